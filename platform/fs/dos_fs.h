@@ -1,0 +1,52 @@
+#pragma once
+// File-system calls on DOS-style path strings (mapped by native_path()).
+//
+// Contract: bool results are true on success; on failure errno is set, so callers can report
+// "** %s - %s. **" lines from it.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct FileStat {
+  bool is_directory = false;
+  uint64_t size = 0;
+  time_t modified = 0;
+  time_t accessed = 0;
+  time_t changed = 0;
+};
+
+bool file_exists(std::string_view path);
+bool stat_file(std::string_view path, FileStat& st_r);
+bool remove_file(std::string_view path);
+// Replaces an existing target in one step (the folder rewrite depends on that).
+bool rename_file(std::string_view from, std::string_view to);
+bool make_directory(std::string_view path);  // true also when it already exists as a directory
+bool truncate_file(std::string_view path, uint64_t size);
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;
+  uint64_t size = 0;
+  time_t modified = 0;
+};
+// The entries of `dir` whose names match the DOS wildcard `pattern`, sorted by name; "." and
+// ".." are left out. False when the directory cannot be read.
+bool list_directory(std::string_view dir, std::string_view pattern, std::vector<DirEntry>& out_r);
+
+std::string current_directory();
+bool change_directory(std::string_view path);
+
+// The user's home directory: $HOME, else the password database.
+std::string home_directory();
+
+// Text of errno values, for the "** %s - %s. **" report lines: the symbolic name ("ENOENT") and
+// the description ("No such file or directory").
+std::string errno_name(int err);
+std::string errno_description(int err);
+
+}  // namespace platform
