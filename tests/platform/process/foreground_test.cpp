@@ -51,32 +51,38 @@ class RecordingHandoff : public platform::TerminalHandoff {
   std::string events;
 };
 
-// Run only by the test below, inside the pseudo-terminal.
-TEST(ForegroundTest, DISABLED_InsideATerminal) {
-  const char* mark = std::getenv("ORV_FOREGROUND_MARK");
-  ASSERT_NE(mark, nullptr);
-  std::string dir = fs::path(mark).parent_path();
+// The part that runs inside the pseudo-terminal: the same executable started with
+// ORV_FOREGROUND_MARK set does this before any test and leaves "ok" or what went wrong there.
+std::string hand_off_inside_a_terminal(const std::string& dir) {
   ProcessGroups own = groups_of(read_file("/proc/self/stat"));
-  ASSERT_EQ(own.group, own.foreground) << "script(1) should make the test the foreground";
+  if (own.group != own.foreground) return "script(1) did not make the test the foreground";
 
   RecordingHandoff handoff;
   platform::set_terminal_handoff(&handoff);
   // Stops itself as Ctrl-Z would, then records its groups once it has been continued.
   write_script(dir + "/child", "kill -TSTP $$; cat /proc/self/stat > " + dir + "/stat");
   int task = platform::WinExec(dir + "/child", platform::kStartShowNormal);
-  ASSERT_GE(task, 32);
-  EXPECT_EQ(handoff.events, "release ");
-  ASSERT_TRUE(wait_for_end(task, 20)) << "a stopped child should have been continued";
+  if (task < 32) return "WinExec returned " + std::to_string(task);
+  if (handoff.events != "release ") return "hand-off before the start: " + handoff.events;
+  if (!wait_for_end(task, 20)) return "a stopped child was not continued";
+  platform::set_terminal_handoff(nullptr);
 
   ProcessGroups child = groups_of(read_file(dir + "/stat"));
-  EXPECT_EQ(child.group, child.foreground) << "the child should own the terminal";
-  EXPECT_NE(child.group, own.group) << "keyboard signals should not reach this program";
-  ProcessGroups after = groups_of(read_file("/proc/self/stat"));
-  EXPECT_EQ(after.foreground, own.group) << "the terminal should be back";
-  EXPECT_EQ(handoff.events, "release reclaim ");
-  platform::set_terminal_handoff(nullptr);
-  if (!HasFailure()) write_file(mark, "ok");
+  if (child.group != child.foreground) return "the child did not own the terminal";
+  if (child.group == own.group) return "the child shared this program's process group";
+  if (groups_of(read_file("/proc/self/stat")).foreground != own.group) {
+    return "the terminal was not given back";
+  }
+  if (handoff.events != "release reclaim ") return "hand-off after the end: " + handoff.events;
+  return "ok";
 }
+
+const bool inner_run_done = [] {
+  const char* mark = std::getenv("ORV_FOREGROUND_MARK");
+  if (mark == nullptr) return false;
+  write_file(mark, hand_off_inside_a_terminal(fs::path(mark).parent_path()));
+  std::exit(0);
+}();
 
 TEST(ForegroundTest, ChildRunsInTheTerminalForegroundAndGivesItBack) {
   if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is not installed";
@@ -84,16 +90,10 @@ TEST(ForegroundTest, ChildRunsInTheTerminalForegroundAndGivesItBack) {
   std::string mark = dir.file("mark");
   setenv("ORV_FOREGROUND_MARK", mark.c_str(), 1);
   std::string self = fs::read_symlink("/proc/self/exe");
-  std::string inner = self +
-                      " --gtest_also_run_disabled_tests"
-                      " --gtest_filter=ForegroundTest.DISABLED_InsideATerminal";
-  int task = platform::start_program({"/usr/bin/script", "-qec", inner, "/dev/null"});
+  int task = platform::start_program({"/usr/bin/script", "-qec", self, "/dev/null"});
   ASSERT_GE(task, 32);
   ASSERT_TRUE(wait_for_end(task, 60));
-  int status = -1;
-  EXPECT_TRUE(platform::task_exit_status(task, status));
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read_file(mark), "ok") << "the test inside the terminal did not pass";
+  EXPECT_EQ(read_file(mark), "ok");
   unsetenv("ORV_FOREGROUND_MARK");
 }
 
