@@ -188,7 +188,11 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
   Window* focus = live(d->focus);
   if (focus && focus->owner != dialog) focus = nullptr;
 
-  if (modifiers & KEY_ALT) return ch != 0 && choose_mnemonic(*d, ch);
+  if (modifiers & KEY_ALT) {
+    // The letter comes as the character, or only as the key (upper-case letter or digit).
+    char letter = ch != 0 ? ch : (std::isalnum(key) ? static_cast<char>(key) : 0);
+    return letter != 0 && choose_mnemonic(*d, letter);
+  }
   switch (key) {
     case VK_TAB:
       move_focus(*d, modifiers & KEY_SHIFT);

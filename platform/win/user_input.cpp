@@ -1,5 +1,6 @@
 #include "platform/win/user_input.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/win/detail/model.h"
@@ -90,6 +91,15 @@ bool double_click_list_line(HWND dialog, int id, int index) {
   Window* c = live(GetDlgItem(dialog, id));
   if (!c) return false;
   detail::notify_parent(*c, LBN_DBLCLK);
+  return true;
+}
+
+bool scroll_list(HWND dialog, int id, int top_line) {
+  Window* c = usable_control(dialog, id);
+  if (!c || c->control != ControlKind::list_box) return false;
+  int last = std::max(0, static_cast<int>(c->lines.size()) - std::max(1, c->height));
+  c->top_line = std::clamp(top_line, 0, last);
+  detail::notify_control(*c);
   return true;
 }
 

@@ -20,6 +20,8 @@ bool click_control(HWND dialog, int id);
 bool select_list_line(HWND dialog, int id, int index);
 // List box: selects the line (LBN_SELCHANGE when it changed), then LBN_DBLCLK.
 bool double_click_list_line(HWND dialog, int id, int index);
+// List box: shows lines from top_line on (a mouse wheel); the selection stays. No message.
+bool scroll_list(HWND dialog, int id, int top_line);
 // Edit: replaces its text as if typed (cut to the limit; refused when read-only), EN_CHANGE.
 bool set_edit_text(HWND dialog, int id, std::string_view text);
 // A key pressed in the window (the focused control of a dialog, or a frame window): WM_KEYDOWN
