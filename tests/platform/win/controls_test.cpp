@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "win_test_fixture.h"
+#include "tests/platform/win/win_test_fixture.h"
 
 namespace platform::win {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "win_test_fixture.h"
+#include "tests/platform/win/win_test_fixture.h"
 
 namespace platform::win {
 namespace {
