@@ -35,15 +35,6 @@ char hex_byte(int high, int low) { return static_cast<char>(((high * 16) | low) 
 
 }  // namespace
 
-bool Base64Decoder::take_step() {
-  if (budget_ == 0) {
-    stopped_ = true;
-    return false;
-  }
-  if (budget_ > 0) --budget_;
-  return true;
-}
-
 void Base64Decoder::emit_group(std::string& out) const {
   int a = value_of(group_[0]), b = value_of(group_[1]);
   int c = value_of(group_[2]), d = value_of(group_[3]);
@@ -54,12 +45,12 @@ void Base64Decoder::emit_group(std::string& out) const {
   out += static_cast<char>((((c & 0x03) << 6) | d) & 0xFF);
 }
 
-size_t Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) {
+void Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) {
   size_t i = 0;
-  while (i < n && !stopped_) {
+  while (i < n) {
     if (have_ == 0) {
-      // Whole groups of alphabet characters, the common case, without the per-byte steps.
-      while (n - i >= 4 && (budget_ < 0 || budget_ >= 4)) {
+      // Whole groups of alphabet characters, the common case, four bytes at a time.
+      while (n - i >= 4) {
         unsigned a = kValues[in[i]], b = kValues[in[i + 1]];
         unsigned c = kValues[in[i + 2]], d = kValues[in[i + 3]];
         if ((a | b | c | d) & 0x80) break;
@@ -68,55 +59,39 @@ size_t Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) 
                          static_cast<char>(v)};
         out.append(bytes, 3);
         i += 4;
-        if (budget_ > 0) budget_ -= 4;
       }
       if (i >= n) break;
-      if (!take_step()) break;
-      unsigned char ch = in[i++];
-      if (is_white(ch)) continue;
-      group_[have_++] = ch;
-      continue;
     }
     unsigned char ch = in[i++];
-    take_within_step();
-    if (is_white(ch) && budget_ != 0) continue;
+    if (is_white(ch)) continue;
     group_[have_++] = ch;
     if (have_ == 4) {
       emit_group(out);
       have_ = 0;
     }
   }
-  return i;
 }
 
-size_t QuotedPrintableDecoder::feed(const unsigned char* in, size_t n, std::string& out) {
+void QuotedPrintableDecoder::feed(const unsigned char* in, size_t n, std::string& out) {
   size_t i = 0;
-  while (i < n && !stopped_) {
+  while (i < n) {
+    unsigned char c = in[i];
     switch (state_) {
       case State::kText: {
         // Runs of plain characters are copied in one piece.
-        size_t room = n - i;
-        if (budget_ >= 0 && static_cast<uint64_t>(budget_) < room) room = budget_;
-        const void* eq = std::memchr(in + i, '=', room);
-        size_t run = eq ? static_cast<const unsigned char*>(eq) - (in + i) : room;
+        const void* eq = std::memchr(in + i, '=', n - i);
+        size_t run = eq ? static_cast<const unsigned char*>(eq) - (in + i) : n - i;
         out.append(reinterpret_cast<const char*>(in + i), run);
         i += run;
-        if (budget_ > 0) budget_ -= run;
-        if (i >= n) break;
-        if (budget_ == 0) {
-          stopped_ = true;
-          break;
+        if (i < n) {
+          ++i;  // the "="
+          state_ = State::kAfterEquals;
         }
-        if (budget_ > 0) --budget_;
-        ++i;  // the "="
-        state_ = State::kAfterEquals;
-        break;
+        continue;
       }
-      case State::kAfterEquals: {
-        unsigned char c = in[i++];
-        if (budget_ > 0) --budget_;
+      case State::kAfterEquals:
         if (c == '\n') {
-          state_ = State::kText;
+          state_ = State::kText;  // soft line break
         } else if (c == '\r') {
           state_ = State::kAfterEqualsCr;
         } else {
@@ -124,24 +99,17 @@ size_t QuotedPrintableDecoder::feed(const unsigned char* in, size_t n, std::stri
           state_ = State::kAfterFirstDigit;
         }
         break;
-      }
-      case State::kAfterEqualsCr: {
-        unsigned char c = in[i++];
-        if (budget_ > 0) --budget_;
+      case State::kAfterEqualsCr:
         if (c != '\n') out += hex_byte(hex_value('\r'), hex_value(c));
         state_ = State::kText;
         break;
-      }
-      case State::kAfterFirstDigit: {
-        unsigned char c = in[i++];
-        if (budget_ > 0) --budget_;
+      case State::kAfterFirstDigit:
         out += hex_byte(hex_value(first_), hex_value(c));
         state_ = State::kText;
         break;
-      }
     }
+    ++i;
   }
-  return i;
 }
 
 void QuotedPrintableDecoder::finish(std::string& out) {

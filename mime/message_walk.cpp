@@ -61,14 +61,21 @@ void walk_multipart(Tarvo& e, const std::string& content_type) {
   e.part_number = 1;
 }
 
+// "--" and the line end; RFC 2046 allows transport padding (blanks) after a closing delimiter.
+bool is_closing(std::string_view rest) {
+  if (rest.substr(0, 2) != "--") return false;
+  rest.remove_prefix(2);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  return rest.empty() || rest == "\n" || rest == "\r\n";
+}
+
 }  // namespace
 
 bool match_boundary(std::string_view line, Tarvo& e) {
   for (int i = 0; i < e.depth && i < static_cast<int>(e.delimiters.size()); ++i) {
     const std::string& d = e.delimiters[i];
     if (line.compare(0, d.size(), d) != 0) continue;
-    std::string_view rest = line.substr(d.size());
-    if (rest == "--" || rest == "--\n" || rest == "--\r\n") e.depth = i;
+    if (is_closing(line.substr(d.size()))) e.depth = i;
     return true;
   }
   return false;

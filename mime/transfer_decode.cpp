@@ -13,30 +13,28 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 
-// Feeds the input through `decoder` chunk by chunk; puts back what a stopped decoder did not
-// consume, so the input stands right after the body.
+// Feeds the body through `decoder` chunk by chunk. The budget is a hard limit: nothing past
+// the end of the part (its delimiter line) is ever decoded into it.
 template <typename Decoder, typename AtEnd>
-int64_t run_decoder(platform::DosFile& in, platform::DosFile& out, Decoder& decoder,
-                    AtEnd at_end) {
+int64_t run_decoder(platform::DosFile& in, platform::DosFile& out, int64_t budget,
+                    Decoder& decoder, AtEnd at_end) {
   std::vector<unsigned char> buf(kChunk);
   std::string decoded;
   decoded.reserve(kChunk);
   int64_t written = 0;
-  while (true) {
-    size_t got = in.read(buf.data(), buf.size());
-    if (got == 0) {
-      at_end(decoded);
-      break;
-    }
+  while (budget != 0) {
+    size_t want = buf.size();
+    if (budget > 0 && static_cast<uint64_t>(budget) < want) want = static_cast<size_t>(budget);
+    size_t got = in.read(buf.data(), want);
+    if (got == 0) break;
+    if (budget > 0) budget -= static_cast<int64_t>(got);
     decoded.clear();
-    size_t used = decoder.feed(buf.data(), got, decoded);
+    decoder.feed(buf.data(), got, decoded);
     out.write(decoded.data(), decoded.size());
     written += static_cast<int64_t>(decoded.size());
-    if (decoder.stopped()) {
-      if (used < got) in.seek(-static_cast<int64_t>(got - used), SEEK_CUR);
-      return written;
-    }
   }
+  decoded.clear();
+  at_end(decoded);
   out.write(decoded.data(), decoded.size());
   return written + static_cast<int64_t>(decoded.size());
 }
@@ -59,17 +57,15 @@ int64_t copy_body(platform::DosFile& in, platform::DosFile& out, int64_t budget)
 }
 
 int64_t decode_base64(platform::DosFile& in, platform::DosFile& out, int64_t budget) {
-  Base64Decoder decoder(budget);
-  return run_decoder(in, out, decoder, [&decoder](std::string& tail) {
-    tail.clear();
+  Base64Decoder decoder;
+  return run_decoder(in, out, budget, decoder, [&decoder](std::string&) {
     if (decoder.finish()) std::fputs("Premature EOF!\n", stderr);
   });
 }
 
 int64_t decode_quoted_printable(platform::DosFile& in, platform::DosFile& out, int64_t budget) {
-  QuotedPrintableDecoder decoder(budget);
-  return run_decoder(in, out, decoder, [&decoder](std::string& tail) {
-    tail.clear();
+  QuotedPrintableDecoder decoder;
+  return run_decoder(in, out, budget, decoder, [&decoder](std::string& tail) {
     decoder.finish(tail);
   });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Decoding a body from its transfer encoding, file to file, streaming through fixed buffers.
 //
-// The budget is the number of input bytes the decoder may consume (see body_decoders.h); a
-// negative budget runs to the end of the input. The input is left just after the last byte
-// consumed. Each function returns the number of bytes written. A base64 body that ends inside
+// The budget is the number of input bytes that belong to the body (the part's end minus the
+// input position); nothing beyond it is read, so a group or "=" sequence that it cuts short is
+// handled as at the end of the input. A negative budget runs to the end of the input. Each function returns the number of bytes written. A base64 body that ends inside
 // a group is reported as "Premature EOF!" on the standard error stream; what was decoded so far
 // stays. Write errors are left to the caller, who checks the closing of the output.
 
