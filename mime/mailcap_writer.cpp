@@ -34,10 +34,12 @@ std::string mailcap_line(const MailcapEntry& e) {
     line = "#missing command for " + e.type;
   }
   if (e.test) line += "; test=" + escaped(*e.test);
-  if (e.needs_terminal) line += " ; needsterminal";
-  if (e.copious_output) line += " ; copiousoutput";
+  // "; " rather than " ; ": the reader keeps values untrimmed, so a space before the ";"
+  // would become part of the command or value before it ("png " as a file extension).
+  if (e.needs_terminal) line += "; needsterminal";
+  if (e.copious_output) line += "; copiousoutput";
   for (auto f = e.fields.rbegin(); f != e.fields.rend(); ++f) {
-    line += " ; " + f->name;
+    line += "; " + f->name;
     if (f->value) line += "=" + escaped(*f->value);
   }
   return line;
