@@ -3,35 +3,40 @@
 #include <cctype>
 #include <cstdlib>
 
-HostAndPort split_host_port(std::string_view text, uint16_t default_port) {
+#include "platform/net/host_port.h"
+
+HostAndPort host_and_port(std::string_view text, uint16_t default_port) {
   HostAndPort out{std::string(text), default_port};
-  size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon + 1 == text.size()) return out;
-  std::string digits(text.substr(colon + 1));
-  for (char c : digits)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return out;
-  long port = std::strtol(digits.c_str(), nullptr, 10);
-  if (port <= 0 || port > 65535) return out;
-  out.host = std::string(text.substr(0, colon));
-  out.port = static_cast<uint16_t>(port);
+  std::string name;
+  int port = 0;
+  if (platform::split_host_port(text, default_port, name, port)) {
+    out.host = name;
+    out.port = static_cast<uint16_t>(port);
+  }
   return out;
 }
 
 std::string NetConnection::open(std::string_view host_text, uint16_t port) {
   close();
-  // Starting the interface is bookkeeping here; it cannot fail.
-  started_ = true;
-  HostAndPort where = split_host_port(host_text, port);
+  if (int code = transport_.start_up(); code != 0)
+    return message_printf("Could not startup winsock.dll\nError code %d\n", code);
+  HostAndPort where = host_and_port(host_text, port);
   if (trace) list_.message(message_printf("Call gethostbyname(%s)\n", where.host.c_str()));
   bool numeric = !where.host.empty() && std::isdigit(static_cast<unsigned char>(where.host[0]));
   if (numeric) list_.message(message_printf("Looking up numeric address '%s'\n", where.host.c_str()));
   if (!transport_.resolve(where.host, numeric)) {
-    return message_printf("\nnet_connect %s: unknown host\nerror: %s\n", where.host.c_str(),
+    std::string text = message_printf("\nnet_connect %s: unknown host\nerror: %s\n", where.host.c_str(),
                           error_text().c_str());
+    transport_.close();
+    return text;
   }
   if (trace) list_.message("Socket()\n");
   int handle = transport_.open_socket();
-  if (handle < 0) return message_printf("\nnet_connect socket error (%s)\n", error_text().c_str());
+  if (handle < 0) {
+    std::string text = message_printf("\nnet_connect socket error (%s)\n", error_text().c_str());
+    transport_.close();
+    return text;
+  }
   if (trace) list_.message(message_printf("connect(%d)\n", handle));
   if (!transport_.connect(where.port)) {
     std::string text = message_printf("\nnet_connect connect error(%s)", error_text().c_str());
@@ -129,7 +134,6 @@ void NetConnection::close() {
     transport_.close();
     open_ = false;
   }
-  started_ = false;
 }
 
 std::string NetConnection::error_text() const {

@@ -13,12 +13,13 @@
 #include "spooler/message_list.h"
 #include "spooler/transport.h"
 
-// "name:port" splits into name and port; a plain name keeps `default_port`.
+// "name:port" splits into name and port; a plain name keeps `default_port`. Text that is no
+// valid name:port stays the host name whole.
 struct HostAndPort {
   std::string host;
   uint16_t port = 0;
 };
-HostAndPort split_host_port(std::string_view text, uint16_t default_port);
+HostAndPort host_and_port(std::string_view text, uint16_t default_port);
 
 class NetConnection {
  public:
@@ -63,7 +64,6 @@ class NetConnection {
   MessageList& list_;
   bool open_ = false;
   bool broken_ = false;
-  bool started_ = false;
   char output_[output_size];
   size_t output_count_ = 0;
   char input_[input_size];

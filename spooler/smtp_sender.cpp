@@ -250,7 +250,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   }
   message_file_ = words[1];
   relay_ = words[2];
-  relay_host_ = split_host_port(relay_, smtp_port).host;
+  relay_host_ = host_and_port(relay_, smtp_port).host;
   sender_ = words.size() > 3 ? words[3] : "";
   size_t at = sender_.find('@');
   helo_domain_ = at == std::string::npos ? sender_ : sender_.substr(at + 1);

@@ -16,7 +16,7 @@ TEST(NetConnection, HostAndPort) {
       {"mail:x1", "mail:x1", 25},
   };
   for (const auto& r : rows) {
-    HostAndPort hp = split_host_port(r.text, 25);
+    HostAndPort hp = host_and_port(r.text, 25);
     EXPECT_EQ(hp.host, r.host) << r.text;
     EXPECT_EQ(hp.port, r.port) << r.text;
   }
@@ -56,6 +56,15 @@ TEST(NetConnection, OpenSteps) {
     EXPECT_EQ(t.resolved[0], r.resolved);
     EXPECT_EQ(net.is_open(), *r.result == '\0');
   }
+}
+
+TEST(NetConnection, FailedStartUp) {
+  ScriptedTransport t;
+  t.fail_start_up = true;
+  NullMessageList list;
+  NetConnection net(t, list);
+  EXPECT_EQ(net.open("h", 25), "Could not startup winsock.dll\nError code 10092\n");
+  EXPECT_TRUE(t.resolved.empty());
 }
 
 TEST(NetConnection, ReadLine) {

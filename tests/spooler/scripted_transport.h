@@ -15,6 +15,7 @@ class ScriptedTransport : public Transport {
   explicit ScriptedTransport(std::string server_says = "", size_t chunk = SIZE_MAX)
       : script_(std::move(server_says)), chunk_(chunk) {}
 
+  int start_up() override { return fail_start_up ? 10092 : 0; }
   bool resolve(const std::string& host, bool numeric) override {
     resolved.push_back(host + (numeric ? " numeric" : " by name"));
     return !fail_resolve;
@@ -50,7 +51,7 @@ class ScriptedTransport : public Transport {
   std::vector<std::string> resolved;
   std::vector<uint16_t> ports;
   bool connected = false;
-  bool fail_resolve = false, fail_socket = false, fail_connect = false, fail_at_end = false;
+  bool fail_start_up = false, fail_resolve = false, fail_socket = false, fail_connect = false, fail_at_end = false;
   size_t send_limit = SIZE_MAX;
   int receives = 0;
   int closes = 0;
