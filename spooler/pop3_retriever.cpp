@@ -55,7 +55,7 @@ int Pop3Retriever::retrieve(const std::vector<std::string>& words) {
   Pop3Arguments args;
   std::string problem;
   if (pop3_parse_arguments(words, args, problem) != 1) return usage(problem);
-  return retrieve(args);
+  return retrieve_parsed(args);
 }
 
 std::string Pop3Retriever::separator_line() const {
@@ -66,7 +66,7 @@ std::string Pop3Retriever::separator_line() const {
   return std::string("From mailer-daemon ") + date + "\n";
 }
 
-int Pop3Retriever::retrieve(const Pop3Arguments& args) {
+int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   args_ = args;
   message_count_ = 0;
   message_size_ = 0;

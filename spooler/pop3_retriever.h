@@ -24,7 +24,7 @@ class Pop3Retriever {
   Pop3Retriever(NetConnection& net, MessageList& list) : net_(net), list_(list) {}
   int retrieve(const std::vector<std::string>& words);
   // The same with the arguments already parsed (the pop3 command settles the password first).
-  int retrieve(const Pop3Arguments& args);
+  int retrieve_parsed(const Pop3Arguments& args);
   Pop3State final_state() const { return state_; }
 
  private:
