@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -212,6 +214,56 @@ TEST_F(SpoolerInterop, ServerClosingBeforeItsQuitReplyIsSuccess) {
   EXPECT_TRUE(list.errors.empty()) << list.messages;
   EXPECT_EQ(separators_plain(read_file(box)), "From mailer-daemon\r\n" + message_two);
   EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pop3 program as the reader starts it, in a directory of its own.
+class Pop3CommandInterop : public ::testing::Test {
+ protected:
+  void SetUp() override { ORV_REQUIRE_SERVERS(servers); }
+  int run(const std::string& arguments, const std::string& stdin_text = "", const std::string& env = "") {
+    write_file(scratch.file("stdin"), stdin_text);
+    std::string command = "cd " + scratch.path() + " && " + env + " " ORV_POP3_PROGRAM " " + arguments +
+                          " <stdin >stdout 2>stderr";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string everything_shown() {
+    return read_file(scratch.file("stdout")) + read_file(scratch.file("stderr")) + read_file(scratch.file("pop.err"));
+  }
+  InteropServers servers;
+  orv_test::ScratchDir scratch;
+};
+
+TEST_F(Pop3CommandInterop, PasswordFromStandardInputOrEnvironment) {
+  const std::string user = unique("cmd");
+  fill_maildrop(servers, user, {message_two});
+  EXPECT_EQ(run("-u" + user + " -d -p - box " + servers.pop3, servers.pop3_password + "\n"), 0) << everything_shown();
+  fill_maildrop(servers, user, {message_one});
+  EXPECT_EQ(run("-u" + user + " -d box " + servers.pop3, "", "POP3_PASSWORD=" + servers.pop3_password), 0)
+      << everything_shown();
+  EXPECT_EQ(separators_plain(read_file(scratch.file("box"))),
+            "From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));
+}
+
+TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
+  const std::string user = unique("cmdbad");
+  fill_maildrop(servers, user, {message_two});
+  EXPECT_EQ(run("-u" + user + " -d -p wrong-secret box " + servers.pop3), 13);
+  // A text file, as every file the programs write.
+  EXPECT_EQ(read_file(scratch.file("pop.err")),
+            "\r\n\r\nPOP ERROR\r\n\r\nPassword for username " + user + " not accepted.\r\n\r\n");
+  EXPECT_EQ(everything_shown().find("wrong-secret"), std::string::npos);
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+
+  // A run that works clears the error file of the one before.
+  EXPECT_EQ(run("-u" + user + " -d -p - box " + servers.pop3, servers.pop3_password + "\n"), 0);
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));
 }
 
 }  // namespace
