@@ -1,0 +1,106 @@
+#include "platform/fs/dos_fs.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fs/dos_path.h"
+
+namespace platform {
+
+bool file_exists(std::string_view path) {
+  struct stat st;
+  return ::stat(native_path(path).c_str(), &st) == 0;
+}
+
+bool stat_file(std::string_view path, FileStat& st_r) {
+  struct stat st;
+  if (::stat(native_path(path).c_str(), &st) != 0) return false;
+  st_r.is_directory = S_ISDIR(st.st_mode);
+  st_r.size = static_cast<uint64_t>(st.st_size);
+  st_r.modified = st.st_mtime;
+  st_r.accessed = st.st_atime;
+  st_r.changed = st.st_ctime;
+  return true;
+}
+
+bool remove_file(std::string_view path) { return ::unlink(native_path(path).c_str()) == 0; }
+
+bool rename_file(std::string_view from, std::string_view to) {
+  return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
+}
+
+bool make_directory(std::string_view path) {
+  std::string native = native_path(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (::mkdir(native.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = EEXIST;
+  return false;
+}
+
+bool truncate_file(std::string_view path, uint64_t size) {
+  return ::truncate(native_path(path).c_str(), static_cast<off_t>(size)) == 0;
+}
+
+bool list_directory(std::string_view dir, std::string_view pattern, std::vector<DirEntry>& out_r) {
+  std::string native = native_path(dir);
+  if (native.empty()) native = ".";
+  DIR* d = opendir(native.c_str());
+  if (d == nullptr) return false;
+  std::string base = native.back() == '/' ? native : native + "/";
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!dos_wildcard_match(pattern, name)) continue;
+    DirEntry entry;
+    entry.name = name;
+    struct stat st;
+    if (::stat((base + name).c_str(), &st) == 0) {
+      entry.is_directory = S_ISDIR(st.st_mode);
+      entry.size = static_cast<uint64_t>(st.st_size);
+      entry.modified = st.st_mtime;
+    }
+    out_r.push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(out_r.begin(), out_r.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+std::string current_directory() {
+  std::string buf(4096, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+bool change_directory(std::string_view path) { return ::chdir(native_path(path).c_str()) == 0; }
+
+std::string home_directory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return "/";
+}
+
+std::string errno_name(int err) {
+  const char* name = strerrorname_np(err);
+  return name ? name : "E" + std::to_string(err);
+}
+
+std::string errno_description(int err) {
+  const char* text = strerrordesc_np(err);
+  return text ? text : "Unknown error " + std::to_string(err);
+}
+
+}  // namespace platform
