@@ -4,6 +4,7 @@ namespace orv {
 
 StartupFlags startup_flags;
 ReaderPaths reader_paths;
+int task_number = 0;
 int LINES = 25;
 int COLUMNS = 80;
 int headers_per_page = 25;

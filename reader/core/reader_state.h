@@ -38,6 +38,8 @@ struct ReaderPaths {
 };
 
 extern StartupFlags startup_flags;
+// The running program's task number (names its "snd" temp file).
+extern int task_number;
 extern ReaderPaths reader_paths;
 
 // Screen size of the text screens, and lines per index page.
