@@ -32,7 +32,10 @@ bool FolderLineSplitter::feed(std::string_view bytes) {
       pending_.append(bytes);
       offset_ += int64_t(bytes.size());
       end_offset_ = offset_;
-      if (ends) finish();
+      if (ends) {
+        finish();
+        stopped_ = true;
+      }
       return !stopped_;
     }
     pos = size_t(nl - bytes.data()) + 1;
