@@ -36,12 +36,20 @@ bool takes_focus(const Window& c) {
   }
 }
 
+// A list that keeps no selection only shows messages: it is reached by Tab but does not take
+// the focus when the dialog opens.
 HWND first_focusable(const Window& dialog) {
+  HWND fallback = 0;
   for (HWND h : dialog.children) {
     Window* c = live(h);
-    if (c && takes_focus(*c)) return h;
+    if (!c || !takes_focus(*c)) continue;
+    if (c->control == ControlKind::list_box && (c->control_style & style::no_select)) {
+      if (!fallback) fallback = h;
+      continue;
+    }
+    return h;
   }
-  return 0;
+  return fallback;
 }
 
 namespace {
