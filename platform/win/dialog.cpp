@@ -61,13 +61,8 @@ HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc,
   deliver(dialog, WM_INITDIALOG, static_cast<WPARAM>(focus), param);
   dw = live(dialog);
   if (!dw) return 0;
-  if (!dw->ended || !modal) {
-    ShowWindow(dialog, SW_SHOW);
-    SetActiveWindow(dialog);
-    if (Window* again = live(dialog)) {
-      if (again->focus && live(again->focus)) SetFocus(again->focus);
-    }
-  }
+  // Shown and activated: the focus goes to the control chosen above or by WM_INITDIALOG.
+  if (!dw->ended || !modal) ShowWindow(dialog, SW_SHOW);
   if (live(dialog) && model().dialog_initialised) {
     auto observer = model().dialog_initialised;
     observer(dialog);

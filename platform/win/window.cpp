@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog_template.h"
@@ -236,12 +237,13 @@ bool DestroyWindow(HWND hwnd) {
   m.top_levels.erase(std::remove(m.top_levels.begin(), m.top_levels.end(), hwnd),
                      m.top_levels.end());
   if (m.focus == hwnd) m.focus = 0;
+  HWND next_active = 0;
   if (m.active == hwnd) {
     m.active = 0;
     for (auto it = m.top_levels.rbegin(); it != m.top_levels.rend(); ++it) {
       Window* t = live(*it);
       if (t && t->visible) {
-        m.active = *it;
+        next_active = *it;
         break;
       }
     }
@@ -249,6 +251,7 @@ bool DestroyWindow(HWND hwnd) {
   // The record goes now; handlers that are still running hold copies of their procs.
   auto node = m.windows.extract(hwnd);
   backend().window_destroyed(hwnd);
+  if (next_active) SetActiveWindow(next_active);
   return true;
 }
 
@@ -316,10 +319,12 @@ bool ShowWindow(HWND hwnd, int command) {
   auto& m = model();
   if (w->kind != WindowKind::control) {
     if (activate && w->visible) {
-      m.active = hwnd;
+      SetActiveWindow(hwnd);
     } else if (!w->visible && m.active == hwnd) {
       m.active = 0;
     }
+    w = live(hwnd);
+    if (!w) return was_visible;
   }
   if (w->visible != was_visible) SendMessage(hwnd, WM_SHOWWINDOW, w->visible ? 1 : 0, 0);
   w = live(hwnd);
@@ -438,12 +443,17 @@ HWND SetActiveWindow(HWND hwnd) {
   Window* w = live(hwnd);
   if (!w || w->kind == WindowKind::control) return previous;
   m.active = hwnd;
-  // Most recent first: move it to the end of the z order.
+  // The active window goes to the top of the z order.
   auto& tops = m.top_levels;
   tops.erase(std::remove(tops.begin(), tops.end(), hwnd), tops.end());
   tops.push_back(hwnd);
   if (previous != hwnd) {
     SendMessage(hwnd, WM_ACTIVATE, 1, static_cast<LPARAM>(previous));
+    // The keyboard goes back to the control that had it in this window, or to the window.
+    if (Window* again = live(hwnd)) {
+      HWND focus = again->kind == WindowKind::dialog && live(again->focus) ? again->focus : hwnd;
+      if (GetFocus() != focus) SetFocus(focus);
+    }
     detail::notify_changed(hwnd);
   }
   return previous;
@@ -571,6 +581,14 @@ std::vector<MenuItem> menu_items(HMENU menu) {
 
 const Window* find_window(HWND hwnd) { return live(hwnd); }
 
+std::vector<HWND> z_order() {
+  std::vector<HWND> out;
+  for (HWND h : model().top_levels) {
+    if (live(h)) out.push_back(h);
+  }
+  return out;
+}
+
 std::vector<HWND> top_level_windows() {
   std::vector<HWND> out;
   auto& windows = model().windows;
@@ -579,6 +597,15 @@ std::vector<HWND> top_level_windows() {
     if (!w->destroyed && w->kind != WindowKind::control) out.push_back(hwnd);
   }
   return out;
+}
+
+int startup_show_command() {
+  const char* show = std::getenv("ORV_SHOW");
+  if (!show) return SW_SHOWNORMAL;
+  std::string_view v(show);
+  if (v == "minimized" || v == "minimised") return SW_SHOWMINNOACTIVE;
+  if (v == "hidden") return SW_HIDE;
+  return SW_SHOWNORMAL;
 }
 
 void reset_window_system() {

@@ -89,6 +89,13 @@ std::vector<MenuItem> menu_items(HMENU menu);
 const Window* find_window(HWND hwnd);
 // Live frame windows and dialogs, oldest first.
 std::vector<HWND> top_level_windows();
+// The same, bottom first: the window activated last is at the end.
+std::vector<HWND> z_order();
+
+// How the program's main window is to be shown at start (what the original system passed to
+// the program): ORV_SHOW=minimized gives SW_SHOWMINNOACTIVE, hidden SW_HIDE, anything else
+// (or nothing) SW_SHOWNORMAL. So the spooler can be started minimized, as a service.
+int startup_show_command();
 
 // Forgets every window, timer, queued message, class, idle hook and the quit state; keeps the
 // templates. For tests, between cases.

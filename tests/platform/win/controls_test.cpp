@@ -251,3 +251,25 @@ TEST_F(ControlsTest, WithoutADefaultButtonEnterIsIdOk) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(ControlsTest, FocusComesBackAfterAModalDialogAndTheZOrderFollows) {
+  add_templates("dialog ASK 20 3 \"a\"\n button 1 1 1 6 1 \"OK\" default\nend\n");
+  SetFocus(GetDlgItem(box, 304));
+  HWND asked = 0;
+  std::vector<HWND> order_inside;
+  driver::on_dialog("ASK", [&](HWND d) {
+    asked = d;
+    order_inside = z_order();
+    click_control(d, IDOK);
+  });
+  EXPECT_EQ(DialogBox("ASK", box), IDOK);
+  EXPECT_EQ(order_inside, (std::vector<HWND>{box, asked}));
+  EXPECT_EQ(GetActiveWindow(), box);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 304);
+}
+
+}  // namespace
+}  // namespace platform::win
