@@ -243,3 +243,20 @@ TEST_F(MessageLoopTest, PaintComesWhenIdleAndOnlyOnce) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(MessageLoopTest, ALoopOnTimersAloneEndsAfterTheStallTimeout) {
+  driver::set_stall_timeout(std::chrono::milliseconds(30));
+  SetTimer(main, 1, 2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_message_loop(), 125);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(driver::stalled());
+  EXPECT_GT(timer_ticks(), 0);
+  EXPECT_EQ(err, "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+}
+
+}  // namespace
+}  // namespace platform::win
