@@ -91,6 +91,17 @@ bool accepts_input(HWND hwnd) {
   return true;
 }
 
+void activate_next(HWND except) {
+  auto& tops = model().top_levels;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* t = live(*it);
+    if (t && *it != except && t->visible && t->enabled) {
+      SetActiveWindow(*it);
+      return;
+    }
+  }
+}
+
 void notify_changed(HWND hwnd) {
   if (live(hwnd)) backend().window_changed(hwnd);
 }
@@ -237,21 +248,12 @@ bool DestroyWindow(HWND hwnd) {
   m.top_levels.erase(std::remove(m.top_levels.begin(), m.top_levels.end(), hwnd),
                      m.top_levels.end());
   if (m.focus == hwnd) m.focus = 0;
-  HWND next_active = 0;
-  if (m.active == hwnd) {
-    m.active = 0;
-    for (auto it = m.top_levels.rbegin(); it != m.top_levels.rend(); ++it) {
-      Window* t = live(*it);
-      if (t && t->visible) {
-        next_active = *it;
-        break;
-      }
-    }
-  }
+  bool was_active = m.active == hwnd;
+  if (was_active) m.active = 0;
   // The record goes now; handlers that are still running hold copies of their procs.
   auto node = m.windows.extract(hwnd);
   backend().window_destroyed(hwnd);
-  if (next_active) SetActiveWindow(next_active);
+  if (was_active) detail::activate_next(0);
   return true;
 }
 
@@ -322,6 +324,7 @@ bool ShowWindow(HWND hwnd, int command) {
       SetActiveWindow(hwnd);
     } else if (!w->visible && m.active == hwnd) {
       m.active = 0;
+      detail::activate_next(hwnd);
     }
     w = live(hwnd);
     if (!w) return was_visible;
@@ -361,6 +364,12 @@ bool EnableWindow(HWND hwnd, bool enable) {
   if (w->enabled == enable) return was_disabled;
   w->enabled = enable;
   SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+  if (!enable && model().active == hwnd) detail::activate_next(hwnd);
+  // A window enabled again while nothing has the keyboard takes it.
+  if (enable && model().active == 0) {
+    Window* again = live(hwnd);
+    if (again && again->kind != WindowKind::control && again->visible) SetActiveWindow(hwnd);
+  }
   if (Window* after = live(hwnd)) {
     if (after->kind == WindowKind::control) {
       detail::notify_control(*after);

@@ -72,6 +72,10 @@ LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
 HWND dialog_of(HWND hwnd);
 // True when the window and every window above it is visible and enabled.
 bool accepts_input(HWND hwnd);
+// The active window went away (hidden, destroyed or disabled): the topmost visible, enabled
+// window other than `except` takes the keyboard, so typed keys still reach a window that can
+// use them (the terminal window shown beside a disabled main window).
+void activate_next(HWND except);
 void notify_changed(HWND hwnd);
 void notify_control(Window& control);
 void size_grid(Window& w);

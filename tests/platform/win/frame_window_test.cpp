@@ -198,3 +198,30 @@ TEST_F(FrameWindowTest, DestroyingAWindowDestroysWhatItOwns) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+// The reader shows its terminal window without activating it and then disables its main
+// window: the keys the user types must still reach the terminal, and come back to the main
+// window once the terminal is hidden again.
+TEST_F(FrameWindowTest, ActivationLeavesWindowsThatCannotTakeKeys) {
+  add_templates("dialog FOLDERBOX 20 3 \"Orv for Windows\"\n button 330 1 1 6 1 \"Mail\"\nend\n");
+  HWND box = CreateDialog("FOLDERBOX", 0);
+  HWND term = CreateWindow("Term", "Orv Terminal", 0, 0, 0, 80, 25);
+  ShowWindow(term, SW_SHOWNA);
+  EXPECT_EQ(GetActiveWindow(), box);
+  EnableWindow(box, false);
+  EXPECT_EQ(GetActiveWindow(), term);
+  EXPECT_EQ(GetFocus(), term);
+  ShowWindow(term, SW_HIDE);
+  EnableWindow(box, true);
+  EXPECT_EQ(GetActiveWindow(), box) << "enabled while nothing had the keyboard";
+  ShowWindow(term, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), term);
+  DestroyWindow(term);
+  EXPECT_EQ(GetActiveWindow(), box);
+}
+
+}  // namespace
+}  // namespace platform::win
