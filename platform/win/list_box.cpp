@@ -1,6 +1,7 @@
 #include "platform/win/list_box.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
@@ -16,13 +17,25 @@ Window* list_of(HWND dialog, int id) {
   return c && c->control == ControlKind::list_box ? c : nullptr;
 }
 
+// The order of a sorted list: letters without regard to case, as users read a list; lines that
+// differ only in case keep byte order.
+bool sorts_before(std::string_view a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    int x = std::tolower(static_cast<unsigned char>(a[i]));
+    int y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < std::string_view(b);
+}
+
 }  // namespace
 
 void detail::insert_sorted_or_append(Window& list, std::string_view line, int& index_r) {
   auto& lines = list.lines;
   if (list.control_style & style::sorted) {
-    auto it = std::upper_bound(lines.begin(), lines.end(), line,
-                               [](std::string_view a, const std::string& b) { return a < b; });
+    auto it = std::upper_bound(lines.begin(), lines.end(), line, sorts_before);
     index_r = static_cast<int>(it - lines.begin());
     lines.insert(it, std::string(line));
   } else {

@@ -70,16 +70,19 @@ class ControlsTest : public HeadlessTest {
 };
 
 TEST_F(ControlsTest, SortedListInsertsInOrderAndKeepsTheSelectedLine) {
-  for (const char* line : {"pear", "apple", "zebra", "Mango"}) list_add(box, 402, line);
-  EXPECT_EQ(lines(402), (std::vector<std::string>{"Mango", "apple", "pear", "zebra"}));
-  ASSERT_TRUE(list_select(box, 402, 2));  // pear
+  for (const char* line : {"pear", "apple", "zebra", "Mango", "<New Mail>", "mango", "Apple"}) {
+    list_add(box, 402, line);
+  }
+  EXPECT_EQ(lines(402), (std::vector<std::string>{"<New Mail>", "Apple", "apple", "Mango", "mango",
+                                                  "pear", "zebra"}));
+  ASSERT_TRUE(list_select(box, 402, 5));  // pear
   list_add(box, 402, "banana");
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, 0);
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, list_selection(box, 402));
   EXPECT_EQ(list_selection(box, 402), -1);
-  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 2);
+  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 5);
   EXPECT_EQ(list_find_exact(box, 402, "zeb"), -1);
 }
 
