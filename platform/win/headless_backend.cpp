@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/win/detail/driver_hooks.h"
 #include "platform/process/child_exit_notifier.h"
+#include "platform/win/detail/driver_hooks.h"
 #include "platform/win/message_loop.h"
 
 namespace platform::win {

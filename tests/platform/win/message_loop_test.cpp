@@ -255,7 +255,9 @@ TEST_F(MessageLoopTest, ALoopOnTimersAloneEndsAfterTheStallTimeout) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(driver::stalled());
   EXPECT_GT(timer_ticks(), 0);
-  EXPECT_EQ(err, "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+  EXPECT_EQ(
+      err,
+      "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // character window through the headless backend; failures quit with code 3; a script that runs
 // out leaves the program running.
 
-#include <gtest/gtest.h>
+#include "platform/win/script.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "platform/win/headless_backend.h"
-#include "platform/win/script.h"
 #include "tests/platform/win/win_test_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -52,9 +52,10 @@ TEST(ScriptParser, RefusesMistakesNamingTheLine) {
 TEST(ScriptParser, ReadsWordsStringsAndEscapes) {
   std::vector<ScriptCommand> commands;
   std::string error;
-  ASSERT_EQ(parse_script("# comment\n  set 140 \"a \\\"b\\\"\\t\\x41\\e\"  # note\n\nKEY alt-s f5\n",
-                         "s", commands, error),
-            0)
+  ASSERT_EQ(
+      parse_script("# comment\n  set 140 \"a \\\"b\\\"\\t\\x41\\e\"  # note\n\nKEY alt-s f5\n", "s",
+                   commands, error),
+      0)
       << error;
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0].line, 2);
@@ -131,7 +132,9 @@ TEST_F(ScriptTest, DrivesADialogEndToEnd) {
       "check 304 1\n"
       "expect checked 304 1\n"
       "dclick 403 1\n"
-      "snapshot " + dir.file("snap.txt") + "\n"
+      "snapshot " +
+      dir.file("snap.txt") +
+      "\n"
       "click 310\n");
   EXPECT_EQ(to_box(), 1);
   EXPECT_EQ(to, "bob@example.com");
@@ -141,7 +144,8 @@ TEST_F(ScriptTest, DrivesADialogEndToEnd) {
   EXPECT_FALSE(headless->script()->failed()) << headless->script()->error();
   std::string snap = orv_test::read_file(dir.file("snap.txt"));
   EXPECT_NE(snap.find("  template TOBOX\n"), std::string::npos) << snap;
-  EXPECT_NE(snap.find("  control 140 edit \"bob@example.com\" limit 79\n"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("  control 140 edit \"bob@example.com\" limit 79\n"), std::string::npos)
+      << snap;
   EXPECT_NE(snap.find("    line 1 \"second\" selected\n"), std::string::npos) << snap;
 }
 
