@@ -225,12 +225,25 @@ TEST_F(ScriptTest, TheEnvironmentNamesTheScript) {
   orv_test::write_file(path, "quit 7\n");
   setenv("ORV_SCRIPT", path.c_str(), 1);
   auto backend = make_headless_backend_from_environment();
-  unsetenv("ORV_SCRIPT");
   auto* h = dynamic_cast<HeadlessBackend*>(backend.get());
   ASSERT_NE(h, nullptr);
   ASSERT_NE(h->script(), nullptr);
   set_backend(std::move(backend));
   EXPECT_EQ(run_message_loop(), 7);
+
+  EXPECT_EQ(std::getenv("ORV_SCRIPT"), nullptr) << "not handed on to programs started later";
+
+  // A program's own variable comes first.
+  std::string own = dir.file("own.orvscript");
+  orv_test::write_file(own, "quit 8\n");
+  std::string variable = script_variable_for(program_invocation_short_name);
+  setenv(variable.c_str(), own.c_str(), 1);
+  setenv("ORV_SCRIPT", path.c_str(), 1);
+  reset_window_system();
+  set_backend(make_headless_backend_from_environment());
+  unsetenv(variable.c_str());
+  EXPECT_EQ(run_message_loop(), 8);
+  EXPECT_EQ(script_variable_for("tarv-play"), "ORV_SCRIPT_TARV_PLAY");
 
   setenv("ORV_SCRIPT", dir.file("absent").c_str(), 1);
   testing::internal::CaptureStderr();
