@@ -150,6 +150,8 @@ bool EndDialog(HWND dialog, int result) {
   d->ended = true;
   d->end_result = result;
   if (!d->modal) ShowWindow(dialog, SW_HIDE);
+  // Wakes the dialog's loop, which may be waiting (EndDialog from a timer or the idle hook).
+  if (d->modal) PostMessage(dialog, WM_NULL);
   return true;
 }
 

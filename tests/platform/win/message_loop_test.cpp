@@ -262,3 +262,21 @@ TEST_F(MessageLoopTest, ALoopOnTimersAloneEndsAfterTheStallTimeout) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(MessageLoopTest, IdleHookRunsInsideAModalDialogsLoop) {
+  set_idle_interval(std::chrono::milliseconds(1));
+  int calls = 0;
+  set_idle_hook([&] {
+    const Window* active = find_window(GetActiveWindow());
+    if (active && active->template_name == "INNER" && ++calls == 3) EndDialog(active->hwnd, 9);
+    return true;
+  });
+  EXPECT_EQ(DialogBox("INNER", main), 9);
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+}  // namespace platform::win
