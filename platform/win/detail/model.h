@@ -67,6 +67,9 @@ int run_modal(HWND dialog);
 int dialog_box_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM init_param);
 // Dialog keys (Tab, Enter, Esc, Alt+letter, and the focused control's keys).
 bool handle_dialog_key(HWND dialog, const MSG& msg);
+// The built-in procedures of dialogs (the program's dialog procedure, then the defaults) and of
+// controls (an edit's typing).
+LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
 // The dialog of a control, or the dialog itself; 0 for others.
 HWND dialog_of(HWND hwnd);

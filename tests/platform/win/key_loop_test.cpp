@@ -28,22 +28,23 @@ class KeyLoopTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     add_templates(kTemplates);
-    ASSERT_TRUE(RegisterClass({"OrvTerminal", [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                                 switch (m) {
-                                   case WM_CHAR:
-                                     slot = static_cast<int>(w);
-                                     return 0;
-                                   case WM_PAINT: {
-                                     CellPainter p = BeginPaint(h);
-                                     p.clear();
-                                     p.put(0, 0, screen, 7);
-                                     EndPaint(h, p);
-                                     return 0;
-                                   }
-                                   default:
-                                     return DefWindowProc(h, m, w, l);
-                                 }
-                               }}));
+    ASSERT_TRUE(
+        RegisterClass({"OrvTerminal", [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                         switch (m) {
+                           case WM_CHAR:
+                             slot = static_cast<int>(w);
+                             return 0;
+                           case WM_PAINT: {
+                             CellPainter p = BeginPaint(h);
+                             p.clear();
+                             p.put(0, 0, screen, 7);
+                             EndPaint(h, p);
+                             return 0;
+                           }
+                           default:
+                             return DefWindowProc(h, m, w, l);
+                         }
+                       }}));
   }
 
   // A key read: a nested loop until the slot is filled; -1 once the program is quitting.
@@ -88,12 +89,14 @@ TEST_F(KeyLoopTest, AScriptTypesIntoTheTextCommandAndChecksTheScreen) {
                        "click 330\n"
                        "wait window \"Orv Terminal\" 2\n"
                        "type \"bob\"\n"
-                       "snapshot " + dir.file("during.txt") + "\n"
-                       "key enter\n"
-                       "wait closed 2\n"
-                       "target dialog FOLDERBOX\n"
-                       "expect line 405 0 \"Send to:bob\"\n"
-                       "click 100\n");
+                       "snapshot " +
+                           dir.file("during.txt") +
+                           "\n"
+                           "key enter\n"
+                           "wait closed 2\n"
+                           "target dialog FOLDERBOX\n"
+                           "expect line 405 0 \"Send to:bob\"\n"
+                           "click 100\n");
   std::string error;
   auto script = load_script_file(script_path, error);
   ASSERT_TRUE(script) << error;
@@ -112,9 +115,10 @@ TEST_F(KeyLoopTest, AScriptTypesIntoTheTextCommandAndChecksTheScreen) {
   EXPECT_TRUE(runner->finished());
 
   std::string during = orv_test::read_file(dir.file("during.txt"));
-  EXPECT_NE(during.find("window 1 dialog \"Orv for Windows\"\n  template FOLDERBOX\n  state visible "
-                        "disabled\n"),
-            std::string::npos)
+  EXPECT_NE(
+      during.find("window 1 dialog \"Orv for Windows\"\n  template FOLDERBOX\n  state visible "
+                  "disabled\n"),
+      std::string::npos)
       << during;
   EXPECT_NE(during.find("  state visible enabled active\n"), std::string::npos) << during;
   EXPECT_NE(during.find("    |Send to:bob\n"), std::string::npos) << during;
