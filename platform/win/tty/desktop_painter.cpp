@@ -52,7 +52,7 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
       canvas.put(row, at + m.marked,
-                 CanvasCell{m.text[m.marked], Glyph::none, normal | underline_attribute});
+                 CanvasCell{m.text[m.marked], normal | underline_attribute});
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -69,7 +69,7 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
       char ch = cell.ch == 0 ? ' ' : cell.ch;
       if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
       canvas.put(place.client_row + r, place.client_column + c,
-                 CanvasCell{ch, Glyph::none, cell.attribute});
+                 CanvasCell{ch, cell.attribute});
     }
   }
 }
