@@ -159,22 +159,36 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
                 HWND top_level, std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
-  bool scrolls = count > r.rows;
-  int text_width = scrolls ? r.columns - 1 : r.columns;
+  // A multi-column list runs its lines down each column, then on into the next one; its
+  // columns are as wide as its longest line and a blank.
+  int column_width = r.columns;
+  if (c.control_style & style::multi_column) {
+    int longest = 1;
+    for (const std::string& line : c.lines) longest = std::max(longest, static_cast<int>(line.size()));
+    column_width = std::min(r.columns, longest + 2);
+  }
+  // The last column may show only in part, as it would in a window.
+  int columns = std::max(1, (r.columns + column_width - 1) / std::max(1, column_width));
+  int shown = r.rows * columns;
+  bool scrolls = first > 0 || first + shown < count;
   canvas.fill(r, ' ', normal);
-  for (int i = 0; i < r.rows && first + i < count; ++i) {
+  for (int i = 0; i < shown && first + i < count; ++i) {
     int line = first + i;
+    int column = r.column + (i / r.rows) * column_width;
+    int width = std::min(column_width, r.right() - column);
+    if (scrolls && column + width >= r.right()) width = r.right() - 1 - column;
+    if (width <= 0) continue;
     bool selected = line == c.selection;
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
-    CellRect row{r.row + i, r.column, 1, text_width};
-    if (selected) canvas.fill(row, ' ', a);
-    canvas.put_text(row.row, row.column, std::string_view(c.lines[line]).substr(0, std::max(0, text_width)), a);
-    hits_r.push_back(HitRegion{row, HitKind::list_line, top_level, c.hwnd, line});
+    CellRect cell{r.row + i % r.rows, column, 1, width};
+    if (selected) canvas.fill(cell, ' ', a);
+    canvas.put_text(cell.row, cell.column, std::string_view(c.lines[line]).substr(0, width), a);
+    hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
-  if (scrolls && r.columns > 0) {
+  if (scrolls) {
     int column = r.right() - 1;
     if (first > 0) canvas.put_text(r.row, column, "^", normal);
-    if (first + r.rows < count) canvas.put_text(r.bottom() - 1, column, "v", normal);
+    if (first + shown < count) canvas.put_text(r.bottom() - 1, column, "v", normal);
   }
 }
 

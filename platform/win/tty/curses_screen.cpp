@@ -134,7 +134,10 @@ void CursesScreen::draw(const Canvas& canvas, ViewOffset offset, const CellRect&
       chtype ch = ' ';
       if (cr < canvas.rows() && cc < canvas.columns()) {
         const CanvasCell& cell = canvas.at(cr, cc);
-        ch = static_cast<unsigned char>(cell.ch) | curses_attributes(cell.attribute, colours_);
+        unsigned char byte = static_cast<unsigned char>(cell.ch);
+        // Curses shows other bytes as several cells ("M-i"), which would shift the row.
+        if (byte < 32 || byte > 126) byte = '?';
+        ch = byte | curses_attributes(cell.attribute, colours_);
       }
       mvaddch(r, c, ch);
     }
