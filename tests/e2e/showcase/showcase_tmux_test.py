@@ -76,6 +76,20 @@ class Pane:
                                      % (timeout, pattern, screen))
             time.sleep(0.05)
 
+    def click_on(self, text, times=1):
+        """Left-clicks the first cell of text where the screen shows it, in the mouse encoding
+        of the pane's terminal description (ESC [ M button column row, each plus 32)."""
+        for row, line in enumerate(self.screen().splitlines()):
+            column = line.find(text)
+            if column >= 0:
+                break
+        else:
+            raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
+        where = chr(32 + column + 1) + chr(32 + row + 1)
+        for _ in range(times):
+            self.type("\x1b[M " + where)   # press
+            self.type("\x1b[M#" + where)   # release
+
     def quit_and_read(self):
         """Quits with q from the main window and returns the values the showcase printed."""
         self.keys("q")
@@ -258,6 +272,30 @@ class ShowcaseTest(unittest.TestCase):
         pane.wait_for(r"SHOWCASE-EXITED 0")
         values = pane.read_result()
         self.assertTrue(values["file"].endswith("b.txt"), values["file"])
+
+    def test_mouse_clicks_buttons_check_boxes_and_list_lines(self):
+        pane = self.pane(columns=80, rows=30)
+        self.open_dialog(pane)
+        pane.click_on("[ ] Subscribe")
+        pane.wait_for(r"\[X\] Subscribe")
+        pane.click_on("( ) Both")
+        pane.wait_for(r"\(\*\) Both")
+        pane.wait_for(r"Both kinds")
+        pane.click_on("delta", times=2)
+        pane.wait_for(r"Name: +delta_")
+        pane.click_on("echo")
+        pane.click_on("[ Nested ]")
+        pane.wait_for(r"Nested dialog 1")
+        pane.click_on("[ Cancel ]")
+        pane.wait_gone(r"Nested dialog 1")
+        pane.click_on("<OK>")
+        pane.wait_for(r"Dialog: OK  Name: delta")
+        values = pane.quit_and_read()
+        self.assertEqual(values["subscribe"], "1")
+        self.assertEqual(values["kind"], "both")
+        self.assertEqual(values["chosen"], "delta")
+        self.assertEqual(values["sorted"], "echo")
+        self.assertEqual(values["nested"], "Cancel")
 
     def test_child_program_gets_the_terminal_and_gives_it_back(self):
         pane = self.pane(env={"SHOWCASE_CHILD": "read line; echo child got $line"})
