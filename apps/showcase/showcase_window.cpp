@@ -24,6 +24,13 @@ constexpr const char* file_filter = "Text files (*.txt)|*.txt|All files (*.*)|*.
 
 ShowcaseValues* g_values = nullptr;
 
+// 1 for a showcase started by hand, one more for each showcase started as a child.
+int level() {
+  const char* text = std::getenv("SHOWCASE_LEVEL");
+  int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 1;
+}
+
 void choose_file(HWND h, bool save) {
   OpenFileName ofn;
   ofn.owner = h;
@@ -39,7 +46,11 @@ void run_child(HWND h) {
   const char* command = std::getenv("SHOWCASE_CHILD");
   const char* shell = std::getenv("SHELL");
   std::string line = command && *command ? command : shell && *shell ? shell : "/bin/sh";
+  // A showcase started as the child says so on its screen.
+  std::string mine = std::to_string(level());
+  setenv("SHOWCASE_LEVEL", std::to_string(level() + 1).c_str(), 1);
   int task = platform::start_program({"/bin/sh", "-c", line});
+  setenv("SHOWCASE_LEVEL", mine.c_str(), 1);
   if (task < 32) {
     g_values->child = "error " + std::to_string(task);
     return;
@@ -82,6 +93,7 @@ void paint(HWND h) {
         default_cell_attribute);
   p.put(14, 2, "Dialog: " + g_values->result + "  Name: " + g_values->name, default_cell_attribute);
   p.put(15, 2, "Child: " + g_values->child, default_cell_attribute);
+  p.put(16, 2, "Level: " + std::to_string(level()), default_cell_attribute);
   std::string prompt = "Command (d, o, s, m, e, q): ";
   p.put(24, 0, prompt, default_cell_attribute);
   p.set_cursor(24, static_cast<int>(prompt.size()));

@@ -308,6 +308,32 @@ class ShowcaseTest(unittest.TestCase):
         values = pane.quit_and_read()
         self.assertEqual(values["child"], "exit 0")
 
+    def test_another_window_program_as_child_takes_and_returns_the_terminal(self):
+        inner_result = tempfile.mktemp(prefix="orv-inner-", suffix=".txt")
+        self.addCleanup(lambda: os.path.exists(inner_result) and os.remove(inner_result))
+        pane = self.pane(env={"SHOWCASE_CHILD": "%s %s" % (shlex.quote(SHOWCASE),
+                                                            shlex.quote(inner_result))})
+        pane.wait_for(r"Level: 1")
+        pane.keys("e")
+        # The inner showcase draws its own main window; its dialog takes the typing.
+        pane.wait_for(r"Level: 2")
+        pane.keys("d")
+        pane.wait_for(r"Person")
+        pane.type("inner")
+        pane.wait_for(r"Name: +inner_")
+        pane.keys("Enter")
+        pane.wait_for(r"Dialog: OK  Name: inner")
+        pane.keys("q")
+        # Back in the outer one, redrawn whole.
+        pane.wait_for(r"Child: exit 0")
+        screen = pane.wait_for(MAIN_PROMPT).string
+        self.assertIn("Level: 1", screen)
+        self.assertIn("Dialog: none", screen)
+        values = pane.quit_and_read()
+        self.assertEqual(values["name"], "")
+        with open(inner_result) as f:
+            self.assertIn("name=inner\n", f.read())
+
 
 def main():
     global SHOWCASE
