@@ -78,8 +78,8 @@ std::optional<MailcapEntry> read_mailcap_entry(platform::DosFile& in) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line[0] == '#') {
       MailcapEntry comment;
-      comment.type = "#";
-      comment.command = line;
+      comment.type.assign(1, '#');  // assigning "#" trips a false -Wrestrict in g++ 12
+      comment.command = std::move(line);
       return comment;
     }
     if (text.size() + line.size() > kMailcapEntryMax) fatal_error("Mailcap entry to long!");

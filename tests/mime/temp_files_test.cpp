@@ -33,7 +33,7 @@ TEST(TempNamesTest, DirectoryFromTempOrTheCurrentDirectory) {
   }
   ScopedEnv env("TEMP", nullptr);
   ASSERT_TRUE(names.init());
-  EXPECT_EQ(names.directory(), std::string(get_current_dir_name()));
+  EXPECT_EQ(names.directory(), std::filesystem::current_path().string());
 }
 
 TEST(TempNamesTest, CreateSkipsExistingNamesAndIsPrivate) {
