@@ -78,7 +78,7 @@ std::optional<MailcapEntry> read_mailcap_entry(platform::DosFile& in) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line[0] == '#') {
       MailcapEntry comment;
-      comment.type.assign(1, '#');  // assigning "#" trips a false -Wrestrict in g++ 12
+      comment.type = "#";
       comment.command = std::move(line);
       return comment;
     }
