@@ -39,19 +39,6 @@ attr_t curses_attributes(CellAttribute a, bool colours) {
   return out;
 }
 
-chtype glyph_char(Glyph g, char ch) {
-  switch (g) {
-    case Glyph::horizontal: return ACS_HLINE;
-    case Glyph::vertical: return ACS_VLINE;
-    case Glyph::upper_left: return ACS_ULCORNER;
-    case Glyph::upper_right: return ACS_URCORNER;
-    case Glyph::lower_left: return ACS_LLCORNER;
-    case Glyph::lower_right: return ACS_LRCORNER;
-    case Glyph::none: break;
-  }
-  return static_cast<unsigned char>(ch);
-}
-
 int tty_key_of(int ch) {
   if (ch >= KEY_F(1) && ch <= KEY_F(24)) return tty_function_1 + (ch - KEY_F(1));
   switch (ch) {
@@ -147,7 +134,10 @@ void CursesScreen::draw(const Canvas& canvas, ViewOffset offset, const CellRect&
       chtype ch = ' ';
       if (cr < canvas.rows() && cc < canvas.columns()) {
         const CanvasCell& cell = canvas.at(cr, cc);
-        ch = glyph_char(cell.glyph, cell.ch) | curses_attributes(cell.attribute, colours_);
+        unsigned char byte = static_cast<unsigned char>(cell.ch);
+        // Curses shows other bytes as several cells ("M-i"), which would shift the row.
+        if (byte < 32 || byte > 126) byte = '?';
+        ch = byte | curses_attributes(cell.attribute, colours_);
       }
       mvaddch(r, c, ch);
     }

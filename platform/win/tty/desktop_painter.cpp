@@ -16,7 +16,7 @@ constexpr CellAttribute caption_inactive = cell_attribute(7, 0, true);
 constexpr int icon_label_width = 16;
 constexpr const char* system_menu_marker = "[-]";
 
-bool has_menu_bar(const Window& w) { return w.kind == WindowKind::frame && !w.menu.items.empty(); }
+bool has_menu_bar(const Window& w) { return !w.menu.items.empty(); }
 
 bool shown(const Window* w) { return w && !w->destroyed && w->visible; }
 
@@ -52,7 +52,7 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
       canvas.put(row, at + m.marked,
-                 CanvasCell{m.text[m.marked], Glyph::none, normal | underline_attribute});
+                 CanvasCell{m.text[m.marked], normal | underline_attribute});
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -69,7 +69,7 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
       char ch = cell.ch == 0 ? ' ' : cell.ch;
       if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
       canvas.put(place.client_row + r, place.client_column + c,
-                 CanvasCell{ch, Glyph::none, cell.attribute});
+                 CanvasCell{ch, cell.attribute});
     }
   }
 }
@@ -81,8 +81,9 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
   if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
   paint_caption(canvas, w, place, active, picture.hits);
   if (has_menu_bar(w)) {
-    paint_menu_bar(canvas, w, place.caption.row + 1, place.outer.column, place.outer.columns,
-                   picture.hits);
+    int inset = w.kind == WindowKind::dialog ? 1 : 0;
+    paint_menu_bar(canvas, w, place.caption.row + 1, place.outer.column + inset,
+                   place.outer.columns - 2 * inset, picture.hits);
   }
   CellRect client{place.client_row, place.client_column, w.height, w.width};
   canvas.set_clip(client);
@@ -117,14 +118,17 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
 
 }  // namespace
 
-CellRect icon_size(const IconTemplate* icon, std::string_view caption) {
+CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_view caption) {
   int width = std::min(icon_label_width, static_cast<int>(caption.size()));
   int rows = 1;
-  if (icon) {
+  if (icon && !icon->art.empty()) {
     for (const std::string& line : icon->art) width = std::max(width, static_cast<int>(line.size()));
     rows += static_cast<int>(icon->art.size());
   } else {
-    rows += 1;  // a "[name]" box line in place of the art
+    // "[label]" or "[name]" in place of the art.
+    std::string_view text = icon && !icon->label.empty() ? std::string_view(icon->label) : name;
+    width = std::max(width, static_cast<int>(text.size()) + 2);
+    rows += 1;
   }
   return CellRect{0, 0, rows, std::max(width, 4)};
 }
@@ -133,7 +137,7 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
                          int screen_columns) {
   WindowPlace place;
   bool framed = w.kind == WindowKind::dialog;
-  int rows = w.height + (framed ? 2 : 1 + (has_menu_bar(w) ? 1 : 0));
+  int rows = w.height + (framed ? 2 : 1) + (has_menu_bar(w) ? 1 : 0);
   int columns = w.width + (framed ? 2 : 0);
   int row = std::max(0, w.y);
   int column = std::max(0, w.x);
@@ -184,7 +188,7 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
   for (HWND hwnd : icons) {
     const Window& w = *source.window(hwnd);
     std::string name = w.drawn_icon.empty() ? w.icon : w.drawn_icon;
-    icon_rows = std::max(icon_rows, icon_size(source.icon(name), w.caption).rows);
+    icon_rows = std::max(icon_rows, icon_size(source.icon(name), name, w.caption).rows);
   }
   picture.canvas = Canvas(content_rows, content_columns);
   Canvas& canvas = picture.canvas;
@@ -206,15 +210,16 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
     const Window& w = *source.window(hwnd);
     std::string name = w.drawn_icon.empty() ? w.icon : w.drawn_icon;
     const IconTemplate* icon = source.icon(name);
-    CellRect size = icon_size(icon, w.caption);
+    CellRect size = icon_size(icon, name, w.caption);
     CellRect r{content_rows - icon_rows, column, size.rows, size.columns};
     canvas.fill(r, ' ', normal);
-    if (icon) {
+    if (icon && !icon->art.empty()) {
       for (int i = 0; i < static_cast<int>(icon->art.size()); ++i) {
         canvas.put_text(r.row + i, r.column, icon->art[i], normal);
       }
     } else {
-      canvas.put_text(r.row, r.column, "[" + name + "]", normal);
+      std::string text = icon && !icon->label.empty() ? icon->label : name;
+      canvas.put_text(r.row, r.column, "[" + text + "]", normal);
     }
     std::string label = w.caption.substr(0, icon_label_width);
     CellAttribute a = hwnd == source.active() ? caption_active : normal;

@@ -100,6 +100,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   ClickTracker clicks_;
   DesktopPicture picture_;
   ViewOffset view_;
+  HWND view_window_ = 0;  // the window the view followed last
   std::optional<MenuPopup> menu_;
   bool dirty_ = true;
   struct sigaction old_winch_ {};
@@ -153,6 +154,11 @@ void TtyBackend::redraw() {
   int columns = screen_.columns();
   if (menu_ && !IsWindow(menu_->window)) menu_.reset();
   picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr);
+  // A window that comes to the front is shown from its top-left corner.
+  if (picture_.focus_window != view_window_) {
+    view_window_ = picture_.focus_window;
+    view_ = ViewOffset{picture_.target.window.row, picture_.target.window.column};
+  }
   view_ = follow(view_, rows, columns, picture_.canvas.rows(), picture_.canvas.columns(),
                  picture_.target);
   screen_.draw(picture_.canvas, view_, picture_.cursor);
