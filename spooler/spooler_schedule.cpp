@@ -35,6 +35,10 @@ IdleActions SpoolerSchedule::on_idle(long now, bool minimized, bool mail_waiting
 }
 
 SpoolerIcon SpoolerSchedule::paint_icon(bool mail_waiting) {
+  return last_icon_ == SpoolerIcon::none ? next_icon(mail_waiting) : last_icon_;
+}
+
+SpoolerIcon SpoolerSchedule::next_icon(bool mail_waiting) {
   if (error_ && last_icon_ != SpoolerIcon::error) {
     last_icon_ = SpoolerIcon::error;
   } else {

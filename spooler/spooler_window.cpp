@@ -119,7 +119,7 @@ bool SpoolerWindow::command(int id) {
     case spooler_command::dismiss_error:
       list_reset(hwnd_, spooler_message_list);
       schedule_.dismiss_error();
-      if (IsIconic(hwnd_)) InvalidateRect(hwnd_);
+      if (IsIconic(hwnd_)) redraw_icon();
       return true;
     case spooler_command::login:
       do_login();
@@ -195,14 +195,17 @@ void SpoolerWindow::paint() {
   EndPaint(hwnd_, painter);
 }
 
+void SpoolerWindow::redraw_icon() {
+  schedule_.next_icon(mail_waiting());
+  InvalidateRect(hwnd_);
+  UpdateWindow(hwnd_);
+}
+
 bool SpoolerWindow::idle() {
   if (hwnd_ == 0) return false;
   bool minimized = IsIconic(hwnd_);
   IdleActions actions = schedule_.on_idle(clock_(), minimized, minimized && mail_waiting());
-  if (actions.redraw_icon) {
-    InvalidateRect(hwnd_);
-    UpdateWindow(hwnd_);
-  }
+  if (actions.redraw_icon) redraw_icon();
   if (actions.fetch) {
     post_command(hwnd_, spooler_command::fetch);
     post_command(hwnd_, spooler_command::show_queue);
@@ -230,10 +233,7 @@ void SpoolerWindow::message(std::string_view text) {
 
 void SpoolerWindow::error_report(std::string_view text) {
   message(text);
-  if (schedule_.set_error() && hwnd_ != 0 && IsIconic(hwnd_)) {
-    InvalidateRect(hwnd_);
-    UpdateWindow(hwnd_);
-  }
+  if (schedule_.set_error() && hwnd_ != 0 && IsIconic(hwnd_)) redraw_icon();
 }
 
 void SpoolerWindow::progress(int step, int steps) {
@@ -245,7 +245,8 @@ void SpoolerWindow::progress(int step, int steps) {
 
 void SpoolerWindow::clear_progress() {
   progress_ = 0;
-  if (hwnd_ == 0) return;
+  // A minimized window shows no bar; repainting it would step the blinking icon.
+  if (hwnd_ == 0 || IsIconic(hwnd_)) return;
   InvalidateRect(hwnd_);
   UpdateWindow(hwnd_);
 }

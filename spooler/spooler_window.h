@@ -73,6 +73,7 @@ class SpoolerWindow : public MessageList {
   void fetch();
   void send_next();
   void paint();
+  void redraw_icon();
   bool idle();
   void add_line(std::string_view line);
 
