@@ -64,6 +64,13 @@ grep -l "queued by $user" "$ORV_TEST_SMTP_OUT"/*.eml >/dev/null || fail "the rel
 [ ! -e "$home/spool/c0000000" ] || fail "control file still queued"
 screen | grep -q "POP ERROR\|Sendmail" && fail "an error was listed"
 
+# Minimised from the system menu, it shows its icon: MAIL, since the mailbox now holds mail.
+tmux send-keys -t "$session" M-Space; sleep 0.3; tmux send-keys -t "$session" n
+wait_for '|_\/_|' 5
+screen | grep -q "Message Q" && fail "the window did not minimise"
+tmux send-keys -t "$session" M-Space; sleep 0.3; tmux send-keys -t "$session" r
+wait_for "Message Q" 5
+
 tmux send-keys -t "$session" M-x    # Exit
 wait_for "vantd-ended" 5
 echo "PASS: vantd fetched 2 messages and sent 1 in the tty backend"
