@@ -97,6 +97,19 @@ TEST_F(QueueRunnerTest, MessageThatCannotBeKeptStaysQueued) {
   EXPECT_TRUE(list.errors[1].starts_with("Could not keep the unsent message in ")) << list.errors[1];
 }
 
+TEST_F(QueueRunnerTest, ControlFileWithoutDataFileLeavesTheQueue) {
+  queue("a@x");
+  std::filesystem::remove(spool() + "/d0000000");
+  std::string sent;
+  EXPECT_EQ(send_head(accepting, &sent), 1);
+  EXPECT_EQ(sent, "");
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_FALSE(std::filesystem::exists(spool() + "/c0000000"));
+  EXPECT_EQ(list.errors, std::vector<std::string>{"\n554 mail file unreadable\n"});
+  EXPECT_NE(list.messages.find("Queued message 0 has no data file; removed from the queue"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folders() + "/failed"));
+}
+
 TEST_F(QueueRunnerTest, EmptyQueueAndChangedControlFile) {
   EXPECT_EQ(send_head(accepting), 0);
   EXPECT_TRUE(list.messages.empty());
