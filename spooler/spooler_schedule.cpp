@@ -2,10 +2,14 @@
 
 const char* spooler_icon_name(SpoolerIcon icon) {
   switch (icon) {
-    case SpoolerIcon::mail: return "MAIL";
-    case SpoolerIcon::no_mail: return "NOMAIL";
-    case SpoolerIcon::error: return "ERRMAIL";
-    case SpoolerIcon::none: break;
+    case SpoolerIcon::mail:
+      return "MAIL";
+    case SpoolerIcon::no_mail:
+      return "NOMAIL";
+    case SpoolerIcon::error:
+      return "ERRMAIL";
+    case SpoolerIcon::none:
+      break;
   }
   return "NOMAIL";
 }

@@ -18,8 +18,11 @@ TEST(SpoolerSchedule, FetchEvery30AndSendEvery45SecondsWhileMinimized) {
   SpoolerSchedule s;
   s.start(0);
   s.started();
-  struct { long now; bool fetch, send; } rows[] = {
-      {30, false, false}, {31, true, false}, {46, false, true}, {61, false, false},
+  struct {
+    long now;
+    bool fetch, send;
+  } rows[] = {
+      {30, false, false}, {31, true, false},  {46, false, true}, {61, false, false},
       {62, true, false},  {91, false, false}, {92, false, true}, {93, true, false},
   };
   for (const auto& r : rows) {
@@ -36,7 +39,7 @@ TEST(SpoolerSchedule, IconBlinksWhileTheErrorIsSetThenSettles) {
   EXPECT_EQ(s.paint_icon(false), SpoolerIcon::no_mail);  // an empty mailbox
   EXPECT_FALSE(s.on_idle(6, true, false).redraw_icon);   // nothing changed
   EXPECT_EQ(s.next_icon(true), SpoolerIcon::mail);
-  EXPECT_EQ(s.paint_icon(false), SpoolerIcon::mail);      // repaints keep the icon picked
+  EXPECT_EQ(s.paint_icon(false), SpoolerIcon::mail);  // repaints keep the icon picked
   EXPECT_TRUE(s.set_error());
   EXPECT_FALSE(s.set_error());  // already set
 
@@ -47,10 +50,10 @@ TEST(SpoolerSchedule, IconBlinksWhileTheErrorIsSetThenSettles) {
     ASSERT_TRUE(s.on_idle(now, true, true).redraw_icon) << i;
     shown.push_back(s.next_icon(true));
   }
-  EXPECT_EQ(shown, (std::vector<SpoolerIcon>{SpoolerIcon::error, SpoolerIcon::mail, SpoolerIcon::error,
-                                             SpoolerIcon::mail}));
+  EXPECT_EQ(shown, (std::vector<SpoolerIcon>{SpoolerIcon::error, SpoolerIcon::mail,
+                                             SpoolerIcon::error, SpoolerIcon::mail}));
   s.dismiss_error();
-  EXPECT_FALSE(s.on_idle(now + 6, true, true).redraw_icon);  // the mail icon is up already
+  EXPECT_FALSE(s.on_idle(now + 6, true, true).redraw_icon);   // the mail icon is up already
   EXPECT_TRUE(s.on_idle(now + 12, true, false).redraw_icon);  // the mailbox was emptied
   EXPECT_EQ(s.next_icon(false), SpoolerIcon::no_mail);
   EXPECT_STREQ(spooler_icon_name(SpoolerIcon::error), "ERRMAIL");

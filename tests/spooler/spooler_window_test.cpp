@@ -52,12 +52,17 @@ class SpoolerWindowTest : public ::testing::Test {
   SpoolerLoginState command_line() {
     return spooler_command_line({"vantd", "-u", "me", "-p", "secret"});
   }
-  int fetches() const { return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 1100)); }
-  int sends() const { return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 2525)); }
+  int fetches() const {
+    return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 1100));
+  }
+  int sends() const {
+    return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 2525));
+  }
   void queue_message(int n = 0) {
     const std::string name = "spool/c000000" + std::to_string(n);
     write_file(scratch.file("spool/d000000" + std::to_string(n)), "Subject: x\r\n\r\nbody\r\n");
-    write_file(scratch.file(name), "T " + std::to_string(n) + "\r\nA 127.0.0.1:2525\r\nF me@x\r\nR you@y\r\n");
+    write_file(scratch.file(name),
+               "T " + std::to_string(n) + "\r\nA 127.0.0.1:2525\r\nF me@x\r\nR you@y\r\n");
   }
 
   orv_test::ScratchDir scratch;
@@ -100,13 +105,15 @@ TEST_F(SpoolerWindowTest, ButtonsAndLists) {
   SpoolerWindow window(command_line(), login, transport, [this] { return now; });
   HWND box = window.create(SW_SHOWNORMAL);
   run_pending_messages();
-  EXPECT_EQ(list_text(box, spooler_queue_list, 0), "   0   you@y                                   ");
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0),
+            "   0   you@y                                   ");
 
   ASSERT_TRUE(click_control(box, spooler_command::fetch));
   run_pending_messages();
   EXPECT_EQ(fetches(), 1);
   EXPECT_EQ(list_text(box, spooler_message_list, 0), "Looking up numeric address '127.0.0.1'");
-  EXPECT_EQ(list_text(box, spooler_message_list, 1), "");  // "\n\nPOP ERROR\n\n" starts with two empty lines
+  EXPECT_EQ(list_text(box, spooler_message_list, 1),
+            "");  // "\n\nPOP ERROR\n\n" starts with two empty lines
   EXPECT_EQ(list_text(box, spooler_message_list, 3), "POP ERROR");
   EXPECT_TRUE(window.schedule().error());
 
@@ -177,7 +184,8 @@ TEST_F(SpoolerWindowTest, ClockWorksOnlyWhileMinimized) {
   at(147, [&] { EXPECT_EQ(sends(), 1); });
   at(153, [&] { EXPECT_EQ(sends(), 2); });  // more than 45 s after the last send
   // The failures set the error state: the icon blinks at the pace of the icon check.
-  for (long t = 159; t <= 183; t += 6) at(t, [&] { icons.push_back(find_window(box)->drawn_icon); });
+  for (long t = 159; t <= 183; t += 6)
+    at(t, [&] { icons.push_back(find_window(box)->drawn_icon); });
   at(184, [&] { choose_system_menu_item(box, SC_RESTORE); });
   at(300, [&] {});
   at(301, [&] { click_control(box, spooler_command::exit); });
