@@ -62,6 +62,22 @@ bool read_recipient_file(const std::string& path, std::vector<std::string>& out_
   return true;
 }
 
+// The reply code each state waits for.
+int expected_code(SmtpState state) {
+  switch (state) {
+    case SmtpState::greeting:
+      return 220;
+    case SmtpState::data:
+      return 354;
+    case SmtpState::quit:
+      return 221;
+    case SmtpState::text:
+      return 0;  // the text has no reply of its own
+    default:
+      return 250;
+  }
+}
+
 }  // namespace
 
 const char* smtp_state_name(SmtpState state) {
@@ -211,21 +227,6 @@ SmtpState SmtpSender::next_state(bool reply_ok) const {
   }
   assert(!"no transition out of a final state");
   return SmtpState::failed;
-}
-
-static int expected_code(SmtpState state) {
-  switch (state) {
-    case SmtpState::greeting:
-      return 220;
-    case SmtpState::data:
-      return 354;
-    case SmtpState::quit:
-      return 221;
-    case SmtpState::text:
-      return 0;  // the text has no reply of its own
-    default:
-      return 250;
-  }
 }
 
 void SmtpSender::send_text() {
