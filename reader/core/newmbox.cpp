@@ -29,7 +29,7 @@ FolderReadHooks folder_read_hooks;
 
 namespace {
 
-constexpr size_t read_block = 1 << 20;
+constexpr size_t read_block = 1 << 17;
 
 void report_errno(int err) {
   terminal_printf("** %s - %s. **\n\r", error_name_of(err).c_str(),
@@ -94,12 +94,12 @@ class ScanProgress {
 
 // Hands the folder's lines to the scanner and, for the incoming mailbox, writes them to the
 // private copy; offsets are then those of the copy.
-class ScanSink : public FolderLineSink {
+class ScanSink {
  public:
   ScanSink(FolderScanner& scanner, platform::DosFile* copy, int64_t copy_offset)
       : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
 
-  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) override {
+  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) {
     if (copy_ == nullptr) {
       if (!scanner_.line(content, offset)) return not_a_folder();
       return true;
@@ -257,7 +257,7 @@ int read_headers(bool add_new_only) {
   hooks.context = &progress;
   FolderScanner scanner(f, incoming, add_new_only, hooks);
   ScanSink sink(scanner, copy.get(), copy_offset);
-  FolderLineSplitter splitter(sink, start);
+  FolderLineSplitter<ScanSink> splitter(sink, start);
   for (;;) {
     size_t got = folder->read(buffer.data(), buffer.size());
     if (got == 0) break;
