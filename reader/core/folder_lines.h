@@ -7,7 +7,13 @@
 // The sink is any type with
 //   bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line);
 // called for each line with its characters (no line end), the file offset of its first byte
-// and whether it is the last part of its raw line; it returns false to stop reading.
+// and whether it is the last part of its raw line; it returns false to stop reading; and
+//   bool counting_body() const;      // plain body lines now only need counting
+//   bool keeps_carriage_returns() const;  // a line ending CR LF must still go line by line
+//   void body_lines(std::string_view raw, int lines);
+// which takes a run of whole raw lines (line feeds included) that each are at most 511
+// characters and begin with none of the characters that mark a separator or a body line of
+// interest ('F', 0x01, '[', '-').
 
 #include <cstdint>
 #include <cstring>
@@ -22,22 +28,21 @@ namespace orv {
 
 inline constexpr size_t folder_line_limit = 511;
 
-// Bit i set when block[i] is a line feed, for the 64 bytes at `block`.
-inline uint64_t line_feed_mask(const char* block) {
+// Bit i set when block[i] is a line feed or a Ctrl-Z, for the 64 bytes at `block`.
+inline uint64_t line_end_mask(const char* block) {
 #if defined(__SSE2__)
   const __m128i nl = _mm_set1_epi8('\n');
-  uint64_t m0 = uint32_t(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), nl)));
-  uint64_t m1 = uint32_t(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)), nl)));
-  uint64_t m2 = uint32_t(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32)), nl)));
-  uint64_t m3 = uint32_t(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 48)), nl)));
-  return m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+  const __m128i eof = _mm_set1_epi8(26);
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, eof));
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * i);
+  }
+  return mask;
 #else
   uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= uint64_t(block[i] == '\n') << i;
+  for (int i = 0; i < 64; ++i) mask |= uint64_t(block[i] == '\n' || block[i] == 26) << i;
   return mask;
 #endif
 }
@@ -51,49 +56,27 @@ class FolderLineSplitter {
   // The next bytes of the file; false once the sink stopped or a Ctrl-Z ended the file.
   bool feed(std::string_view bytes) {
     if (stopped_) return false;
-    // A Ctrl-Z ends the file: only what stands before it is read.
-    const char* ctrl_z = static_cast<const char*>(std::memchr(bytes.data(), 26, bytes.size()));
-    if (ctrl_z != nullptr) bytes = bytes.substr(0, size_t(ctrl_z - bytes.data()));
-
-    const char* data = bytes.data();
+    data_ = bytes.data();
+    line_start_ = 0;
+    run_lines_ = 0;
+    fast_ = pending_.empty() && sink_.counting_body();
     const size_t n = bytes.size();
-    size_t line_start = 0;
-    auto on_line_feed = [&](size_t at) {
-      if (!pending_.empty()) {
-        pending_.append(data, at);
-        std::string line;
-        line.swap(pending_);
-        if (!emit(line, pending_offset_)) return false;
-      } else if (!emit(std::string_view(data + line_start, at - line_start),
-                       offset_ + int64_t(line_start))) {
-        return false;
-      }
-      line_start = at + 1;
-      return true;
-    };
     size_t base = 0;
-    for (; base + 64 <= n && !stopped_; base += 64) {
-      for (uint64_t mask = line_feed_mask(data + base); mask != 0; mask &= mask - 1) {
-        if (!on_line_feed(base + size_t(__builtin_ctzll(mask)))) {
-          stopped_ = true;
-          break;
-        }
+    for (; base + 64 <= n; base += 64) {
+      for (uint64_t mask = line_end_mask(data_ + base); mask != 0; mask &= mask - 1) {
+        if (!line_end(base + size_t(__builtin_ctzll(mask)))) return false;
       }
     }
-    for (; base < n && !stopped_; ++base) {
-      if (data[base] == '\n' && !on_line_feed(base)) stopped_ = true;
+    for (; base < n; ++base) {
+      if ((data_[base] == '\n' || data_[base] == 26) && !line_end(base)) return false;
     }
-    if (stopped_) return false;
-    if (line_start < n) {
-      if (pending_.empty()) pending_offset_ = offset_ + int64_t(line_start);
-      pending_.append(data + line_start, n - line_start);
+    flush_run();
+    if (line_start_ < n) {
+      if (pending_.empty()) pending_offset_ = offset_ + int64_t(line_start_);
+      pending_.append(data_ + line_start_, n - line_start_);
     }
     offset_ += int64_t(n);
-    if (ctrl_z != nullptr) {
-      finish();
-      stopped_ = true;
-    }
-    return !stopped_;
+    return true;
   }
 
   // End of the file: a last line without a line feed is handed over.
@@ -107,7 +90,49 @@ class FolderLineSplitter {
   bool stopped() const { return stopped_; }
 
  private:
-  bool emit(std::string_view raw, int64_t offset) {
+  // A line feed or a Ctrl-Z at `at` in the current block.
+  [[gnu::always_inline]] bool line_end(size_t at) {
+    bool ctrl_z = data_[at] == 26;
+    if (fast_ && !ctrl_z) {
+      size_t length = at - line_start_;
+      char c = length > 0 ? data_[line_start_] : '\0';
+      if (length <= folder_line_limit && c != 'F' && c != '\001' && c != '[' && c != '-' &&
+          !(length > 0 && data_[at - 1] == '\r' && sink_.keeps_carriage_returns())) {
+        if (run_lines_++ == 0) run_start_ = line_start_;
+        line_start_ = at + 1;
+        return true;
+      }
+    }
+    flush_run();
+    bool ok;
+    if (!pending_.empty()) {
+      pending_.append(data_ + line_start_, at - line_start_);
+      std::string line;
+      line.swap(pending_);
+      // A Ctrl-Z at the very start of a line ends the file before it.
+      ok = emit(line, pending_offset_);
+    } else if (ctrl_z && at == line_start_) {
+      ok = true;
+    } else {
+      ok = emit(std::string_view(data_ + line_start_, at - line_start_),
+                offset_ + int64_t(line_start_));
+    }
+    line_start_ = at + 1;
+    if (!ok || ctrl_z) {
+      stopped_ = true;
+      return false;
+    }
+    fast_ = sink_.counting_body();
+    return true;
+  }
+
+  void flush_run() {
+    if (run_lines_ == 0) return;
+    sink_.body_lines(std::string_view(data_ + run_start_, line_start_ - run_start_), run_lines_);
+    run_lines_ = 0;
+  }
+
+  [[gnu::always_inline]] bool emit(std::string_view raw, int64_t offset) {
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     // Parts of 511 characters; each part is a line of its own.
     while (raw.size() > folder_line_limit) [[unlikely]] {
@@ -119,6 +144,11 @@ class FolderLineSplitter {
   }
 
   Sink& sink_;
+  const char* data_ = nullptr;  // the block being fed
+  size_t line_start_ = 0;
+  bool fast_ = false;     // the sink only counts plain body lines
+  size_t run_start_ = 0;  // a run of such lines not yet handed over
+  int run_lines_ = 0;
   std::string pending_;  // a line begun in an earlier block
   int64_t pending_offset_ = 0;
   int64_t offset_;       // offset of the next byte fed

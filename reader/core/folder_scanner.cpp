@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "reader/core/date.h"
 #include "reader/core/date_header.h"
@@ -14,8 +15,10 @@ namespace orv {
 
 namespace {
 
-bool starts(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+// A prefix test against a literal; the length is known here, so the compare stays inline.
+template <size_t N>
+bool starts(std::string_view s, const char (&prefix)[N]) {
+  return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
 }
 
 // The line without its first word and the blanks after it.
@@ -84,7 +87,9 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
     std::string_view address = text.substr(b, e - b);
     while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
     if (!address.empty()) {
-      std::string line = "From: " + std::string(address.substr(0, 249));
+      static std::string line;  // reused: one To: per message in a large folder
+      line.assign("From: ");
+      line.append(address.substr(0, 249));
       parse_from_header(line, to_r);
       if (!to_r.empty()) return;
     }

@@ -40,6 +40,10 @@ class FolderScanner {
   }
   int finish();
 
+  // Plain body lines only need counting now.
+  bool counting_body() const { return !in_header_ && current_ != nullptr; }
+  void count_body_lines(int lines) { line_counter_ += lines; }
+
   bool forwarded() const { return forwarding_; }
   int count() const { return count_; }
 

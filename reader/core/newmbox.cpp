@@ -99,7 +99,8 @@ class ScanSink {
   ScanSink(FolderScanner& scanner, platform::DosFile* copy, int64_t copy_offset)
       : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
 
-  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) {
+  [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
+                                         bool ends_raw_line) {
     if (copy_ == nullptr) {
       if (!scanner_.line(content, offset)) return not_a_folder();
       return true;
@@ -114,16 +115,28 @@ class ScanSink {
       ok = ok && copy_->write("\n", 1) == 1;
       copy_offset_ += 2;  // a text file: CR LF on disk
     }
-    if (!ok) {
-      int err = errno;
-      terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
-      terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
-      terminal_printf(">> %s <<\n\r", std::string(content).c_str());
-      terminal_printf("curpos = %ld\n\r", long(line_offset));
-      close_meter();
-      write_failure_exit();
-    }
+    if (!ok) write_failed(content, line_offset);
     return true;
+  }
+
+  [[noreturn]] void write_failed(std::string_view line, int64_t offset) {
+    int err = errno;
+    terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+    terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
+    terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
+    terminal_printf("curpos = %ld\n\r", long(offset));
+    close_meter();
+    write_failure_exit();
+  }
+
+  bool counting_body() const { return scanner_.counting_body(); }
+  bool keeps_carriage_returns() const { return copy_ != nullptr; }
+  void body_lines(std::string_view raw, int lines) {
+    scanner_.count_body_lines(lines);
+    if (copy_ == nullptr) return;
+    // Whole lines without carriage returns: the text-mode write makes each line feed CR LF.
+    if (copy_->write(raw) != raw.size()) write_failed(raw, copy_offset_);
+    copy_offset_ += int64_t(raw.size()) + lines;
   }
 
   bool not_a_folder() {

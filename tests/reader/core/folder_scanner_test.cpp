@@ -19,6 +19,9 @@ class Feed {
     }
     return true;
   }
+  bool counting_body() const { return scanner.counting_body(); }
+  bool keeps_carriage_returns() const { return false; }
+  void body_lines(std::string_view, int lines) { scanner.count_body_lines(lines); }
   FolderScanner& scanner;
   bool refused = false;
 };
