@@ -1,0 +1,135 @@
+#include "platform/process/win_exec.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/process/command_line.h"
+#include "platform/process/foreground.h"
+#include "platform/process/program_search.h"
+#include "platform/process/task_registry.h"
+#include "platform/process/terminal_handoff.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kFileBusy = 5;
+constexpr int kOutOfMemory = 8;
+constexpr int kBadFormat = 11;
+
+int start_error(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kFileNotFound;
+    case ETXTBSY:
+      return kFileBusy;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+      return kOutOfMemory;
+    default:
+      return kBadFormat;
+  }
+}
+
+// Between fork and exec: only calls that are safe there. Reports a failed exec through `report`.
+[[noreturn]] void become_program(const char* path, char* const argv[], bool hand_terminal,
+                                 TerminalGrant grant, bool hidden_input, int report) {
+  if (hand_terminal) {
+    setpgid(0, grant.group);
+    if (grant.fd >= 0) set_foreground_group(grant.fd, getpgrp());
+  }
+  if (hidden_input) {
+    int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0 && null_fd != 0) {
+      dup2(null_fd, 0);
+      close(null_fd);
+    }
+  }
+  // What this program ignores or blocks would otherwise be inherited through exec.
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(path, argv);
+  int err = errno;
+  [[maybe_unused]] ssize_t n = write(report, &err, sizeof err);
+  _exit(127);
+}
+
+}  // namespace
+
+int start_program(const std::vector<std::string>& argv, int show) {
+  if (argv.empty()) return kFileNotFound;
+  std::string path;
+  if (int code = find_program(argv[0], program_search_directories(), path); code != 0) {
+    return code;
+  }
+  std::vector<char*> args;
+  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+
+  bool handoff = terminal_handoff() != nullptr;
+  bool hand_terminal = handoff && show != kStartHidden;
+  TerminalGrant grant;
+  if (hand_terminal) grant = acquire_terminal();
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    if (hand_terminal) abandon_terminal();
+    return kOutOfMemory;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    become_program(path.c_str(), args.data(), hand_terminal, grant, handoff && !hand_terminal,
+                   report[1]);
+  }
+  int fork_errno = errno;
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    if (hand_terminal) abandon_terminal();
+    return start_error(fork_errno);
+  }
+  int group = grant.group != 0 ? grant.group : pid;
+  if (hand_terminal) {
+    // Also done here, so the group exists whichever of the two runs first.
+    setpgid(pid, group);
+    if (grant.fd >= 0) set_foreground_group(grant.fd, group);
+  }
+
+  int exec_errno = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &exec_errno, sizeof exec_errno);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof exec_errno)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (hand_terminal) abandon_terminal();
+    return start_error(exec_errno);
+  }
+  int handle = add_task(pid, module_name(path), hand_terminal);
+  if (hand_terminal) note_terminal_group(group);
+  return handle;
+}
+
+int WinExec(std::string_view command_line, int show) {
+  return start_program(split_command_line(command_line), show);
+}
+
+}  // namespace platform
