@@ -203,7 +203,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
       return true;
     case VK_RETURN: {
       if (focus && focus->control == ControlKind::push_button) {
-        click_control(dialog, focus->id);
+        press_control(dialog, focus->id, false);
         return true;
       }
       if (focus && focus->control == ControlKind::list_box && focus->selection >= 0) {
@@ -211,7 +211,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
         return true;
       }
       if (HWND button = default_button(*d)) {
-        click_control(dialog, GetDlgCtrlID(button));
+        press_control(dialog, GetDlgCtrlID(button), false);
         return true;
       }
       PostMessage(dialog, WM_COMMAND, make_wparam(IDOK, BN_CLICKED), 0);
@@ -230,7 +230,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
     case ControlKind::check_box:
     case ControlKind::radio_button:
       if (key == VK_SPACE) {
-        click_control(dialog, focus->id);
+        press_control(dialog, focus->id, false);
         return true;
       }
       return false;

@@ -80,6 +80,8 @@ HWND first_focusable(const Window& dialog);
 bool takes_focus(const Window& control);
 // Posts WM_COMMAND from a control to its dialog.
 void notify_parent(const Window& control, int notification);
+// A click on a button, check box or radio button; the keyboard's leaves the focus alone.
+bool press_control(HWND dialog, int id, bool take_focus);
 bool menu_has_item(const Menu& menu, int id);
 void insert_sorted_or_append(Window& list, std::string_view line, int& index_r);
 
