@@ -233,8 +233,13 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
   }
 
   if (menu) {
-    paint_menu(canvas, *menu, picture.hits);
-    picture.target.focus = menu_rect(*menu);
+    // Kept on the desktop: a menu opened near its bottom or right edge goes up or left.
+    MenuPopup shown_menu = *menu;
+    CellRect r = menu_rect(shown_menu);
+    shown_menu.anchor_row = std::max(0, std::min(r.row, content_rows - r.rows));
+    shown_menu.anchor_column = std::max(0, std::min(r.column, content_columns - r.columns));
+    paint_menu(canvas, shown_menu, picture.hits);
+    picture.target.focus = menu_rect(shown_menu);
     picture.cursor = CellRect{-1, -1, 0, 0};
   }
   return picture;

@@ -249,6 +249,27 @@ TEST(DesktopPicture, ModalDialogCentredOnItsOwnerAndOnTop) {
   EXPECT_EQ(hit->window, box.hwnd);
 }
 
+TEST(DesktopPicture, OpenMenuStaysOnTheDesktop) {
+  FakeSource source;
+  Window& w = source.add_top(WindowKind::frame, "Orv Terminal", 80, 22);
+  MenuItem restore;
+  restore.id = SC_RESTORE;
+  restore.text = "&Restore";
+  MenuItem close;
+  close.id = SC_CLOSE;
+  close.text = "&Close";
+  MenuPopup menu = open_menu(w.hwnd, true, {restore, close}, 22, 76);
+  DesktopPicture p = paint_desktop(source, 24, 80, &menu);
+  // Four rows and twelve columns, moved up and left to fit the 24 by 80 desktop.
+  EXPECT_EQ(p.target.focus, (CellRect{20, 68, 4, 12}));
+  EXPECT_EQ(p.canvas.row_text(21).substr(68, 12), "|  Restore |");
+  EXPECT_EQ(p.canvas.row_text(23).substr(68, 12), "+----------+");
+  auto hit = hit_test(p.hits, 22, 70);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, HitKind::menu_item);
+  EXPECT_EQ(hit->index, 1);
+}
+
 TEST(DesktopPicture, HiddenWindowsAndControlsAreNotDrawn) {
   FakeSource source;
   Window& d = source.add_top(WindowKind::dialog, "D", 20, 3);
