@@ -175,15 +175,19 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
 
   int content_rows = screen_rows;
   int content_columns = screen_columns;
-  for (HWND hwnd : order) {
+  // Owners are placed before what they own, whatever the drawing order.
+  auto place_with_owner = [&](auto& self, HWND hwnd, int depth) -> const WindowPlace* {
+    auto done = picture.places.find(hwnd);
+    if (done != picture.places.end()) return &done->second;
+    if (std::find(order.begin(), order.end(), hwnd) == order.end() || depth > 16) return nullptr;
     const Window& w = *source.window(hwnd);
-    auto owner = picture.places.find(w.owner);
-    WindowPlace place = place_window(w, owner == picture.places.end() ? nullptr : &owner->second,
-                                     screen_rows, screen_columns);
-    picture.places[hwnd] = place;
+    const WindowPlace* owner = w.owner ? self(self, w.owner, depth + 1) : nullptr;
+    WindowPlace place = place_window(w, owner, screen_rows, screen_columns);
     content_rows = std::max(content_rows, place.outer.bottom());
     content_columns = std::max(content_columns, place.outer.right());
-  }
+    return &(picture.places[hwnd] = place);
+  };
+  for (HWND hwnd : order) place_with_owner(place_with_owner, hwnd, 0);
   int icon_rows = 0;
   for (HWND hwnd : icons) {
     const Window& w = *source.window(hwnd);

@@ -247,6 +247,15 @@ TEST(DesktopPicture, ModalDialogCentredOnItsOwnerAndOnTop) {
   auto hit = hit_test(p.hits, pb.outer.row + 2, pb.outer.column + 2);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->window, box.hwnd);
+
+  // A modeless box under its owner: still placed on the owner, and the owner covers it.
+  std::swap(source.tops[0], source.tops[1]);
+  source.active_hwnd = owner.hwnd;
+  DesktopPicture under = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_EQ(under.places[box.hwnd].outer, pb.outer);
+  hit = hit_test(under.hits, pb.outer.row + 2, pb.outer.column + 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->window, owner.hwnd);
 }
 
 TEST(DesktopPicture, OpenMenuStaysOnTheDesktop) {
