@@ -134,8 +134,8 @@ class ShowcaseTest(unittest.TestCase):
 
     def test_keys_reach_their_controls_and_enter_presses_the_default_button(self):
         pane = self.pane()
-        self.open_dialog(pane)
-        pane.type("Bob")
+        # Typed ahead in one go: d opens the dialog, the rest goes into its first field.
+        pane.type("dBob")
         pane.wait_for(r"Name: +Bob_")
         pane.keys("Tab")
         pane.type("secret-password-long")
