@@ -383,10 +383,12 @@ void TtyBackend::handle_mouse(const MouseInput& mouse) {
   if (menu_) {
     if (hit && hit->kind == HitKind::menu_item) {
       finish_menu(menu_click(*menu_, hit->index));
-    } else {
-      menu_.reset();
+      return;
     }
-    return;
+    // A click beside the menu closes it and is used up; but the first click of a double click
+    // on an icon opened that menu, and the second restores the window.
+    menu_.reset();
+    if (!(is_double && hit && hit->kind == HitKind::icon)) return;
   }
   if (!hit) return;
   if (hit->kind != HitKind::icon && hit->window != GetActiveWindow()) activate_window(hit->window);

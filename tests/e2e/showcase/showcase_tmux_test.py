@@ -245,6 +245,16 @@ class ShowcaseTest(unittest.TestCase):
         pane.wait_for(MAIN_PROMPT)
         pane.wait_for(r"Ticks while minimized: [1-9]")
 
+    def test_mouse_opens_the_system_menu_and_restores_the_icon(self):
+        pane = self.pane(columns=80, rows=30)
+        pane.click_on("[-]")
+        pane.wait_for(r"Minimize")
+        pane.click_on("Minimize")
+        pane.wait_for(r"/--\\")
+        pane.wait_gone(MAIN_PROMPT)
+        pane.click_on("/--\\", times=2)
+        pane.wait_for(MAIN_PROMPT)
+
     def test_menu_bar_and_file_dialog(self):
         files = tempfile.mkdtemp(prefix="orv-files-")
         self.addCleanup(shutil.rmtree, files, True)
