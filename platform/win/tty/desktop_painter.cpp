@@ -108,10 +108,10 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
   paint_grid(canvas, w, place, w.kind == WindowKind::dialog);
   canvas.clear_clip();
   if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
-    // The terminal window: its cursor row is the focus, and its prompt rows at the bottom
-    // matter more than its title at the top.
+    // The terminal window: its cursor is the focus, and its prompt rows at the bottom matter
+    // more than its title at the top.
     picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
-    picture.target.focus = CellRect{picture.cursor.row, client.column, 1, 1};
+    picture.target.focus = picture.cursor;
     picture.target.prefer_end = true;
   }
 }

@@ -197,6 +197,11 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
   EXPECT_TRUE(p.target.prefer_end);
   EXPECT_EQ(follow(ViewOffset{}, 24, 80, p.canvas.rows(), p.canvas.columns(), p.target),
             (ViewOffset{2, 0}));
+  // On a 60-column terminal the view moves right as far as the cursor needs.
+  t.grid.cursor_column = 70;
+  p = paint_desktop(source, 24, 60, nullptr);
+  EXPECT_EQ(follow(ViewOffset{}, 24, 60, p.canvas.rows(), p.canvas.columns(), p.target),
+            (ViewOffset{2, 11}));
 }
 
 TEST(DesktopPicture, MenuBarRowSitsUnderTheCaption) {
