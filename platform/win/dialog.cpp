@@ -100,7 +100,8 @@ LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_COMMAND: {
       int id = command_id(wparam);
-      if (d->modal && command_notification(wparam) == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
+      if (d->modal && command_notification(wparam) == BN_CLICKED &&
+          (id == IDOK || id == IDCANCEL)) {
         EndDialog(dialog, id);
       }
       return 0;
@@ -149,6 +150,8 @@ bool EndDialog(HWND dialog, int result) {
   d->ended = true;
   d->end_result = result;
   if (!d->modal) ShowWindow(dialog, SW_HIDE);
+  // Wakes the dialog's loop, which may be waiting (EndDialog from a timer or the idle hook).
+  if (d->modal) PostMessage(dialog, WM_NULL);
   return true;
 }
 
@@ -201,7 +204,8 @@ bool SetDlgItemInt(HWND dialog, int id, int value) {
 bool CheckDlgButton(HWND dialog, int id, int state) {
   Window* c = control(dialog, id);
   if (!c || !is_button_like(*c) || state < 0 || state > 2) return false;
-  if (state == 2 && !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
+  if (state == 2 &&
+      !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
     state = 1;
   }
   c->check = state;

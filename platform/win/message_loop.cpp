@@ -87,7 +87,8 @@ bool GetMessage(MSG* msg) {
     if (run_idle(now)) continue;
     std::optional<Clock::time_point> deadline = next_timer_due();
     auto& m = model();
-    if (m.idle_hook && m.idle_again_at && !m.in_idle && (!deadline || *m.idle_again_at < *deadline)) {
+    if (m.idle_hook && m.idle_again_at && !m.in_idle &&
+        (!deadline || *m.idle_again_at < *deadline)) {
       deadline = m.idle_again_at;
     }
     backend().wait_for_input(deadline);

@@ -255,7 +255,27 @@ TEST_F(MessageLoopTest, ALoopOnTimersAloneEndsAfterTheStallTimeout) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(driver::stalled());
   EXPECT_GT(timer_ticks(), 0);
-  EXPECT_EQ(err, "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+  EXPECT_EQ(
+      err,
+      "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(MessageLoopTest, IdleHookRunsInsideAModalDialogsLoop) {
+  set_idle_interval(std::chrono::milliseconds(1));
+  int calls = 0;
+  set_idle_hook([&] {
+    const Window* active = find_window(GetActiveWindow());
+    if (active && active->template_name == "INNER" && ++calls == 3) EndDialog(active->hwnd, 9);
+    return true;
+  });
+  EXPECT_EQ(DialogBox("INNER", main), 9);
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
