@@ -379,7 +379,8 @@ void TtyBackend::handle_mouse(const MouseInput& mouse) {
     }
     return;
   }
-  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now());
+  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now()) ||
+                   mouse.kind == MouseKind::double_press;
   if (menu_) {
     if (hit && hit->kind == HitKind::menu_item) {
       finish_menu(menu_click(*menu_, hit->index));

@@ -86,9 +86,9 @@ class Pane:
         else:
             raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
         where = chr(32 + column + 1) + chr(32 + row + 1)
-        for _ in range(times):
-            self.type("\x1b[M " + where)   # press
-            self.type("\x1b[M#" + where)   # release
+        # Press and release, as one write so that a double click is not torn apart by a busy
+        # machine.
+        self.type(("\x1b[M " + where + "\x1b[M#" + where) * times)
 
     def quit_and_read(self):
         """Quits with q from the main window and returns the values the showcase printed."""
