@@ -222,6 +222,7 @@ HWND find_captioned(const std::string& caption) {
 
 int parse_script(std::string_view text, std::string_view origin,
                  std::vector<ScriptCommand>& commands_r, std::string& error_r) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   std::vector<ScriptCommand> commands;
   int line_number = 0;
   std::size_t position = 0;
