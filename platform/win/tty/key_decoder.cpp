@@ -8,6 +8,12 @@ constexpr int escape_byte = 27;
 
 KeyEvent special(int vk, unsigned modifiers = 0) { return KeyEvent{vk, 0, modifiers}; }
 
+// A key that neither has a code nor types anything (Alt with punctuation) is dropped.
+std::vector<KeyEvent> typed(const KeyEvent& k) {
+  if (k.virtual_key == 0 && k.character == 0) return {};
+  return {k};
+}
+
 KeyEvent function_key(int n) {
   // F13..F24 are what xterm-like terminals send for Shift+F1..F12.
   if (n > 12) return special(VK_F1 + n - 13, KEY_SHIFT);
@@ -68,8 +74,12 @@ KeyEvent key_of_input(int input, bool alt) {
     k = KeyEvent{input - 'a' + 'A', input, 0};
   } else if (input >= 'A' && input <= 'Z') {
     k = KeyEvent{input, input, KEY_SHIFT};
+  } else if (input == ' ' || (input >= '0' && input <= '9')) {
+    k = KeyEvent{input, input, 0};
   } else if (input < 256) {
-    k = KeyEvent{input < 128 ? input : 0, input, 0};
+    // Punctuation has no key code of its own here: its character codes would read as
+    // VK_DELETE ('.'), VK_LEFT ('%') and the like.
+    k = KeyEvent{0, input, 0};
   } else {
     return KeyEvent{};
   }
@@ -106,7 +116,7 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
         state_ = State::escape;
         return {key_of_input(escape_byte, false)};
       }
-      return {key_of_input(input, true)};
+      return typed(key_of_input(input, true));
     case State::csi:
       if (input >= '0' && input <= '9') {
         current_parameter_ = (current_parameter_ < 0 ? 0 : current_parameter_ * 10) + (input - '0');
@@ -118,18 +128,24 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
         current_parameter_ = -1;
         return {};
       }
+      if (input == 'M' && parameters_.empty() && current_parameter_ < 0) {
+        state_ = State::mouse_report;
+        mouse_bytes_left_ = 3;
+        return {};
+      }
       if (current_parameter_ >= 0) parameters_.push_back(current_parameter_);
       state_ = State::ground;
       if (input >= 0x40 && input <= 0x7e) return finish_csi(input);
       // A special key in the middle of a sequence: the sequence is lost, the key is not.
-      return {key_of_input(input, false)};
+      return typed(key_of_input(input, false));
     case State::ss3:
       state_ = State::ground;
       return finish_ss3(input);
+    case State::mouse_report:
+      if (--mouse_bytes_left_ == 0) state_ = State::ground;
+      return {};
   }
-  KeyEvent k = key_of_input(input, false);
-  if (k.virtual_key == 0 && k.character == 0) return {};
-  return {k};
+  return typed(key_of_input(input, false));
 }
 
 std::vector<KeyEvent> KeyDecoder::escape_delay_passed() {
@@ -140,9 +156,10 @@ std::vector<KeyEvent> KeyDecoder::escape_delay_passed() {
     case State::escape: return {key_of_input(escape_byte, false)};
     // ESC [ or ESC O with nothing after it was Alt+[ or Alt+O typed by a person.
     case State::csi:
-      if (parameters_.empty() && current_parameter_ < 0) return {key_of_input('[', true)};
+      if (parameters_.empty() && current_parameter_ < 0) return typed(key_of_input('[', true));
       return {};
-    case State::ss3: return {key_of_input('O', true)};
+    case State::ss3: return typed(key_of_input('O', true));
+    case State::mouse_report: return {};
   }
   return {};
 }

@@ -87,7 +87,7 @@ MenuOutcome menu_click(MenuPopup& menu, int index) { return activate(menu, index
 CellRect menu_rect(const MenuPopup& menu) {
   int width = 8;
   for (const MenuItem& item : menu.items) {
-    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 4 : 6);
+    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 5 : 6);
     width = std::max(width, w);
   }
   return CellRect{menu.anchor_row, menu.anchor_column, static_cast<int>(menu.items.size()) + 2,
@@ -105,7 +105,7 @@ void paint_menu(Canvas& canvas, const MenuPopup& menu, std::vector<HitRegion>& h
     CellRect line{r.row + 1 + i, r.column + 1, 1, r.columns - 2};
     if (item.separator) {
       for (int c = line.column; c < line.right(); ++c) {
-        canvas.put(line.row, c, CanvasCell{'-', Glyph::horizontal, normal});
+        canvas.put(line.row, c, CanvasCell{'-', normal});
       }
       continue;
     }
@@ -117,7 +117,7 @@ void paint_menu(Canvas& canvas, const MenuPopup& menu, std::vector<HitRegion>& h
     canvas.put_text(line.row, line.column, text, a);
     if (!item.grayed && m.marked >= 0) {
       canvas.put(line.row, line.column + 2 + m.marked,
-                 CanvasCell{m.text[m.marked], Glyph::none,
+                 CanvasCell{m.text[m.marked],
                             static_cast<CellAttribute>(a | underline_attribute)});
     }
     if (!item.items.empty()) canvas.put_text(line.row, line.right() - 1, ">", a);
