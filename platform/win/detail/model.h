@@ -59,6 +59,7 @@ Window* live(HWND hwnd);
 LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 HWND new_window(std::unique_ptr<Window> w);
 std::vector<MenuItem> standard_system_menu();
+HWND top_level_of(HWND owner);
 // Creates a dialog from a template without registering it (message and file boxes).
 HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM param,
                         bool modal);
