@@ -109,6 +109,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   HWND view_window_ = 0;  // the window the view followed last
   std::optional<MenuPopup> menu_;
   bool dirty_ = true;
+  bool terminal_gone_ = false;
   struct sigaction old_winch_ {};
 };
 
@@ -194,7 +195,7 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   int n = 0;
   int stdin_at = -1, winch_at = -1, child_at = -1;
   // While a child has the terminal this program is in the background: reading it would stop us.
-  if (!released) {
+  if (!released && !terminal_gone_) {
     stdin_at = n;
     fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -221,7 +222,12 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     // The waiting loop's task check runs next and takes the terminal back if it was the last.
     platform::drain_child_exit_fd();
   }
-  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      !(fds[stdin_at].revents & POLLIN)) {
+    // The terminal hung up: nothing more will come from it, and polling it again would spin.
+    terminal_gone_ = true;
+  }
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
     for (const ScreenInput& in : screen_.read_pending()) {
       if (in.mouse) {
         typed_ahead_.push_back(InputEvent{{}, in.mouse});
