@@ -21,9 +21,9 @@ int put_label(Canvas& canvas, int row, int column, int width, std::string_view l
   if (n <= 0) return 0;
   canvas.put_text(row, column, std::string_view(m.text).substr(0, n), attribute);
   if (mark && m.marked >= 0 && m.marked < n) {
-    canvas.put(row, column + m.marked,
-               CanvasCell{m.text[m.marked],
-                          static_cast<CellAttribute>(attribute | underline_attribute)});
+    canvas.put(
+        row, column + m.marked,
+        CanvasCell{m.text[m.marked], static_cast<CellAttribute>(attribute | underline_attribute)});
   }
   return n;
 }
@@ -140,7 +140,8 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
         canvas.put_text(r.row + i, r.column, std::string_view(line).substr(left, r.columns), field);
       }
     }
-    if (focused) cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
+    if (focused)
+      cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
     return cursor;
   }
   int length = static_cast<int>(text.size());
@@ -155,8 +156,8 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
   return cursor;
 }
 
-void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused,
-                HWND top_level, std::vector<HitRegion>& hits_r) {
+void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, HWND top_level,
+                std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
   // A multi-column list runs its lines down each column, then on into the next one; its
@@ -164,7 +165,8 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
   int column_width = r.columns;
   if (c.control_style & style::multi_column) {
     int longest = 1;
-    for (const std::string& line : c.lines) longest = std::max(longest, static_cast<int>(line.size()));
+    for (const std::string& line : c.lines)
+      longest = std::max(longest, static_cast<int>(line.size()));
     column_width = std::min(r.columns, longest + 2);
   }
   // The last column may show only in part, as it would in a window.
@@ -202,13 +204,15 @@ void paint_group(Canvas& canvas, const Window& c, const CellRect& r) {
   }
 }
 
-void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon, std::string_view name) {
+void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
+                std::string_view name) {
   if (!icon) {
     put_label(canvas, r.row, r.column, r.columns, name, normal, false);
     return;
   }
   for (int i = 0; i < r.rows && i < static_cast<int>(icon->art.size()); ++i) {
-    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns), normal);
+    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns),
+                    normal);
   }
 }
 

@@ -51,8 +51,7 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     int n = static_cast<int>(m.text.size());
     canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
-      canvas.put(row, at + m.marked,
-                 CanvasCell{m.text[m.marked], normal | underline_attribute});
+      canvas.put(row, at + m.marked, CanvasCell{m.text[m.marked], normal | underline_attribute});
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -68,8 +67,7 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
       if (cell.ch == 0 && transparent) continue;
       char ch = cell.ch == 0 ? ' ' : cell.ch;
       if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-      canvas.put(place.client_row + r, place.client_column + c,
-                 CanvasCell{ch, cell.attribute});
+      canvas.put(place.client_row + r, place.client_column + c, CanvasCell{ch, cell.attribute});
     }
   }
 }
@@ -110,7 +108,8 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
   if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
     // The terminal window: its cursor is the focus, and its prompt rows at the bottom matter
     // more than its title at the top.
-    picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
+    picture.cursor =
+        CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
     picture.target.focus = picture.cursor;
     picture.target.prefer_end = true;
   }
@@ -122,7 +121,8 @@ CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_
   int width = std::min(icon_label_width, static_cast<int>(caption.size()));
   int rows = 1;
   if (icon && !icon->art.empty()) {
-    for (const std::string& line : icon->art) width = std::max(width, static_cast<int>(line.size()));
+    for (const std::string& line : icon->art)
+      width = std::max(width, static_cast<int>(line.size()));
     rows += static_cast<int>(icon->art.size());
   } else {
     // "[label]" or "[name]" in place of the art.

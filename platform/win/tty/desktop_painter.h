@@ -23,10 +23,10 @@
 namespace platform::win::tty {
 
 struct WindowPlace {
-  CellRect outer;     // the window with caption and frame
-  int client_row = 0; // canvas cell of its client (0, 0)
+  CellRect outer;      // the window with caption and frame
+  int client_row = 0;  // canvas cell of its client (0, 0)
   int client_column = 0;
-  CellRect caption;   // its caption row
+  CellRect caption;  // its caption row
 };
 
 struct DesktopPicture {

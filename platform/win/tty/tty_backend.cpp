@@ -210,7 +210,8 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   if (ready < 0) return;  // a signal: the caller looks again
   if (ready == 0) {
     if (decoder_.pending() && !released) {
-      for (const KeyEvent& k : decoder_.escape_delay_passed()) typed_ahead_.push_back(InputEvent{k, {}});
+      for (const KeyEvent& k : decoder_.escape_delay_passed())
+        typed_ahead_.push_back(InputEvent{k, {}});
     }
   }
   if (ready > 0 && (fds[winch_at].revents & POLLIN)) {

@@ -80,16 +80,20 @@ class DialogPicture : public ::testing::Test {
     d.x = 2;
     d.y = 1;
     dialog = d.hwnd;
-    ok = source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button).hwnd;
+    ok =
+        source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button)
+            .hwnd;
     source.add_control(d, ControlKind::push_button, 2, "Cancel", 12, 8, 10, 1);
     Window& e = source.add_control(d, ControlKind::edit, 140, "hello", 2, 1, 10, 1);
     e.caret = 5;
     edit = e.hwnd;
-    Window& p = source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
+    Window& p =
+        source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
     p.caret = 6;
     Window& c = source.add_control(d, ControlKind::check_box, 304, "E&xtended", 14, 1, 14, 1);
     c.check = 1;
-    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1, style::three_state);
+    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1,
+                                   style::three_state);
     t.check = 2;
     source.add_control(d, ControlKind::radio_button, 400, "One", 28, 1, 8, 1).check = 1;
     source.add_control(d, ControlKind::radio_button, 401, "Two", 28, 2, 8, 1);
@@ -304,7 +308,8 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   FakeSource source;
   Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
   d.x = 1;
-  Window& l = source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
+  Window& l =
+      source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
   l.lines = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
   l.selection = 5;
   DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
