@@ -156,7 +156,8 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
   return cursor;
 }
 
-void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, HWND top_level,
+void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, int left,
+                HWND top_level,
                 std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
@@ -184,7 +185,9 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
     CellRect cell{r.row + i % r.rows, column, 1, width};
     if (selected) canvas.fill(cell, ' ', a);
-    canvas.put_text(cell.row, cell.column, std::string_view(c.lines[line]).substr(0, width), a);
+    std::string_view text = c.lines[line];
+    text = left < static_cast<int>(text.size()) ? text.substr(left) : std::string_view();
+    canvas.put_text(cell.row, cell.column, text.substr(0, width), a);
     hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
   if (scrolls) {
@@ -218,6 +221,15 @@ void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
 
 }  // namespace
 
+int list_left_limit(const Window& list) {
+  if (list.control_style & style::multi_column) return 0;
+  int longest = (list.horizontal_extent + 7) / 8;
+  for (const std::string& line : list.lines) {
+    longest = std::max(longest, static_cast<int>(line.size()));
+  }
+  return std::max(0, longest - std::max(1, list.width));
+}
+
 int edit_scroll(int caret, int width) {
   if (width <= 0) return 0;
   return std::max(0, caret - width + 1);
@@ -250,7 +262,8 @@ CellRect paint_control(Canvas& canvas, const ControlPaint& paint, std::vector<Hi
       break;
     case ControlKind::list_box:
       hits_r.push_back(HitRegion{r, HitKind::control, paint.top_level, c.hwnd, -1});
-      paint_list(canvas, c, r, focused, paint.top_level, hits_r);
+      paint_list(canvas, c, r, focused, std::clamp(paint.list_left, 0, list_left_limit(c)),
+                 paint.top_level, hits_r);
       return cursor;
     case ControlKind::group_box:
       paint_group(canvas, c, r);

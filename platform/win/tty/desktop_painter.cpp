@@ -73,7 +73,8 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
 }
 
 void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
-                  const WindowPlace& place, bool active, DesktopPicture& picture) {
+                  const WindowPlace& place, bool active, const std::map<HWND, int>* list_left,
+                  DesktopPicture& picture) {
   canvas.fill(place.outer, ' ', normal);
   picture.hits.push_back(HitRegion{place.outer, HitKind::window, w.hwnd, 0, -1});
   if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
@@ -96,6 +97,10 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
       paint.origin_column = place.client_column;
       paint.focused = active && w.focus == child;
       if (c->control == ControlKind::icon) paint.icon = source.icon(c->caption);
+      if (list_left) {
+        auto left = list_left->find(child);
+        if (left != list_left->end()) paint.list_left = left->second;
+      }
       CellRect cursor = paint_control(canvas, paint, picture.hits);
       if (paint.focused) {
         picture.target.focus = control_rect(paint);
@@ -154,7 +159,7 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
 }
 
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu) {
+                             const MenuPopup* menu, const std::map<HWND, int>* list_left) {
   DesktopPicture picture;
   std::vector<HWND> order;
   std::vector<HWND> icons;
@@ -205,7 +210,7 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
       picture.target.window = place.outer;
       picture.target.focus = place.caption;
     }
-    paint_window(source, canvas, w, place, is_active, picture);
+    paint_window(source, canvas, w, place, is_active, list_left, picture);
   }
 
   // Icons along the bottom of the desktop, left to right, as a minimized window shows.

@@ -10,12 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/process/child_exit_notifier.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/win/dialog.h"
 #include "platform/win/tty/click_tracker.h"
+#include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/curses_screen.h"
 #include "platform/win/tty/desktop_painter.h"
 #include "platform/win/tty/key_decoder.h"
@@ -33,6 +35,7 @@ namespace {
 // Wait this long after a lone ESC before it counts as the Esc key.
 constexpr int escape_wait_ms = 30;
 constexpr int wheel_lines = 3;
+constexpr int list_sideways_step = 8;
 
 int g_winch_pipe[2] = {-1, -1};
 termios g_saved_termios;
@@ -75,7 +78,10 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   std::string_view name() const override { return "tty"; }
   void wait_for_input(std::optional<Clock::time_point> deadline) override;
   void window_created(HWND) override { dirty_ = true; }
-  void window_destroyed(HWND) override { dirty_ = true; }
+  void window_destroyed(HWND hwnd) override {
+    list_left_.erase(hwnd);
+    dirty_ = true;
+  }
   void window_changed(HWND) override { dirty_ = true; }
   void control_changed(HWND, HWND) override { dirty_ = true; }
   void window_painted(HWND) override { dirty_ = true; }
@@ -93,6 +99,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   void handle_key(const KeyEvent& key);
   void handle_mouse(const MouseInput& mouse);
   bool window_system_key(const KeyEvent& key, HWND target);
+  bool move_list_sideways(const KeyEvent& key, HWND target);
   void open_system_menu(HWND hwnd);
   void open_menu_bar(HWND hwnd, int item);
   void finish_menu(const MenuOutcome& outcome);
@@ -108,6 +115,8 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   ViewOffset view_;
   HWND view_window_ = 0;  // the window the view followed last
   std::optional<MenuPopup> menu_;
+  // Lists moved sideways with Left and Right, by control; the model keeps no such offset.
+  std::map<HWND, int> list_left_;
   bool dirty_ = true;
   bool terminal_gone_ = false;
   struct sigaction old_winch_ {};
@@ -160,7 +169,7 @@ void TtyBackend::redraw() {
   int rows = screen_.rows();
   int columns = screen_.columns();
   if (menu_ && !IsWindow(menu_->window)) menu_.reset();
-  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr);
+  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr, &list_left_);
   // A window that comes to the front is shown from its top-left corner.
   if (picture_.focus_window != view_window_) {
     view_window_ = picture_.focus_window;
@@ -257,6 +266,7 @@ void TtyBackend::handle_key(const KeyEvent& key) {
   }
   HWND target = picture_.focus_window;
   if (window_system_key(key, target)) return;
+  if (move_list_sideways(key, target)) return;
   if (target) press_key(target, key.virtual_key, key.character, key.modifiers);
 }
 
@@ -299,6 +309,23 @@ bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
     }
   }
   return false;
+}
+
+// Left and Right in a list whose lines are wider than it show the rest of them, as its
+// horizontal scroll bar would. True when used.
+bool TtyBackend::move_list_sideways(const KeyEvent& key, HWND target) {
+  if (key.modifiers != 0 || (key.virtual_key != VK_LEFT && key.virtual_key != VK_RIGHT)) {
+    return false;
+  }
+  const Window* dialog = find_window(target);
+  const Window* list = dialog ? find_window(dialog->focus) : nullptr;
+  if (!list || list->control != ControlKind::list_box) return false;
+  int limit = list_left_limit(*list);
+  if (limit == 0) return false;
+  int& left = list_left_[list->hwnd];
+  left = std::clamp(left + (key.virtual_key == VK_LEFT ? -list_sideways_step : list_sideways_step),
+                    0, limit);
+  return true;
 }
 
 void TtyBackend::open_system_menu(HWND hwnd) {

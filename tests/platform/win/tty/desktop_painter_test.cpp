@@ -322,6 +322,44 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   EXPECT_EQ(hit->index, 5);
 }
 
+TEST(ControlPainter, WideListLinesMoveSideways) {
+  FakeSource source;
+  Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
+  d.x = 1;
+  Window& l = source.add_control(d, ControlKind::list_box, 403, "", 0, 0, 10, 2, style::hscroll);
+  l.lines = {"1  Jan 2 alice  Lunch on Friday", "2  Jan 3 bob    Re: lunch"};
+  std::map<HWND, int> left{{l.hwnd, 8}};
+  DesktopPicture p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " alice  Lu");
+  EXPECT_EQ(p.canvas.row_text(2).substr(2, 10), " bob    Re");
+  // Never past the longest line's end.
+  left[l.hwnd] = 500;
+  p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " on Friday");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int width, extent;
+    unsigned style;
+    int expected;
+  } rows[] = {
+      {"lines fit", {"short"}, 10, 0, 0, 0},
+      {"longest line decides", {"short", "a much longer line"}, 10, 0, 0, 8},
+      {"extent set by the program", {"short"}, 10, 600, style::hscroll, 65},
+      {"multi-column lists do not move", {"a much longer line"}, 10, 0, style::multi_column, 0},
+  };
+  for (const auto& r : rows) {
+    Window list;
+    list.control = ControlKind::list_box;
+    list.lines = r.lines;
+    list.width = r.width;
+    list.horizontal_extent = r.extent;
+    list.control_style = r.style;
+    EXPECT_EQ(list_left_limit(list), r.expected) << r.name;
+  }
+}
+
 TEST(DesktopPicture, IconWithoutArtShowsItsLabel) {
   FakeSource source;
   Window& w = source.add_top(WindowKind::frame, "Orv", 80, 25);
