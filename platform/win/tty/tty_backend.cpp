@@ -273,10 +273,21 @@ void TtyBackend::handle_key(const KeyEvent& key) {
 // Keys of the window system itself rather than of the window. True when used.
 bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
   HWND active = GetActiveWindow();
+  // With every window minimized, the keys are for an icon: the active one, else the first.
   const Window* icon = nullptr;
-  if (!target && active) {
+  if (!target) {
     const Window* w = find_window(active);
-    if (w && w->minimized && w->visible) icon = w;
+    if (w && w->minimized && w->visible) {
+      icon = w;
+    } else {
+      for (const HitRegion& hit : picture_.hits) {
+        if (hit.kind == HitKind::icon) {
+          icon = find_window(hit.window);
+          break;
+        }
+      }
+    }
+    if (icon) active = icon->hwnd;
   }
   if (key.virtual_key == VK_F1 + 5 && key.modifiers == 0) {
     next_window();
