@@ -9,9 +9,14 @@
 #include "platform/win/detail/model.h"
 #include "platform/win/headless_backend.h"
 
-#if __has_include("platform/win/tty/tty_backend.h")
-#include "platform/win/tty/tty_backend.h"
+// The build defines ORV_HAVE_TTY_BACKEND when the tty sources are there (a changed definition
+// rebuilds this file; a header that appears later is not noticed by an old build tree). The
+// header test covers builds that do not define it.
+#if !defined(ORV_HAVE_TTY_BACKEND) && __has_include("platform/win/tty/tty_backend.h")
 #define ORV_HAVE_TTY_BACKEND 1
+#endif
+#ifdef ORV_HAVE_TTY_BACKEND
+#include "platform/win/tty/tty_backend.h"
 #endif
 
 namespace platform::win {

@@ -130,6 +130,7 @@ const std::map<std::string, Arity>& verbs() {
       {"dclick", {2, 2}},   {"set", {2, 2}},    {"check", {2, 2}},   {"type", {1, 1}},
       {"key", {1, 64}},     {"menu", {1, 1}},   {"sysmenu", {1, 1}}, {"close", {0, 0}},
       {"snapshot", {1, 1}}, {"sleep", {1, 1}},  {"expect", {2, 4}},  {"quit", {0, 1}},
+      {"focus", {1, 1}},
   };
   return table;
 }
@@ -222,6 +223,7 @@ HWND find_captioned(const std::string& caption) {
 
 int parse_script(std::string_view text, std::string_view origin,
                  std::vector<ScriptCommand>& commands_r, std::string& error_r) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   std::vector<ScriptCommand> commands;
   int line_number = 0;
   std::size_t position = 0;
@@ -268,7 +270,7 @@ int parse_script(std::string_view text, std::string_view origin,
           !(what == "active" && w.size() == 1)) {
         return fail("expected: target dialog NAME | target window \"Caption\" | target active");
       }
-    } else if (verb == "click" || verb == "menu" || verb == "set") {
+    } else if (verb == "click" || verb == "menu" || verb == "set" || verb == "focus") {
       if (!to_int(w[0], number)) return fail("bad control id '" + w[0] + "'");
     } else if (verb == "select" || verb == "dclick" || verb == "check") {
       if (!to_int(w[0], number)) return fail("bad control id '" + w[0] + "'");
@@ -415,6 +417,8 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
       ok = click_control(t, number(0));
     }
     ok = ok && IsDlgButtonChecked(t, number(0)) == number(1);
+  } else if (verb == "focus") {
+    ok = focus_control(t, number(0));
   } else if (verb == "type") {
     ok = type_text(t, w[0]);
   } else if (verb == "key") {

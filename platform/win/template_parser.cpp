@@ -426,6 +426,8 @@ class Parser {
 
 int parse_templates(std::string_view text, std::string_view origin, TemplateSet& set_r,
                     std::string& error_r) {
+  // Editors on other systems may start the file with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Parser parser(text, origin);
   return parser.run(set_r, error_r);
 }

@@ -131,6 +131,13 @@ bool press_key(HWND hwnd, int virtual_key, int character, unsigned modifiers) {
   return PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), lparam);
 }
 
+bool focus_control(HWND dialog, int id) {
+  Window* c = usable_control(dialog, id);
+  if (!c || !detail::takes_focus(*c)) return false;
+  SetFocus(c->hwnd);
+  return true;
+}
+
 bool type_text(HWND hwnd, std::string_view text) {
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);

@@ -107,6 +107,7 @@ class ScriptTest : public HeadlessTest {
       }
       if (m == WM_COMMAND && command_id(w) == 310) {
         to = GetDlgItemText(d, 140);
+        subject = GetDlgItemText(d, 141);
         extended = IsDlgButtonChecked(d, 304);
         EndDialog(d, 1);
         return true;
@@ -118,6 +119,7 @@ class ScriptTest : public HeadlessTest {
   orv_test::ScratchDir dir;
   HeadlessBackend* headless = nullptr;
   std::string to;
+  std::string subject;
   int extended = -1;
   int double_clicked = -1;
 };
@@ -155,11 +157,15 @@ TEST_F(ScriptTest, AnswersAMessageBoxAndKeysReachTheFocus) {
       "expect text 100 \"Keep unread in inbox?\"\n"
       "key tab enter\n"  // from Yes to No, then Enter presses the focused button
       "wait dialog TOBOX 2\n"
+      "focus 141\n"
+      "type \" with al\"\n"
+      "focus 140\n"
       "type \"al\"\n"
       "key enter\n");
   EXPECT_EQ(MessageBox(0, "Keep unread in inbox?", "Orv", MB_YESNO), IDNO);
   EXPECT_EQ(to_box(), 1);
   EXPECT_EQ(to, "al");
+  EXPECT_EQ(subject, "Lunch with al");
 }
 
 TEST_F(ScriptTest, FailuresStopTheScriptAndQuitWithCodeThree) {
