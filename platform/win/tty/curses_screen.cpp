@@ -42,24 +42,42 @@ attr_t curses_attributes(CellAttribute a, bool colours) {
 int tty_key_of(int ch) {
   if (ch >= KEY_F(1) && ch <= KEY_F(24)) return tty_function_1 + (ch - KEY_F(1));
   switch (ch) {
-    case KEY_UP: return tty_up;
-    case KEY_DOWN: return tty_down;
-    case KEY_LEFT: return tty_left;
-    case KEY_RIGHT: return tty_right;
-    case KEY_HOME: return tty_home;
-    case KEY_END: return tty_end;
-    case KEY_PPAGE: return tty_page_up;
-    case KEY_NPAGE: return tty_page_down;
-    case KEY_IC: return tty_insert;
-    case KEY_DC: return tty_delete;
-    case KEY_BACKSPACE: return tty_backspace;
-    case KEY_ENTER: return tty_enter;
-    case KEY_BTAB: return tty_back_tab;
-    case KEY_SLEFT: return tty_shift_left;
-    case KEY_SRIGHT: return tty_shift_right;
-    case KEY_SHOME: return tty_shift_home;
-    case KEY_SEND: return tty_shift_end;
-    default: return 0;
+    case KEY_UP:
+      return tty_up;
+    case KEY_DOWN:
+      return tty_down;
+    case KEY_LEFT:
+      return tty_left;
+    case KEY_RIGHT:
+      return tty_right;
+    case KEY_HOME:
+      return tty_home;
+    case KEY_END:
+      return tty_end;
+    case KEY_PPAGE:
+      return tty_page_up;
+    case KEY_NPAGE:
+      return tty_page_down;
+    case KEY_IC:
+      return tty_insert;
+    case KEY_DC:
+      return tty_delete;
+    case KEY_BACKSPACE:
+      return tty_backspace;
+    case KEY_ENTER:
+      return tty_enter;
+    case KEY_BTAB:
+      return tty_back_tab;
+    case KEY_SLEFT:
+      return tty_shift_left;
+    case KEY_SRIGHT:
+      return tty_shift_right;
+    case KEY_SHOME:
+      return tty_shift_home;
+    case KEY_SEND:
+      return tty_shift_end;
+    default:
+      return 0;
   }
 }
 

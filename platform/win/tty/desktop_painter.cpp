@@ -51,8 +51,7 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     int n = static_cast<int>(m.text.size());
     canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
-      canvas.put(row, at + m.marked,
-                 CanvasCell{m.text[m.marked], normal | underline_attribute});
+      canvas.put(row, at + m.marked, CanvasCell{m.text[m.marked], normal | underline_attribute});
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -68,14 +67,14 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
       if (cell.ch == 0 && transparent) continue;
       char ch = cell.ch == 0 ? ' ' : cell.ch;
       if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-      canvas.put(place.client_row + r, place.client_column + c,
-                 CanvasCell{ch, cell.attribute});
+      canvas.put(place.client_row + r, place.client_column + c, CanvasCell{ch, cell.attribute});
     }
   }
 }
 
 void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
-                  const WindowPlace& place, bool active, DesktopPicture& picture) {
+                  const WindowPlace& place, bool active, const std::map<HWND, int>* list_left,
+                  DesktopPicture& picture) {
   canvas.fill(place.outer, ' ', normal);
   picture.hits.push_back(HitRegion{place.outer, HitKind::window, w.hwnd, 0, -1});
   if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
@@ -98,6 +97,10 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
       paint.origin_column = place.client_column;
       paint.focused = active && w.focus == child;
       if (c->control == ControlKind::icon) paint.icon = source.icon(c->caption);
+      if (list_left) {
+        auto left = list_left->find(child);
+        if (left != list_left->end()) paint.list_left = left->second;
+      }
       CellRect cursor = paint_control(canvas, paint, picture.hits);
       if (paint.focused) {
         picture.target.focus = control_rect(paint);
@@ -110,7 +113,8 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
   if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
     // The terminal window: its cursor is the focus, and its prompt rows at the bottom matter
     // more than its title at the top.
-    picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
+    picture.cursor =
+        CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
     picture.target.focus = picture.cursor;
     picture.target.prefer_end = true;
   }
@@ -122,7 +126,8 @@ CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_
   int width = std::min(icon_label_width, static_cast<int>(caption.size()));
   int rows = 1;
   if (icon && !icon->art.empty()) {
-    for (const std::string& line : icon->art) width = std::max(width, static_cast<int>(line.size()));
+    for (const std::string& line : icon->art)
+      width = std::max(width, static_cast<int>(line.size()));
     rows += static_cast<int>(icon->art.size());
   } else {
     // "[label]" or "[name]" in place of the art.
@@ -154,7 +159,7 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
 }
 
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu) {
+                             const MenuPopup* menu, const std::map<HWND, int>* list_left) {
   DesktopPicture picture;
   std::vector<HWND> order;
   std::vector<HWND> icons;
@@ -205,7 +210,7 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
       picture.target.window = place.outer;
       picture.target.focus = place.caption;
     }
-    paint_window(source, canvas, w, place, is_active, picture);
+    paint_window(source, canvas, w, place, is_active, list_left, picture);
   }
 
   // Icons along the bottom of the desktop, left to right, as a minimized window shows.

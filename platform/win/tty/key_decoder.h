@@ -39,8 +39,8 @@ enum TtyKey : int {
 };
 
 struct KeyEvent {
-  int virtual_key = 0;  // VK_* or the upper-case letter / digit / the character itself
-  int character = 0;    // what WM_CHAR carries, 0 when the key types nothing
+  int virtual_key = 0;     // VK_* or the upper-case letter / digit / the character itself
+  int character = 0;       // what WM_CHAR carries, 0 when the key types nothing
   unsigned modifiers = 0;  // KEY_SHIFT | KEY_CONTROL | KEY_ALT
 
   bool operator==(const KeyEvent&) const = default;

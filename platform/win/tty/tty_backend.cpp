@@ -10,12 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/process/child_exit_notifier.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/win/dialog.h"
 #include "platform/win/tty/click_tracker.h"
+#include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/curses_screen.h"
 #include "platform/win/tty/desktop_painter.h"
 #include "platform/win/tty/key_decoder.h"
@@ -33,6 +35,7 @@ namespace {
 // Wait this long after a lone ESC before it counts as the Esc key.
 constexpr int escape_wait_ms = 30;
 constexpr int wheel_lines = 3;
+constexpr int list_sideways_step = 8;
 
 int g_winch_pipe[2] = {-1, -1};
 termios g_saved_termios;
@@ -75,7 +78,10 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   std::string_view name() const override { return "tty"; }
   void wait_for_input(std::optional<Clock::time_point> deadline) override;
   void window_created(HWND) override { dirty_ = true; }
-  void window_destroyed(HWND) override { dirty_ = true; }
+  void window_destroyed(HWND hwnd) override {
+    list_left_.erase(hwnd);
+    dirty_ = true;
+  }
   void window_changed(HWND) override { dirty_ = true; }
   void control_changed(HWND, HWND) override { dirty_ = true; }
   void window_painted(HWND) override { dirty_ = true; }
@@ -93,6 +99,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   void handle_key(const KeyEvent& key);
   void handle_mouse(const MouseInput& mouse);
   bool window_system_key(const KeyEvent& key, HWND target);
+  bool move_list_sideways(const KeyEvent& key, HWND target);
   void open_system_menu(HWND hwnd);
   void open_menu_bar(HWND hwnd, int item);
   void finish_menu(const MenuOutcome& outcome);
@@ -108,7 +115,10 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   ViewOffset view_;
   HWND view_window_ = 0;  // the window the view followed last
   std::optional<MenuPopup> menu_;
+  // Lists moved sideways with Left and Right, by control; the model keeps no such offset.
+  std::map<HWND, int> list_left_;
   bool dirty_ = true;
+  bool terminal_gone_ = false;
   struct sigaction old_winch_ {};
 };
 
@@ -159,7 +169,7 @@ void TtyBackend::redraw() {
   int rows = screen_.rows();
   int columns = screen_.columns();
   if (menu_ && !IsWindow(menu_->window)) menu_.reset();
-  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr);
+  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr, &list_left_);
   // A window that comes to the front is shown from its top-left corner.
   if (picture_.focus_window != view_window_) {
     view_window_ = picture_.focus_window;
@@ -194,7 +204,7 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   int n = 0;
   int stdin_at = -1, winch_at = -1, child_at = -1;
   // While a child has the terminal this program is in the background: reading it would stop us.
-  if (!released) {
+  if (!released && !terminal_gone_) {
     stdin_at = n;
     fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -209,7 +219,8 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   if (ready < 0) return;  // a signal: the caller looks again
   if (ready == 0) {
     if (decoder_.pending() && !released) {
-      for (const KeyEvent& k : decoder_.escape_delay_passed()) typed_ahead_.push_back(InputEvent{k, {}});
+      for (const KeyEvent& k : decoder_.escape_delay_passed())
+        typed_ahead_.push_back(InputEvent{k, {}});
     }
   }
   if (ready > 0 && (fds[winch_at].revents & POLLIN)) {
@@ -221,7 +232,12 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     // The waiting loop's task check runs next and takes the terminal back if it was the last.
     platform::drain_child_exit_fd();
   }
-  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      !(fds[stdin_at].revents & POLLIN)) {
+    // The terminal hung up: nothing more will come from it, and polling it again would spin.
+    terminal_gone_ = true;
+  }
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
     for (const ScreenInput& in : screen_.read_pending()) {
       if (in.mouse) {
         typed_ahead_.push_back(InputEvent{{}, in.mouse});
@@ -250,16 +266,28 @@ void TtyBackend::handle_key(const KeyEvent& key) {
   }
   HWND target = picture_.focus_window;
   if (window_system_key(key, target)) return;
+  if (move_list_sideways(key, target)) return;
   if (target) press_key(target, key.virtual_key, key.character, key.modifiers);
 }
 
 // Keys of the window system itself rather than of the window. True when used.
 bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
   HWND active = GetActiveWindow();
+  // With every window minimized, the keys are for an icon: the active one, else the first.
   const Window* icon = nullptr;
-  if (!target && active) {
+  if (!target) {
     const Window* w = find_window(active);
-    if (w && w->minimized && w->visible) icon = w;
+    if (w && w->minimized && w->visible) {
+      icon = w;
+    } else {
+      for (const HitRegion& hit : picture_.hits) {
+        if (hit.kind == HitKind::icon) {
+          icon = find_window(hit.window);
+          break;
+        }
+      }
+    }
+    if (icon) active = icon->hwnd;
   }
   if (key.virtual_key == VK_F1 + 5 && key.modifiers == 0) {
     next_window();
@@ -292,6 +320,23 @@ bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
     }
   }
   return false;
+}
+
+// Left and Right in a list whose lines are wider than it show the rest of them, as its
+// horizontal scroll bar would. True when used.
+bool TtyBackend::move_list_sideways(const KeyEvent& key, HWND target) {
+  if (key.modifiers != 0 || (key.virtual_key != VK_LEFT && key.virtual_key != VK_RIGHT)) {
+    return false;
+  }
+  const Window* dialog = find_window(target);
+  const Window* list = dialog ? find_window(dialog->focus) : nullptr;
+  if (!list || list->control != ControlKind::list_box) return false;
+  int limit = list_left_limit(*list);
+  if (limit == 0) return false;
+  int& left = list_left_[list->hwnd];
+  left = std::clamp(left + (key.virtual_key == VK_LEFT ? -list_sideways_step : list_sideways_step),
+                    0, limit);
+  return true;
 }
 
 void TtyBackend::open_system_menu(HWND hwnd) {

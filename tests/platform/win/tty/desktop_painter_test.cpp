@@ -80,16 +80,20 @@ class DialogPicture : public ::testing::Test {
     d.x = 2;
     d.y = 1;
     dialog = d.hwnd;
-    ok = source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button).hwnd;
+    ok =
+        source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button)
+            .hwnd;
     source.add_control(d, ControlKind::push_button, 2, "Cancel", 12, 8, 10, 1);
     Window& e = source.add_control(d, ControlKind::edit, 140, "hello", 2, 1, 10, 1);
     e.caret = 5;
     edit = e.hwnd;
-    Window& p = source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
+    Window& p =
+        source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
     p.caret = 6;
     Window& c = source.add_control(d, ControlKind::check_box, 304, "E&xtended", 14, 1, 14, 1);
     c.check = 1;
-    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1, style::three_state);
+    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1,
+                                   style::three_state);
     t.check = 2;
     source.add_control(d, ControlKind::radio_button, 400, "One", 28, 1, 8, 1).check = 1;
     source.add_control(d, ControlKind::radio_button, 401, "Two", 28, 2, 8, 1);
@@ -304,7 +308,8 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   FakeSource source;
   Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
   d.x = 1;
-  Window& l = source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
+  Window& l =
+      source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
   l.lines = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
   l.selection = 5;
   DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
@@ -315,6 +320,44 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->kind, HitKind::list_line);
   EXPECT_EQ(hit->index, 5);
+}
+
+TEST(ControlPainter, WideListLinesMoveSideways) {
+  FakeSource source;
+  Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
+  d.x = 1;
+  Window& l = source.add_control(d, ControlKind::list_box, 403, "", 0, 0, 10, 2, style::hscroll);
+  l.lines = {"1  Jan 2 alice  Lunch on Friday", "2  Jan 3 bob    Re: lunch"};
+  std::map<HWND, int> left{{l.hwnd, 8}};
+  DesktopPicture p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " alice  Lu");
+  EXPECT_EQ(p.canvas.row_text(2).substr(2, 10), " bob    Re");
+  // Never past the longest line's end.
+  left[l.hwnd] = 500;
+  p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " on Friday");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int width, extent;
+    unsigned style;
+    int expected;
+  } rows[] = {
+      {"lines fit", {"short"}, 10, 0, 0, 0},
+      {"longest line decides", {"short", "a much longer line"}, 10, 0, 0, 8},
+      {"extent set by the program", {"short"}, 10, 600, style::hscroll, 65},
+      {"multi-column lists do not move", {"a much longer line"}, 10, 0, style::multi_column, 0},
+  };
+  for (const auto& r : rows) {
+    Window list;
+    list.control = ControlKind::list_box;
+    list.lines = r.lines;
+    list.width = r.width;
+    list.horizontal_extent = r.extent;
+    list.control_style = r.style;
+    EXPECT_EQ(list_left_limit(list), r.expected) << r.name;
+  }
 }
 
 TEST(DesktopPicture, IconWithoutArtShowsItsLabel) {

@@ -60,7 +60,10 @@ TEST(MenuPopup, EnterAndMnemonicsChooseGrayedItemsDoNot) {
     int id;
   } rows[] = {
       {"Enter on the first", {key(VK_RETURN, '\r')}, MenuAction::choose, SC_RESTORE},
-      {"down twice, Enter", {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN, '\r')}, MenuAction::choose, 112},
+      {"down twice, Enter",
+       {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN, '\r')},
+       MenuAction::choose,
+       112},
       {"letter", {key('D', 'd')}, MenuAction::choose, 112},
       {"Alt+letter", {key('N', 0, KEY_ALT)}, MenuAction::choose, 303},
       {"grayed by letter", {key('L', 'l')}, MenuAction::none, 0},
