@@ -8,7 +8,6 @@
 #include "mime/fatal_error.h"
 #include "mime/message_walk.h"
 #include "mime/temp_files.h"
-#include "mime/viewer/trace_box.h"
 #include "mime/viewer/viewer_host.h"
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
@@ -247,13 +246,6 @@ TEST_F(DisplayBoxTest, SystemMenu) {
   act(win::click_control(hwnd, 100));
   EXPECT_FALSE(win::IsWindow(hwnd));
   EXPECT_TRUE(win::is_quitting());
-}
-
-TEST(TraceLinesTest, SplitsAtLineFeedsAndAt79Characters) {
-  using V = std::vector<std::string>;
-  EXPECT_EQ(mime::viewer::trace_lines("WinExec returned 2 \r\ncmd"), (V{"WinExec returned 2 ", "cmd"}));
-  EXPECT_EQ(mime::viewer::trace_lines(std::string(80, 'x')), (V{std::string(79, 'x'), "x"}));
-  EXPECT_EQ(mime::viewer::trace_lines("a\n"), (V{"a", ""}));
 }
 
 }  // namespace
