@@ -49,6 +49,8 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int 
   std::unique_ptr<OrvTerminal> terminal(new OrvTerminal());
   terminal->buffer_ = std::make_unique<ScreenBuffer>(
       Rect{0, 0, columns * cell + 6, rows * cell + 6}, terminal.get());
+  terminal->buffer_->set_font(CellFont{});
+  terminal->buffer_->clear();
   terminal->buffer_->set_erase_background(true);
   live_terminal = terminal.get();
   terminal->hwnd_ = win::CreateWindow(terminal_class, "Orv Terminal",
