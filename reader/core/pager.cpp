@@ -43,6 +43,23 @@ void write_text(std::string_view text) {
   for (char c : text) write_char(static_cast<unsigned char>(c));
 }
 
+// A line that fills the width leaves the grid's cursor in the last column while the cursor
+// bookkeeping has moved on (and would swallow the line break); bring the grid along so the
+// next line does not overwrite this one.
+void write_screen_line(std::string_view line) {
+  std::string_view text = line;
+  bool breaks = text.ends_with("\n\r");
+  if (breaks) text.remove_suffix(2);
+  write_text(text);
+  if (!breaks) return;
+  if (screen_state.wrapped) {
+    write_raw("\r\n");
+    screen_state.wrapped = false;
+  } else {
+    write_text("\n\r");
+  }
+}
+
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
   char buffer[4096];
@@ -466,7 +483,7 @@ int pager_text(std::string_view text) {
   for (;;) {
     while (p.lines_left > 0) {
       bool form_feed = format_screen_line(text, screen_line, COLUMNS);
-      write_text(screen_line);
+      write_screen_line(screen_line);
       if (form_feed) {
         clear_to_eos();
         p.lines_left = 0;

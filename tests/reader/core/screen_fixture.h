@@ -155,7 +155,9 @@ inline std::string make_message(int i, int body_lines = 2, const std::string& ex
   std::string m = "From sender" + std::to_string(i) + "@example.com Wed Feb  9 15:44:05 2000\n";
   m += "From: Sender " + std::to_string(i) + " <sender" + std::to_string(i) + "@example.com>\n";
   m += "To: joe@example.com\nSubject: Subject " + std::to_string(i) + "\n";
-  m += "Date: Wed, 9 Feb 2000 15:44:05 -0500\n" + extra + "\n";
+  m += "Date: Wed, 9 Feb 2000 15:44:05 -0500\n";
+  if (!extra.empty()) m += extra + "\n";
+  m += "\n";
   for (int l = 1; l <= body_lines; ++l) m += "Body line " + std::to_string(l) + "\n";
   return m;
 }
