@@ -5,11 +5,12 @@ namespace platform {
 namespace {
 
 bool parse_port(std::string_view text, int& port_r) {
-  if (text.empty() || text.size() > 5) return false;
+  if (text.empty()) return false;
   int port = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     port = port * 10 + (c - '0');
+    if (port > 65535) return false;
   }
   if (port < 1 || port > 65535) return false;
   port_r = port;

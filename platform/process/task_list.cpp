@@ -34,7 +34,7 @@ struct Ended {
 };
 
 struct Registry {
-  int self = 0;
+  int self = kFirstHandle;
   int next_handle = kFirstHandle + 1;
   std::vector<Task> running;
   std::deque<Ended> ended;
@@ -45,7 +45,6 @@ struct Registry {
 
 Registry& registry() {
   static Registry r;
-  if (r.self == 0) r.self = kFirstHandle;
   return r;
 }
 

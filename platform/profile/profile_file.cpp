@@ -118,6 +118,11 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     return false;
   }
   ProfileLocation where = locate_profile(file);
+  // A profile kept elsewhere through a symbolic link is updated there, the link kept.
+  if (char* target = realpath(where.path.c_str(), nullptr)) {
+    where.path = target;
+    std::free(target);
+  }
   IniDocument doc;
   ReadResult read = read_document(where.path, doc);
   if (read == ReadResult::kFailed) return false;

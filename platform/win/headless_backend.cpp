@@ -1,10 +1,14 @@
 #include "platform/win/headless_backend.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/win/detail/driver_hooks.h"
+#include "platform/process/child_exit_notifier.h"
 #include "platform/win/message_loop.h"
 
 namespace platform::win {
@@ -13,6 +17,22 @@ namespace {
 // A failed script asks the program to quit with this code.
 constexpr int script_failure_exit_code = 3;
 constexpr int stall_exit_code = 125;
+// Sleeps until the deadline, or less when a child program ends (a loop waiting for it then
+// checks at once).
+void sleep_until(Clock::time_point deadline) {
+  int fd = platform::child_exit_fd();
+  auto now = Clock::now();
+  if (deadline <= now) return;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+  int timeout = static_cast<int>(std::min<long long>(ms, 60000));
+  if (fd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeout) > 0) platform::drain_child_exit_fd();
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(std::unique_ptr<ScriptRunner> script, bool stall_quits)
@@ -34,7 +54,7 @@ void HeadlessBackend::wait_for_input(std::optional<Clock::time_point> deadline) 
     if (again && (!deadline || *again < *deadline)) deadline = again;
   }
   if (deadline) {
-    std::this_thread::sleep_until(*deadline);
+    sleep_until(*deadline);
     return;
   }
   if (stall_quits_) {
@@ -43,7 +63,7 @@ void HeadlessBackend::wait_for_input(std::optional<Clock::time_point> deadline) 
     return;
   }
   // Unattended: nothing will ever arrive, but the program keeps its loop.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  sleep_until(Clock::now() + std::chrono::seconds(1));
 }
 
 std::unique_ptr<Backend> make_headless_backend_from_environment() {

@@ -139,6 +139,16 @@ TEST_F(ProfileFileTest, AFileThatCannotBeReadIsNotReplaced) {
   EXPECT_TRUE(fs::is_directory(profile_));
 }
 
+TEST_F(ProfileFileTest, AProfileBehindASymbolicLinkIsUpdatedWhereItIs) {
+  fs::create_directory(dir_.file("dotfiles"));
+  std::string real = dir_.file("dotfiles/winorv.ini");
+  write_file(real, "[alice]\r\nMailHost=old\r\n");
+  fs::create_symlink(real, profile_);
+  ASSERT_TRUE(WritePrivateProfileString("alice", "MailHost", "new", "WINORV.INI"));
+  EXPECT_TRUE(fs::is_symlink(profile_));
+  EXPECT_EQ(read_file(real), "[alice]\r\nMailHost=new\r\n");
+}
+
 TEST_F(ProfileFileTest, ListsSectionAndKeyNames) {
   write_file(profile_, "[alice]\nA=1\nB=2\n[bob]\n");
   EXPECT_EQ(get(nullptr, nullptr), std::string("alice\0bob\0", 10));

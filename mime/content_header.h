@@ -1,0 +1,39 @@
+#pragma once
+// Header blocks of a message or body part: Content-Type with its parameters and
+// Content-Transfer-Encoding.
+//
+// read_header_block() never returns when the input ends before the empty line that closes the
+// block: the program ends through fatal_error ("Could not find end of mail headers").
+// Unparsable parameters and unknown encodings are reported on the standard error stream only.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mime {
+
+struct Tarvo;
+
+// Reads the header block at the input position and fills the engine's header text, content
+// type, parameters and encoding name; leaves the input at the first body byte. Without a
+// Content-Type header the type is `default_type`, or "text/plain" when none is given.
+void read_header_block(Tarvo& engine, std::optional<std::string_view> default_type);
+
+// The same on a block already in memory (carriage returns removed, closing empty line not
+// included).
+void parse_header_block(Tarvo& engine, std::string_view block,
+                        std::optional<std::string_view> default_type);
+
+// Splits the parameters off a Content-Type value into the engine's list; returns the type part.
+std::string_view parse_content_parameters(Tarvo& engine, std::string_view value);
+
+// Sets the engine's encoding code from its encoding name: 1 base64, 2 quoted-printable, else 0.
+int transfer_encoding(Tarvo& engine);
+
+// The newest parameter of exactly this (lower-case) name, or nothing.
+std::optional<std::string> content_parameter(const Tarvo& engine, std::string_view name);
+
+// A value in double quotes without its quotes and backslashes; any other value unchanged.
+std::string unquote_value(std::string_view value);
+
+}  // namespace mime

@@ -1,0 +1,31 @@
+#include "mime/part_file.h"
+
+#include <cstdio>
+
+#include "mime/fatal_error.h"
+#include "mime/transfer_decode.h"
+
+namespace mime {
+
+bool write_part_file(Tarvo& engine, const BodyPart& part, std::unique_ptr<platform::DosFile> out) {
+  if (!out) fatal_error("Can't create temporary file");
+  int64_t budget = part.end - engine.input->tell();
+  if (part.end < 0) budget = -1;
+  int64_t size = decode_body(*engine.input, *out, engine.encoding_code, budget);
+  bool failed = out->error();
+  if (!out->close() || failed) fatal_error("Can't write temporary file");
+  return size == 0;
+}
+
+bool write_part_file(Tarvo& engine, const BodyPart& part, std::string_view file_name) {
+  return write_part_file(engine, part, platform::DosFile::open(file_name, "wb"));
+}
+
+bool open_part_input(Tarvo& engine, const BodyPart& part) {
+  if (!engine.open_input(part.file_name)) return false;
+  engine.input_name = part.file_name;
+  engine.encoding_code = part.encoding_code;
+  return engine.input->seek(part.start, SEEK_SET);
+}
+
+}  // namespace mime

@@ -1,0 +1,21 @@
+#include "mime/tarvo.h"
+
+#include "mime/mailcap_database.h"
+
+namespace mime {
+
+BodyPart::BodyPart() = default;
+BodyPart::~BodyPart() = default;
+BodyPart::BodyPart(BodyPart&&) noexcept = default;
+BodyPart& BodyPart::operator=(BodyPart&&) noexcept = default;
+
+Tarvo::Tarvo(MailcapDatabase* db) : mailcap(db ? db : &shared_mailcap()) {}
+
+bool Tarvo::open_input(const std::string& file_name) {
+  input = platform::DosFile::open(file_name, "rb");
+  if (!input) return false;
+  input_name = file_name;
+  return true;
+}
+
+}  // namespace mime

@@ -1,0 +1,68 @@
+#pragma once
+// The engine object: one per message walked and one per part played or filed.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mime/mailcap_entry.h"
+#include "platform/fs/dos_file.h"
+
+namespace mime {
+
+class MailcapDatabase;
+struct Tarvo;
+
+// One playable body part found by the walk.
+struct BodyPart {
+  BodyPart();
+  ~BodyPart();
+  BodyPart(BodyPart&&) noexcept;
+  BodyPart& operator=(BodyPart&&) noexcept;
+
+  std::string file_name;    // the message file, or "Unknown"
+  std::string kept_file;    // data file of a part started without waiting; empty when none
+  std::string header_text;  // "MM_HEADERS=\n" and the part's header block
+  int64_t start = 0;        // first body byte (or the header block, for the text fallback)
+  int64_t end = -1;         // delimiter line ending the body, end of file, or -1
+  MailcapEntry entry;
+  int encoding_code = 0;
+  int document_number = 0;
+  int part_number = 0;
+  char mode = 'M';  // 'P' parallel, 'A' alternative, 'M' otherwise
+  long task = -1;   // task of a part started without waiting
+  std::unique_ptr<Tarvo> kept_engine;
+};
+
+struct Tarvo {
+  // Uses the program's shared mailcap database unless one is given.
+  explicit Tarvo(MailcapDatabase* mailcap = nullptr);
+
+  std::unique_ptr<platform::DosFile> input;  // read as binary
+  std::optional<std::string> input_name;
+  bool parallel = false;
+  bool alternative = false;
+
+  std::optional<std::string> content_type;  // lower case, no parameters
+  std::optional<std::string> encoding_name;
+  int encoding_code = 0;  // 0 none, 1 base64, 2 quoted-printable
+  std::string header_text;
+  std::vector<std::pair<std::string, std::string>> parameters;  // oldest first
+  std::string default_boundary;
+
+  MailcapDatabase* mailcap;
+  std::vector<std::string> delimiters;  // outermost first
+  int depth = 0;
+  int nesting = 0;  // enclosed messages and multiparts being walked
+  std::vector<BodyPart> parts;
+  int document_number = 1;
+  int part_number = 1;
+
+  // Opens `file_name` for reading as the input. False when it cannot be opened.
+  bool open_input(const std::string& file_name);
+};
+
+}  // namespace mime

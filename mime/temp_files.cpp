@@ -1,0 +1,58 @@
+#include "mime/temp_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+
+namespace mime {
+
+bool TempNames::init() {
+  const char* temp = std::getenv("TEMP");
+  std::string dir = temp ? std::string(temp) : platform::current_directory();
+  if (dir.empty()) return false;
+  init(std::move(dir));
+  return true;
+}
+
+void TempNames::init(std::string directory) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
+    directory.pop_back();
+  directory_ = std::move(directory);
+  counter_ = 0;
+}
+
+std::string TempNames::next(std::optional<std::string_view> extension) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", counter_++);
+  std::string name = directory_ + "\\tarvt" + number;
+  if (extension) {
+    name += '.';
+    name += *extension;
+  }
+  return name;
+}
+
+std::unique_ptr<platform::DosFile> TempNames::create(std::optional<std::string_view> extension,
+                                                     std::string& name_r) {
+  // Bounded so that an unwritable directory full of our names cannot loop for ever.
+  for (int tries = 0; tries < 10000; ++tries) {
+    name_r = next(extension);
+    std::unique_ptr<platform::DosFile> f = platform::DosFile::create_exclusive(name_r, true);
+    if (f || errno != EEXIST) return f;
+  }
+  return nullptr;
+}
+
+TempNames& temp_names() {
+  static TempNames names;
+  return names;
+}
+
+std::string temp_file_name(std::optional<std::string_view> extension) {
+  return temp_names().next(extension);
+}
+
+}  // namespace mime

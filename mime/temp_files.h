@@ -1,0 +1,47 @@
+#pragma once
+// Temporary file names of the MIME programs: "<dir>\tarvtNNN" or "<dir>\tarvtNNN.<ext>".
+//
+// The directory is $TEMP, or the current directory when TEMP is not set, with one trailing
+// "\" or "/" removed. The counter starts at 0 and every name made takes the next number,
+// whatever it is for; from 1000 on the number has four digits.
+//
+// Contract: init() returns false when no directory can be had (the program must not start).
+// create() returns null (errno set) when the file cannot be made for any reason other than
+// an existing name; existing names are skipped, never written through.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform { class DosFile; }
+
+namespace mime {
+
+class TempNames {
+ public:
+  bool init();
+  void init(std::string directory);
+
+  const std::string& directory() const { return directory_; }
+  int counter() const { return counter_; }
+
+  // The next name; takes a number.
+  std::string next(std::optional<std::string_view> extension = std::nullopt);
+
+  // Creates the next free name exclusively, readable by the user only, for binary writing.
+  std::unique_ptr<platform::DosFile> create(std::optional<std::string_view> extension,
+                                            std::string& name_r);
+
+ private:
+  std::string directory_;
+  int counter_ = 0;
+};
+
+// The program's one set of names, fixed at start.
+TempNames& temp_names();
+
+// Shorthand for temp_names().next(extension).
+std::string temp_file_name(std::optional<std::string_view> extension = std::nullopt);
+
+}  // namespace mime
