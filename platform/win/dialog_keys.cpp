@@ -36,12 +36,20 @@ bool takes_focus(const Window& c) {
   }
 }
 
+// A list that keeps no selection only shows messages: it is reached by Tab but does not take
+// the focus when the dialog opens.
 HWND first_focusable(const Window& dialog) {
+  HWND fallback = 0;
   for (HWND h : dialog.children) {
     Window* c = live(h);
-    if (c && takes_focus(*c)) return h;
+    if (!c || !takes_focus(*c)) continue;
+    if (c->control == ControlKind::list_box && (c->control_style & style::no_select)) {
+      if (!fallback) fallback = h;
+      continue;
+    }
+    return h;
   }
-  return 0;
+  return fallback;
 }
 
 namespace {
@@ -203,7 +211,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
       return true;
     case VK_RETURN: {
       if (focus && focus->control == ControlKind::push_button) {
-        click_control(dialog, focus->id);
+        press_control(dialog, focus->id, false);
         return true;
       }
       if (focus && focus->control == ControlKind::list_box && focus->selection >= 0) {
@@ -211,7 +219,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
         return true;
       }
       if (HWND button = default_button(*d)) {
-        click_control(dialog, GetDlgCtrlID(button));
+        press_control(dialog, GetDlgCtrlID(button), false);
         return true;
       }
       PostMessage(dialog, WM_COMMAND, make_wparam(IDOK, BN_CLICKED), 0);
@@ -230,7 +238,7 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
     case ControlKind::check_box:
     case ControlKind::radio_button:
       if (key == VK_SPACE) {
-        click_control(dialog, focus->id);
+        press_control(dialog, focus->id, false);
         return true;
       }
       return false;

@@ -38,11 +38,23 @@ void sleep_until(Clock::time_point deadline) {
 HeadlessBackend::HeadlessBackend(std::unique_ptr<ScriptRunner> script, bool stall_quits)
     : script_(std::move(script)), stall_quits_(stall_quits) {}
 
+void HeadlessBackend::stall(const char* why) {
+  std::fprintf(stderr, "headless: %s; ending the message loops\n", why);
+  detail::driver_note_stall();
+  PostQuitMessage(stall_exit_code);
+}
+
 void HeadlessBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
-  if (detail::driver_run_one()) return;
+  if (detail::driver_run_one()) {
+    last_action_ = Clock::now();
+    return;
+  }
   if (script_ && !script_->finished()) {
     std::optional<Clock::time_point> again;
-    if (script_->step(Clock::now(), again)) return;
+    if (script_->step(Clock::now(), again)) {
+      last_action_ = Clock::now();
+      return;
+    }
     if (script_->failed()) {
       if (!script_error_reported_) {
         script_error_reported_ = true;
@@ -53,13 +65,17 @@ void HeadlessBackend::wait_for_input(std::optional<Clock::time_point> deadline) 
     }
     if (again && (!deadline || *again < *deadline)) deadline = again;
   }
+  bool script_waits = script_ && !script_->finished();
   if (deadline) {
+    if (stall_quits_ && !script_waits && Clock::now() - last_action_ > stall_timeout_) {
+      stall("nothing but timers for longer than the stall timeout");
+      return;
+    }
     sleep_until(*deadline);
     return;
   }
   if (stall_quits_) {
-    detail::driver_note_stall();
-    PostQuitMessage(stall_exit_code);
+    stall("a loop waits for input that nothing will give");
     return;
   }
   // Unattended: nothing will ever arrive, but the program keeps its loop.

@@ -13,20 +13,26 @@ namespace platform::win {
 
 class HeadlessBackend : public Backend {
  public:
-  // script may be null. With stall_quits, a wait that nothing can ever end (no driver step,
-  // no script, no deadline) posts the quit message with code 125; otherwise it sleeps on, as an
-  // unattended program does.
+  // script may be null. With stall_quits (tests), a wait that nothing can ever end (no driver
+  // step, no script, no deadline) posts the quit message with code 125, and so does a run of
+  // waits with timers only that lasts longer than the stall timeout since the driver last did
+  // something; otherwise it sleeps on, as an unattended program does.
   HeadlessBackend(std::unique_ptr<ScriptRunner> script, bool stall_quits);
 
   std::string_view name() const override { return "headless"; }
   void wait_for_input(std::optional<Clock::time_point> deadline) override;
 
   ScriptRunner* script() { return script_.get(); }
+  void set_stall_timeout(std::chrono::milliseconds timeout) { stall_timeout_ = timeout; }
 
  private:
+  void stall(const char* why);
+
   std::unique_ptr<ScriptRunner> script_;
   bool stall_quits_;
   bool script_error_reported_ = false;
+  std::chrono::milliseconds stall_timeout_{30000};
+  Clock::time_point last_action_ = Clock::now();
 };
 
 // The headless backend as the environment asks for it: ORV_SCRIPT read when set (a script that

@@ -203,8 +203,10 @@ class Parser {
     if (tokens_.size() == 5) d.caption = tokens_[4].text;
     if (!unique_name(dialog_names_, "dialog", d.name)) return false;
     std::set<int> ids;
+    const int start = line_;
     for (;;) {
       if (!next_line()) {
+        line_ = start;
         what_ = "dialog " + d.name + " has no end";
         return false;
       }
@@ -311,8 +313,10 @@ class Parser {
   }
 
   bool parse_menu_items(std::vector<MenuItem>& items, const std::string& owner) {
+    const int start = line_;
     for (;;) {
       if (!next_line()) {
+        line_ = start;
         what_ = owner + " has no end";
         return false;
       }
@@ -379,8 +383,10 @@ class Parser {
     icon.name = tokens_[1].text;
     if (tokens_.size() == 3) icon.label = tokens_[2].text;
     if (!unique_name(icon_names_, "icon", icon.name)) return false;
+    const int start = line_;
     for (;;) {
       if (!next_line()) {
+        line_ = start;
         what_ = "icon " + icon.name + " has no end";
         return false;
       }

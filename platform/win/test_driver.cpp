@@ -127,6 +127,10 @@ int pending() {
 
 bool stalled() { return state().stalled; }
 
+void set_stall_timeout(std::chrono::milliseconds timeout) {
+  if (auto* headless = dynamic_cast<HeadlessBackend*>(&backend())) headless->set_stall_timeout(timeout);
+}
+
 void reset() {
   auto& s = state();
   s.answers.clear();

@@ -45,7 +45,9 @@ void clear_group_of(Window& dialog, HWND radio) {
 
 }  // namespace
 
-bool click_control(HWND dialog, int id) {
+bool click_control(HWND dialog, int id) { return detail::press_control(dialog, id, true); }
+
+bool detail::press_control(HWND dialog, int id, bool take_focus) {
   Window* c = usable_control(dialog, id);
   if (!c) return false;
   switch (c->control) {
@@ -64,7 +66,7 @@ bool click_control(HWND dialog, int id) {
       return false;
   }
   HWND hwnd = c->hwnd;
-  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (take_focus && GetFocus() != hwnd) SetFocus(hwnd);
   if (Window* again = live(hwnd)) detail::notify_parent(*again, BN_CLICKED);
   return true;
 }

@@ -33,7 +33,7 @@ enum class ControlKind {
 // Control style bits, as the templates give them.
 namespace style {
 constexpr unsigned default_button = 1u << 0;  // push button pressed by Enter
-constexpr unsigned sorted = 1u << 1;          // list box keeps its lines sorted
+constexpr unsigned sorted = 1u << 1;          // list box keeps its lines sorted (case-blind)
 constexpr unsigned multi_column = 1u << 2;    // list box shows several columns
 constexpr unsigned password = 1u << 3;        // edit shows its text hidden
 constexpr unsigned read_only = 1u << 4;       // edit the user cannot change

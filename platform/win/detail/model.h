@@ -72,6 +72,10 @@ LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
 HWND dialog_of(HWND hwnd);
 // True when the window and every window above it is visible and enabled.
 bool accepts_input(HWND hwnd);
+// The active window went away (hidden, destroyed or disabled): the topmost visible, enabled
+// window other than `except` takes the keyboard, so typed keys still reach a window that can
+// use them (the terminal window shown beside a disabled main window).
+void activate_next(HWND except);
 void notify_changed(HWND hwnd);
 void notify_control(Window& control);
 void size_grid(Window& w);
@@ -80,6 +84,8 @@ HWND first_focusable(const Window& dialog);
 bool takes_focus(const Window& control);
 // Posts WM_COMMAND from a control to its dialog.
 void notify_parent(const Window& control, int notification);
+// A click on a button, check box or radio button; the keyboard's leaves the focus alone.
+bool press_control(HWND dialog, int id, bool take_focus);
 bool menu_has_item(const Menu& menu, int id);
 void insert_sorted_or_append(Window& list, std::string_view line, int& index_r);
 
