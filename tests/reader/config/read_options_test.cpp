@@ -1,0 +1,278 @@
+#include "reader/config/read_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "reader/config/options.h"
+#include "reader/core/reader_state.h"
+#include "tests/reader/recording_port.h"
+#include "tests/support/test_support.h"
+
+namespace orv {
+namespace {
+
+// A native path as the path rules show it.
+std::string dos(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+class ReadOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ORV", dir.path().c_str(), 1);
+    ::unsetenv("TMPDIR");
+    ::unsetenv("EDITOR");
+    ::unsetenv("PAGER");
+    ::unsetenv("SHELL");
+    options = Options{};
+    startup_flags = StartupFlags{};
+    reader_paths = ReaderPaths{};
+    reader_paths.user_name = "joe";
+    reader_paths.home_dir = dir.path() + "/home";
+    reader_paths.incoming_mailbox = dir.path() + "/home/incoming";
+    option_dialogs = OptionDialogs{};
+    set_option_defaults();
+  }
+  void TearDown() override { option_dialogs = OptionDialogs{}; }
+
+  orv_test::ScratchDir dir;
+  RecordingPort port;
+};
+
+TEST_F(ReadOptions, EditorSpellingsAndSynonyms) {
+  for (const char* line : {"Editor=emacs", "editor = emacs", "editor emacs", "EDITOR=emacs",
+                           "editor\t=\temacs  \t"}) {
+    options.editor = PathOption{};
+    read_options_text(line);
+    EXPECT_EQ(options.editor.raw, "emacs") << line;
+  }
+  read_options_text("mailedit = vi\n");
+  EXPECT_EQ(options.editor.raw, "vi");
+  EXPECT_EQ(port.take(), "");
+  read_options_text("mail_edit = vi\n");
+  EXPECT_EQ(options.editor.raw, "vi");
+  EXPECT_EQ(port.take(),
+            "I can't understand line 1 in your \"orv.rc\" file:\n> mail_edit = vi\n"
+            "Press a key to continue:\n");
+}
+
+TEST_F(ReadOptions, KeysWithoutValuesAreSkippedSilently) {
+  options.editor = PathOption{"kept", "kept"};
+  read_options_text("editor =\neditor\n#editor = vi\nx\n\n");
+  EXPECT_EQ(options.editor.raw, "kept");
+  EXPECT_EQ(port.take(), "");
+}
+
+TEST_F(ReadOptions, PageMeansThePager) {
+  read_options_text("page = more\n");
+  EXPECT_EQ(options.pager.raw, "more");
+  EXPECT_EQ(options.movepage, 0);
+  EXPECT_EQ(options.clear_pages, 0);
+  read_options_text("pager = builtin+\n");
+  EXPECT_EQ(options.clear_pages, 1);
+}
+
+TEST_F(ReadOptions, WeedoutContinuesOverCommentsUntilAKnownKey) {
+  read_options_text(
+      "weedout = X-Foo:\n"
+      "# a comment\n"
+      "\n"
+      "\t\"X-Bar:\" \"*end-of-user-headers*\" \"X-Baz:\"\n"
+      "\t\"X_Qux:\"\n"
+      "names = on\n"
+      "\t\"X-Late:\"\n");
+  std::vector<std::string> user(options.weedout.begin() + 12, options.weedout.end());
+  EXPECT_EQ(user, (std::vector<std::string>{"X-Foo:", "X-Bar:", "X Qux:"}));
+  EXPECT_EQ(options.weedout[11], "*end-of-defaults*");
+  EXPECT_NE(port.take().find("I can't understand line 7"), std::string::npos);
+}
+
+TEST_F(ReadOptions, AlternativesAreKeptInFileOrderAndCut) {
+  read_options_text("alternatives = joe@a.org, joe@b.org\n  'j@c'\n");
+  read_options_text("alternatives " + std::string(60, 'x') + "\n");
+  ASSERT_EQ(options.alternatives.size(), 4u);
+  EXPECT_EQ(options.alternatives[0], "joe@a.org");
+  EXPECT_EQ(options.alternatives[2], "j@c");
+  EXPECT_EQ(options.alternatives[3], std::string(47, 'x'));
+}
+
+TEST_F(ReadOptions, FlagValues) {
+  const std::pair<const char*, int> rows[] = {
+      {"Yes", 1}, {"ON", 1}, {"True", 1}, {"onwards", 1}, {"1", 0}, {"enable", 0}, {"off", 0},
+  };
+  for (const auto& [value, on] : rows) {
+    options.names = 1 - on;
+    read_options_text(std::string("names = ") + value);
+    EXPECT_EQ(options.names, on) << value;
+  }
+}
+
+TEST_F(ReadOptions, NumbersSortKeysAndTheirComplaints) {
+  struct Row {
+    const char* line;
+    const char* complaint;  // empty when none
+  };
+  const Row rows[] = {
+      {"sortby = Reverse-Received", ""},
+      {"sortby = date", "I can't understand sort key date in line 1 in your \"orv.orv\" file\n"},
+      {"timeout = 5", "Warning: timeout is set to less than 10 seconds. Ignored.\n"},
+      {"bounceback = 36", "Warning: bounceback is set to greater than 35 (max-hops). Ignored.\n"},
+      {"bounce = 35", ""},
+      {"userlevel = -2x", ""},
+  };
+  for (const auto& r : rows) {
+    read_options_text(r.line);
+    EXPECT_EQ(port.take(), r.complaint) << r.line;
+  }
+  EXPECT_EQ(options.sortby, -2);  // "date" left it alone
+  EXPECT_EQ(options.timeout, 0);
+  EXPECT_EQ(options.bounceback, 35);
+  EXPECT_EQ(options.userlevel, -2);
+  read_options_text("bounceback = 36");
+  EXPECT_EQ(options.bounceback, 0);
+  EXPECT_EQ(sort_key_code("REV-RECIEVED-ANYTHING"), -2);
+  EXPECT_EQ(sort_key_code("recieved"), 2);
+  EXPECT_EQ(sort_key_code("rev-folder"), -7);
+}
+
+TEST_F(ReadOptions, EscapedSeparators) {
+  read_options_text("printsep = \\f\\n\nmessagesep = \\101\\\\\n");
+  EXPECT_EQ(options.printsep, std::optional<std::string>("\f\n"));
+  EXPECT_EQ(options.messagesep, std::optional<std::string>("A\\"));
+  read_options_text("messagesep = a\\tb\\q\\7x\\\n");
+  EXPECT_EQ(options.messagesep, std::optional<std::string>("a\tbq\007x"));
+}
+
+TEST_F(ReadOptions, SwitchesFromTheCommandLineWin) {
+  options.menu = 0;  // -m
+  options.arrow = 1; // -a
+  read_options_text("menu = on\narrow = off\n");
+  EXPECT_EQ(options.menu, 0);
+  EXPECT_NE(options.arrow, 0);
+  options.menu = 1;
+  read_options_text("menus = off\n");
+  EXPECT_EQ(options.menu, 0);
+  read_options_text("formletters = on\nsoftkeys = yes\nalwaysleave = on\n");
+  EXPECT_EQ(options.forms, 2);
+  EXPECT_EQ(options.keypad, 1);
+  EXPECT_EQ(options.alwayskeep, 1);
+  EXPECT_EQ(options.alwaysstore, 0);
+}
+
+TEST_F(ReadOptions, PathsAreExpandedAndTheRawFormKept) {
+  read_options_text("maildir = $E/mail\nprefix = >_\nsignature = ~/sig\n");
+  EXPECT_EQ(options.maildir.raw, "$E/mail");
+  EXPECT_EQ(options.maildir.expanded, dos(dir.path()) + "\\mail");
+  EXPECT_EQ(options.prefix, "> ");
+  EXPECT_EQ(options.localsignature.raw, "~/sig");
+  EXPECT_EQ(options.remotesignature.raw, "~/sig");
+}
+
+TEST_F(ReadOptions, ObsoleteSignatureIsReportedAndChangesNothing) {
+  read_options_text("signature = on\n");
+  EXPECT_EQ(port.take(),
+            "\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r"
+            "\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
+  EXPECT_EQ(options.localsignature.raw, "");
+}
+
+TEST_F(ReadOptions, MalformedFileIsReportedLineByLineWithoutStopping) {
+  port.type("abc");
+  read_options_text(
+      "# orv.rc\n"
+      "editor = vi\n"
+      "wibble = 3\n"
+      "names = off\n"
+      "=oops\n"
+      "sortby = nonsense\n"
+      "%%%%\n"
+      "pager = less\n");
+  std::string out = port.take();
+  EXPECT_NE(out.find("I can't understand line 3 in your \"orv.rc\" file:\n> wibble = 3\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("I can't understand line 5 in your \"orv.rc\" file:\n> =oops\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("I can't understand sort key nonsense in line 6"), std::string::npos);
+  EXPECT_NE(out.find("I can't understand line 7 in your \"orv.rc\" file:\n> %%%%\n"),
+            std::string::npos);
+  EXPECT_EQ(port.keys_read, 3);  // one key per complaint
+  EXPECT_EQ(options.editor.raw, "vi");
+  EXPECT_EQ(options.names, 0);
+  EXPECT_EQ(options.pager.raw, "less");
+}
+
+TEST_F(ReadOptions, TooManyWeedHeadersEndTheProgram) {
+  std::string text = "weedout =";
+  for (int i = 0; i < 138; ++i) text += (i % 20 == 19 ? "\n\t" : " ") + std::to_string(i) + ":";
+  read_options_text(text);
+  EXPECT_EQ(options.weedout.size(), 150u);
+  EXPECT_EXIT(read_options_text("weedout = one-more:"), ::testing::ExitedWithCode(1),
+              "");
+}
+
+TEST_F(ReadOptions, DefaultsFollowTheEnvironment) {
+  ::setenv("EDITOR", "vi", 1);
+  ::setenv("TMPDIR", "/var/tmp", 1);
+  set_option_defaults();
+  EXPECT_EQ(options.editor.raw, "vi");
+  EXPECT_EQ(options.tmpdir.expanded, "\\var\\tmp\\");
+  ::unsetenv("TMPDIR");
+  set_option_defaults();
+  EXPECT_EQ(options.tmpdir.expanded, dos(dir.path()) + "\\tmp\\");
+  EXPECT_EQ(options.shell.raw, "command.com /c");
+  EXPECT_EQ(options.pager.raw, "builtin+");
+  EXPECT_EQ(options.weedout.size(), 12u);
+}
+
+TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
+  orv_test::write_file(dir.file("orvrc.def"), "# template\nuserlevel = 2\n");
+  option_dialogs.ask_create = [] { return true; };
+  read_options();
+  EXPECT_EQ(options.userlevel, 2);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\r\nuserlevel = 2\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/folders"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/home/incoming"));
+  EXPECT_EQ(options.receivedmail.expanded, dos(dir.path()) + "\\home\\received");
+}
+
+TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
+  option_dialogs.ask_create = [] { return true; };
+  read_options();
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"),
+            "# init orv.rc file\r\neditor=edit\r\n\r\n");
+  EXPECT_EQ(options.editor.raw, "edit");
+}
+
+TEST_F(ReadOptions, RefusedCreationFallsBackToTheTemplateThenToDefaults) {
+  option_dialogs.ask_create = [] { return false; };
+  orv_test::write_file(dir.file("orvrc.def"), "userlevel = 1\n");
+  read_options();
+  EXPECT_EQ(options.userlevel, 1);
+  EXPECT_NE(port.take().find("Warning: could not open new \""), std::string::npos);
+  std::filesystem::remove(dir.file("orvrc.def"));
+  options.userlevel = 0;
+  read_options();
+  EXPECT_NE(port.take().find("\nUsing default parameters.\n\r"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home/orv.rc"));
+}
+
+TEST_F(ReadOptions, BatchModeWithoutOptionsFileEnds) {
+  startup_flags.send_only = 1;
+  EXPECT_EXIT(read_options(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ReadOptions, ReceivedAndSentShorthandsNameFoldersInTheFolderDirectory) {
+  read_options_text("receivedmail = =in\nsentmail = +out\n");
+  finish_options();
+  EXPECT_EQ(options.receivedmail.expanded, options.maildir.expanded + "\\in");
+  EXPECT_EQ(options.sentmail.expanded, options.maildir.expanded + "\\out");
+  EXPECT_EQ(options.receivedmail.raw, "=in");
+}
+
+}  // namespace
+}  // namespace orv

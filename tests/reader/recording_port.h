@@ -1,0 +1,51 @@
+#pragma once
+// A terminal port for tests: records every character written and hands out scripted keys
+// (-1 once they run out, like a window whose message loop has ended).
+
+#include <deque>
+#include <string>
+
+#include "reader/screen/terminal_port.h"
+
+namespace orv {
+
+class RecordingPort : public TerminalPort {
+ public:
+  RecordingPort() { previous_ = set_terminal_port(this); }
+  ~RecordingPort() override { set_terminal_port(previous_); }
+
+  void put_char(char c) override { output += c; }
+  void request_repaint() override { ++repaints; }
+  int read_key() override {
+    ++keys_read;
+    if (keys.empty()) return -1;
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  bool key_waiting() override { return !keys.empty(); }
+  bool set_echo(bool on) override {
+    bool was = echo;
+    echo = on;
+    return was;
+  }
+  void type(const std::string& text) {
+    for (char c : text) keys.push_back(static_cast<unsigned char>(c));
+  }
+  std::string take() {
+    std::string out;
+    out.swap(output);
+    return out;
+  }
+
+  std::string output;
+  std::deque<int> keys;
+  int repaints = 0;
+  int keys_read = 0;
+  bool echo = false;
+
+ private:
+  TerminalPort* previous_;
+};
+
+}  // namespace orv
