@@ -31,8 +31,7 @@ OrvTerminal* live_terminal = nullptr;
 }  // namespace
 
 std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int columns) {
-  static bool registered = false;
-  if (!registered) {
+  {
     win::WindowClass window_class;
     window_class.name = terminal_class;
     window_class.icon = "ORVICON";
@@ -44,7 +43,8 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int 
       if (self->hwnd_ == 0) self->hwnd_ = hwnd;
       return self->on_message(message, wparam, lparam);
     };
-    registered = win::RegisterClass(window_class);
+    // Refused when already registered, which is all we need.
+    win::RegisterClass(window_class);
   }
   std::unique_ptr<OrvTerminal> terminal(new OrvTerminal());
   terminal->buffer_ = std::make_unique<ScreenBuffer>(
