@@ -21,7 +21,8 @@ void ProfileLogin::read_profile(SpoolerLoginState& login) {
 }
 
 int ProfileLogin::login_box(platform::win::HWND owner, SpoolerLoginState&) {
-  platform::win::MessageBox(owner, "The login box is not built yet.\nStart vantd with -u user and -p password.",
-                            "Orv Spooler", platform::win::MB_OK);
+  platform::win::MessageBox(
+      owner, "The login box is not built yet.\nStart vantd with -u user and -p password.",
+      "Orv Spooler", platform::win::MB_OK);
   return 0;
 }

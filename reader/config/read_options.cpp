@@ -237,7 +237,7 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
     return true;
   }
   if (key == "sortby" || key == "sort") {
-    int code = sort_code_of(value);
+    int code = sort_key_code(value);
     if (code == 0) {
       terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
                       lower(value).c_str(), line_number);
@@ -322,7 +322,7 @@ int flag_value_of(std::string_view value) {
   return low.rfind("on", 0) == 0 || low.rfind("yes", 0) == 0 || low.rfind("true", 0) == 0;
 }
 
-int sort_code_of(std::string_view value) {
+int sort_key_code(std::string_view value) {
   std::string v = lower(value);
   struct Name {
     const char* name;

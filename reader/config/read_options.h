@@ -31,7 +31,7 @@ void read_option_line(std::string_view line, int line_number);
 void finish_options();  // the steps after the file: folder directory, received and sent
 
 // The sort code of a sortby value (any case), or 0 when the value names no order.
-int sort_code_of(std::string_view value);
+int sort_key_code(std::string_view value);
 // The flag reading: on when the value begins "on", "yes" or "true", any case.
 int flag_value_of(std::string_view value);
 

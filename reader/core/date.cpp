@@ -1,7 +1,9 @@
 #include "reader/core/date.h"
 
 #include <array>
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace orv {
@@ -42,18 +44,24 @@ int to_number(std::string_view s) {
   return n;
 }
 
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 }  // namespace
 
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
 int month_number(std::string_view name) {
   if (name.size() < 3) return -1;
-  char l[3];
-  for (int i = 0; i < 3; ++i) l[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
   for (int m = 0; m < 12; ++m) {
-    if (std::tolower(month_names[m][0]) == l[0] && month_names[m][1] == l[1] &&
-        month_names[m][2] == l[2])
-      return m;
+    if (same_letters(name.substr(0, 3), month_names[m])) return m;
   }
   return -1;
 }
@@ -70,7 +78,7 @@ int days_in_month(int month, int year) {
 
 bool zone_offset(std::string_view name, int& minutes_r) {
   for (const auto& z : zones) {
-    if (z.name == name) {
+    if (same_letters(z.name, name)) {
       minutes_r = z.minutes;
       return true;
     }
@@ -110,15 +118,16 @@ int parse_year_word(std::string_view word) {
 int64_t seconds_since_1970(int year, int month, int day, int hour, int minute, int second,
                            int zone_minutes) {
   int64_t days = 0;
-  for (int y = 1970; y < year; ++y) days += is_leap(y) ? 366 : 365;
+  // Whole years, counting leap days (Gregorian rule).
+  auto leaps_before = [](int y) { return (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400; };
+  days += int64_t(year - 1970) * 365 + (leaps_before(year) - leaps_before(1970));
   for (int m = 0; m < month; ++m) days += days_in_month(m, year);
   days += day - 1;
   int64_t minutes = days * 1440 + hour * 60 + minute - zone_minutes;
   return minutes * 60 + second;
 }
 
-bool scan_month_first(const std::vector<std::string_view>& words, size_t i,
-                      ScannedDate& date_r) {
+bool scan_month_first(const Words& words, size_t i, ScannedDate& date_r) {
   date_r = ScannedDate{};
   if (i >= words.size()) return false;
   date_r.month = month_number(words[i]);
@@ -130,9 +139,12 @@ bool scan_month_first(const std::vector<std::string_view>& words, size_t i,
   // An optional zone, one word or two ("met dst"); an unknown zone word counts as 0.
   if (i < words.size() && !all_digits(words[i])) {
     int minutes = 0;
-    if (i + 1 < words.size() && words[i + 1] == "dst") {
-      std::string two = std::string(words[i]) + " dst";
-      zone_offset(two, minutes);
+    if (i + 1 < words.size() && same_letters(words[i + 1], "dst")) {
+      char two[16];
+      size_t n = std::min<size_t>(words[i].size(), 11);
+      std::memcpy(two, words[i].data(), n);
+      std::memcpy(two + n, " dst", 4);
+      zone_offset(std::string_view(two, n + 4), minutes);
       i += 2;
     } else {
       zone_offset(words[i], minutes);
@@ -149,18 +161,34 @@ bool scan_month_first(const std::vector<std::string_view>& words, size_t i,
   return true;
 }
 
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
+void append_number(std::string& out, int n, int min_digits) {
+  char digits[12];
+  int len = 0;
+  bool negative = n < 0;
+  unsigned u = negative ? 0u - unsigned(n) : unsigned(n);
+  do {
+    digits[len++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) out += '-';
+  for (int i = len; i < min_digits; ++i) out += '0';
+  while (len > 0) out += digits[--len];
+}
+
+Words split_words(std::string_view text, bool commas_too) {
+  Words words;
+  auto blank = [commas_too](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (commas_too && c == ',');
+  };
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r'))
-      ++i;
+    while (i < text.size() && blank(text[i])) ++i;
     size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
-           text[i] != '\r')
-      ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
+    while (i < text.size() && !blank(text[i])) ++i;
+    if (i > start) {
+      if (words.count < Words::capacity) words.word[words.count] = text.substr(start, i - start);
+      ++words.count;
+    }
   }
   return words;
 }

@@ -5,9 +5,9 @@
 // Contract: the parsing helpers return false (or -1) for text they do not accept and leave
 // their outputs unspecified then.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace orv {
 
@@ -18,9 +18,12 @@ std::string_view month_name(int month);
 // Days in `month` (0-11) of `year` (full year).
 int days_in_month(int month, int year);
 
-// Minutes east of GMT of a zone name (lower case, "wet dst" with its blank); false when the
+// Minutes east of GMT of a zone name (any case, "wet dst" with its blank); false when the
 // name is not in the table.
-bool zone_offset(std::string_view lowercase_name, int& minutes_r);
+bool zone_offset(std::string_view name, int& minutes_r);
+
+// ASCII case-blind equality.
+bool same_letters(std::string_view a, std::string_view b);
 
 // A time word hh:mm or hh:mm:ss (hours 0-23, minutes and seconds 0-59); a bare number is
 // taken as minutes.
@@ -43,13 +46,23 @@ struct ScannedDate {
   int64_t time_sent = 0;
 };
 
-// The month-first scanner shared by the From_ line and Date: headers: month, day, time, an
-// optional zone word (or two words such as "met dst"), and a year, in lower-case words.
-// False when no year word was found or a word is out of range.
-bool scan_month_first(const std::vector<std::string_view>& words, size_t first,
-                      ScannedDate& date_r);
+// The words of a line, split at blanks and tabs (and line ends). At most `capacity` are kept;
+// `count` goes on counting beyond, so callers can tell a line with too many words.
+struct Words {
+  static constexpr size_t capacity = 16;
+  std::array<std::string_view, capacity> word;
+  size_t count = 0;
+  size_t size() const { return count < capacity ? count : capacity; }
+  std::string_view operator[](size_t i) const { return i < size() ? word[i] : std::string_view(); }
+};
+Words split_words(std::string_view text, bool commas_too = false);
 
-// Splits at blanks and tabs (and line ends); empty words are left out.
-std::vector<std::string_view> split_words(std::string_view text);
+// "%d" and "%02d" without the printf machinery (the folder reader formats a few per message).
+void append_number(std::string& out, int n, int min_digits = 1);
+
+// The month-first scanner shared by the From_ line and Date: headers: month, day, time, an
+// optional zone word (or two words such as "met dst"), and a year, any case.
+// False when no year word was found or a word is out of range.
+bool scan_month_first(const Words& words, size_t first, ScannedDate& date_r);
 
 }  // namespace orv

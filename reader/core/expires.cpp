@@ -29,9 +29,7 @@ struct Moment {
 };
 
 bool parse_moment(std::string_view text, Moment& m) {
-  std::string low(text);
-  for (char& c : low) c = c == ',' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
-  auto w = split_words(low);
+  Words w = split_words(text, true);
   m = Moment{0, 0, 0, 0, 0};
   if (w.size() == 1 && w[0].size() >= 10 && digits(w[0].substr(0, 10))) {
     // yymmddhhmm

@@ -3,44 +3,155 @@
 // lines alike, trailing carriage returns dropped, a last line without a line feed still a
 // line, lines of more than 511 characters read in parts of 511, and a Ctrl-Z ending the file
 // at its line.
+//
+// The sink is any type with
+//   bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line);
+// called for each line with its characters (no line end), the file offset of its first byte
+// and whether it is the last part of its raw line; it returns false to stop reading; and
+//   bool counting_body() const;      // plain body lines now only need counting
+//   bool keeps_carriage_returns() const;  // a line ending CR LF must still go line by line
+//   void body_lines(std::string_view raw, int lines);
+// which takes a run of whole raw lines (line feeds included) that each are at most 511
+// characters and begin with none of the characters that mark a separator or a body line of
+// interest ('F', 0x01, '[', '-').
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv {
 
 inline constexpr size_t folder_line_limit = 511;
 
-class FolderLineSink {
- public:
-  virtual ~FolderLineSink() = default;
-  // One line: its characters without the line end, the file offset of its first byte, and
-  // whether it is the last part of its raw line (a line end, or the end of the file, follows).
-  // Returns false to stop reading.
-  virtual bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) = 0;
-};
+// Bit i set when block[i] is a line feed or a Ctrl-Z, for the 64 bytes at `block`.
+inline uint64_t line_end_mask(const char* block) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(26);
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, eof));
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * i);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= uint64_t(block[i] == '\n' || block[i] == 26) << i;
+  return mask;
+#endif
+}
 
+template <typename Sink>
 class FolderLineSplitter {
  public:
   // `start_offset` is the file offset of the first byte fed.
-  FolderLineSplitter(FolderLineSink& sink, int64_t start_offset);
+  FolderLineSplitter(Sink& sink, int64_t start_offset) : sink_(sink), offset_(start_offset) {}
+
   // The next bytes of the file; false once the sink stopped or a Ctrl-Z ended the file.
-  bool feed(std::string_view bytes);
+  bool feed(std::string_view bytes) {
+    if (stopped_) return false;
+    data_ = bytes.data();
+    line_start_ = 0;
+    run_lines_ = 0;
+    fast_ = pending_.empty() && sink_.counting_body();
+    const size_t n = bytes.size();
+    size_t base = 0;
+    for (; base + 64 <= n; base += 64) {
+      for (uint64_t mask = line_end_mask(data_ + base); mask != 0; mask &= mask - 1) {
+        if (!line_end(base + size_t(__builtin_ctzll(mask)))) return false;
+      }
+    }
+    for (; base < n; ++base) {
+      if ((data_[base] == '\n' || data_[base] == 26) && !line_end(base)) return false;
+    }
+    flush_run();
+    if (line_start_ < n) {
+      if (pending_.empty()) pending_offset_ = offset_ + int64_t(line_start_);
+      pending_.append(data_ + line_start_, n - line_start_);
+    }
+    offset_ += int64_t(n);
+    return true;
+  }
+
   // End of the file: a last line without a line feed is handed over.
-  void finish();
+  void finish() {
+    if (stopped_ || pending_.empty()) return;
+    std::string line;
+    line.swap(pending_);
+    if (!emit(line, pending_offset_)) stopped_ = true;
+  }
+
   bool stopped() const { return stopped_; }
-  // Offset just after the last byte taken as part of the folder (the Ctrl-Z is not).
-  int64_t end_offset() const { return end_offset_; }
 
  private:
-  bool emit(std::string_view raw_without_newline, int64_t offset);
+  // A line feed or a Ctrl-Z at `at` in the current block.
+  [[gnu::always_inline]] bool line_end(size_t at) {
+    bool ctrl_z = data_[at] == 26;
+    if (fast_ && !ctrl_z) {
+      size_t length = at - line_start_;
+      char c = length > 0 ? data_[line_start_] : '\0';
+      if (length <= folder_line_limit && c != 'F' && c != '\001' && c != '[' && c != '-' &&
+          !(length > 0 && data_[at - 1] == '\r' && sink_.keeps_carriage_returns())) {
+        if (run_lines_++ == 0) run_start_ = line_start_;
+        line_start_ = at + 1;
+        return true;
+      }
+    }
+    flush_run();
+    bool ok;
+    if (!pending_.empty()) {
+      pending_.append(data_ + line_start_, at - line_start_);
+      std::string line;
+      line.swap(pending_);
+      // A Ctrl-Z at the very start of a line ends the file before it.
+      ok = emit(line, pending_offset_);
+    } else if (ctrl_z && at == line_start_) {
+      ok = true;
+    } else {
+      ok = emit(std::string_view(data_ + line_start_, at - line_start_),
+                offset_ + int64_t(line_start_));
+    }
+    line_start_ = at + 1;
+    if (!ok || ctrl_z) {
+      stopped_ = true;
+      return false;
+    }
+    fast_ = sink_.counting_body();
+    return true;
+  }
 
-  FolderLineSink& sink_;
+  void flush_run() {
+    if (run_lines_ == 0) return;
+    sink_.body_lines(std::string_view(data_ + run_start_, line_start_ - run_start_), run_lines_);
+    run_lines_ = 0;
+  }
+
+  [[gnu::always_inline]] bool emit(std::string_view raw, int64_t offset) {
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Parts of 511 characters; each part is a line of its own.
+    while (raw.size() > folder_line_limit) [[unlikely]] {
+      if (!sink_.folder_line(raw.substr(0, folder_line_limit), offset, false)) return false;
+      raw.remove_prefix(folder_line_limit);
+      offset += int64_t(folder_line_limit);
+    }
+    return sink_.folder_line(raw, offset, true);
+  }
+
+  Sink& sink_;
+  const char* data_ = nullptr;  // the block being fed
+  size_t line_start_ = 0;
+  bool fast_ = false;     // the sink only counts plain body lines
+  size_t run_start_ = 0;  // a run of such lines not yet handed over
+  int run_lines_ = 0;
   std::string pending_;  // a line begun in an earlier block
   int64_t pending_offset_ = 0;
   int64_t offset_;       // offset of the next byte fed
-  int64_t end_offset_;
   bool stopped_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "reader/core/date.h"
 #include "reader/core/date_header.h"
 #include "reader/core/expires.h"
 #include "reader/core/from_header.h"
@@ -13,8 +15,10 @@ namespace orv {
 
 namespace {
 
-bool starts(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+// A prefix test against a literal; the length is known here, so the compare stays inline.
+template <size_t N>
+bool starts(std::string_view s, const char (&prefix)[N]) {
+  return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
 }
 
 // The line without its first word and the blanks after it.
@@ -57,17 +61,11 @@ bool twelve_hour(std::string_view time, std::string& out) {
   if (i >= time.size() || time[i] < '0' || time[i] > '9') return false;
   while (i < time.size() && time[i] >= '0' && time[i] <= '9') m = m * 10 + (time[i++] - '0');
   if (h > 23 || m > 59) return false;
-  char buf[40];
-  if (h == 0) {
-    std::snprintf(buf, sizeof buf, "12:%02d am", m);
-  } else if (h < 12) {
-    std::snprintf(buf, sizeof buf, "%d:%02d am", h, m);
-  } else if (h == 12) {
-    std::snprintf(buf, sizeof buf, "12:%02d pm", m);
-  } else {
-    std::snprintf(buf, sizeof buf, "%d:%02d pm", h - 12, m);
-  }
-  out = buf;
+  out.clear();
+  append_number(out, h % 12 == 0 ? 12 : h % 12);
+  out += ':';
+  append_number(out, m, 2);
+  out += h < 12 ? " am" : " pm";
   return true;
 }
 
@@ -89,7 +87,9 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
     std::string_view address = text.substr(b, e - b);
     while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
     if (!address.empty()) {
-      std::string line = "From: " + std::string(address.substr(0, 249));
+      static std::string line;  // reused: one To: per message in a large folder
+      line.assign("From: ");
+      line.append(address.substr(0, 249));
       parse_from_header(line, to_r);
       if (!to_r.empty()) return;
     }
@@ -118,13 +118,11 @@ void FolderScanner::end_header() {
     if (y >= 100) y -= 1900;
     if (y >= 100) y %= 100;  // years from 2000 on are shown with two digits too
     if (y >= 0) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%02d", y);
-      year = buf;
+      year.clear();
+      append_number(year, y, 2);
     }
   }
-  std::string shown;
-  if (twelve_hour(draft_[HeaderField::time], shown)) draft_[HeaderField::time] = shown;
+  if (twelve_hour(draft_[HeaderField::time], shown_time_)) draft_[HeaderField::time].swap(shown_time_);
 }
 
 void FolderScanner::close_message() {
@@ -151,7 +149,7 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
         m.received_minute = 0;
     m.time_sent = 0;
   } else {
-    draft_ = next_;
+    draft_.text.swap(next_.text);
     m.received_month = next_numbers_.received_month;
     m.received_day = next_numbers_.received_day;
     m.received_year = next_numbers_.received_year;
@@ -182,7 +180,7 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
   if (hooks_.message_found) hooks_.message_found(count_, hooks_.context);
 }
 
-bool FolderScanner::line(std::string_view s, int64_t offset) {
+bool FolderScanner::examine_line(std::string_view s, int64_t offset) {
   ++line_counter_;
   if (first_line_rule_) {
     if (s.empty()) return true;

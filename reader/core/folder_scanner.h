@@ -27,13 +27,28 @@ class FolderScanner {
   // continues the count). `incoming` marks the incoming mailbox.
   FolderScanner(FolderState& folder, bool incoming, bool add_new_only, const Hooks& hooks);
 
-  bool line(std::string_view content, int64_t offset);
+  bool line(std::string_view content, int64_t offset) {
+    // Most lines of a folder are body lines that only count: keep those cheap.
+    if (!in_header_ && current_ != nullptr) {
+      char c = content.empty() ? '\0' : content[0];
+      if (c != 'F' && c != '\001' && c != '[' && c != '-') {
+        ++line_counter_;
+        return true;
+      }
+    }
+    return examine_line(content, offset);
+  }
   int finish();
+
+  // Plain body lines only need counting now.
+  bool counting_body() const { return !in_header_ && current_ != nullptr; }
+  void count_body_lines(int lines) { line_counter_ += lines; }
 
   bool forwarded() const { return forwarding_; }
   int count() const { return count_; }
 
  private:
+  bool examine_line(std::string_view content, int64_t offset);
   void start_message(int64_t offset, bool mmdf);
   void close_message();
   void end_header();
@@ -48,6 +63,7 @@ class FolderScanner {
   MessageHeader* current_ = nullptr;
   HeaderDraft draft_;
   HeaderDraft next_;       // texts of a separator line being tried
+  std::string shown_time_;
   MessageHeader next_numbers_;
   int line_counter_ = 0;
   bool first_line_rule_ = true;

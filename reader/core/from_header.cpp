@@ -46,7 +46,7 @@ void parse_from_header(std::string_view line, std::string& from_r) {
     }
     found = trim_sender(found);
   }
-  if (!found.empty()) from_r = std::string(found.substr(0, 127));
+  if (!found.empty()) from_r.assign(found.substr(0, 127));
 }
 
 }  // namespace orv

@@ -10,12 +10,6 @@ namespace orv {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 int leading_number(std::string_view s) {
   int n = 0;
   for (char c : s) {
@@ -30,17 +24,15 @@ int leading_number(std::string_view s) {
 bool parse_from_line(std::string_view line, MessageHeader& header, HeaderDraft& texts) {
   auto words = split_words(line);
   // From sender weekday month day time [zone] year: seven or eight words.
-  if (words.size() < 7 || words.size() > 8) return false;
+  if (words.count < 7 || words.count > 8) return false;
   std::string_view time = words[5];
   if (time.size() < 3 || (time[1] != ':' && time[2] != ':')) return false;
-  bool with_zone = words.size() == 8;
+  bool with_zone = words.count == 8;
   std::string_view year = words[with_zone ? 7 : 6];
 
-  // time_sent comes from the lower-cased line, scanned after its third word.
-  std::string low = lower(line);
-  auto low_words = split_words(low);
+  // time_sent comes from the line scanned again after its third word.
   ScannedDate date;
-  if (!scan_month_first(low_words, 3, date)) return false;
+  if (!scan_month_first(words, 3, date)) return false;
 
   texts[HeaderField::from] = words[1];
   texts[HeaderField::dayname] = words[2];
@@ -70,7 +62,7 @@ bool parse_from_line(std::string_view line, MessageHeader& header) {
 
 void parse_forwarded_from(std::string_view line, HeaderDraft& texts) {
   auto w = split_words(line);
-  auto word = [&](size_t i) { return i < w.size() ? w[i] : std::string_view(); };
+  auto word = [&](size_t i) { return w[i]; };
   // >From user weekday month day time year remote from machine; with a digit in the fourth
   // word: >From user weekday day month year time remote from machine.
   std::string_view user = word(1), dayname = word(2), month, day, time, year, machine;

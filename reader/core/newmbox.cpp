@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,7 @@ FolderReadHooks folder_read_hooks;
 
 namespace {
 
-constexpr size_t read_block = 1 << 20;
+constexpr size_t read_block = 1 << 17;
 
 void report_errno(int err) {
   terminal_printf("** %s - %s. **\n\r", error_name_of(err).c_str(),
@@ -92,14 +93,58 @@ class ScanProgress {
   std::chrono::steady_clock::time_point last_shown_;
 };
 
+// Writes the private copy as a DOS text file, every line ending CR LF on disk. It converts
+// whole runs of lines itself, in large blocks, rather than line by line through the stream.
+class CopyWriter {
+ public:
+  explicit CopyWriter(platform::DosFile* file) : file_(file), buffer_(1 << 18) {}
+
+  bool text(std::string_view s) {
+    if (buffer_.size() - length_ < s.size() && !flush()) return false;
+    if (s.size() > buffer_.size()) return file_->write(s) == s.size();
+    std::memcpy(buffer_.data() + length_, s.data(), s.size());
+    length_ += s.size();
+    return true;
+  }
+  bool line_end() { return text("\r\n"); }
+
+  // Whole lines, none ending in CR: each line feed becomes CR LF.
+  bool lines(std::string_view raw) {
+    const char* p = raw.data();
+    const char* end = p + raw.size();
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      const char* stop = nl ? nl : end;
+      if (!text(std::string_view(p, size_t(stop - p)))) return false;
+      if (nl == nullptr) break;
+      if (!line_end()) return false;
+      p = nl + 1;
+    }
+    return true;
+  }
+
+  bool flush() {
+    if (length_ == 0) return true;
+    bool ok = file_->write(buffer_.data(), length_) == length_;
+    length_ = 0;
+    return ok;
+  }
+
+ private:
+  platform::DosFile* file_;
+  std::vector<char> buffer_;
+  size_t length_ = 0;
+};
+
 // Hands the folder's lines to the scanner and, for the incoming mailbox, writes them to the
 // private copy; offsets are then those of the copy.
-class ScanSink : public FolderLineSink {
+class ScanSink {
  public:
-  ScanSink(FolderScanner& scanner, platform::DosFile* copy, int64_t copy_offset)
+  ScanSink(FolderScanner& scanner, CopyWriter* copy, int64_t copy_offset)
       : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
 
-  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) override {
+  [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
+                                         bool ends_raw_line) {
     if (copy_ == nullptr) {
       if (!scanner_.line(content, offset)) return not_a_folder();
       return true;
@@ -108,22 +153,33 @@ class ScanSink : public FolderLineSink {
     if (!scanner_.line(content, line_offset)) return not_a_folder();
     // A long line read in parts stays one line in the copy, so the mailbox written back from
     // it keeps the line as it was.
-    bool ok = copy_->write(content) == content.size();
+    bool ok = copy_->text(content);
     copy_offset_ += int64_t(content.size());
     if (ends_raw_line) {
-      ok = ok && copy_->write("\n", 1) == 1;
-      copy_offset_ += 2;  // a text file: CR LF on disk
+      ok = ok && copy_->line_end();
+      copy_offset_ += 2;
     }
-    if (!ok) {
-      int err = errno;
-      terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
-      terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
-      terminal_printf(">> %s <<\n\r", std::string(content).c_str());
-      terminal_printf("curpos = %ld\n\r", long(line_offset));
-      close_meter();
-      write_failure_exit();
-    }
+    if (!ok) write_failed(content, line_offset);
     return true;
+  }
+
+  bool counting_body() const { return scanner_.counting_body(); }
+  bool keeps_carriage_returns() const { return copy_ != nullptr; }
+  void body_lines(std::string_view raw, int lines) {
+    scanner_.count_body_lines(lines);
+    if (copy_ == nullptr) return;
+    if (!copy_->lines(raw)) write_failed(raw, copy_offset_);
+    copy_offset_ += int64_t(raw.size()) + lines;
+  }
+
+  [[noreturn]] void write_failed(std::string_view line, int64_t offset) {
+    int err = errno;
+    terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+    terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
+    terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
+    terminal_printf("curpos = %ld\n\r", long(offset));
+    close_meter();
+    write_failure_exit();
   }
 
   bool not_a_folder() {
@@ -134,7 +190,7 @@ class ScanSink : public FolderLineSink {
 
  private:
   FolderScanner& scanner_;
-  platform::DosFile* copy_;
+  CopyWriter* copy_;
   int64_t copy_offset_;
   bool not_a_folder_ = false;
 };
@@ -224,7 +280,8 @@ int read_headers(bool add_new_only) {
   std::unique_ptr<platform::DosFile> copy;
   int64_t copy_offset = 0;
   if (incoming) {
-    copy = platform::DosFile::open(f.temp_file_name, add_new_only ? "at" : "wt");
+    // Binary, because CopyWriter makes the CR LF line ends of the text file itself.
+    copy = platform::DosFile::open(f.temp_file_name, add_new_only ? "ab" : "wb");
     if (!copy) {
       int err = errno;
       terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
@@ -256,8 +313,10 @@ int read_headers(bool add_new_only) {
   hooks.message_found = &ScanProgress::found;
   hooks.context = &progress;
   FolderScanner scanner(f, incoming, add_new_only, hooks);
-  ScanSink sink(scanner, copy.get(), copy_offset);
-  FolderLineSplitter splitter(sink, start);
+  std::unique_ptr<CopyWriter> copy_writer;
+  if (copy) copy_writer = std::make_unique<CopyWriter>(copy.get());
+  ScanSink sink(scanner, copy_writer.get(), copy_offset);
+  FolderLineSplitter<ScanSink> splitter(sink, start);
   for (;;) {
     size_t got = folder->read(buffer.data(), buffer.size());
     if (got == 0) break;
@@ -282,7 +341,7 @@ int read_headers(bool add_new_only) {
       write_failure_exit();
     }
     lock.release();
-    if (!copy->close()) {
+    if (!copy_writer->flush() || !copy->close()) {
       int err = errno;
       terminal_printf("\n\rClose on tempfile %s failed!!\n\r", f.temp_file_name.c_str());
       report_errno(err);

@@ -12,9 +12,9 @@ namespace platform::win::tty {
 
 namespace {
 
-// Long enough for a terminal's escape sequence to arrive in one piece, short enough that a
-// lone Esc feels immediate.
-constexpr int escape_delay_ms = 25;
+// Long enough for a terminal's escape sequence to arrive in one piece over a loaded machine or
+// a slow link, short enough that a lone Esc still feels immediate.
+constexpr int escape_delay_ms = 100;
 
 SCREEN* g_screen = nullptr;
 
@@ -95,7 +95,9 @@ bool CursesScreen::open() {
   // Raw presses and releases: double clicks are told apart by the backend, so curses need not
   // hold a press back to see whether a click follows.
   mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED
+  // Curses still joins a press and a release that arrive together into a click.
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                BUTTON1_TRIPLE_CLICKED | BUTTON4_PRESSED
 #ifdef BUTTON5_PRESSED
                 | BUTTON5_PRESSED
 #endif
@@ -163,8 +165,10 @@ std::vector<ScreenInput> CursesScreen::read_pending() {
       MEVENT event{};
       if (getmouse(&event) != OK) continue;
       MouseInput m{event.y, event.x, MouseKind::press};
-      if (event.bstate & BUTTON1_PRESSED) {
+      if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_TRIPLE_CLICKED)) {
         m.kind = MouseKind::press;
+      } else if (event.bstate & BUTTON1_DOUBLE_CLICKED) {
+        m.kind = MouseKind::double_press;
       } else if (event.bstate & BUTTON1_RELEASED) {
         m.kind = MouseKind::release;
       } else if (event.bstate & BUTTON4_PRESSED) {

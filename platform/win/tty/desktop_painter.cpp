@@ -108,10 +108,10 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
   paint_grid(canvas, w, place, w.kind == WindowKind::dialog);
   canvas.clear_clip();
   if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
-    // The terminal window: its cursor row is the focus, and its prompt rows at the bottom
-    // matter more than its title at the top.
+    // The terminal window: its cursor is the focus, and its prompt rows at the bottom matter
+    // more than its title at the top.
     picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
-    picture.target.focus = CellRect{picture.cursor.row, client.column, 1, 1};
+    picture.target.focus = picture.cursor;
     picture.target.prefer_end = true;
   }
 }
@@ -175,15 +175,19 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
 
   int content_rows = screen_rows;
   int content_columns = screen_columns;
-  for (HWND hwnd : order) {
+  // Owners are placed before what they own, whatever the drawing order.
+  auto place_with_owner = [&](auto& self, HWND hwnd, int depth) -> const WindowPlace* {
+    auto done = picture.places.find(hwnd);
+    if (done != picture.places.end()) return &done->second;
+    if (std::find(order.begin(), order.end(), hwnd) == order.end() || depth > 16) return nullptr;
     const Window& w = *source.window(hwnd);
-    auto owner = picture.places.find(w.owner);
-    WindowPlace place = place_window(w, owner == picture.places.end() ? nullptr : &owner->second,
-                                     screen_rows, screen_columns);
-    picture.places[hwnd] = place;
+    const WindowPlace* owner = w.owner ? self(self, w.owner, depth + 1) : nullptr;
+    WindowPlace place = place_window(w, owner, screen_rows, screen_columns);
     content_rows = std::max(content_rows, place.outer.bottom());
     content_columns = std::max(content_columns, place.outer.right());
-  }
+    return &(picture.places[hwnd] = place);
+  };
+  for (HWND hwnd : order) place_with_owner(place_with_owner, hwnd, 0);
   int icon_rows = 0;
   for (HWND hwnd : icons) {
     const Window& w = *source.window(hwnd);
@@ -233,8 +237,13 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
   }
 
   if (menu) {
-    paint_menu(canvas, *menu, picture.hits);
-    picture.target.focus = menu_rect(*menu);
+    // Kept on the desktop: a menu opened near its bottom or right edge goes up or left.
+    MenuPopup shown_menu = *menu;
+    CellRect r = menu_rect(shown_menu);
+    shown_menu.anchor_row = std::max(0, std::min(r.row, content_rows - r.rows));
+    shown_menu.anchor_column = std::max(0, std::min(r.column, content_columns - r.columns));
+    paint_menu(canvas, shown_menu, picture.hits);
+    picture.target.focus = menu_rect(shown_menu);
     picture.cursor = CellRect{-1, -1, 0, 0};
   }
   return picture;

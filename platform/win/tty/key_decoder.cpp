@@ -128,6 +128,11 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
         current_parameter_ = -1;
         return {};
       }
+      if (input == 'M' && parameters_.empty() && current_parameter_ < 0) {
+        state_ = State::mouse_report;
+        mouse_bytes_left_ = 3;
+        return {};
+      }
       if (current_parameter_ >= 0) parameters_.push_back(current_parameter_);
       state_ = State::ground;
       if (input >= 0x40 && input <= 0x7e) return finish_csi(input);
@@ -136,6 +141,9 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
     case State::ss3:
       state_ = State::ground;
       return finish_ss3(input);
+    case State::mouse_report:
+      if (--mouse_bytes_left_ == 0) state_ = State::ground;
+      return {};
   }
   return typed(key_of_input(input, false));
 }
@@ -151,6 +159,7 @@ std::vector<KeyEvent> KeyDecoder::escape_delay_passed() {
       if (parameters_.empty() && current_parameter_ < 0) return typed(key_of_input('[', true));
       return {};
     case State::ss3: return typed(key_of_input('O', true));
+    case State::mouse_report: return {};
   }
   return {};
 }

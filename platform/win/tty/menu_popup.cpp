@@ -87,7 +87,7 @@ MenuOutcome menu_click(MenuPopup& menu, int index) { return activate(menu, index
 CellRect menu_rect(const MenuPopup& menu) {
   int width = 8;
   for (const MenuItem& item : menu.items) {
-    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 4 : 6);
+    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 5 : 6);
     width = std::max(width, w);
   }
   return CellRect{menu.anchor_row, menu.anchor_column, static_cast<int>(menu.items.size()) + 2,

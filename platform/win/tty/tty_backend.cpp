@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 #include "platform/process/child_exit_notifier.h"
@@ -84,7 +85,11 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
 
  private:
   void redraw();
-  void handle_keys(const std::vector<KeyEvent>& keys);
+  struct InputEvent {
+    std::optional<KeyEvent> key;
+    std::optional<MouseInput> mouse;
+  };
+  void handle_input(const InputEvent& input);
   void handle_key(const KeyEvent& key);
   void handle_mouse(const MouseInput& mouse);
   bool window_system_key(const KeyEvent& key, HWND target);
@@ -96,6 +101,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
 
   CursesScreen screen_;
   KeyDecoder decoder_;
+  std::deque<InputEvent> typed_ahead_;
   ModelWindowSource source_;
   ClickTracker clicks_;
   DesktopPicture picture_;
@@ -167,12 +173,20 @@ void TtyBackend::redraw() {
 
 void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   if (dirty_) redraw();
+  bool released = screen_.released();
+  // Typed ahead: one key per call, so that each goes to the window that has the keyboard once
+  // the program has dealt with the key before (a key that opens a dialog, then the dialog's).
+  if (!released && !typed_ahead_.empty()) {
+    handle_input(typed_ahead_.front());
+    typed_ahead_.pop_front();
+    if (dirty_) redraw();
+    return;
+  }
   int timeout_ms = -1;
   if (deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     timeout_ms = static_cast<int>(std::clamp<long long>(left, 0, 24 * 3600 * 1000LL));
   }
-  bool released = screen_.released();
   if (decoder_.pending() && !released) {
     timeout_ms = timeout_ms < 0 ? escape_wait_ms : std::min(timeout_ms, escape_wait_ms);
   }
@@ -194,34 +208,38 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   int ready = poll(fds, n, timeout_ms);
   if (ready < 0) return;  // a signal: the caller looks again
   if (ready == 0) {
-    if (decoder_.pending() && !released) handle_keys(decoder_.escape_delay_passed());
-    if (dirty_) redraw();
-    return;
+    if (decoder_.pending() && !released) {
+      for (const KeyEvent& k : decoder_.escape_delay_passed()) typed_ahead_.push_back(InputEvent{k, {}});
+    }
   }
-  if (fds[winch_at].revents & POLLIN) {
+  if (ready > 0 && (fds[winch_at].revents & POLLIN)) {
     drain(g_winch_pipe[0]);
     screen_.update_size();
     dirty_ = true;
   }
-  if (child_at >= 0 && (fds[child_at].revents & POLLIN)) {
+  if (ready > 0 && child_at >= 0 && (fds[child_at].revents & POLLIN)) {
     // The waiting loop's task check runs next and takes the terminal back if it was the last.
     platform::drain_child_exit_fd();
   }
-  if (stdin_at >= 0 && (fds[stdin_at].revents & (POLLIN | POLLHUP | POLLERR))) {
-    std::vector<ScreenInput> inputs = screen_.read_pending();
-    for (const ScreenInput& in : inputs) {
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLIN | POLLHUP | POLLERR))) {
+    for (const ScreenInput& in : screen_.read_pending()) {
       if (in.mouse) {
-        handle_mouse(*in.mouse);
+        typed_ahead_.push_back(InputEvent{{}, in.mouse});
       } else {
-        handle_keys(decoder_.feed(in.key));
+        for (const KeyEvent& k : decoder_.feed(in.key)) typed_ahead_.push_back(InputEvent{k, {}});
       }
     }
+  }
+  if (!typed_ahead_.empty()) {
+    handle_input(typed_ahead_.front());
+    typed_ahead_.pop_front();
   }
   if (dirty_) redraw();
 }
 
-void TtyBackend::handle_keys(const std::vector<KeyEvent>& keys) {
-  for (const KeyEvent& k : keys) handle_key(k);
+void TtyBackend::handle_input(const InputEvent& input) {
+  if (input.key) handle_key(*input.key);
+  if (input.mouse) handle_mouse(*input.mouse);
 }
 
 void TtyBackend::handle_key(const KeyEvent& key) {
@@ -361,14 +379,17 @@ void TtyBackend::handle_mouse(const MouseInput& mouse) {
     }
     return;
   }
-  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now());
+  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now()) ||
+                   mouse.kind == MouseKind::double_press;
   if (menu_) {
     if (hit && hit->kind == HitKind::menu_item) {
       finish_menu(menu_click(*menu_, hit->index));
-    } else {
-      menu_.reset();
+      return;
     }
-    return;
+    // A click beside the menu closes it and is used up; but the first click of a double click
+    // on an icon opened that menu, and the second restores the window.
+    menu_.reset();
+    if (!(is_double && hit && hit->kind == HitKind::icon)) return;
   }
   if (!hit) return;
   if (hit->kind != HitKind::icon && hit->window != GetActiveWindow()) activate_window(hit->window);

@@ -86,9 +86,9 @@ class Pane:
         else:
             raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
         where = chr(32 + column + 1) + chr(32 + row + 1)
-        for _ in range(times):
-            self.type("\x1b[M " + where)   # press
-            self.type("\x1b[M#" + where)   # release
+        # Press and release, as one write so that a double click is not torn apart by a busy
+        # machine.
+        self.type(("\x1b[M " + where + "\x1b[M#" + where) * times)
 
     def quit_and_read(self):
         """Quits with q from the main window and returns the values the showcase printed."""
@@ -134,8 +134,8 @@ class ShowcaseTest(unittest.TestCase):
 
     def test_keys_reach_their_controls_and_enter_presses_the_default_button(self):
         pane = self.pane()
-        self.open_dialog(pane)
-        pane.type("Bob")
+        # Typed ahead in one go: d opens the dialog, the rest goes into its first field.
+        pane.type("dBob")
         pane.wait_for(r"Name: +Bob_")
         pane.keys("Tab")
         pane.type("secret-password-long")
@@ -244,6 +244,16 @@ class ShowcaseTest(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(MAIN_PROMPT)
         pane.wait_for(r"Ticks while minimized: [1-9]")
+
+    def test_mouse_opens_the_system_menu_and_restores_the_icon(self):
+        pane = self.pane(columns=80, rows=30)
+        pane.click_on("[-]")
+        pane.wait_for(r"Minimize")
+        pane.click_on("Minimize")
+        pane.wait_for(r"/--\\")
+        pane.wait_gone(MAIN_PROMPT)
+        pane.click_on("/--\\", times=2)
+        pane.wait_for(MAIN_PROMPT)
 
     def test_menu_bar_and_file_dialog(self):
         files = tempfile.mkdtemp(prefix="orv-files-")

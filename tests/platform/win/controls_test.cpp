@@ -70,16 +70,19 @@ class ControlsTest : public HeadlessTest {
 };
 
 TEST_F(ControlsTest, SortedListInsertsInOrderAndKeepsTheSelectedLine) {
-  for (const char* line : {"pear", "apple", "zebra", "Mango"}) list_add(box, 402, line);
-  EXPECT_EQ(lines(402), (std::vector<std::string>{"Mango", "apple", "pear", "zebra"}));
-  ASSERT_TRUE(list_select(box, 402, 2));  // pear
+  for (const char* line : {"pear", "apple", "zebra", "Mango", "<New Mail>", "mango", "Apple"}) {
+    list_add(box, 402, line);
+  }
+  EXPECT_EQ(lines(402), (std::vector<std::string>{"<New Mail>", "Apple", "apple", "Mango", "mango",
+                                                  "pear", "zebra"}));
+  ASSERT_TRUE(list_select(box, 402, 5));  // pear
   list_add(box, 402, "banana");
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, 0);
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, list_selection(box, 402));
   EXPECT_EQ(list_selection(box, 402), -1);
-  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 2);
+  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 5);
   EXPECT_EQ(list_find_exact(box, 402, "zeb"), -1);
 }
 
@@ -247,6 +250,28 @@ TEST_F(ControlsTest, WithoutADefaultButtonEnterIsIdOk) {
   press_key(login, VK_RETURN);
   run_pending_messages();
   EXPECT_EQ(ids, std::vector<int>{IDOK});
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(ControlsTest, FocusComesBackAfterAModalDialogAndTheZOrderFollows) {
+  add_templates("dialog ASK 20 3 \"a\"\n button 1 1 1 6 1 \"OK\" default\nend\n");
+  SetFocus(GetDlgItem(box, 304));
+  HWND asked = 0;
+  std::vector<HWND> order_inside;
+  driver::on_dialog("ASK", [&](HWND d) {
+    asked = d;
+    order_inside = z_order();
+    click_control(d, IDOK);
+  });
+  EXPECT_EQ(DialogBox("ASK", box), IDOK);
+  EXPECT_EQ(order_inside, (std::vector<HWND>{box, asked}));
+  EXPECT_EQ(GetActiveWindow(), box);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 304);
 }
 
 }  // namespace

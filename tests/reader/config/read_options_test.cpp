@@ -134,9 +134,9 @@ TEST_F(ReadOptions, NumbersSortKeysAndTheirComplaints) {
   EXPECT_EQ(options.userlevel, -2);
   read_options_text("bounceback = 36");
   EXPECT_EQ(options.bounceback, 0);
-  EXPECT_EQ(sort_code_of("REV-RECIEVED-ANYTHING"), -2);
-  EXPECT_EQ(sort_code_of("recieved"), 2);
-  EXPECT_EQ(sort_code_of("rev-folder"), -7);
+  EXPECT_EQ(sort_key_code("REV-RECIEVED-ANYTHING"), -2);
+  EXPECT_EQ(sort_key_code("recieved"), 2);
+  EXPECT_EQ(sort_key_code("rev-folder"), -7);
 }
 
 TEST_F(ReadOptions, EscapedSeparators) {

@@ -9,16 +9,19 @@
 namespace orv {
 namespace {
 
-class Feed : public FolderLineSink {
+class Feed {
  public:
   explicit Feed(FolderScanner& s) : scanner(s) {}
-  bool folder_line(std::string_view content, int64_t offset, bool) override {
+  bool folder_line(std::string_view content, int64_t offset, bool) {
     if (!scanner.line(content, offset)) {
       refused = true;
       return false;
     }
     return true;
   }
+  bool counting_body() const { return scanner.counting_body(); }
+  bool keeps_carriage_returns() const { return false; }
+  void body_lines(std::string_view, int lines) { scanner.count_body_lines(lines); }
   FolderScanner& scanner;
   bool refused = false;
 };
@@ -28,7 +31,7 @@ int scan(FolderState& folder, const std::string& text, bool incoming, bool bytew
   folder = FolderState{};
   FolderScanner scanner(folder, incoming, false, {});
   Feed feed(scanner);
-  FolderLineSplitter splitter(feed, 0);
+  FolderLineSplitter<Feed> splitter(feed, 0);
   if (bytewise) {
     for (char c : text) {
       if (!splitter.feed(std::string_view(&c, 1))) break;

@@ -190,6 +190,21 @@ TEST_F(Newmbox, CopyWaitsForAnAppendHoldingTheMailboxLock) {
   EXPECT_EQ(folder_state.message_count, 2);
 }
 
+TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
+  std::string long_line(1200, 'y');
+  write_folder("incoming",
+               "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" + long_line +
+                   "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast");
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 2);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"),
+            "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" + long_line +
+                "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast\r\n");
+  EXPECT_EQ(folder_state.message(1)->lines, 7);  // the long line counts as three
+  EXPECT_EQ(line_at_offset(2), "From b Mon Jan  4 11:00:00 1993\n");
+  EXPECT_EQ(folder_state.message(2)->lines, 3);
+}
+
 TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");

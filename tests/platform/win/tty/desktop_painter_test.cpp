@@ -197,6 +197,11 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
   EXPECT_TRUE(p.target.prefer_end);
   EXPECT_EQ(follow(ViewOffset{}, 24, 80, p.canvas.rows(), p.canvas.columns(), p.target),
             (ViewOffset{2, 0}));
+  // On a 60-column terminal the view moves right as far as the cursor needs.
+  t.grid.cursor_column = 70;
+  p = paint_desktop(source, 24, 60, nullptr);
+  EXPECT_EQ(follow(ViewOffset{}, 24, 60, p.canvas.rows(), p.canvas.columns(), p.target),
+            (ViewOffset{2, 11}));
 }
 
 TEST(DesktopPicture, MenuBarRowSitsUnderTheCaption) {
@@ -247,6 +252,36 @@ TEST(DesktopPicture, ModalDialogCentredOnItsOwnerAndOnTop) {
   auto hit = hit_test(p.hits, pb.outer.row + 2, pb.outer.column + 2);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->window, box.hwnd);
+
+  // A modeless box under its owner: still placed on the owner, and the owner covers it.
+  std::swap(source.tops[0], source.tops[1]);
+  source.active_hwnd = owner.hwnd;
+  DesktopPicture under = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_EQ(under.places[box.hwnd].outer, pb.outer);
+  hit = hit_test(under.hits, pb.outer.row + 2, pb.outer.column + 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->window, owner.hwnd);
+}
+
+TEST(DesktopPicture, OpenMenuStaysOnTheDesktop) {
+  FakeSource source;
+  Window& w = source.add_top(WindowKind::frame, "Orv Terminal", 80, 22);
+  MenuItem restore;
+  restore.id = SC_RESTORE;
+  restore.text = "&Restore";
+  MenuItem close;
+  close.id = SC_CLOSE;
+  close.text = "&Close";
+  MenuPopup menu = open_menu(w.hwnd, true, {restore, close}, 22, 76);
+  DesktopPicture p = paint_desktop(source, 24, 80, &menu);
+  // Four rows and twelve columns, moved up and left to fit the 24 by 80 desktop.
+  EXPECT_EQ(p.target.focus, (CellRect{20, 68, 4, 12}));
+  EXPECT_EQ(p.canvas.row_text(21).substr(68, 12), "|  Restore |");
+  EXPECT_EQ(p.canvas.row_text(23).substr(68, 12), "+----------+");
+  auto hit = hit_test(p.hits, 22, 70);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, HitKind::menu_item);
+  EXPECT_EQ(hit->index, 1);
 }
 
 TEST(DesktopPicture, HiddenWindowsAndControlsAreNotDrawn) {

@@ -60,6 +60,7 @@ TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
       {"raw F12", bytes("\x1b[24~"), {{VK_F1 + 11, 0, 0}}},
       {"raw F1 in SS3 form", bytes("\x1bOP"), {{VK_F1, 0, 0}}},
       {"unknown sequence is dropped, next key kept", bytes("\x1b[99~x"), {{'X', 'x', 0}}},
+      {"mouse report in pieces is dropped whole", bytes("\x1b[M ()k"), {{'K', 'k', 0}}},
       {"Alt+[ typed by hand is nothing", {27, '['}, {}},
       {"Alt+digit", {27, '3'}, {{'3', 0, KEY_ALT}}},
       {"curses F2", {tty_function_1 + 1}, {{VK_F1 + 1, 0, 0}}},

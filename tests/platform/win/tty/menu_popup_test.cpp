@@ -99,7 +99,7 @@ TEST(MenuPopup, PaintsItemsWithHitsPerLine) {
   std::vector<HitRegion> hits;
   paint_menu(canvas, m, hits);
   CellRect r = menu_rect(m);
-  EXPECT_EQ(r, (CellRect{3, 4, 9, 17}));
+  EXPECT_EQ(r, (CellRect{3, 4, 9, 18}));
   EXPECT_EQ(canvas.row_text(4).substr(5, 10), "  Restore ");
   EXPECT_EQ(canvas.row_text(8).substr(5, 12), "  (Re-Login)");
   ASSERT_EQ(hits.size(), 5u);
