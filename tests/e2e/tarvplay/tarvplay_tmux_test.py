@@ -7,6 +7,7 @@ Usage: tarvplay_tmux_test.py PATH-TO-TARVPLAY [unittest arguments]
 Every wait is on the screen's contents or on a file, bounded in time.
 """
 
+import base64
 import itertools
 import os
 import re
@@ -136,7 +137,6 @@ class TarvplayTest(unittest.TestCase):
         pane.wait_for(r"File Ext: +gif")
         pane.click_on("Do One")
         wait_for_file(self.out + ".gif")
-        import base64
         with open(self.out + ".gif", "rb") as f:
             self.assertEqual(f.read(), base64.b64decode(
                 "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs="))
