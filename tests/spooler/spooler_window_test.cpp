@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/win/test_driver.h"
+#include "spooler/profile_login.h"
 #include "resources/embedded.h"
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
@@ -97,6 +98,35 @@ TEST_F(SpoolerWindowTest, CancelledLoginEndsTheProgram) {
   EXPECT_EQ(login.boxes, 1);
   EXPECT_EQ(window.hwnd(), 0);
   EXPECT_TRUE(top_level_windows().empty());
+}
+
+TEST_F(SpoolerWindowTest, SharedLoginBoxAndProfile) {
+  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+  write_file(scratch.file("WINORV.INI"), "[boxed]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n");
+  ProfileLogin profile;
+  HWND login_box = 0;
+  driver::on_dialog("LOGINBOX", [&](HWND d) {
+    login_box = d;
+    set_edit_text(d, 140, "boxed");
+    type_text(d, "\r");  // Enter: the rest comes from the profile
+    driver::then([&] {
+      EXPECT_EQ(GetDlgItemText(login_box, 141), "127.0.0.1:1100");
+      set_edit_text(login_box, 142, "first");
+      click_control(login_box, 100);  // Done
+      driver::then([] { PostQuitMessage(0); });
+    });
+  });
+  SpoolerWindow window(SpoolerLoginState{}, profile, transport, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+  run_message_loop();
+  unsetenv("ORV_PROFILE");
+  EXPECT_EQ(driver::pending(), 0);
+  EXPECT_EQ(window.login().user, "boxed");
+  EXPECT_EQ(window.login().password, "first");
+  EXPECT_EQ(window.login().mail_host, "127.0.0.1:1100");
+  EXPECT_EQ(window.login().home_dir, scratch.path());
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0), "<Spooler Queue is empty>");
+  EXPECT_NE(orv_test::read_file(scratch.file("WINORV.INI")).find("Password="), std::string::npos);
 }
 
 TEST_F(SpoolerWindowTest, ButtonsAndLists) {

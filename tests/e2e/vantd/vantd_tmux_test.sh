@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# vantd as a person sees it: in the tty backend under tmux, Fetch New and Send Next pressed with
-# their Alt keys, the message and queue lists read off the screen, against the real servers.
+# vantd as a person sees it: in the tty backend under tmux, the login box filled in, Fetch New
+# and Send Next pressed with their Alt keys, the message and queue lists read off the screen,
+# against the real servers.
 set -euo pipefail
 vantd=$1
 
@@ -28,7 +29,7 @@ wait_for() { # TEXT SECONDS
 }
 
 # A user of our own, with two messages waiting on the POP3 server.
-user="e2e$$x$RANDOM"
+user="e2e$RANDOM$RANDOM"  # the login box takes 14 characters
 maildir="$ORV_TEST_POP3_HOMES/$user/Maildir"
 mkdir -p "$maildir"/{new,cur,tmp}
 chmod 777 "$ORV_TEST_POP3_HOMES/$user" "$maildir" "$maildir"/{new,cur,tmp}
@@ -47,8 +48,21 @@ printf '000000001' > "$home/spool/sequence"
 printf '[%s]\r\nMailHost=%s\r\nHomeDir=%s\r\n' "$user" "$ORV_TEST_POP3" "$home" > "$work/WINORV.INI"
 
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty TERM=xterm $vantd -u $user -p $ORV_TEST_POP3_PASSWORD; echo vantd-ended; sleep 30"
-wait_for "Orv Spooler" 10
+  "ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty TERM=xterm $vantd; echo vantd-ended; sleep 30"
+
+# The login box: the user name and Enter fill the rest from the profile; then the password
+# (the POP3 password, which becomes the user's first one) and Done, six fields further on.
+wait_for "Enter User Info" 10
+tmux send-keys -t "$session" "$user" Enter
+wait_for "$ORV_TEST_POP3" 5
+tmux send-keys -t "$session" Tab
+sleep 0.3
+tmux send-keys -t "$session" "$ORV_TEST_POP3_PASSWORD"
+sleep 0.3
+for _ in 1 2 3 4 5 6; do tmux send-keys -t "$session" Tab; sleep 0.1; done
+tmux send-keys -t "$session" Enter
+wait_for "Message Q" 10
+grep -q "^Password=[0-9a-f]\{32\}" "$work/WINORV.INI" || fail "the login box wrote no password digest"
 wait_for "   0   $rcpt" 5          # the queue list, filled after the login
 
 tmux send-keys -t "$session" M-f    # Fetch New
@@ -73,4 +87,4 @@ wait_for "Message Q" 5
 
 tmux send-keys -t "$session" M-x    # Exit
 wait_for "vantd-ended" 5
-echo "PASS: vantd fetched 2 messages and sent 1 in the tty backend"
+echo "PASS: vantd logged in, fetched 2 messages and sent 1 in the tty backend"
