@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/meter.h"
 #include "platform/fs/mailbox_lock.h"
+#include "tests/reader/recording_port.h"
 #include "tests/reader/core/folder_fixture.h"
 
 namespace orv {
@@ -214,6 +216,48 @@ TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   newmbox(other, false);
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(folder_state.temp_file_name, "");
+}
+
+class MeterLog : public MeterWindow {
+ public:
+  void open(std::string_view title) override { log += "open " + std::string(title) + ";"; }
+  void update(const MeterView& v) override { log += v.percent_text + ";"; }
+  void close() override { log += "close;"; }
+  std::string log;
+};
+
+TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
+  RecordingPort port;
+  MeterLog meter;
+  set_meter_window(&meter);
+  std::string path = write_folder("f", "From a Mon Jan  4 10:00:00 1993\n\nx\n"
+                                       "From b Mon Jan  4 10:00:00 1993\n\nx\n");
+  newmbox(path, false);
+  std::string first = port.take();
+  // Row LINES-2, then the count rewritten at column 17 (four cells back from the text's end).
+  EXPECT_NE(first.find("\033[24;1H\033[KReading message: 0   \b\b\b\b1"), std::string::npos)
+      << first;
+  EXPECT_TRUE(first.ends_with("2")) << first;
+  EXPECT_EQ(meter.log.substr(0, 27), "open Reading Messages;0%;0%");
+  EXPECT_TRUE(meter.log.ends_with("close;"));
+  EXPECT_FALSE(meter_view().open);
+  meter.log.clear();
+  newmbox(path, false);  // a later scan names the folder on the bottom row
+  std::string later = port.take();
+  EXPECT_NE(later.find("Reading in " + path + ", message: 0   "), std::string::npos);
+  set_meter_window(nullptr);
+}
+
+TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
+  RecordingPort port;
+  port.type("\r");
+  std::string bad = write_folder("bad", "Dear diary,\n");
+  newmbox(bad, false);
+  std::string out = port.take();
+  EXPECT_NE(out.find(bad + " is not in mail folder format. I can't read it!!"), std::string::npos);
+  EXPECT_NE(out.find("Press return to continue: "), std::string::npos);
+  EXPECT_EQ(port.keys_read, 1);
+  EXPECT_EQ(folder_state.message_count, 0);
 }
 
 TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {
