@@ -207,6 +207,21 @@ TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
   EXPECT_EQ(folder_state.message(2)->lines, 3);
 }
 
+TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
+  write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
+  std::string copy = dir.path() + "/tmp/mbincoming";
+  // Something left under the copy's name, here a link to another file, is not written through.
+  std::string victim = write_folder("victim", "keep me\n");
+  std::filesystem::create_symlink(victim, copy);
+  newmbox(reader_paths.incoming_mailbox, false);
+  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(orv_test::read_file(victim), "keep me\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(copy));
+  auto perms = std::filesystem::status(copy).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+}
+
 TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");
