@@ -283,7 +283,7 @@ int read_headers(bool add_new_only) {
     // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
     // scan makes the copy afresh and exclusively, readable by the user only: the temp
     // directory may be shared, and the copy holds the user's mail.
-    if (add_new_only) {
+    if (add_new_only && platform::file_exists(f.temp_file_name)) {
       copy = platform::DosFile::open(f.temp_file_name, "ab");
     } else {
       platform::remove_file(f.temp_file_name);
