@@ -207,6 +207,29 @@ TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
   EXPECT_EQ(folder_state.message(2)->lines, 3);
 }
 
+TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
+  // Lines of every length around the 64-byte blocks, so carriage returns fall on their edges.
+  std::string lf;
+  for (int m = 0; m < 20; ++m) {
+    lf += "From a Mon Jan  4 10:00:00 1993\nSubject: m" + std::to_string(m) + "\n\n";
+    for (int l = 0; l < 70; ++l) lf += std::string(size_t(l), char('a' + l % 26)) + "\n";
+  }
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_folder("incoming", crlf);
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 20);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(line_at_offset(n), "From a Mon Jan  4 10:00:00 1993\n") << n;
+    EXPECT_EQ(folder_state.message(n)->lines, 73) << n;
+  }
+  reset_folder();
+  write_folder("incoming", lf);
+  newmbox(reader_paths.incoming_mailbox, false);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+}
+
 TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string copy = dir.path() + "/tmp/mbincoming";
