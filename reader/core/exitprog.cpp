@@ -42,6 +42,7 @@ void set_end_program_hook(void (*hook)(int)) { end_hook = hook; }
 
 [[noreturn]] void end_program(int code) {
   if (end_hook) end_hook(code);
+  flush_held_terminal_output();
   std::exit(code);
 }
 

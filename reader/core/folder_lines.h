@@ -47,6 +47,40 @@ inline uint64_t line_end_mask(const char* block) {
 #endif
 }
 
+// What one 64-byte block of a folder holds, a bit per byte.
+struct BlockMasks {
+  uint64_t line_feed = 0, ctrl_z = 0, carriage_return = 0;
+  uint64_t marker = 0;  // 'F', 0x01, '[' and '-': the first characters of lines that matter
+};
+
+inline bool is_marker(char c) { return c == 'F' || c == '\001' || c == '[' || c == '-'; }
+
+inline BlockMasks block_masks(const char* block) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    auto bits = [&](char c) {
+      return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+             << (16 * i);
+    };
+    m.line_feed |= bits('\n');
+    m.ctrl_z |= bits(26);
+    m.carriage_return |= bits('\r');
+    m.marker |= bits('F') | bits('\001') | bits('[') | bits('-');
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    uint64_t bit = uint64_t(1) << i;
+    if (block[i] == '\n') m.line_feed |= bit;
+    if (block[i] == 26) m.ctrl_z |= bit;
+    if (block[i] == '\r') m.carriage_return |= bit;
+    if (is_marker(block[i])) m.marker |= bit;
+  }
+#endif
+  return m;
+}
+
 template <typename Sink>
 class FolderLineSplitter {
  public:
@@ -63,6 +97,7 @@ class FolderLineSplitter {
     const size_t n = bytes.size();
     size_t base = 0;
     for (; base + 64 <= n; base += 64) {
+      if (fast_ && bulk_block(base)) continue;
       for (uint64_t mask = line_end_mask(data_ + base); mask != 0; mask &= mask - 1) {
         if (!line_end(base + size_t(__builtin_ctzll(mask)))) return false;
       }
@@ -90,6 +125,27 @@ class FolderLineSplitter {
   bool stopped() const { return stopped_; }
 
  private:
+  // While the sink only counts plain body lines, a block whose lines are all plain (no marker
+  // at a line start, no CR before a line feed when the sink keeps them, no line over the limit,
+  // no Ctrl-Z) is counted whole. False when the block must go line by line.
+  [[gnu::always_inline]] bool bulk_block(size_t base) {
+    BlockMasks m = block_masks(data_ + base);
+    if (m.ctrl_z != 0) return false;
+    if (line_start_ < base && is_marker(data_[line_start_])) return false;
+    uint64_t starts = (m.line_feed << 1) | (line_start_ == base ? 1 : 0);
+    if ((starts & m.marker) != 0) return false;
+    if (sink_.keeps_carriage_returns()) {
+      uint64_t before = (m.carriage_return << 1) | (base > 0 && data_[base - 1] == '\r' ? 1 : 0);
+      if ((before & m.line_feed) != 0) return false;
+    }
+    if (m.line_feed == 0) return true;  // inside a line; its end is checked where it ends
+    if (base + size_t(__builtin_ctzll(m.line_feed)) - line_start_ > folder_line_limit) return false;
+    if (run_lines_ == 0) run_start_ = line_start_;
+    run_lines_ += __builtin_popcountll(m.line_feed);
+    line_start_ = base + 64 - size_t(__builtin_clzll(m.line_feed));
+    return true;
+  }
+
   // A line feed or a Ctrl-Z at `at` in the current block.
   [[gnu::always_inline]] bool line_end(size_t at) {
     bool ctrl_z = data_[at] == 26;

@@ -280,8 +280,15 @@ int read_headers(bool add_new_only) {
   std::unique_ptr<platform::DosFile> copy;
   int64_t copy_offset = 0;
   if (incoming) {
-    // Binary, because CopyWriter makes the CR LF line ends of the text file itself.
-    copy = platform::DosFile::open(f.temp_file_name, add_new_only ? "ab" : "wb");
+    // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
+    // scan makes the copy afresh and exclusively, readable by the user only: the temp
+    // directory may be shared, and the copy holds the user's mail.
+    if (add_new_only && platform::file_exists(f.temp_file_name)) {
+      copy = platform::DosFile::open(f.temp_file_name, "ab");
+    } else {
+      platform::remove_file(f.temp_file_name);
+      copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
+    }
     if (!copy) {
       int err = errno;
       terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"

@@ -21,13 +21,16 @@ std::string format_text(const char* format, va_list ap) {
   return text;
 }
 
-void to_terminal(std::FILE* fallback, const std::string& text) {
+std::string held;
+
+void to_terminal(const std::string& text) {
   if (TerminalPort* port = terminal_port()) {
+    for (char c : held) port->put_char(c);
+    held.clear();
     for (char c : text) port->put_char(c);
     port->request_repaint();
   } else {
-    std::fwrite(text.data(), 1, text.size(), fallback);
-    std::fflush(fallback);
+    held += text;
   }
 }
 
@@ -38,7 +41,7 @@ int terminal_printf(const char* format, ...) {
   va_start(ap, format);
   std::string text = format_text(format, ap);
   va_end(ap);
-  to_terminal(stdout, text);
+  to_terminal(text);
   return int(text.size());
 }
 
@@ -48,7 +51,7 @@ int terminal_fprintf(std::FILE* stream, const char* format, ...) {
   std::string text = format_text(format, ap);
   va_end(ap);
   if (stream == stdout || stream == stderr) {
-    to_terminal(stream, text);
+    to_terminal(text);
   } else {
     std::fwrite(text.data(), 1, text.size(), stream);
   }
@@ -56,5 +59,12 @@ int terminal_fprintf(std::FILE* stream, const char* format, ...) {
 }
 
 void terminal_perror(const char* text) { terminal_printf("Perror: %s", text); }
+
+void flush_held_terminal_output() {
+  if (held.empty()) return;
+  std::fwrite(held.data(), 1, held.size(), stdout);
+  std::fflush(stdout);
+  held.clear();
+}
 
 }  // namespace orv

@@ -1,7 +1,8 @@
 #pragma once
 // Formatted printing that lands in the terminal window: the reader's standard output and error
-// streams are routed there. Before a terminal window exists the text goes to the process's own
-// stream, so start-up messages are not lost.
+// streams are routed there. Text printed while no terminal window exists is held: the next
+// terminal window shows it first, or the program prints it on its standard output when it ends
+// (after the window system has given the terminal back), so start-up messages are not lost.
 
 #include <cstdio>
 
@@ -13,5 +14,8 @@ int terminal_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 int terminal_fprintf(std::FILE* stream, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void terminal_perror(const char* text);
+
+// Writes the held text to the process's standard output; called as the program ends.
+void flush_held_terminal_output();
 
 }  // namespace orv

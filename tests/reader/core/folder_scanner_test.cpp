@@ -151,6 +151,40 @@ TEST(FolderScanner, EdgeCasesWholeAndOneByteAtATime) {
   }
 }
 
+// Large feeds count plain body lines 64 bytes at a time; a feed of one byte goes line by line.
+// Both must see the same folder, whatever falls on a block boundary.
+TEST(FolderScanner, BlockCountingAgreesWithLineByLine) {
+  const std::vector<std::string> pool = {
+      "", "plain text", "From the desk of the Director", "-----BEGIN PGP MESSAGE-----",
+      "[encode]", "\001\001", "Subject: late", "x\r", std::string(600, 'L'),
+      std::string(63, 'a'), std::string(64, 'b'), "F", "-", "[",
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    int messages = 1 + int(next() % 5);
+    for (int m = 0; m < messages; ++m) {
+      text += sep + "Subject: s" + std::to_string(m) + "\n\n";
+      int lines = int(next() % 40);
+      for (int l = 0; l < lines; ++l) text += pool[next() % pool.size()] + "\n";
+    }
+    FolderState whole, bytewise;
+    int a = scan(whole, text, false, false);
+    int b = scan(bytewise, text, false, true);
+    ASSERT_EQ(a, b) << "round " << round;
+    for (int i = 1; i <= a; ++i) {
+      EXPECT_EQ(whole.message(i)->lines, bytewise.message(i)->lines) << round << "/" << i;
+      EXPECT_EQ(whole.message(i)->offset, bytewise.message(i)->offset) << round << "/" << i;
+      EXPECT_EQ(whole.message(i)->content_kind, bytewise.message(i)->content_kind);
+      EXPECT_EQ(whole.message(i)->encrypted, bytewise.message(i)->encrypted);
+    }
+  }
+}
+
 TEST(FolderScanner, MessageRecordsStartClean) {
   FolderState folder;
   ASSERT_EQ(scan(folder, sep + "Subject: s\nMessage-ID: <a@b>\n\n[encode]\n" + sep + "\n",

@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/meter.h"
 #include "platform/fs/mailbox_lock.h"
+#include "tests/reader/recording_port.h"
 #include "tests/reader/core/folder_fixture.h"
 
 namespace orv {
@@ -205,6 +207,44 @@ TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
   EXPECT_EQ(folder_state.message(2)->lines, 3);
 }
 
+TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
+  // Lines of every length around the 64-byte blocks, so carriage returns fall on their edges.
+  std::string lf;
+  for (int m = 0; m < 20; ++m) {
+    lf += "From a Mon Jan  4 10:00:00 1993\nSubject: m" + std::to_string(m) + "\n\n";
+    for (int l = 0; l < 70; ++l) lf += std::string(size_t(l), char('a' + l % 26)) + "\n";
+  }
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_folder("incoming", crlf);
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 20);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(line_at_offset(n), "From a Mon Jan  4 10:00:00 1993\n") << n;
+    EXPECT_EQ(folder_state.message(n)->lines, 73) << n;
+  }
+  reset_folder();
+  write_folder("incoming", lf);
+  newmbox(reader_paths.incoming_mailbox, false);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+}
+
+TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
+  write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
+  std::string copy = dir.path() + "/tmp/mbincoming";
+  // Something left under the copy's name, here a link to another file, is not written through.
+  std::string victim = write_folder("victim", "keep me\n");
+  std::filesystem::create_symlink(victim, copy);
+  newmbox(reader_paths.incoming_mailbox, false);
+  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(orv_test::read_file(victim), "keep me\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(copy));
+  auto perms = std::filesystem::status(copy).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+}
+
 TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");
@@ -214,6 +254,48 @@ TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   newmbox(other, false);
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(folder_state.temp_file_name, "");
+}
+
+class MeterLog : public MeterWindow {
+ public:
+  void open(std::string_view title) override { log += "open " + std::string(title) + ";"; }
+  void update(const MeterView& v) override { log += v.percent_text + ";"; }
+  void close() override { log += "close;"; }
+  std::string log;
+};
+
+TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
+  RecordingPort port;
+  MeterLog meter;
+  set_meter_window(&meter);
+  std::string path = write_folder("f", "From a Mon Jan  4 10:00:00 1993\n\nx\n"
+                                       "From b Mon Jan  4 10:00:00 1993\n\nx\n");
+  newmbox(path, false);
+  std::string first = port.take();
+  // Row LINES-2, then the count rewritten at column 17 (four cells back from the text's end).
+  EXPECT_NE(first.find("\033[24;1H\033[KReading message: 0   \b\b\b\b1"), std::string::npos)
+      << first;
+  EXPECT_TRUE(first.ends_with("2")) << first;
+  EXPECT_EQ(meter.log.substr(0, 27), "open Reading Messages;0%;0%");
+  EXPECT_TRUE(meter.log.ends_with("close;"));
+  EXPECT_FALSE(meter_view().open);
+  meter.log.clear();
+  newmbox(path, false);  // a later scan names the folder on the bottom row
+  std::string later = port.take();
+  EXPECT_NE(later.find("Reading in " + path + ", message: 0   "), std::string::npos);
+  set_meter_window(nullptr);
+}
+
+TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
+  RecordingPort port;
+  port.type("\r");
+  std::string bad = write_folder("bad", "Dear diary,\n");
+  newmbox(bad, false);
+  std::string out = port.take();
+  EXPECT_NE(out.find(bad + " is not in mail folder format. I can't read it!!"), std::string::npos);
+  EXPECT_NE(out.find("Press return to continue: "), std::string::npos);
+  EXPECT_EQ(port.keys_read, 1);
+  EXPECT_EQ(folder_state.message_count, 0);
 }
 
 TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {

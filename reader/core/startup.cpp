@@ -1,0 +1,212 @@
+#include "reader/core/startup.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/login_box.h"
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/win/win.h"
+#include "reader/config/options.h"
+#include "reader/config/read_options.h"
+#include "reader/core/arguments.h"
+#include "reader/core/check_mail.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/colours.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+StartupHooks startup_hooks;
+std::time_t last_pop_check = 0;
+int pop_interval = 0;
+std::string index_pointer_start = "->";
+std::string index_pointer_end;
+bool has_standout = false;
+
+namespace {
+
+platform::win::HWND owner_window = 0;
+char** environment = nullptr;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+void message_box(const char* text, const char* caption) {
+  platform::win::MessageBox(owner_window, text, caption, platform::win::MB_OK);
+}
+
+bool ask_create_box() {
+  return platform::win::DialogBox("CONFIGBOX", owner_window) == 1;
+}
+
+void compose_host_full_name() {
+  ReaderPaths& p = reader_paths;
+  const std::string& h = p.host_name;
+  std::string d = p.domain;
+  std::string bare = !d.empty() && d[0] == '.' ? d.substr(1) : d;
+  if (h.size() < d.size()) {
+    p.host_full_name = h == bare ? h : bare;
+  } else if (!d.empty() && h.compare(h.size() - d.size(), d.size(), d) == 0) {
+    p.host_full_name = h;
+  } else {
+    p.host_full_name = h + d;
+  }
+}
+
+// Sets LINES and COLUMNS from the environment for the first folder read.
+void screen_size_from_environment() {
+  LINES = 25;
+  COLUMNS = 80;
+  std::string lines = env("LINES"), columns = env("COLUMNS");
+  if (!lines.empty() && lines[0] >= '0' && lines[0] <= '9') LINES = std::atoi(lines.c_str()) - 1;
+  if (!columns.empty() && columns[0] >= '0' && columns[0] <= '9')
+    COLUMNS = std::atoi(columns.c_str());
+}
+
+}  // namespace
+
+void set_startup_owner(platform::win::HWND owner) { owner_window = owner; }
+
+void initialize_reader(const std::string& requested_folder) {
+  StartupFlags& f = startup_flags;
+  ReaderPaths& p = reader_paths;
+  version_string = std::string(version_name) + " PL0";
+  set_raw(true);
+
+  p.home_dir.clear();
+  p.bin_dir.clear();
+  p.orv_dir.clear();
+  p.drive.clear();
+  p.user_name = reader_login(owner_window, f.user_override, p.home_dir, p.orv_dir);
+  if (p.user_name.empty()) {
+    p.user_name = env("USER");
+    if (p.user_name.empty()) end_program(1);
+  }
+
+  if (p.orv_dir.empty()) p.orv_dir = "c:\\orv";
+  p.drive = p.orv_dir.size() > 1 && p.orv_dir[1] == ':' ? p.orv_dir.substr(0, 2) : "c:";
+  if (p.home_dir.empty()) {
+    std::string home = env("HOME");
+    if (!home.empty()) {
+      p.home_dir = home;
+      terminal_fprintf(stderr, "Setting HOME to '%s'\n", home.c_str());
+    } else {
+      p.home_dir = "$E/$U";
+    }
+  }
+  if (p.mail_home.empty()) p.mail_home = p.home_dir;
+  p.bin_dir = expand_env_path("$E\\bin\\");
+
+  if (!f.check_only) init_terminal();
+
+  std::string mail = env("MAIL");
+  p.incoming_mailbox = !mail.empty() ? mail : default_mailbox_path(p.mail_home, p.user_name);
+  if (p.spool_dir.empty()) p.spool_dir = p.home_dir + "\\spool";
+
+  screen_state.erase_char = 8;
+  screen_state.kill_char = 21;
+  p.host_name.clear();
+
+  // The switches stand unless the file changes them (arrow adds, menu only turns off).
+  options.arrow = f.arrow_cursor;
+  options.menu = f.menu_shown;
+  options.keypad = f.keypad;
+  options.softkeys = f.softkeys;
+  options.warnings = f.warnings;
+  option_dialogs.ask_create = &ask_create_box;
+  option_dialogs.message_box = &message_box;
+  read_options();
+  f.arrow_cursor = options.arrow;
+  f.menu_shown = options.menu;
+  f.softkeys = options.softkeys;
+  if (options.keypad) f.keypad = options.keypad;
+  if (!f.warnings) options.warnings = 0;
+  colour_roles.colours_off = options.monochrome != 0;
+  default_colour_roles();
+
+  if (p.domain.empty() && startup_hooks.read_domain) {
+    p.domain = startup_hooks.read_domain().substr(0, 256);
+    if (!p.domain.empty() && p.domain[0] != '.') p.domain = "." + p.domain;
+  }
+  compose_host_full_name();
+
+  std::string folder = requested_folder;
+  if (!folder.empty()) {
+    if (!expand_folder_name(folder, false)) {
+      set_raw(false);
+      end_program(0);
+    }
+  } else {
+    folder = p.incoming_mailbox;
+  }
+
+  if (f.zero_exit && check_for_mail(folder) != 0) {
+    set_raw(false);
+    end_program(0);
+  }
+
+  if (!f.send_only) {
+    auto probe = platform::DosFile::open(folder, "rb");
+    int err = errno;
+    if (!probe && (folder != p.incoming_mailbox || err != ENOENT))
+      platform::win::MessageBox(owner_window, "Could not open mailbox", "Trace",
+                                platform::win::MB_OK);
+  }
+
+  screen_size_from_environment();
+
+  if (!f.send_only && !f.check_only) {
+    index_pointer_start = "->";
+    index_pointer_end.clear();
+    has_standout = false;
+    if (!f.arrow_cursor) {
+      index_pointer_start = terminal_capability("so") ? terminal_capability("so") : "";
+      index_pointer_end = terminal_capability("se") ? terminal_capability("se") : "";
+      has_standout = true;
+    }
+  }
+  if (!f.check_only) {
+    write_colour(ColourRole::normal);
+    clear_screen();
+  }
+  if (f.send_only || f.check_only) return;
+  headers_per_page = LINES;
+  newmbox(folder, false);
+}
+
+int reader_main(int argc, char** argv, char** envp) {
+  environment = envp;
+  std::string address_list;
+  std::string folder = parse_arguments(argc, argv, address_list);
+  initialize_reader(folder);
+
+  std::string poptime = env("POPTIME");
+  if (!poptime.empty()) pop_interval = std::atoi(poptime.c_str());
+  last_pop_check = std::time(nullptr);
+
+  if (startup_flags.send_only > 0) {
+    put_centred(1, "Send only mode [ORV " + version_string + "]");
+    if (startup_hooks.send_message)
+      startup_hooks.send_message(address_list, "", startup_flags.batch_subject, options.forms);
+    normal_exit();
+  }
+  if (startup_flags.check_only) {
+    std::string expanded =
+        startup_hooks.expand_aliases ? startup_hooks.expand_aliases(address_list) : address_list;
+    terminal_printf("Expands to: %s", expanded.c_str());
+    normal_exit();
+  }
+  LINES = 25;
+  COLUMNS = 80;
+  return 1;
+}
+
+}  // namespace orv

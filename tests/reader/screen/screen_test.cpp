@@ -1,0 +1,237 @@
+// The screen primitives' output, as the terminal receives it.
+#include "reader/screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "reader/core/reader_state.h"
+#include "reader/screen/colours.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/line_input.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/recording_port.h"
+
+namespace orv {
+namespace {
+
+class Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LINES = 25;
+    COLUMNS = 80;
+    init_terminal();
+    colour_roles = ColourRoles{};
+    screen_state.erase_char = 8;
+    screen_state.kill_char = 21;
+  }
+  void at(int row, int column) {
+    move_cursor(row, column);
+    port.take();
+  }
+  RecordingPort port;
+};
+
+TEST_F(Screen, CursorMovesUseTheShortestSequence) {
+  struct Row {
+    int from_row, from_column, to_row, to_column;
+    const char* written;
+  };
+  const Row rows[] = {
+      {3, 10, 3, 12, "\033[C\033[C"},
+      {3, 10, 3, 20, "\033[4;21H"},
+      {3, 10, 3, 7, "\b\b\b"},
+      {3, 10, 3, 5, "\033[4;6H"},
+      {3, 10, 3, 10, ""},
+      {3, 10, 4, 0, "\r\n"},
+      {3, 0, 4, 0, "\n"},
+      {3, 10, 7, 10, "\033[B\033[B\033[B\033[B"},
+      {8, 10, 6, 10, "\033[A\033[A"},
+      {3, 10, 8, 10, "\033[9;11H"},
+      {3, 10, 10, 200, "\033[11;80H"},  // columns are clamped
+      {0, 0, 27, 0, "\033[26;1H\r\n\n"},  // below the screen: extra line feeds
+  };
+  for (const auto& r : rows) {
+    at(r.from_row, r.from_column);
+    move_cursor(r.to_row, r.to_column);
+    EXPECT_EQ(port.take(), r.written)
+        << r.from_row << "," << r.from_column << " -> " << r.to_row << "," << r.to_column;
+  }
+}
+
+TEST_F(Screen, EightyCharactersWrapAndSwallowTheNextLineEnd) {
+  at(3, 0);
+  put_line(3, 0, std::string(80, 'x'));
+  EXPECT_EQ(port.take(), std::string(80, 'x'));
+  EXPECT_EQ(screen_state.row, 4);
+  EXPECT_EQ(screen_state.column, 0);
+  EXPECT_TRUE(screen_state.wrapped);
+  write_char('\r');
+  write_char('\n');
+  EXPECT_EQ(port.take(), "");
+  EXPECT_FALSE(screen_state.wrapped);
+  write_char('\n');
+  EXPECT_EQ(port.take(), "\n");
+}
+
+TEST_F(Screen, AMoveRightAfterAWrapIsAbsolute) {
+  // The screen buffer does not wrap by itself, so relative moves would start from the wrong cell.
+  at(3, 0);
+  put_line(3, 0, std::string(80, 'x'));
+  port.take();
+  move_cursor(5, 0);
+  EXPECT_EQ(port.take(), "\033[6;1H");
+}
+
+TEST_F(Screen, TabsControlCharactersAndBackspace) {
+  at(2, 75);
+  write_char('\t');
+  EXPECT_EQ(screen_state.column, 79);
+  at(2, 3);
+  write_char('\t');
+  EXPECT_EQ(screen_state.column, 8);
+  write_char(1);
+  write_char(200);
+  EXPECT_EQ(port.take(), "\t??");
+  at(2, 0);
+  write_char(8);
+  EXPECT_EQ(port.take(), "");
+  write_char(7);
+  EXPECT_EQ(port.take(), "\a");
+}
+
+TEST_F(Screen, ClearCentreStandoutAndTheCapabilities) {
+  clear_screen();
+  EXPECT_EQ(port.take(), "\033[;H\033[2J");
+  put_centred(1, "Send only mode [ORV IBM-PC Windows v1 PL0]");
+  EXPECT_EQ(port.take(), "\033[2;20HSend only mode [ORV IBM-PC Windows v1 PL0]");
+  start_standout();
+  end_standout();
+  clear_to_eol();
+  EXPECT_EQ(port.take(), "\033[7m\033[m\033[K");
+  EXPECT_STREQ(terminal_capability("so"), "\033[7m");
+  EXPECT_STREQ(terminal_capability("se"), "\033[m");
+  EXPECT_EQ(terminal_capability("cm"), nullptr);
+  EXPECT_EQ(terminal_capability("s"), nullptr);
+  EXPECT_GT(port.repaints, 0);
+}
+
+TEST_F(Screen, ClearToEndOfScreenClearsLineByLine) {
+  at(22, 5);
+  EXPECT_EQ(clear_to_eos(), -1);
+  EXPECT_EQ(port.take(), "\033[K\r\n\033[K\n");
+  EXPECT_EQ(screen_state.row, 24);
+}
+
+TEST_F(Screen, FormattedPrimitivesAndPromptLines) {
+  at(0, 0);
+  put_line_fmt(LINES - 2, 17, "%d", 42);
+  EXPECT_EQ(port.take(), "\033[24;18H42");
+  write_at_cursor("%s-%d", "x", 1);
+  EXPECT_EQ(port.take(), "x-1");
+  prompt_line("Command: ");
+  EXPECT_EQ(port.take(), "\033[23;1HCommand: \033[K");
+  status_line("done");
+  EXPECT_EQ(port.take(), "\033[25;1Hdone\033[K");
+}
+
+TEST_F(Screen, MenuTextWithColoursOff) {
+  colour_roles.colours_off = true;
+  const std::pair<const char*, const char*> rows[] = {
+      {"<d>elete", "d)elete"},
+      {" e<x>it", " e(x)it"},
+      {"<return>", "return"},
+      {"<!>=run DOS command", "!)=run DOS command"},
+  };
+  for (const auto& [menu, shown] : rows) {
+    at(0, 0);
+    write_menu_text(menu);
+    EXPECT_EQ(port.take(), shown) << menu;
+  }
+}
+
+TEST_F(Screen, MenuTextWithColoursOn) {
+  default_colour_roles();
+  at(0, 0);
+  write_menu_text("e<x>it");
+  EXPECT_EQ(port.take(), "e\033[30m\033[1;47mx\033[1;32m\033[1;47mit");
+  EXPECT_EQ(colour_sequence(9, -1), "\033[31m\033[1;47m");
+  colour_roles.colours_off = true;
+  write_colour(ColourRole::title);
+  EXPECT_EQ(port.take(), "");
+}
+
+TEST_F(Screen, ErrorTextIsOneLineOfAtMost255) {
+  show_error("Can't open folder '%s' for reading!", "x");
+  EXPECT_EQ(error_text, "Can't open folder 'x' for reading!");
+  set_error(std::string(300, 'e'));
+  EXPECT_EQ(error_text.size(), 255u);
+  clear_error();
+  EXPECT_EQ(error_text, "");
+}
+
+TEST_F(Screen, SpecialKeysBecomeCursorSequences) {
+  port.keys = {'a', 0, 0x48, 0, 0x99, 0, 0x51, 'b'};
+  std::string got;
+  for (int i = 0; i < 8; ++i) got += char(read_key());
+  EXPECT_EQ(got, std::string("a\033[A\033[Cb"));
+  EXPECT_EQ(read_key(), -1);
+  raise_interrupt();
+  EXPECT_EQ(read_key(), 3);
+}
+
+struct EditRow {
+  const char* name;
+  const char* initial;
+  bool append, hidden;
+  std::vector<int> keys;
+  int result;
+  const char* buffer;
+};
+
+TEST_F(Screen, LineInput) {
+  const EditRow rows[] = {
+      {"enter first keeps the default", "default", false, false, {'\r'}, 0, "default"},
+      {"typing first replaces it", "default", false, false, {'x', '\r'}, 0, "x"},
+      {"appending continues it", "ab", true, false, {'c', '\n'}, 0, "abc"},
+      {"erase", "", false, false, {'a', 'b', 8, 'c', '\r'}, 0, "ac"},
+      {"quoted kill is stored", "", false, false, {'a', '\\', 21, '\r'}, 0, "a\025"},
+      {"quoted erase is stored", "", false, false, {'\\', 8, '\r'}, 0, "\b"},
+      {"kill empties", "", false, false, {'a', 'b', 21, 'c', '\r'}, 0, "c"},
+      {"word erase", "", false, false, {'a', ' ', 'b', 'c', ' ', 23, '\r'}, 0, "a "},
+      {"word erase at a slash", "", false, false, {'a', '/', 'b', 23, 23, '\r'}, 0, "a"},
+      {"control characters ring", "", false, false, {'a', 1, '\r'}, 0, "a"},
+      {"Ctrl-D ends input", "keep", false, false, {'x', 4}, 1, "keep"},
+      {"end of input", "keep", false, false, {'x'}, 1, "keep"},
+      {"key 0 aborts", "keep", false, false, {'x', 0}, -1, ""},
+      {"hidden takes anything", "", false, true, {'p', 1, '\r'}, 0, "p\001"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    port.keys.assign(r.keys.begin(), r.keys.end());
+    std::string buffer = r.initial;
+    EXPECT_EQ(line_input(buffer, 22, 24, r.append, r.hidden), r.result);
+    EXPECT_EQ(buffer, r.buffer);
+    EXPECT_FALSE(port.echo);  // echo is on only while editing
+  }
+}
+
+TEST_F(Screen, LineInputEchoes) {
+  port.keys = {'a', 'b', 8, '\r'};
+  std::string buffer;
+  at(0, 0);
+  line_input(buffer, 22, 24, false, false);
+  EXPECT_EQ(port.take(), "\033[23;25H\033[K\033[Kab\b \b");
+  port.keys = {'s', 'e', '\r'};
+  line_input(buffer, 22, 24, false, true);
+  EXPECT_EQ(port.take(), "\b\033[K##");  // back one cell from the echo, clear, then '#'s
+  EXPECT_EQ(buffer, "se");
+}
+
+TEST_F(Screen, LineInputStopsAt256Characters) {
+  port.type(std::string(300, 'k'));
+  std::string buffer;
+  EXPECT_EQ(line_input(buffer, 22, 0, false, false), 0);
+  EXPECT_EQ(buffer.size(), 256u);
+}
+
+}  // namespace
+}  // namespace orv
