@@ -6,16 +6,19 @@
 #include "platform/win/win.h"
 #include "reader/config/options.h"
 #include "reader/core/dispatch.h"
+#include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/startup.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
 #include "reader/screen/messages.h"
+#include "resources/embedded.h"
 
 namespace orv {
 
@@ -198,6 +201,7 @@ void FolderBox::start() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
+  set_startup_owner(hwnd_);
   if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
   ensure_weed_defaults();
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
@@ -370,6 +374,13 @@ int FolderBox::ask_pgp() { return ask_pgp_box(); }
 int FolderBox::ask_pem() { return ask_pem_box(); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
   return view_with_mime_viewer_program(file);
+}
+
+int run_folder_box(int argc, char** argv) {
+  if (resources::register_program("winorv") < 0) return 1;
+  // The window system gives the terminal back before the program's last words are printed.
+  set_end_program_hook([](int) { win::set_backend(nullptr); });
+  return run_folder_box(argc, argv, reader_main);
 }
 
 int run_folder_box(int argc, char** argv, ReaderStart start) {

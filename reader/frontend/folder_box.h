@@ -98,5 +98,7 @@ class FolderBox : public FrontEnd {
 
 // Creates the folder box and runs the program's message loop; returns its exit code.
 int run_folder_box(int argc, char** argv, ReaderStart start);
+// The program's own: registers the reader's templates and starts with reader_main.
+int run_folder_box(int argc, char** argv);
 
 }  // namespace orv
