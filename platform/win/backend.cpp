@@ -9,15 +9,7 @@
 #include "platform/win/detail/model.h"
 #include "platform/win/headless_backend.h"
 
-// The build defines ORV_HAVE_TTY_BACKEND when the tty sources are there (a changed definition
-// rebuilds this file; a header that appears later is not noticed by an old build tree). The
-// header test covers builds that do not define it.
-#if !defined(ORV_HAVE_TTY_BACKEND) && __has_include("platform/win/tty/tty_backend.h")
-#define ORV_HAVE_TTY_BACKEND 1
-#endif
-#ifdef ORV_HAVE_TTY_BACKEND
 #include "platform/win/tty/tty_backend.h"
-#endif
 
 namespace platform::win {
 
@@ -46,12 +38,8 @@ std::string_view chosen_display() {
 
 std::unique_ptr<Backend> make_backend_from_environment() {
   if (chosen_display() == "tty") {
-#ifdef ORV_HAVE_TTY_BACKEND
     if (auto tty = tty::make_tty_backend()) return tty;
     std::fprintf(stderr, "the terminal cannot be used; running headless\n");
-#else
-    std::fprintf(stderr, "this build has no terminal backend; running headless\n");
-#endif
   }
   return make_headless_backend_from_environment();
 }
