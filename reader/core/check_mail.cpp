@@ -1,0 +1,50 @@
+#include "reader/core/check_mail.h"
+
+#include <cerrno>
+#include <string>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "reader/config/options.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+void (*pop_fetch_hook)() = nullptr;
+
+int check_for_mail(std::string_view path) {
+  std::string name(path);
+  int state = 0;
+  std::string forwarded_to;
+  platform::FileStat st;
+  if (!platform::stat_file(name, st)) {
+    state = errno == ENOENT || errno == ENOTDIR ? 1 : -1;
+  } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
+    state = -1;
+  }
+  if (options.poptime != 0 && pop_fetch_hook) {
+    pop_fetch_hook();
+  } else if (state == 0) {
+    if (st.size <= 1) {
+      state = 1;
+    } else if (auto in = platform::DosFile::open(name, "rb")) {
+      std::string first;
+      in->gets(first, 256);
+      if (first.rfind("Forward to ", 0) == 0) {
+        state = 2;
+        forwarded_to = first.substr(11);
+        while (!forwarded_to.empty() &&
+               (forwarded_to.back() == '\n' || forwarded_to.back() == '\r'))
+          forwarded_to.pop_back();
+      }
+    } else {
+      state = -1;
+    }
+  }
+  if (state == -1) terminal_printf("You have no permission to read %s!\n\r", name.c_str());
+  if (state == 1) terminal_printf("You have no mail.\n\r");
+  if (state == 2) terminal_printf("Your mail is being forwarded to %s.\n\r", forwarded_to.c_str());
+  return state;
+}
+
+}  // namespace orv

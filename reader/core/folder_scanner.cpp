@@ -1,0 +1,369 @@
+#include "reader/core/folder_scanner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "reader/core/date_header.h"
+#include "reader/core/expires.h"
+#include "reader/core/from_header.h"
+#include "reader/core/from_line.h"
+#include "reader/core/mime_kind.h"
+
+namespace orv {
+
+namespace {
+
+bool starts(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The line without its first word and the blanks after it.
+std::string_view after_first_word(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string shown_subject(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= 127) break;
+    auto uc = static_cast<unsigned char>(c);
+    if (c == '\r') continue;
+    if (uc < 32 && c != '\t') {
+      out += '^';
+      if (out.size() < 127) out += char(uc + 64);
+    } else {
+      out += c;
+    }
+  }
+  return std::string(trim_right(out));
+}
+
+// "22:02" or "15:44:05" as the index shows times: "10:02 pm", "12:05 am".
+bool twelve_hour(std::string_view time, std::string& out) {
+  int h = 0, m = 0;
+  size_t i = 0;
+  if (i >= time.size() || time[i] < '0' || time[i] > '9') return false;
+  while (i < time.size() && time[i] >= '0' && time[i] <= '9') h = h * 10 + (time[i++] - '0');
+  if (i >= time.size() || time[i] != ':') return false;
+  ++i;
+  if (i >= time.size() || time[i] < '0' || time[i] > '9') return false;
+  while (i < time.size() && time[i] >= '0' && time[i] <= '9') m = m * 10 + (time[i++] - '0');
+  if (h > 23 || m > 59) return false;
+  char buf[40];
+  if (h == 0) {
+    std::snprintf(buf, sizeof buf, "12:%02d am", m);
+  } else if (h < 12) {
+    std::snprintf(buf, sizeof buf, "%d:%02d am", h, m);
+  } else if (h == 12) {
+    std::snprintf(buf, sizeof buf, "12:%02d pm", m);
+  } else {
+    std::snprintf(buf, sizeof buf, "%d:%02d pm", h - 12, m);
+  }
+  out = buf;
+  return true;
+}
+
+}  // namespace
+
+void collect_addressee_default(std::string_view text, std::string& to_r) {
+  size_t quote = text.find('"');
+  if (quote != std::string_view::npos) {
+    if (!to_r.empty()) return;
+    std::string_view rest = text.substr(quote + 1);
+    to_r = std::string(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
+    return;
+  }
+  if (!to_r.empty()) return;
+  size_t b = 0;
+  while (b < text.size()) {
+    size_t e = text.find_first_of(",\t\n\r", b);
+    if (e == std::string_view::npos) e = text.size();
+    std::string_view address = text.substr(b, e - b);
+    while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
+    if (!address.empty()) {
+      std::string line = "From: " + std::string(address.substr(0, 249));
+      parse_from_header(line, to_r);
+      if (!to_r.empty()) return;
+    }
+    b = e + 1;
+  }
+}
+
+FolderScanner::FolderScanner(FolderState& folder, bool incoming, bool add_new_only,
+                             const Hooks& hooks)
+    : folder_(folder), incoming_(incoming), hooks_(hooks) {
+  first_new_ = add_new_only ? folder.message_count : 0;
+  count_ = first_new_;
+  if (!hooks_.collect_addressee) hooks_.collect_addressee = collect_addressee_default;
+  // An add-new scan continues a folder already known to be one.
+  if (add_new_only && first_new_ > 0) first_line_rule_ = false;
+}
+
+void FolderScanner::end_header() {
+  if (!in_header_) return;
+  in_header_ = false;
+  in_to_list_ = false;
+  std::string& year = draft_[HeaderField::year];
+  if (!year.empty() && year.find_first_not_of("0123456789") == std::string::npos &&
+      year.size() <= 6) {
+    int y = std::atoi(year.c_str());
+    if (y >= 100) y -= 1900;
+    if (y >= 100) y %= 100;  // years from 2000 on are shown with two digits too
+    if (y >= 0) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%02d", y);
+      year = buf;
+    }
+  }
+  std::string shown;
+  if (twelve_hour(draft_[HeaderField::time], shown)) draft_[HeaderField::time] = shown;
+}
+
+void FolderScanner::close_message() {
+  if (!draft_open_) return;
+  end_header();
+  draft_.store(*current_);
+  draft_open_ = false;
+}
+
+void FolderScanner::start_message(int64_t offset, bool mmdf) {
+  close_message();
+  if (count_ >= int(folder_.headers.size())) {
+    folder_.headers.resize(folder_.headers.size() + 25);
+    folder_.max_headers = int(folder_.headers.size());
+  }
+  auto& slot = folder_.headers[size_t(count_)];
+  if (!slot) slot = std::make_unique<MessageHeader>();
+  MessageHeader& m = *slot;
+  if (count_ > first_new_) folder_.headers[size_t(count_ - 1)]->lines = line_counter_;
+
+  if (mmdf) {
+    draft_.clear();
+    m.received_month = m.received_day = m.received_year = m.received_hour =
+        m.received_minute = 0;
+    m.time_sent = 0;
+  } else {
+    draft_ = next_;
+    m.received_month = next_numbers_.received_month;
+    m.received_day = next_numbers_.received_day;
+    m.received_year = next_numbers_.received_year;
+    m.received_hour = next_numbers_.received_hour;
+    m.received_minute = next_numbers_.received_minute;
+    m.time_sent = next_numbers_.time_sent;
+  }
+  draft_[HeaderField::subject].clear();
+  draft_[HeaderField::to].clear();
+  draft_[HeaderField::mailx_status].clear();
+  draft_[HeaderField::message_id] = "<no.id>";
+  m.offset = offset;
+  m.index_number = count_ + 1;
+  m.status = incoming_ ? uint16_t(NEW | UNREAD | VISIBLE) : uint16_t(VISIBLE);
+  m.encrypted = 0;
+  m.exit_disposition = UNDECIDED;
+  m.status_changed = 0;
+  m.content_kind = PLAIN_TEXT;
+  m.lines = 0;
+  m.next_in_list = nullptr;
+  current_ = &m;
+  draft_open_ = true;
+  ++count_;
+  line_counter_ = 0;
+  in_header_ = true;
+  in_to_list_ = false;
+  subject_seen_ = false;
+  if (hooks_.message_found) hooks_.message_found(count_, hooks_.context);
+}
+
+bool FolderScanner::line(std::string_view s, int64_t offset) {
+  ++line_counter_;
+  if (first_line_rule_) {
+    if (s.empty()) return true;
+    first_line_rule_ = false;
+    if (incoming_ && starts(s, "Forward to ")) {
+      forwarding_ = true;
+      return true;
+    }
+    if (!starts(s, "From ") && !starts(s, "\001\001")) return false;
+  }
+
+  bool unix_separator = s.size() >= 5 && s[0] == 'F' && starts(s, "From ");
+  bool mmdf_separator = s.size() >= 2 && s[0] == '\001' && s[1] == '\001';
+  if (unix_separator || mmdf_separator) {
+    bool begins = false;
+    if (mmdf_separator) {
+      in_mmdf_ = !in_mmdf_;
+      begins = in_mmdf_;
+    } else {
+      next_.clear();
+      begins = parse_from_line(s, next_numbers_, next_);
+    }
+    if (begins) {
+      start_message(offset, mmdf_separator);
+      return true;
+    }
+    if (count_ == 0) {
+      // Before the first message only a forwarding notice may stand.
+      return forwarding_;
+    }
+    if (mmdf_separator) return true;
+    // A "From " line that is not a separator is an ordinary line of the message.
+  } else if (count_ == first_new_ && current_ == nullptr) {
+    // Lines before the first separator: only after a forwarding notice, and not examined.
+    return forwarding_ || count_ > 0;
+  }
+  if (current_ == nullptr) return true;
+  if (in_header_) {
+    header_line(s);
+  } else {
+    body_line(s);
+  }
+  return true;
+}
+
+void FolderScanner::header_line(std::string_view s) {
+  MessageHeader& m = *current_;
+  bool continuation = !s.empty() && (s[0] == ' ' || s[0] == '\t');
+  if (!continuation) in_to_list_ = false;
+  if (s.empty()) {
+    end_header();
+    return;
+  }
+  switch (s[0]) {
+    case '>':
+      if (starts(s, ">From:")) {
+        parse_from_header(s, draft_[HeaderField::from]);
+        return;
+      }
+      if (starts(s, ">From")) {
+        parse_forwarded_from(s, draft_);
+        return;
+      }
+      break;
+    case 'S':
+    case 'R':
+      if (starts(s, "Subject:") || starts(s, "Subj:") || starts(s, "Re:")) {
+        if (!subject_seen_) {
+          subject_seen_ = true;
+          draft_[HeaderField::subject] = shown_subject(after_first_word(s));
+        }
+        return;
+      }
+      if (starts(s, "Sensitivity: 2")) {
+        m.status |= PRIVATE;
+        return;
+      }
+      if (starts(s, "Sensitivity: 3")) {
+        m.status |= CONFIDENTIAL;
+        return;
+      }
+      if (starts(s, "Status:")) {
+        std::string_view v = trim_right(after_first_word(s).substr(0, 19));
+        draft_[HeaderField::mailx_status] = std::string(v);
+        if (v.find('R') != std::string_view::npos) {
+          m.status &= uint16_t(~(NEW | UNREAD));
+        } else if (v.find('O') != std::string_view::npos) {
+          m.status = uint16_t((m.status & ~NEW) | UNREAD);
+        }
+        return;
+      }
+      break;
+    case 'F':
+      if (starts(s, "From:")) {
+        parse_from_header(s, draft_[HeaderField::from]);
+        return;
+      }
+      break;
+    case 'M':
+      if (starts(s, "Message-Id:") || starts(s, "Message-ID:")) {
+        draft_[HeaderField::message_id] = std::string(s.size() > 12 ? s.substr(12) : "");
+        return;
+      }
+      break;
+    case 'E':
+      if (starts(s, "Expires:")) {
+        parse_expires(s.size() > 9 ? s.substr(9) : std::string_view(), m.status);
+        return;
+      }
+      break;
+    case 'D':
+      if (starts(s, "Date:")) {
+        parse_date_header(after_first_word(s), m, draft_);
+        return;
+      }
+      break;
+    case 'P':
+      if (starts(s, "Priority: urgent")) {
+        m.status |= URGENT;
+        return;
+      }
+      break;
+    case 'I':
+      if (starts(s, "Importance: 2")) {
+        m.status |= URGENT;
+        return;
+      }
+      break;
+    case 'C':
+      if (starts(s, "Content-Type: mailform")) {
+        m.status |= FORM_LETTER;
+        return;
+      }
+      if (starts(s, "Content-Type:")) {
+        std::string_view type = after_first_word(s);
+        type = trim_right(type.substr(0, type.find(';')));
+        if (needs_mime_viewer(type)) m.content_kind = NEEDS_MIME_VIEWER;
+        return;
+      }
+      break;
+    case 'A':
+      if (starts(s, "Action:")) {
+        m.status |= ACTION;
+        return;
+      }
+      break;
+    case 'T':
+      if (starts(s, "To:")) {
+        draft_[HeaderField::to].clear();
+        hooks_.collect_addressee(s.substr(3), draft_[HeaderField::to]);
+        in_to_list_ = true;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (continuation) {
+    if (in_to_list_) hooks_.collect_addressee(s, draft_[HeaderField::to]);
+    return;
+  }
+  if (s.find(':') == std::string_view::npos) end_header();
+}
+
+void FolderScanner::body_line(std::string_view s) {
+  if (s.empty()) return;
+  if (s[0] == '[') {
+    if (starts(s, "[encode]")) current_->encrypted = 1;
+  } else if (s[0] == '-') {
+    if (starts(s, "-----BEGIN PGP")) {
+      current_->content_kind = PGP_BLOCK;
+    } else if (starts(s, "-----BEGIN PRIVACY")) {
+      current_->content_kind = PEM_BLOCK;
+    }
+  }
+}
+
+int FolderScanner::finish() {
+  if (count_ > first_new_) folder_.headers[size_t(count_ - 1)]->lines = line_counter_ + 1;
+  close_message();
+  return count_;
+}
+
+}  // namespace orv

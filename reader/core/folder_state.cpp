@@ -1,0 +1,7 @@
+#include "reader/core/folder_state.h"
+
+namespace orv {
+
+FolderState folder_state;
+
+}  // namespace orv

@@ -1,0 +1,383 @@
+#include "reader/core/newmbox.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "common/meter.h"
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/mailbox_lock.h"
+#include "reader/config/options.h"
+#include "reader/core/errno.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_lines.h"
+#include "reader/core/folder_scanner.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+FolderReadHooks folder_read_hooks;
+
+namespace {
+
+constexpr size_t read_block = 1 << 20;
+
+void report_errno(int err) {
+  terminal_printf("** %s - %s. **\n\r", error_name_of(err).c_str(),
+                  error_description_of(err).c_str());
+}
+
+std::string_view base_name(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The "Reading message: n" line and the meter. The count is redrawn at most every 50 ms (and
+// at the end), so that a large folder is not held up by its own progress display.
+class ScanProgress {
+ public:
+  ScanProgress(bool add_new_only, const std::string& folder_name) {
+    bool first_scan = folder_state.read_count == 0;
+    int count = folder_state.message_count;
+    if (first_scan) {
+      row_ = LINES - 2;
+      column_ = 17;
+      move_cursor(row_, 0);
+      clear_to_eol();
+      put_line(row_, 0, "Reading message: 0   ");
+      show_meter(add_new_only ? "Reading New Messages" : "Reading Messages", 0);
+    } else {
+      row_ = LINES;
+      column_ = int(folder_name.size()) + 22;
+      move_cursor(LINES - 1, 0);
+      clear_to_eol();
+      move_cursor(LINES, 0);
+      clear_to_eol();
+      if (add_new_only) {
+        put_line_fmt(row_, 0, "Reading in %s, message: %d   ", folder_name.c_str(), count);
+      } else {
+        put_line_fmt(row_, 0, "Reading in %s, message: 0   ", folder_name.c_str());
+      }
+      show_meter(add_new_only ? "Reading New Message" : "Reading Messages", (count % 5) * 20);
+    }
+  }
+
+  static void found(int count, void* self) { static_cast<ScanProgress*>(self)->update(count, false); }
+
+  void update(int count, bool final) {
+    last_count_ = count;
+    auto now = std::chrono::steady_clock::now();
+    if (!final && shown_once_ && now - last_shown_ < std::chrono::milliseconds(50)) return;
+    shown_once_ = true;
+    last_shown_ = now;
+    put_line_fmt(row_, column_, "%d", count);
+    show_meter("", (count % 5) * 20);
+  }
+
+  void done() { update(last_count_, true); }
+
+ private:
+  int row_, column_;
+  int last_count_ = 0;
+  bool shown_once_ = false;
+  std::chrono::steady_clock::time_point last_shown_;
+};
+
+// Hands the folder's lines to the scanner and, for the incoming mailbox, writes them to the
+// private copy; offsets are then those of the copy.
+class ScanSink : public FolderLineSink {
+ public:
+  ScanSink(FolderScanner& scanner, platform::DosFile* copy, int64_t copy_offset)
+      : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
+
+  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) override {
+    if (copy_ == nullptr) {
+      if (!scanner_.line(content, offset)) return not_a_folder();
+      return true;
+    }
+    int64_t line_offset = copy_offset_;
+    if (!scanner_.line(content, line_offset)) return not_a_folder();
+    // A long line read in parts stays one line in the copy, so the mailbox written back from
+    // it keeps the line as it was.
+    bool ok = copy_->write(content) == content.size();
+    copy_offset_ += int64_t(content.size());
+    if (ends_raw_line) {
+      ok = ok && copy_->write("\n", 1) == 1;
+      copy_offset_ += 2;  // a text file: CR LF on disk
+    }
+    if (!ok) {
+      int err = errno;
+      terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+      terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
+      terminal_printf(">> %s <<\n\r", std::string(content).c_str());
+      terminal_printf("curpos = %ld\n\r", long(line_offset));
+      close_meter();
+      write_failure_exit();
+    }
+    return true;
+  }
+
+  bool not_a_folder() {
+    not_a_folder_ = true;
+    return false;
+  }
+  bool failed() const { return not_a_folder_; }
+
+ private:
+  FolderScanner& scanner_;
+  platform::DosFile* copy_;
+  int64_t copy_offset_;
+  bool not_a_folder_ = false;
+};
+
+void report_not_a_folder() {
+  clear_screen();
+  put_line_fmt(LINES - 3, 0, "%s is not in mail folder format. I can't read it!!",
+               folder_state.folder_name.c_str());
+  close_meter();
+  put_line(LINES - 1, 0, "Press return to continue: ");
+  read_key();
+}
+
+void choose_current(bool add_new_only) {
+  FolderState& f = folder_state;
+  if (add_new_only && f.current > 0) return;
+  f.current = 0;
+  if (f.message_count == 0) return;
+  f.current = 1;
+  if (options.pointnew) {
+    for (int i = 1; i <= f.message_count; ++i) {
+      if (f.message(i)->status & NEW) {
+        f.current = i;
+        break;
+      }
+    }
+  }
+  if (headers_per_page > 0) f.header_page = (f.current - 1) / headers_per_page;
+}
+
+}  // namespace
+
+std::string private_copy_name(std::string_view name) {
+  std::string base(base_name(name));
+  if (base == "mbox" || base == "mailbox" || base == "inbox" || (!base.empty() && base[0] == '.'))
+    base = reader_paths.user_name;
+  return default_mailbox_path(options.tmpdir.expanded, "mb") + base;
+}
+
+int folder_type_of(std::string_view name) {
+  if (name.empty()) return NO_FOLDER;
+  const std::string& home = reader_paths.mail_home;
+  if (!home.empty() && name.size() > home.size() && name.compare(0, home.size(), home) == 0) {
+    size_t last_slash = name.rfind('/');
+    if (last_slash == home.size() - 1) return INCOMING_MAILBOX;
+  }
+  return name == reader_paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER;
+}
+
+int64_t file_size(std::string_view name) {
+  platform::FileStat st;
+  if (!platform::stat_file(name, st)) {
+    terminal_fprintf(stderr, "Bytes(%s) - failed!\n", std::string(name).c_str());
+    read_key();
+    emergency_exit();
+  }
+  return int64_t(st.size);
+}
+
+int read_headers(bool add_new_only) {
+  FolderState& f = folder_state;
+  bool incoming = f.folder_type == INCOMING_MAILBOX;
+  std::vector<char> buffer(read_block);
+
+  // The folder stream was opened by newmbox; for an add-new scan of the incoming mailbox it
+  // is reopened here, since mail_file is the copy.
+  std::unique_ptr<platform::DosFile> folder;
+  if (incoming) {
+    folder = platform::DosFile::open(f.folder_name, "rb");
+    if (!folder) {
+      int err = errno;
+      if (err == ENOENT) return f.message_count;
+      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r", f.folder_name.c_str());
+      report_errno(err);
+      write_failure_exit();
+    }
+  } else {
+    folder = std::move(f.mail_file);
+  }
+
+  // Spooler appends wait while the incoming mailbox is copied, so that a message is either
+  // wholly in the copy or wholly after mailfile_size. A lock that cannot be had (a read-only
+  // mailbox, a holder that never lets go) leaves the copy to the folder's size as before.
+  platform::MailboxLock lock;
+  if (incoming) lock.acquire(f.folder_name);
+
+  std::unique_ptr<platform::DosFile> copy;
+  int64_t copy_offset = 0;
+  if (incoming) {
+    copy = platform::DosFile::open(f.temp_file_name, add_new_only ? "at" : "wt");
+    if (!copy) {
+      int err = errno;
+      terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
+                                   : "\n\rCouldn't open file %s for use as temp file.\n\r",
+                      f.temp_file_name.c_str());
+      report_errno(err);
+      write_failure_exit();
+    }
+    copy_offset = add_new_only ? copy->size() : 0;
+  }
+
+  ScanProgress progress(add_new_only, f.folder_name);
+  int64_t start = 0;
+  if (add_new_only) {
+    if (!folder->seek(0, SEEK_END)) {
+      int err = errno;
+      terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
+                      f.folder_name.c_str());
+      report_errno(err);
+      close_meter();
+      emergency_exit();
+    }
+    folder->seek(f.mailfile_size, SEEK_SET);
+    start = f.mailfile_size;
+  }
+
+  FolderScanner::Hooks hooks;
+  hooks.collect_addressee = folder_read_hooks.collect_addressee;
+  hooks.message_found = &ScanProgress::found;
+  hooks.context = &progress;
+  FolderScanner scanner(f, incoming, add_new_only, hooks);
+  ScanSink sink(scanner, copy.get(), copy_offset);
+  FolderLineSplitter splitter(sink, start);
+  for (;;) {
+    size_t got = folder->read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (!splitter.feed(std::string_view(buffer.data(), got))) break;
+  }
+  splitter.finish();
+  ++f.read_count;
+  if (sink.failed()) {
+    close_meter();
+    if (copy) copy->close();
+    report_not_a_folder();
+    return -1;
+  }
+  f.message_count = scanner.finish();
+
+  if (incoming) {
+    f.mailfile_size = folder->tell();
+    if (!folder->close()) {
+      int err = errno;
+      terminal_printf("\n\rClose on folder %s failed!!\n\r", f.folder_name.c_str());
+      report_errno(err);
+      write_failure_exit();
+    }
+    lock.release();
+    if (!copy->close()) {
+      int err = errno;
+      terminal_printf("\n\rClose on tempfile %s failed!!\n\r", f.temp_file_name.c_str());
+      report_errno(err);
+      write_failure_exit();
+    }
+    f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
+    if (!f.mail_file) {
+      int err = errno;
+      terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r", f.temp_file_name.c_str());
+      report_errno(err);
+      normal_exit();
+    }
+  } else {
+    folder->seek(0, SEEK_END);
+    f.mailfile_size = folder->tell();
+    folder->rewind();
+    f.mail_file = std::move(folder);
+  }
+  if (folder_read_hooks.sort_messages) folder_read_hooks.sort_messages(f.message_count, true);
+  choose_current(add_new_only);
+  progress.done();
+  close_meter();
+  return f.message_count;
+}
+
+int newmbox(std::string_view name_in, bool add_new_only) {
+  FolderState& f = folder_state;
+  std::string name(name_in);
+  std::string previous = f.folder_name.substr(0, 255);
+  int previous_type = f.folder_type;
+  for (;;) {
+    int type = folder_type_of(name);
+    std::string copy_name = type == INCOMING_MAILBOX ? private_copy_name(name) : std::string();
+
+    if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
+        platform::file_exists(f.temp_file_name)) {
+      f.mail_file.reset();
+      if (!platform::remove_file(f.temp_file_name)) {
+        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
+                        f.temp_file_name.c_str(), error_name_of(errno).c_str());
+        quick_exit();
+      }
+    }
+
+    bool same_folder = add_new_only && name == f.folder_name;
+    f.folder_name = name;
+    f.folder_type = type;
+    f.temp_file_name = copy_name;
+    clear_error();
+    if (!add_new_only) {
+      f.message_count = 0;
+      f.current = 0;
+      f.header_page = 0;
+    }
+    f.mail_file.reset();
+    std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
+    if (!stream) {
+      int err = errno;
+      if (!platform::file_exists(name)) {
+        f.mailfile_size = 0;
+        f.message_count = 0;
+        f.selected = 0;
+        f.current = 0;
+        return 0;
+      }
+      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r", name.c_str());
+      report_errno(err);
+      write_failure_exit();
+    }
+    if (type == INCOMING_MAILBOX) {
+      stream.reset();  // read_headers opens it under the lock
+      if (add_new_only) {
+        f.mail_file.reset();
+      }
+    } else {
+      f.mail_file = std::move(stream);
+    }
+
+    int result = read_headers(add_new_only);
+    if (result == -1 && !previous.empty() && previous != name) {
+      f.folder_name = "Notarealfolder";
+      f.folder_type = NO_FOLDER;
+      name = previous;
+      previous.clear();
+      previous_type = NO_FOLDER;
+      add_new_only = false;
+      continue;
+    }
+    if (result == -1) {
+      f.message_count = 0;
+      f.current = 0;
+    }
+    if (!same_folder) f.selected = 0;
+    return 0;
+  }
+}
+
+}  // namespace orv

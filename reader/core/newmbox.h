@@ -1,0 +1,33 @@
+#pragma once
+// Opening a folder and building its message index in `folder_state`. The incoming mailbox is
+// copied, under the mailbox lock, into a private copy that the reader then works on; new mail
+// is read by scanning only what was appended since the last scan.
+//
+// Contract: newmbox always returns 0 (failures end the program through the exits, a file that
+// is not a folder is reported and the previous folder read again). read_headers returns the
+// message count, or -1 when the file is not a folder.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+int newmbox(std::string_view name, bool add_new_only);
+int read_headers(bool add_new_only);
+
+int folder_type_of(std::string_view name);
+// Name of the private copy of the incoming mailbox `name`.
+std::string private_copy_name(std::string_view name);
+
+// Size of a file by name; a file that cannot be examined ends the program.
+int64_t file_size(std::string_view name);
+
+// Hooks for the parts that order and show the index once a folder is read.
+struct FolderReadHooks {
+  void (*sort_messages)(int count, bool announce) = nullptr;
+  void (*collect_addressee)(std::string_view text, std::string& to_r) = nullptr;
+};
+extern FolderReadHooks folder_read_hooks;
+
+}  // namespace orv

@@ -1,0 +1,146 @@
+#include "reader/core/paths.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "reader/config/options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+SaveTarget save_target;
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string expand_word(std::string_view word) {
+  if (word.empty() || word[0] != '$') return word == "~" ? reader_paths.home_dir : std::string(word);
+  const char* orv = std::getenv("ORV");
+  if (word.size() > 2) return env(std::string(word.substr(1)).c_str());
+  if (word == "$D") {
+    if (orv && orv[0] && orv[1] == ':') return std::string(1, orv[0]) + ":";
+    return "c:";
+  }
+  if (word == "$E") return orv ? orv : reader_paths.orv_dir;
+  if (word == "$U") return reader_paths.user_name;
+  return {};
+}
+
+}  // namespace
+
+void expand_env_path(std::string& out, std::string_view in) {
+  out.clear();
+  if (!in.empty() && is_separator(in[0])) out = in.size() > 1 && in[1] == '/' ? "//" : "/";
+  size_t i = 0;
+  while (i < in.size()) {
+    while (i < in.size() && is_separator(in[i])) ++i;
+    size_t start = i;
+    while (i < in.size() && !is_separator(in[i])) ++i;
+    if (i == start) break;
+    std::string_view word = in.substr(start, i - start);
+    std::string value = expand_word(word);
+    if (word[0] == '$' && value.empty()) {
+      terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
+                       std::string(word).c_str());
+      normal_exit();
+    }
+    size_t lead = value.find_first_not_of(' ');
+    value = lead == std::string::npos ? std::string() : value.substr(lead);
+    if (!out.empty() && !is_separator(out.back())) out += '/';
+    out += value;
+  }
+  size_t lead = out.find_first_not_of(' ');
+  out = lead == std::string::npos ? std::string() : out.substr(lead);
+  for (char& c : out) {
+    if (c == ' ' || c == '\t') break;
+    if (c == '/') c = '\\';
+  }
+}
+
+std::string expand_env_path(std::string_view in) {
+  std::string out;
+  expand_env_path(out, in);
+  return out;
+}
+
+std::string default_mailbox_path(std::string_view directory, std::string_view file) {
+  std::string joined;
+  if (!directory.empty()) {
+    if (is_separator(directory.back())) directory.remove_suffix(1);
+    joined = std::string(directory);
+    if (!file.empty()) {
+      if (is_separator(file.front())) file.remove_prefix(1);
+      joined += '\\';
+      joined += file;
+    }
+  } else {
+    joined = std::string(file);
+  }
+  return expand_env_path(joined);
+}
+
+bool expand_folder_name(std::string& name, bool interactive) {
+  save_target.plain_file = false;
+  size_t lead = name.find_first_not_of(' ');
+  name = lead == std::string::npos ? std::string() : name.substr(lead);
+  if (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  while (!name.empty() && name.back() == '\\') name.pop_back();
+  if (name.empty()) {
+    save_target.plain_file = true;
+    save_target.separator = options.messagesep;
+    return true;
+  }
+
+  auto join = [](const std::string& dir, std::string_view rest) {
+    bool no_backslash = (!rest.empty() && rest[0] == '/') || (!dir.empty() && dir.back() == '/');
+    return dir + (no_backslash ? "" : "\\") + std::string(rest);
+  };
+  char first = name[0];
+  if (first == '~' && name.size() > 1 && is_separator(name[1])) {
+    const std::string& home = reader_paths.home_dir;
+    bool has_sep = !home.empty() && is_separator(home.back());
+    name = home + (has_sep ? "" : "\\") + name.substr(2);
+  } else if (first == '~') {
+    std::string user = name.substr(1);
+    size_t end = user.find_first_of("/\\");
+    if (end != std::string::npos) user.resize(end);
+    name = user.empty() ? reader_paths.home_dir : "\\mail\\" + user;
+  } else if (first == '=' || first == '+' || first == '%') {
+    name = join(options.maildir.expanded, std::string_view(name).substr(1));
+  } else if (first == '$') {
+    size_t end = 1;
+    while (end < name.size() && std::isalnum(static_cast<unsigned char>(name[end]))) ++end;
+    std::string var = name.substr(1, end - 1);
+    std::string value = var.empty() ? std::string() : env(var.c_str());
+    if (value.empty()) {
+      if (interactive) {
+        show_error("Don't know what the value of $%s is!", var.c_str());
+      } else {
+        terminal_fprintf(stdout, "\n\rDon't know what the value of $%s is!\n\r", var.c_str());
+      }
+      return false;
+    }
+    name = join(value, std::string_view(name).substr(end));
+  } else if (name == "!") {
+    name = reader_paths.incoming_mailbox;
+  } else if (name == ">") {
+    name = options.receivedmail.expanded;
+  } else if (name == "<") {
+    name = options.sentmail.expanded;
+  } else {
+    save_target.plain_file = true;
+    save_target.separator = options.messagesep;
+  }
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,36 @@
+#pragma once
+// The path rules every typed or configured file name passes through.
+//
+// expand_env_path: "$E" (the ORV variable, else the package directory), "$D" (its drive, else
+// "c:"), "$U" (the user name), "$NAME" (an environment variable) and "~" (the home directory),
+// word by word between '/' and '\'; the separators of the first word become '\'. A '$' word
+// that expands to nothing ends the program with "Can't expand environment variable".
+//
+// expand_folder_name: the folder shorthands "=name", "+name", "%name" (folder directory),
+// "~/name", "~user", "$NAME/rest", and the whole names "!" (incoming mailbox), ">" (received
+// folder) and "<" (sent folder). Returns false when a $NAME has no value.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+std::string expand_env_path(std::string_view in);
+void expand_env_path(std::string& out_r, std::string_view in);
+
+bool expand_folder_name(std::string& name, bool interactive);
+
+// "%s\%s" of a directory (one trailing separator dropped) and a file (one leading slash
+// dropped), expanded.
+std::string default_mailbox_path(std::string_view directory, std::string_view file);
+
+// What the save command writes to: set by expand_folder_name (a folder, or a plain file with
+// the messagesep text after each message).
+struct SaveTarget {
+  bool plain_file = false;
+  std::optional<std::string> separator;
+};
+extern SaveTarget save_target;
+
+}  // namespace orv

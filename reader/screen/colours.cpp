@@ -1,0 +1,72 @@
+#include "reader/screen/colours.h"
+
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+ColourRoles colour_roles;
+
+namespace {
+
+constexpr const char* foregrounds[8] = {"\033[30m", "\033[31m", "\033[1;32m", "\033[33m",
+                                        "\033[34m", "\033[35m", "\033[36m", "\033[1;37m"};
+constexpr const char* backgrounds[8] = {"\033[40m", "\033[41m", "\033[1;42m", "\033[43m",
+                                        "\033[44m", "\033[45m", "\033[46m", "\033[1;47m"};
+
+int modulo8(int n) { return ((n % 8) + 8) % 8; }
+
+const std::string& role_text(ColourRole role) {
+  switch (role) {
+    case ColourRole::title: return colour_roles.title;
+    case ColourRole::normal: return colour_roles.normal;
+    case ColourRole::menu: return colour_roles.menu;
+    case ColourRole::prompt: break;
+  }
+  return colour_roles.prompt;
+}
+
+}  // namespace
+
+std::string colour_sequence(int foreground, int background) {
+  return std::string(foregrounds[modulo8(foreground)]) + backgrounds[modulo8(background)];
+}
+
+void default_colour_roles() {
+  if (colour_roles.title.empty()) colour_roles.title = colour_sequence(1, 7);
+  if (colour_roles.normal.empty()) colour_roles.normal = colour_sequence(0, 7);
+  if (colour_roles.menu.empty()) colour_roles.menu = colour_sequence(2, 7);
+}
+
+void write_colour(ColourRole role) {
+  const std::string& text = role_text(role);
+  if (colour_roles.colours_off || text.empty()) return;
+  write_raw(text);
+}
+
+int write_menu_text(std::string_view text) {
+  bool colours = !colour_roles.colours_off;
+  size_t marker_start = std::string_view::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '<') {
+      marker_start = i;
+      if (colours) {
+        write_colour(ColourRole::normal);
+      } else if (i > 0 && text[i - 1] != ' ') {
+        write_char('(');
+      }
+    } else if (c == '>' && marker_start != std::string_view::npos) {
+      if (colours) {
+        write_colour(ColourRole::menu);
+      } else if (i - marker_start - 1 <= 1) {
+        write_char(')');
+      }
+      marker_start = std::string_view::npos;
+    } else {
+      write_char(static_cast<unsigned char>(c));
+    }
+  }
+  return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,246 @@
+#include "reader/screen/screen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "reader/core/reader_state.h"
+#include "reader/screen/terminal_port.h"
+
+namespace orv {
+
+TerminalCaps terminal_caps;
+CursorKeys cursor_keys;
+ScreenState screen_state;
+
+namespace {
+
+void emit(char c) {
+  if (TerminalPort* port = terminal_port()) port->put_char(c);
+}
+
+void emit(std::string_view s) {
+  if (TerminalPort* port = terminal_port()) {
+    for (char c : s) port->put_char(c);
+  }
+}
+
+void repaint() {
+  if (TerminalPort* port = terminal_port()) port->request_repaint();
+}
+
+// The 4096-byte formatting buffer of the formatted primitives.
+std::string format_text(const char* format, va_list ap) {
+  char buffer[4096];
+  int n = std::vsnprintf(buffer, sizeof buffer, format, ap);
+  if (n < 0) return {};
+  return std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
+}
+
+void move_to(int row, int column) {
+  ScreenState& s = screen_state;
+  if (column < 0) column = 0;
+  if (column > COLUMNS - 1) column = COLUMNS - 1;
+  if (row < 0) row = 0;
+  int extra_line_feeds = 0;
+  if (row > LINES) {
+    extra_line_feeds = column == 0 ? row - LINES : 0;
+    row = LINES;
+  }
+  char buf[32];
+  if (s.wrapped) {
+    // The screen buffer does not wrap by itself, so after a character in the last column its
+    // cursor is not where the bookkeeping says: only an absolute move is safe.
+    std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
+    emit(buf);
+  } else if (row == s.row) {
+    int delta = column - s.column;
+    if (delta != 0 && std::abs(delta) < 5) {
+      for (int i = 0; i < std::abs(delta); ++i) {
+        if (delta > 0) {
+          emit(terminal_caps.cursor_right);
+        } else {
+          emit('\b');
+        }
+      }
+    } else if (delta != 0) {
+      std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
+      emit(buf);
+    }
+  } else if (row == s.row + 1 && column == 0) {
+    if (s.column != 0) emit('\r');
+    emit('\n');
+  } else if (column == s.column && std::abs(row - s.row) < 5) {
+    for (int i = 0; i < std::abs(row - s.row); ++i)
+      emit(row > s.row ? terminal_caps.cursor_down : terminal_caps.cursor_up);
+  } else {
+    std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
+    emit(buf);
+  }
+  s.row = row;
+  s.column = column;
+  s.wrapped = false;
+  if (extra_line_feeds > 0) {
+    emit('\r');
+    for (int i = 0; i < extra_line_feeds; ++i) emit('\n');
+  }
+}
+
+void write_one(int c) {
+  ScreenState& s = screen_state;
+  switch (c) {
+    case 7:
+      emit('\a');
+      break;
+    case 8:
+      if (s.column > 0) {
+        emit('\b');
+        --s.column;
+      }
+      break;
+    case '\t': {
+      emit('\t');
+      int next = (s.column / terminal_caps.tab_spacing + 1) * terminal_caps.tab_spacing;
+      s.column = next >= COLUMNS ? COLUMNS - 1 : next;
+      break;
+    }
+    case '\n':
+      if (!s.wrapped) {
+        emit('\n');
+        if (s.row < LINES) ++s.row;
+      }
+      break;
+    case '\r':
+      if (s.wrapped) return;  // swallowed; the flag stays, so a following '\n' goes too
+      emit('\r');
+      s.column = 0;
+      break;
+    default: {
+      char shown = (c >= 0x20 && c <= 0x7E) ? char(c) : '?';
+      emit(shown);
+      if (s.column >= COLUMNS - 1) {
+        if (s.row < LINES) ++s.row;
+        s.column = 0;
+        s.wrapped = true;
+        return;
+      }
+      ++s.column;
+      break;
+    }
+  }
+  s.wrapped = false;
+}
+
+void put_text_at(int row, int column, std::string_view text) {
+  move_to(row, column);
+  for (char c : text) write_one(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void init_terminal() {
+  terminal_caps = TerminalCaps{};
+  cursor_keys = CursorKeys{};
+  screen_state.row = screen_state.column = 0;
+  screen_state.wrapped = false;
+  screen_state.cursor_keys_active = 0;
+  screen_state.keypad_transmit = 0;
+}
+
+const char* terminal_capability(std::string_view name) {
+  static char answer[32];
+  if (name.size() < 2) return nullptr;
+  const std::string* value = nullptr;
+  if (name.substr(0, 2) == "so") value = &terminal_caps.standout_start;
+  if (name.substr(0, 2) == "se") value = &terminal_caps.standout_end;
+  if (value == nullptr) return nullptr;
+  std::snprintf(answer, sizeof answer, "%s", value->c_str());
+  return answer;
+}
+
+void write_raw(std::string_view text) {
+  emit(text);
+  repaint();
+}
+
+int clear_screen() {
+  screen_state.row = screen_state.column = 0;
+  screen_state.wrapped = false;
+  write_raw(terminal_caps.clear_screen);
+  return 0;
+}
+
+int move_cursor(int row, int column) {
+  move_to(row, column);
+  repaint();
+  return 0;
+}
+
+int write_char(int c) {
+  write_one(c);
+  repaint();
+  return 0;
+}
+
+int put_line(int row, int column, std::string_view text) {
+  put_text_at(row, column, text);
+  repaint();
+  return 0;
+}
+
+int put_line_fmt(int row, int column, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = format_text(format, ap);
+  va_end(ap);
+  return put_line(row, column, text);
+}
+
+int write_at_cursor(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = format_text(format, ap);
+  va_end(ap);
+  return put_line(screen_state.row, screen_state.column, text);
+}
+
+int put_centred(int row, std::string_view text) {
+  int column = int(text.size()) > COLUMNS ? 0 : (COLUMNS - int(text.size())) / 2;
+  return put_line(row, column, text);
+}
+
+int clear_to_eol() {
+  if (terminal_caps.clear_to_eol.empty()) return -1;
+  screen_state.wrapped = false;
+  write_raw(terminal_caps.clear_to_eol);
+  return 0;
+}
+
+int clear_to_eos() {
+  while (screen_state.row < terminal_caps.lines - 1) {
+    emit(terminal_caps.clear_to_eol);
+    move_to(screen_state.row + 1, 0);
+  }
+  repaint();
+  return -1;
+}
+
+int start_standout() {
+  screen_state.wrapped = false;
+  write_raw(terminal_caps.standout_start);
+  return 0;
+}
+
+int end_standout() {
+  screen_state.wrapped = false;
+  write_raw(terminal_caps.standout_end);
+  return 0;
+}
+
+int new_line() { return write_char('\n'); }
+int carriage_return() { return write_char('\r'); }
+
+void set_raw(bool on) { screen_state.raw = on ? 1 : 0; }
+
+}  // namespace orv

@@ -1,0 +1,297 @@
+#include "reader/screen/screen_buffer.h"
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+constexpr size_t parameter_limit = 99;
+constexpr int scroll_bar_height = 20;
+}  // namespace
+
+ScreenBuffer::ScreenBuffer(const Rect& area, ScreenBufferClient* owner) : owner_(owner) {
+  area_ = area.width() > 0 || area.height() > 0 ? area : Rect{0, 0, 5, 5};
+  layout();
+}
+
+bool ScreenBuffer::set_flag(uint16_t bit, bool on) {
+  bool previous = (flags_ & bit) != 0;
+  flags_ = on ? (flags_ | bit) : (flags_ & ~bit);
+  return previous;
+}
+
+void ScreenBuffer::set_font(const CellFont& font) {
+  chosen_font_ = font;
+  has_chosen_font_ = true;
+  cell_width_ = std::max(1, font.cell_width);
+  cell_height_ = std::max(1, font.cell_height);
+  layout();
+}
+
+void ScreenBuffer::set_area(const Rect& area) {
+  area_ = area;
+  layout();
+}
+
+void ScreenBuffer::set_minimum(int rows, int columns) {
+  minimum_rows_ = std::max(0, rows);
+  minimum_columns_ = std::max(0, columns);
+}
+
+void ScreenBuffer::layout() {
+  Rect usable{area_.left + 3, area_.top + 3, area_.right - 3, area_.bottom - 3};
+  requested_columns_ = std::max(1, usable.width() / cell_width_);
+  bool bar = (flags_ & SCROLL_BAR_ALLOWED) && requested_columns_ < minimum_columns_;
+  if (bar) {
+    usable.bottom -= scroll_bar_height + 2;
+    if (owner_)
+      owner_->place_scroll_bar(Rect{area_.left, area_.bottom - scroll_bar_height, area_.right,
+                                    area_.bottom},
+                               minimum_columns_ - requested_columns_ - 1, column_offset_);
+  } else if (has_scroll_bar_ && owner_) {
+    owner_->place_scroll_bar(Rect{}, 0, 0);
+  }
+  has_scroll_bar_ = bar;
+  requested_rows_ = std::max(1, usable.height() / cell_height_);
+  int new_rows = std::max(requested_rows_, minimum_rows_);
+  int new_columns = std::max(requested_columns_, minimum_columns_);
+
+  // Keep what overlaps; cells added to old rows are '.', cells of new rows '+'.
+  cells_.resize(std::min<size_t>(cells_.size(), new_rows));
+  attributes_.resize(cells_.size());
+  for (size_t r = 0; r < cells_.size(); ++r) {
+    cells_[r].resize(new_columns, '.');
+    attributes_[r].resize(new_columns, attribute_);
+  }
+  while (cells_.size() < static_cast<size_t>(new_rows)) {
+    cells_.emplace_back(new_columns, '+');
+    attributes_.emplace_back(new_columns, attribute_);
+  }
+  rows_ = new_rows;
+  columns_ = new_columns;
+  cursor_row_ = std::clamp(cursor_row_, 0, rows_ - 1);
+  cursor_column_ = std::clamp(cursor_column_, 0, columns_ - 1);
+  layout_valid_ = true;
+  repaint_all();
+}
+
+void ScreenBuffer::repaint_all() {
+  if (owner_) owner_->invalidate(area_, (flags_ & ERASE_BACKGROUND) != 0);
+}
+
+Rect ScreenBuffer::cell_rect(int row, int column) const {
+  int left = area_.left + 2 + (column - column_offset_) * cell_width_;
+  int top = area_.top + 2 + (row - first_row_shown_) * cell_height_;
+  return Rect{left, top, left + cell_width_, top + cell_height_};
+}
+
+void ScreenBuffer::repaint_row(int row) {
+  if (!owner_) return;
+  Rect r = cell_rect(row, column_offset_);
+  r.right = area_.right;
+  owner_->invalidate(r, (flags_ & ERASE_BACKGROUND) != 0);
+}
+
+void ScreenBuffer::repaint_cell(int row, int column) {
+  if (owner_) owner_->invalidate(cell_rect(row, column), (flags_ & ERASE_BACKGROUND) != 0);
+}
+
+void ScreenBuffer::put_text(std::string_view text) {
+  for (char c : text) put_char(c);
+  repaint_all();
+}
+
+void ScreenBuffer::clear() {
+  for (int r = 0; r < rows_; ++r) {
+    std::fill(cells_[r].begin(), cells_[r].end(), ' ');
+    std::fill(attributes_[r].begin(), attributes_[r].end(), attribute_);
+  }
+  cursor_row_ = cursor_column_ = 0;
+  repaint_all();
+}
+
+void ScreenBuffer::clear_to_end_of_line() {
+  for (int c = cursor_column_; c < columns_; ++c) {
+    cells_[cursor_row_][c] = ' ';
+    attributes_[cursor_row_][c] = attribute_;
+  }
+}
+
+void ScreenBuffer::scroll_up() {
+  cells_.erase(cells_.begin());
+  attributes_.erase(attributes_.begin());
+  cells_.emplace_back(columns_, ' ');
+  attributes_.emplace_back(columns_, attribute_);
+  repaint_all();
+}
+
+int ScreenBuffer::next_parameter() {
+  int n = 0;
+  while (parameter_read_position_ < parameter_text_.size() &&
+         parameter_text_[parameter_read_position_] != ';') {
+    n = std::min(n * 10 + (parameter_text_[parameter_read_position_] - '0'), 99999);
+    ++parameter_read_position_;
+  }
+  if (parameter_read_position_ < parameter_text_.size()) ++parameter_read_position_;  // the ';'
+  return n;
+}
+
+void ScreenBuffer::final_character(char c) {
+  parameter_read_position_ = 0;
+  switch (c) {
+    case 'A': {
+      int n = parameter_text_.empty() ? 1 : next_parameter();
+      cursor_row_ = n >= cursor_row_ ? 0 : cursor_row_ - n;
+      break;
+    }
+    case 'B': {
+      int n = parameter_text_.empty() ? 1 : next_parameter();
+      cursor_row_ = n >= rows_ - cursor_row_ ? rows_ - 1 : cursor_row_ + n;
+      break;
+    }
+    case 'C': {
+      int n = parameter_text_.empty() ? 1 : next_parameter();
+      cursor_column_ = n >= columns_ - cursor_column_ ? columns_ - 1 : cursor_column_ + n;
+      break;
+    }
+    case 'D': {
+      int n = parameter_text_.empty() ? 1 : next_parameter();
+      cursor_column_ = cursor_column_ < n ? 0 : cursor_column_ - n;
+      break;
+    }
+    case 'H': {
+      int row = next_parameter();
+      int column = next_parameter();
+      cursor_row_ = std::clamp(row - 1, 0, rows_ - 1);
+      cursor_column_ = std::clamp(column - 1, 0, columns_ - 1);
+      break;
+    }
+    case 'J':
+      clear();
+      break;
+    case 'K':
+      clear_to_end_of_line();
+      repaint_row(cursor_row_);
+      break;
+    case 'm': {
+      if (parameter_text_.empty()) {
+        attribute_ &= ~uint16_t(0xC0);
+        break;
+      }
+      while (parameter_read_position_ < parameter_text_.size()) {
+        int n = next_parameter();
+        if (n == 0) {
+          attribute_ &= ~uint16_t(0xC0);
+        } else if (n == 1) {
+          attribute_ |= 0x80;
+        } else if (n == 7) {
+          attribute_ |= 0x40;
+        } else if (n >= 30 && n <= 37) {
+          attribute_ = uint16_t((attribute_ & ~0x07) | (n - 30));
+        } else if (n >= 40 && n <= 47) {
+          attribute_ = uint16_t((attribute_ & ~0x38) | ((n - 40) << 3));
+        }
+      }
+      break;
+    }
+    default:
+      break;  // unknown sequences are ignored
+  }
+}
+
+void ScreenBuffer::line_feed() {
+  if (cursor_row_ + 1 >= rows_) {
+    scroll_up();
+    cursor_row_ = rows_ - 1;
+  } else {
+    ++cursor_row_;
+  }
+}
+
+void ScreenBuffer::text_character(char c) {
+  cursor_row_ = std::clamp(cursor_row_, 0, rows_ - 1);
+  cursor_column_ = std::clamp(cursor_column_, 0, columns_ - 1);
+  auto uc = static_cast<unsigned char>(c);
+  if (uc == 8 || uc == 127) {
+    if (cursor_column_ > 0) {
+      --cursor_column_;
+      cells_[cursor_row_][cursor_column_] = ' ';
+    }
+  } else if (c == '\n') {
+    line_feed();
+  } else if (c == '\r') {
+    cursor_column_ = 0;
+  } else if (uc < 32) {
+    // bell, tab and other control characters are not shown
+  } else {
+    if (flags_ & ECHO_CELLS) repaint_cell(cursor_row_, cursor_column_);
+    cells_[cursor_row_][cursor_column_] = c;
+    if (cursor_column_ + 1 < columns_) {
+      ++cursor_column_;
+    } else if (flags_ & AUTO_WRAP) {
+      cursor_column_ = 0;
+      line_feed();
+    }
+  }
+}
+
+void ScreenBuffer::put_char(char c) {
+  int previous = parse_state_;
+  if (previous == 0 && c == '\033') {
+    parse_state_ = 1;
+    return;
+  }
+  if (previous == 1 && c == '[') {
+    parse_state_ = 2;
+    parameter_text_.clear();
+    return;
+  }
+  if (previous == 2 && ((c >= '0' && c <= '9') || c == ';')) {
+    // Parameters beyond the 99 held characters are dropped.
+    if (parameter_text_.size() < parameter_limit) parameter_text_ += c;
+    return;
+  }
+  parse_state_ = 0;
+  if (previous == 2) {
+    final_character(c);
+  } else {
+    text_character(c);  // an ESC not followed by '[' is dropped
+  }
+}
+
+void ScreenBuffer::paint(CellPainter& painter) const {
+  if (flags_ & ERASE_BACKGROUND) {
+    Rect r = area_;
+    if (has_scroll_bar_) r.bottom -= scroll_bar_height;
+    painter.erase(r);
+  }
+  int left = area_.left + 2;
+  int top = area_.top + 2;
+  for (int row = first_row_shown_; row < requested_rows_ && row < rows_; ++row) {
+    std::string_view text(cells_[row]);
+    text = text.substr(std::min<size_t>(column_offset_, text.size()), requested_columns_);
+    int band_top = top + (row - first_row_shown_) * cell_height_;
+    painter.draw_line(Rect{left, band_top, area_.right - 2, band_top + cell_height_}, text);
+  }
+}
+
+void ScreenBuffer::horizontal_scroll(int code, int position) {
+  int max = std::max(0, minimum_columns_ - requested_columns_);
+  switch (code) {
+    case LINE_LEFT: column_offset_ -= 1; break;
+    case LINE_RIGHT: column_offset_ += 1; break;
+    case PAGE_LEFT: column_offset_ -= requested_columns_; break;
+    case PAGE_RIGHT: column_offset_ += requested_columns_; break;
+    case TO_POSITION: column_offset_ = position; break;
+    case TO_START: column_offset_ = 0; break;
+    default: return;
+  }
+  column_offset_ = std::clamp(column_offset_, 0, max);
+  if (has_scroll_bar_ && owner_)
+    owner_->place_scroll_bar(Rect{area_.left, area_.bottom - scroll_bar_height, area_.right,
+                                  area_.bottom},
+                             minimum_columns_ - requested_columns_ - 1, column_offset_);
+  repaint_all();
+}
+
+}  // namespace orv

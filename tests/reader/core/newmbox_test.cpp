@@ -1,0 +1,214 @@
+#include "reader/core/newmbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/fs/mailbox_lock.h"
+#include "tests/reader/core/folder_fixture.h"
+
+namespace orv {
+namespace {
+
+struct Summary {
+  std::string from, subject, dayname, month, day, year, time;
+  int lines;
+  int64_t time_sent;
+  bool operator==(const Summary&) const = default;
+};
+
+std::vector<Summary> summarise() {
+  std::vector<Summary> out;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    const MessageHeader& m = *folder_state.message(i);
+    out.push_back({std::string(m.from()), std::string(m.subject()), std::string(m.dayname()),
+                   std::string(m.month()), std::string(m.day()), std::string(m.year()),
+                   std::string(m.time()), m.lines, m.time_sent});
+  }
+  return out;
+}
+
+// The first line of message n as read back from the file the reader works on.
+std::string line_at_offset(int n) {
+  auto& file = *folder_state.mail_file;
+  file.seek(folder_state.message(n)->offset, SEEK_SET);
+  std::string line;
+  file.gets(line, 600);
+  return line;
+}
+
+using CorpusFolder = FolderFixture;
+
+TEST_F(CorpusFolder, LfAndCrLfTwinsGiveTheSameIndex) {
+  ORV_REQUIRE_CORPUS();
+  std::string dir_ = orv_test::corpus_dir() + "/mbox/";
+  newmbox(dir_ + "list-archive.mbox", false);
+  ASSERT_EQ(folder_state.message_count, 45);
+  EXPECT_EQ(folder_state.folder_type, ORDINARY_FOLDER);
+  auto lf = summarise();
+  reset_folder();
+  newmbox(dir_ + "list-archive-crlf.mbox", false);
+  ASSERT_EQ(folder_state.message_count, 45);
+  auto crlf = summarise();
+  for (size_t i = 0; i < lf.size(); ++i) EXPECT_EQ(lf[i], crlf[i]) << "message " << i + 1;
+
+  // Spot checks against the folder's text.
+  EXPECT_EQ(lf[0].from, "William Park");
+  EXPECT_EQ(lf[0].subject, "Re: File Conversion From HTML to PS and TIFF");
+  EXPECT_EQ(lf[0].month, "Feb");
+  EXPECT_EQ(lf[0].day, "9");
+  EXPECT_EQ(lf[0].year, "00");
+  EXPECT_EQ(lf[0].time, "3:44 pm");
+  EXPECT_EQ(lf[0].lines, 70);
+  EXPECT_EQ(lf[1].lines, 98);
+  EXPECT_EQ(lf[44].lines, 57);
+  // Wed, 9 Feb 2000 15:44:05 -0500
+  EXPECT_EQ(lf[0].time_sent, 950129045);
+  int total = 0;
+  for (const auto& s : lf) total += s.lines;
+  EXPECT_EQ(total, 3348);  // every line of the file belongs to a message
+  // Status: RO everywhere: nothing new or unread.
+  for (int i = 1; i <= 45; ++i)
+    EXPECT_EQ(folder_state.message(i)->status & (NEW | UNREAD), 0) << i;
+}
+
+TEST_F(CorpusFolder, OffsetsPointAtTheSeparatorLines) {
+  ORV_REQUIRE_CORPUS();
+  newmbox(orv_test::corpus_dir() + "/mbox/list-archive-crlf.mbox", false);
+  ASSERT_EQ(folder_state.message_count, 45);
+  for (int n = 1; n <= 45; ++n) EXPECT_EQ(line_at_offset(n).substr(0, 5), "From ") << n;
+  EXPECT_EQ(folder_state.mailfile_size, 138582);
+}
+
+TEST_F(CorpusFolder, IncomingMailboxIsReadThroughATextModePrivateCopy) {
+  ORV_REQUIRE_CORPUS();
+  std::string bytes = orv_test::read_file(orv_test::corpus_dir() + "/mbox/list-archive.mbox");
+  write_folder("incoming", bytes);
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 45);
+  EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
+  // Shown in DOS form: "\tmp\orv-test-...\tmp\mbincoming".
+  EXPECT_TRUE(folder_state.temp_file_name.ends_with("\\tmp\\mbincoming"))
+      << folder_state.temp_file_name;
+  EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
+  // The copy is a text file: every line feed is CR LF on disk.
+  std::string copy = orv_test::read_file(dir.path() + "/tmp/mbincoming");
+  std::string expected;
+  for (char c : bytes) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(copy, expected);
+  for (int n = 1; n <= 45; ++n) EXPECT_EQ(line_at_offset(n).substr(0, 5), "From ") << n;
+  // Incoming mail is new unless its Status: says otherwise; here it was all read.
+  EXPECT_EQ(folder_state.message(1)->status, VISIBLE);
+}
+
+using Newmbox = FolderFixture;
+
+TEST_F(Newmbox, EmptyOrMissingFolderGivesNoMessagesAndNoError) {
+  std::string empty = write_folder("empty", "");
+  newmbox(empty, false);
+  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_EQ(folder_state.current, 0);
+  newmbox(dir.file("missing"), false);
+  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_EQ(folder_state.mailfile_size, 0);
+}
+
+TEST_F(Newmbox, FileThatIsNotAFolderIsRefusedAndThePreviousFolderReadAgain) {
+  std::string good = write_folder("good", "From joe Mon Jan  4 10:00:00 1993\nSubject: hi\n\nx\n");
+  std::string bad = write_folder("bad", "Dear diary,\nFrom joe Mon Jan  4 10:00:00 1993\n");
+  newmbox(good, false);
+  ASSERT_EQ(folder_state.message_count, 1);
+  newmbox(bad, false);
+  EXPECT_EQ(folder_state.folder_name, good);
+  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(folder_state.message(1)->subject(), "hi");
+}
+
+TEST_F(Newmbox, IncomingMailIsNewAndTheFirstNewMessageIsCurrent) {
+  write_folder("incoming",
+               "From a Mon Jan  4 10:00:00 1993\nStatus: RO\n\none\n"
+               "From b Mon Jan  4 11:00:00 1993\nStatus: O\n\ntwo\n"
+               "From c Mon Jan  4 12:00:00 1993\n\nthree\n");
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 3);
+  EXPECT_EQ(folder_state.message(1)->status, VISIBLE);
+  EXPECT_EQ(folder_state.message(2)->status, VISIBLE | UNREAD);
+  EXPECT_EQ(folder_state.message(3)->status, VISIBLE | NEW | UNREAD);
+  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(folder_state.message(2)->mailx_status(), "O");
+}
+
+TEST_F(Newmbox, TwentySixMessagesGrowTheIndexToFiftySlots) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "From a Mon Jan  4 10:00:00 1993\n\nbody\n";
+  std::string path = write_folder("f", text);
+  newmbox(path, false);
+  EXPECT_EQ(folder_state.message_count, 25);
+  EXPECT_EQ(folder_state.max_headers, 25);
+  text += "From a Mon Jan  4 10:00:00 1993\n\nbody\n";
+  write_folder("f", text);
+  newmbox(path, false);
+  EXPECT_EQ(folder_state.message_count, 26);
+  EXPECT_EQ(folder_state.max_headers, 50);
+  EXPECT_EQ(folder_state.headers.size(), 50u);
+  EXPECT_EQ(folder_state.headers[26], nullptr);  // new slots start empty
+}
+
+TEST_F(Newmbox, AddNewScanReadsOnlyWhatWasAppendedToTheIncomingMailbox) {
+  std::string first = "From a Mon Jan  4 10:00:00 1993\nSubject: one\n\nbody\n";
+  write_folder("incoming", first);
+  newmbox(reader_paths.incoming_mailbox, false);
+  ASSERT_EQ(folder_state.message_count, 1);
+  folder_state.message(1)->status |= DELETED;  // index state that a rescan would lose
+  std::string second = "From b Tue Jan  5 10:00:00 1993\nSubject: two\n\nbody\nmore\n";
+  write_folder("incoming", first + second);
+  newmbox(reader_paths.incoming_mailbox, true);
+  ASSERT_EQ(folder_state.message_count, 2);
+  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
+  EXPECT_EQ(folder_state.message(1)->lines, 4);
+  EXPECT_EQ(folder_state.message(2)->subject(), "two");
+  EXPECT_EQ(folder_state.message(2)->lines, 5);
+  EXPECT_EQ(folder_state.mailfile_size, int64_t(first.size() + second.size()));
+  EXPECT_EQ(line_at_offset(2), "From b Tue Jan  5 10:00:00 1993\n");
+  EXPECT_EQ(folder_state.current, 1);  // an add-new scan keeps the current message
+}
+
+TEST_F(Newmbox, CopyWaitsForAnAppendHoldingTheMailboxLock) {
+  std::string first = "From a Mon Jan  4 10:00:00 1993\n\none\n";
+  write_folder("incoming", first);
+  platform::MailboxLock writer;
+  ASSERT_TRUE(writer.acquire(reader_paths.incoming_mailbox));
+  std::thread appender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    write_folder("incoming", first + "From b Mon Jan  4 11:00:00 1993\n\ntwo\n");
+    writer.release();
+  });
+  newmbox(reader_paths.incoming_mailbox, false);
+  appender.join();
+  EXPECT_EQ(folder_state.message_count, 2);
+}
+
+TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
+  write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
+  std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");
+  newmbox(reader_paths.incoming_mailbox, false);
+  std::string copy = dir.path() + "/tmp/mbincoming";
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  newmbox(other, false);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(folder_state.temp_file_name, "");
+}
+
+TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {
+  reader_paths.user_name = "joe";
+  options.tmpdir.expanded = "c:\\orv\\tmp\\";
+  EXPECT_EQ(private_copy_name("c:\\mail\\work"), "c:\\orv\\tmp\\mbwork");
+  EXPECT_EQ(private_copy_name("/var/mail/mbox"), "c:\\orv\\tmp\\mbjoe");
+  EXPECT_EQ(private_copy_name("/home/joe/.inbox"), "c:\\orv\\tmp\\mbjoe");
+  EXPECT_EQ(private_copy_name("c:\\INBOX\\inbox"), "c:\\orv\\tmp\\mbjoe");
+}
+
+}  // namespace
+}  // namespace orv
