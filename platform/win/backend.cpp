@@ -1,0 +1,54 @@
+#include "platform/win/backend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/detail/model.h"
+#include "platform/win/headless_backend.h"
+
+#if __has_include("platform/win/tty/tty_backend.h")
+#include "platform/win/tty/tty_backend.h"
+#define ORV_HAVE_TTY_BACKEND 1
+#endif
+
+namespace platform::win {
+
+Backend& backend() {
+  auto& m = detail::model();
+  if (!m.backend) m.backend = make_backend_from_environment();
+  return *m.backend;
+}
+
+std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> next) {
+  auto& m = detail::model();
+  std::unique_ptr<Backend> previous = std::move(m.backend);
+  m.backend = std::move(next);
+  return previous;
+}
+
+std::string_view chosen_display() {
+  const char* display = std::getenv("ORV_DISPLAY");
+  if (display && std::string_view(display) == "headless") return "headless";
+  if (display && std::string_view(display) == "tty") return "tty";
+  if (display && *display) {
+    std::fprintf(stderr, "ORV_DISPLAY=%s is neither tty nor headless\n", display);
+  }
+  return isatty(0) && isatty(1) ? "tty" : "headless";
+}
+
+std::unique_ptr<Backend> make_backend_from_environment() {
+  if (chosen_display() == "tty") {
+#ifdef ORV_HAVE_TTY_BACKEND
+    if (auto tty = tty::make_tty_backend()) return tty;
+    std::fprintf(stderr, "the terminal cannot be used; running headless\n");
+#else
+    std::fprintf(stderr, "this build has no terminal backend; running headless\n");
+#endif
+  }
+  return make_headless_backend_from_environment();
+}
+
+}  // namespace platform::win

@@ -1,0 +1,86 @@
+#pragma once
+// The window system's state, shared by the units of platform/win. Not for programs.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win/backend.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/window.h"
+#include "platform/win/window_record.h"
+
+namespace platform::win {
+struct DialogTemplate;
+}
+
+namespace platform::win::detail {
+
+struct Timer {
+  HWND hwnd = 0;
+  UINT id = 0;
+  std::chrono::milliseconds period{0};
+  Clock::time_point due;
+};
+
+struct Model {
+  std::map<HWND, std::unique_ptr<Window>> windows;
+  std::vector<HWND> top_levels;  // creation order
+  HWND next_hwnd = 1;
+  std::deque<MSG> queue;
+  std::vector<Timer> timers;
+  std::map<std::string, WindowClass> classes;  // by lower-case name
+
+  IdleHook idle_hook;
+  std::chrono::milliseconds idle_interval{50};
+  bool idle_due = true;  // a message was delivered since the hook last ran
+  std::optional<Clock::time_point> idle_again_at;
+  bool in_idle = false;
+
+  bool quitting = false;
+  int quit_code = 0;
+
+  HWND focus = 0;
+  HWND active = 0;
+
+  std::unique_ptr<Backend> backend;
+  // Told of every dialog once its WM_INITDIALOG has been handled (the test driver listens).
+  std::function<void(HWND)> dialog_initialised;
+};
+
+Model& model();
+// The record of a live window, or null.
+Window* live(HWND hwnd);
+// Copies of the proc are called, so a handler may destroy its own window.
+LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+HWND new_window(std::unique_ptr<Window> w);
+std::vector<MenuItem> standard_system_menu();
+// Creates a dialog from a template without registering it (message and file boxes).
+HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM param,
+                        bool modal);
+int run_modal(HWND dialog);
+// DialogBox with a template object (message and file boxes).
+int dialog_box_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM init_param);
+// Dialog keys (Tab, Enter, Esc, Alt+letter, and the focused control's keys).
+bool handle_dialog_key(HWND dialog, const MSG& msg);
+LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+// The dialog of a control, or the dialog itself; 0 for others.
+HWND dialog_of(HWND hwnd);
+// True when the window and every window above it is visible and enabled.
+bool accepts_input(HWND hwnd);
+void notify_changed(HWND hwnd);
+void notify_control(Window& control);
+void size_grid(Window& w);
+void scroll_into_view(Window& list);
+HWND first_focusable(const Window& dialog);
+bool takes_focus(const Window& control);
+// Posts WM_COMMAND from a control to its dialog.
+void notify_parent(const Window& control, int notification);
+bool menu_has_item(const Menu& menu, int id);
+void insert_sorted_or_append(Window& list, std::string_view line, int& index_r);
+
+}  // namespace platform::win::detail

@@ -1,0 +1,97 @@
+#pragma once
+// Frame windows: classes, creation, caption, show/hide/minimize/restore, enable, menus,
+// the system menu, icons, focus and invalidation. These functions work on dialogs and controls
+// too wherever that makes sense (ShowWindow, EnableWindow, SetWindowText, DestroyWindow).
+//
+// Coordinates and sizes are in character cells; a frame window's width and height are its
+// client area (the backend adds caption and border).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/win_types.h"
+#include "platform/win/window_record.h"
+
+namespace platform::win {
+
+struct WindowClass {
+  std::string name;
+  WindowProc proc;      // required
+  std::string icon;     // shown while a window of the class is minimized
+  std::string menu;     // menu template given to windows created without one
+};
+// False when the name is empty, the procedure missing, or the class already registered.
+bool RegisterClass(const WindowClass& window_class);
+
+// Creates a frame window of a registered class; sends WM_CREATE (lparam = create_param; a
+// procedure returning -1 refuses and the window is destroyed) and WM_SIZE; WS_VISIBLE shows it.
+// width/height CW_USEDEFAULT give 80 by 25. menu_name names a menu template ("" none).
+// Returns 0 when the class is unknown or creation was refused.
+HWND CreateWindow(std::string_view class_name, std::string_view caption, unsigned style, int x,
+                  int y, int width, int height, HWND owner = 0, std::string_view menu_name = "",
+                  LPARAM create_param = 0);
+// Sends WM_DESTROY to the window (after its controls are gone) and forgets it, with its timers
+// and queued messages. Destroying a window destroys the top-level windows it owns first.
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+// The default handling: WM_CLOSE destroys, WM_SYSCOMMAND does SC_MINIMIZE, SC_RESTORE,
+// SC_CLOSE (posts WM_CLOSE), WM_PAINT validates.
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Returns whether the window was visible before. SW_MINIMIZE etc. minimize, SW_RESTORE and
+// SW_SHOWNORMAL restore; WM_SHOWWINDOW and WM_SIZE tell the window.
+bool ShowWindow(HWND hwnd, int command);
+bool IsWindowVisible(HWND hwnd);
+bool IsIconic(HWND hwnd);
+// Returns whether the window was disabled before. Disabled windows get no user input.
+bool EnableWindow(HWND hwnd, bool enable);
+bool IsWindowEnabled(HWND hwnd);
+bool SetWindowText(HWND hwnd, std::string_view text);
+std::string GetWindowText(HWND hwnd);
+// Moves and sizes (client size in cells); sends WM_SIZE when the size changed.
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height);
+struct CellSize {
+  int columns = 0;
+  int rows = 0;
+};
+CellSize GetClientSize(HWND hwnd);
+
+HWND SetFocus(HWND hwnd);  // returns the previous focus
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+
+// Marks the window for a WM_PAINT when its loop is next idle.
+bool InvalidateRect(HWND hwnd);
+// Sends WM_PAINT now when the window is invalid.
+bool UpdateWindow(HWND hwnd);
+
+// The icon shown while minimized (a name from the templates) when the program does not draw one.
+bool SetWindowIcon(HWND hwnd, std::string_view icon_name);
+
+// Menus. The menu bar of a frame window, and its system menu, which starts with "&Restore",
+// "&Move", "&Size", "Mi&nimize", "Ma&ximize", a separator and "&Close" (the SC_* commands).
+// Choosing a menu item posts WM_COMMAND (menu bar) or WM_SYSCOMMAND (system menu) with its id.
+HMENU GetMenu(HWND hwnd);
+bool SetMenu(HWND hwnd, std::string_view menu_name);
+// revert=true puts back the standard system menu.
+HMENU GetSystemMenu(HWND hwnd, bool revert = false);
+// position is an index with MF_BYPOSITION (past the end appends), else the id of the item to
+// insert in front of. MF_SEPARATOR for a separator (id and text ignored).
+bool InsertMenu(HMENU menu, UINT position, unsigned flags, int id, std::string_view text);
+bool AppendMenu(HMENU menu, unsigned flags, int id, std::string_view text);
+bool DeleteMenu(HMENU menu, UINT position, unsigned flags);
+// The items of a menu, for backends and tests (empty for an unknown menu).
+std::vector<MenuItem> menu_items(HMENU menu);
+
+// Inspection. The record of a live window, or null.
+const Window* find_window(HWND hwnd);
+// Live frame windows and dialogs, oldest first.
+std::vector<HWND> top_level_windows();
+
+// Forgets every window, timer, queued message, class, idle hook and the quit state; keeps the
+// templates. For tests, between cases.
+void reset_window_system();
+
+}  // namespace platform::win
