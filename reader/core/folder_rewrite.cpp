@@ -1,0 +1,53 @@
+#include "reader/core/folder_rewrite.h"
+
+#include <cerrno>
+
+#include "platform/fs/dos_fs.h"
+#include "reader/core/reader_state.h"
+
+namespace orv {
+
+std::string rewrite_temp_name(const std::string& folder) {
+  return folder + ".snd" + std::to_string(task_number);
+}
+
+bool FolderRewrite::lock_and_check(int64_t expected_size) {
+  lock_.acquire(folder_, std::chrono::seconds(10));
+  platform::FileStat st;
+  int64_t size = platform::stat_file(folder_, st) ? int64_t(st.size) : 0;
+  return size == expected_size;
+}
+
+bool FolderRewrite::create_temp() {
+  temp_name_ = rewrite_temp_name(folder_);
+  temp_ = platform::DosFile::create_exclusive(temp_name_, false);
+  if (!temp_ && errno == EEXIST) {
+    // Left by an earlier run that was stopped while rewriting; the folder itself is whole.
+    platform::remove_file(temp_name_);
+    temp_ = platform::DosFile::create_exclusive(temp_name_, false);
+  }
+  return temp_ != nullptr;
+}
+
+bool FolderRewrite::commit() {
+  bool written = temp_->sync();
+  int err = errno;
+  bool closed = temp_->close();
+  if (!written || !closed) {
+    errno = written ? errno : err;
+    temp_.reset();
+    return false;
+  }
+  temp_.reset();
+  if (!platform::rename_file(temp_name_, folder_)) return false;
+  temp_name_.clear();
+  return true;
+}
+
+void FolderRewrite::abandon() {
+  temp_.reset();
+  if (!temp_name_.empty()) platform::remove_file(temp_name_);
+  temp_name_.clear();
+}
+
+}  // namespace orv

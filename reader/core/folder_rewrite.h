@@ -1,0 +1,50 @@
+#pragma once
+// Replacing a folder's contents without ever leaving it half written: the new contents go to
+// a temporary file in the folder's own directory, are flushed to disk, and the file is renamed
+// over the folder. The mailbox lock is held from the size check to the rename, so that mail a
+// spooler appends meanwhile waits and lands in the new file.
+//
+// Contract: every bool result is true on success; on failure errno is set where a system call
+// failed. The lock is released when the object goes; an uncommitted temporary file is removed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/mailbox_lock.h"
+
+namespace orv {
+
+class FolderRewrite {
+ public:
+  explicit FolderRewrite(std::string folder) : folder_(std::move(folder)) {}
+  ~FolderRewrite() { abandon(); }
+  FolderRewrite(const FolderRewrite&) = delete;
+  FolderRewrite& operator=(const FolderRewrite&) = delete;
+
+  // Locks the folder (waiting a while; goes on without the lock when it cannot be had) and
+  // compares its size with `expected_size` (a missing folder counts as 0): false when it differs.
+  bool lock_and_check(int64_t expected_size);
+  // Creates the temporary file; false with errno set.
+  bool create_temp();
+  platform::DosFile& out() { return *temp_; }
+  const std::string& temp_name() const { return temp_name_; }
+  // Flushes the temporary file to disk and renames it over the folder; false with errno set
+  // (after a failed rename the complete temporary file is still there, closed, for the caller
+  // to fall back on, until abandon()).
+  bool commit();
+  void abandon();
+  void unlock() { lock_.release(); }
+
+ private:
+  std::string folder_;
+  std::string temp_name_;
+  std::unique_ptr<platform::DosFile> temp_;
+  platform::MailboxLock lock_;
+};
+
+// The temporary file name used for `folder`: in its directory, unique to this process.
+std::string rewrite_temp_name(const std::string& folder);
+
+}  // namespace orv
