@@ -10,6 +10,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_rewrite.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -360,9 +361,9 @@ std::string change_folder_help() {
   s += "\n\r       '!' to change to your incoming mailbox (";
   s += reader_paths.incoming_mailbox;
   s += ")\n\r       '>' to change to your \"received\" folder (";
-  s += ops_short_folder_name(options.receivedmail.expanded);
+  s += short_folder_name(options.receivedmail.expanded);
   s += ")\n\r       '<' to change to your \"sent\" folder (";
-  s += ops_short_folder_name(options.sentmail.expanded);
+  s += short_folder_name(options.sentmail.expanded);
   s += ")\n\r       or =foldername";
   s += " (folder in your folder directory ";
   s += options.maildir.expanded;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "common/folder_directory.h"
+#include "common/dir_listing.h"
 #include "reader/config/options.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/colours.h"

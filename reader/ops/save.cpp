@@ -6,6 +6,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
@@ -78,9 +79,9 @@ std::string save_help_text(bool is_save) {
   std::string verb = is_save ? "save" : "copy";
   std::string s = "\n\r\n\rEnter: <nothing> to not " + verb + " your message" + "s";
   s += "\n\r       '>' to " + verb + " your message" + "s" + " to your \"received\" folder (" +
-       ops_short_folder_name(options.receivedmail.expanded) + ")";
+       short_folder_name(options.receivedmail.expanded) + ")";
   s += "\n\r       '<' to " + verb + " your message" + "s" + " to your \"sent\" folder (" +
-       ops_short_folder_name(options.sentmail.expanded) + ")";
+       short_folder_name(options.sentmail.expanded) + ")";
   s += "\n\r       a filename to output as a plain text file";
   s += "\n\r       =foldername (to save to a folder).\n\r";
   return s;

@@ -6,7 +6,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
-#include "reader/ops/ops_hooks.h"
+#include "reader/core/address_tail.h"
 #include "reader/screen/messages.h"
 
 namespace orv {
@@ -46,7 +46,11 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string sender_key(const MessageHeader& m) { return ops_address_tail(m.from(), m.to()); }
+std::string sender_key(const MessageHeader& m) {
+  std::string out;
+  address_tail(m.from(), out, m.to());
+  return out;
+}
 std::string subject_key(const MessageHeader& m) {
   return std::string(skip_reply_prefixes(lower(m.subject())));
 }
