@@ -397,7 +397,7 @@ int change_folder() {
     }
     name = answer;
     if (!expand_folder_name(name, true)) continue;
-    if (name == f.folder_name) {
+    if (same_file_name(name, f.folder_name)) {
       set_error("Already reading that folder!");
       return redraw;
     }

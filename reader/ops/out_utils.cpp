@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs/dos_path.h"
 #include "reader/core/exitprog.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -75,6 +76,14 @@ int append_file(platform::DosFile& dest, std::string_view path) {
     write_failure_exit();
   }
   return 0;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+bool same_file_name(std::string_view a, std::string_view b) {
+  return a == b || platform::native_path(a) == platform::native_path(b);
 }
 
 }  // namespace orv

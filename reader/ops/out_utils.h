@@ -18,4 +18,8 @@ bool cannot_open(std::string_view path, std::string_view mode);
 int copy_file(std::string_view from, std::string_view to);
 int append_file(platform::DosFile& dest, std::string_view path);
 
+// True when two path strings name the same file once mapped ("c:\\mail\\x" and its native
+// form, or names differing only in case where the file exists).
+bool same_file_name(std::string_view a, std::string_view b);
+
 }  // namespace orv

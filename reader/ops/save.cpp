@@ -153,7 +153,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
     }
     name = answer;
     if (!expand_folder_name(name, true)) continue;
-    if (name == f.folder_name) {
+    if (same_file_name(name, f.folder_name)) {
       show_error("Can't %s to same folder!", verb);
       continue;
     }
