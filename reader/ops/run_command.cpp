@@ -44,7 +44,10 @@ int16_t run_command(std::string_view command_line) {
   int16_t status = 0;
   if (handle >= 32) {
     platform::TaskEntry entry;
-    if (!platform::TaskFirst(entry)) {
+    int ended_status = 0;
+    if (platform::task_exit_status(handle, ended_status)) {
+      // Already gone: a short program can end before the task list is looked at.
+    } else if (!platform::TaskFirst(entry)) {
       show_error("TaskFirst failed. Instance=%d", handle);
     } else {
       bool found = false;
@@ -56,7 +59,7 @@ int16_t run_command(std::string_view command_line) {
       } while (platform::TaskNext(entry));
       if (found) {
         wait_for_task(entry.task);
-      } else {
+      } else if (!platform::task_exit_status(handle, ended_status)) {
         show_error("Could not find task for instance %d", handle);
       }
     }
