@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Spooler benchmark against real servers on 127.0.0.1, side by side with msmtp and fetchmail.
+
+usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 2000] [--fetch 5000]
+
+Sending: SEND queued messages of 5 KB, drained by the spooler's queue runner (one SMTP
+connection per message, as it works), and the same files handed to msmtp one by one, both to
+the same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py, mean ~4.6 KB) put into a
+Dovecot maildrop and fetched with delete, once by the spooler's POP3 retriever into a mailbox
+and once, from an identical maildrop, by fetchmail into a BSMTP file (no delivery agent).
+Prints wall-clock seconds, messages per second and peak resident memory of each.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+def find_gen_mbox():
+    # The shared material sits beside the project's root (a worktree is one level deeper).
+    for up in (os.path.dirname(ROOT), os.path.dirname(os.path.dirname(ROOT))):
+        path = os.path.join(up, "shared", "tools", "gen_mbox.py")
+        if os.path.exists(path):
+            return path
+    sys.exit("tools/gen_mbox.py not found beside the project")
+
+
+def run_measured(commands, stdin_files=None):
+    """Runs the commands one after another; returns (seconds, peak RSS in KB of any of them).
+
+    Each runs under GNU time, whose small process forks it: a child forked from this Python
+    would count the interpreter's memory as its own."""
+    peak = 0
+    report = tempfile.mktemp(prefix="orv-bench-rss-")
+    start = time.monotonic()
+    for i, cmd in enumerate(commands):
+        stdin = open(stdin_files[i], "rb") if stdin_files else subprocess.DEVNULL
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + cmd, stdin=stdin,
+                              stdout=subprocess.DEVNULL)
+        if stdin_files:
+            stdin.close()
+        if proc.returncode != 0:
+            sys.exit("benchmark step failed (%d): %s" % (proc.returncode, " ".join(cmd)))
+        with open(report) as f:
+            peak = max(peak, int(f.read().split()[-1]))
+    os.unlink(report)
+    return time.monotonic() - start, peak
+
+
+def five_kb_message(n):
+    head = ("From: Bench Sender <sender@orv.example>\r\nTo: rcpt%d@bench.example\r\n"
+            "Subject: benchmark message %d\r\nMessage-ID: <bench%d@orv.example>\r\n\r\n" % (n, n, n))
+    body = []
+    size = len(head)
+    i = 0
+    while size < 5120 - 80:
+        line = ("." if i % 17 == 0 else "") + ("line %d of message %d " % (i, n)).ljust(70, "x") + "\r\n"
+        body.append(line)
+        size += len(line)
+        i += 1
+    return (head + "".join(body)).encode()
+
+
+def maildrop_messages(count):
+    mbox = subprocess.run([sys.executable, find_gen_mbox(), "--messages", str(count), "--seed", "5", "--mmdf"],
+                          check=True, capture_output=True).stdout
+    parts = [p.lstrip(b"\n") for p in mbox.split(b"\x01\x01\x01\x01\n")]
+    return [p for p in parts if p.strip()]
+
+
+def fill_maildrop(homes, user, messages):
+    maildir = os.path.join(homes, user, "Maildir")
+    for sub in ("new", "cur", "tmp"):
+        os.makedirs(os.path.join(maildir, sub), exist_ok=True)
+    for path in (os.path.join(homes, user), maildir, *(os.path.join(maildir, s) for s in ("new", "cur", "tmp"))):
+        os.chmod(path, 0o777)
+    for i, m in enumerate(messages):
+        name = os.path.join(maildir, "new", "%d.M%d.bench" % (1700000000 + i, i))
+        with open(name, "wb") as f:
+            f.write(m)
+        os.chmod(name, 0o666)
+
+
+def maildrop_count(homes, user):
+    maildir = os.path.join(homes, user, "Maildir")
+    return sum(len(os.listdir(os.path.join(maildir, s))) for s in ("new", "cur"))
+
+
+def count_received(out_dir):
+    return sum(1 for n in os.listdir(out_dir) if n.endswith(".eml"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin"))
+    ap.add_argument("--send", type=int, default=2000)
+    ap.add_argument("--fetch", type=int, default=5000)
+    args = ap.parse_args()
+    bench = os.path.join(args.bin, "bench_spooler")
+    for tool in ("msmtp", "fetchmail", "dovecot", "/usr/bin/time"):
+        if not shutil.which(tool):
+            sys.exit("%s is not installed: run scripts/setup" % tool)
+
+    work = tempfile.mkdtemp(prefix="orv-bench-")
+    os.chmod(work, 0o755)  # Dovecot works as an unprivileged user below it
+    state = os.path.join(work, "servers")
+    subprocess.run([os.path.join(ROOT, "scripts", "servers"), "start", state], check=True)
+    try:
+        env = dict(line.strip().split("=", 1) for line in open(os.path.join(state, "env")) if "=" in line)
+        smtp_host, smtp_port = env["ORV_TEST_SMTP"].split(":")
+        pop3 = env["ORV_TEST_POP3"]
+        homes, password, out = env["ORV_TEST_POP3_HOMES"], env["ORV_TEST_POP3_PASSWORD"], env["ORV_TEST_SMTP_OUT"]
+        results = []
+
+        # --- sending ---
+        outgoing = os.path.join(work, "outgoing")
+        os.makedirs(outgoing)
+        files = []
+        for n in range(args.send):
+            files.append(os.path.join(outgoing, "m%05d" % n))
+            with open(files[-1], "wb") as f:
+                f.write(five_kb_message(n))
+        spool = os.path.join(work, "spool")
+        subprocess.run([bench, "queue", spool, env["ORV_TEST_SMTP"], "sender@orv.example", "rcpt@bench.example"]
+                       + files, check=True, stdout=subprocess.DEVNULL)
+        before = count_received(out)
+        secs, rss = run_measured([[bench, "send", spool, os.path.join(work, "folders")]])
+        got = count_received(out) - before
+        results.append(("send", "vantd queue runner", got, secs, rss))
+
+        before = count_received(out)
+        msmtp = ["msmtp", "-C", "/dev/null", "--host=" + smtp_host, "--port=" + smtp_port, "--auth=off",
+                 "--tls=off", "--domain=orv.example", "--from=sender@orv.example", "rcpt@bench.example"]
+        secs, rss = run_measured([msmtp] * len(files), files)
+        got = count_received(out) - before
+        results.append(("send", "msmtp", got, secs, rss))
+
+        # --- fetching ---
+        messages = maildrop_messages(args.fetch)
+        fill_maildrop(homes, "benchours", messages)
+        fill_maildrop(homes, "benchfetchmail", messages)
+        mailbox = os.path.join(work, "mailbox")
+        secs, rss = run_measured([[bench, "fetch", "benchours", password, pop3, mailbox]])
+        with open(mailbox, "rb") as f:
+            got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
+        if maildrop_count(homes, "benchours") != 0:
+            sys.exit("the spooler left messages on the server")
+        results.append(("fetch", "vantd POP3 retriever", got, secs, rss))
+
+        home = os.path.join(work, "fetchmail-home")
+        os.makedirs(home)
+        rc = os.path.join(home, ".fetchmailrc")
+        host, port = pop3.split(":")
+        with open(rc, "w") as f:
+            f.write('poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'
+                    '  options fetchall nokeep sslproto ""\n' % (host, port, password))
+        os.chmod(rc, 0o600)
+        bsmtp = os.path.join(work, "fetchmail.bsmtp")
+        os.environ["HOME"] = home
+        os.environ["FETCHMAILHOME"] = home
+        secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
+        with open(bsmtp, "rb") as f:
+            got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+        results.append(("fetch", "fetchmail", got, secs, rss))
+
+        print()
+        print("%-6s %-22s %9s %9s %10s %14s" % ("", "program", "messages", "seconds", "msgs/s", "peak RSS (KB)"))
+        for kind, name, count, secs, rss in results:
+            print("%-6s %-22s %9d %9.2f %10.1f %14d" % (kind, name, count, secs, count / secs, rss))
+        sizes = [len(m) for m in messages]
+        print("\nsend: %d messages of %d bytes; fetch: %d messages, mean %d bytes" %
+              (args.send, len(five_kb_message(0)), len(messages), sum(sizes) // len(sizes)))
+    finally:
+        subprocess.run([os.path.join(ROOT, "scripts", "servers"), "stop", state])
+        if os.environ.get("ORV_BENCH_KEEP"):
+            print("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

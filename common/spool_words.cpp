@@ -1,0 +1,44 @@
+#include "common/spool_words.h"
+
+namespace {
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::vector<std::string> spool_split_words(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_separator(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string word;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !is_separator(line[i]))) {
+      char c = line[i++];
+      word += c;
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == '\\' && i < line.size() && (quoted || !is_separator(line[i]))) {
+        word += line[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::string spool_unquote(std::string_view word) {
+  std::string out;
+  out.reserve(word.size());
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c == '"') continue;  // opens or closes a quoted stretch; either way it goes
+    if (c == '\\') {
+      if (i + 1 < word.size()) out += word[++i];
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}

@@ -1,0 +1,172 @@
+#include "common/spool_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "common/spool_names.h"
+#include "common/spool_words.h"
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+
+namespace {
+
+constexpr size_t copy_block = 10240;
+constexpr size_t recipient_line_max = 254;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Creates `dir` and each missing parent; a drive prefix and a leading separator are no
+// directories of their own.
+void make_directories(const std::string& dir) {
+  size_t start = 0;
+  if (dir.size() >= 2 && dir[1] == ':') start = 2;
+  if (start < dir.size() && is_separator(dir[start])) ++start;
+  for (size_t i = start; i < dir.size(); ++i)
+    if (is_separator(dir[i]) && i > start) platform::make_directory(dir.substr(0, i));
+  platform::make_directory(dir);
+}
+
+int16_t read_sequence(const std::string& dir) {
+  auto file = platform::DosFile::open(spool_sequence_name(dir), "rb");
+  if (!file) return 0;
+  char digits[10] = {};
+  file->read(digits, 9);
+  return static_cast<int16_t>(std::atol(digits));
+}
+
+bool write_sequence(const std::string& dir, int16_t n) {
+  auto file = platform::DosFile::open(spool_sequence_name(dir), "wb");
+  if (!file) return false;
+  file->printf("%09d", static_cast<int>(n));
+  return file->close();
+}
+
+// Copies the message byte for byte into a data file that must not exist yet.
+bool copy_data_file(const std::string& message_path, const std::string& data_path) {
+  auto in = platform::DosFile::open(message_path, "rb");
+  if (!in) return false;
+  auto out = platform::DosFile::create_exclusive(data_path, true);
+  if (!out) return false;
+  std::vector<char> block(copy_block);
+  bool ok = true;
+  for (;;) {
+    size_t got = in->read(block.data(), block.size());
+    if (got == 0) break;
+    if (out->write(block.data(), got) != got) {
+      ok = false;
+      break;
+    }
+  }
+  if (in->error()) ok = false;
+  if (!out->close()) ok = false;
+  if (!ok) platform::remove_file(data_path);
+  return ok;
+}
+
+// The recipients named by a "-FILE" word; false when the file cannot be opened.
+bool read_recipients_file(const std::string& path, std::vector<std::string>& out_r) {
+  auto file = platform::DosFile::open(path, "r");
+  if (!file) return false;
+  std::string line;
+  while (line.clear(), file->gets(line, recipient_line_max)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    out_r.push_back(line);
+  }
+  return true;
+}
+
+std::unique_ptr<platform::DosFile> create_control_temp(const std::string& path) {
+  auto file = platform::DosFile::create_exclusive(path, false);
+  if (!file && errno == EEXIST) {
+    // Left by a writer that died half-way; nothing else builds this name.
+    platform::remove_file(path);
+    file = platform::DosFile::create_exclusive(path, false);
+  }
+  return file;
+}
+
+}  // namespace
+
+int spool_queue_message(std::string_view command_line, std::string_view default_dir,
+                        const SpoolFailureSink& show_failure) {
+  const long queued_at = static_cast<long>(std::time(nullptr));
+  std::vector<std::string> words = spool_split_words(command_line);
+
+  std::string dir = spool_directory_from_environment(default_dir);
+  size_t w = 1;  // word 0 is the program name
+  while (w < words.size() && !words[w].empty() && words[w][0] == '-') {
+    if (words[w].compare(0, 2, "-s") == 0) {
+      if (words[w].size() > 2) {
+        dir = words[w].substr(2);
+      } else if (w + 1 < words.size()) {
+        dir = words[++w];
+      }
+    }
+    ++w;
+  }
+  if (dir.empty()) {
+    show_failure("No Spooldir specified!");
+    return -1;
+  }
+  make_directories(dir);
+
+  const int16_t n = read_sequence(dir);
+  const std::string data_path = spool_data_name(dir, n, SpoolSide::writer);
+  const std::string control_path = spool_control_name(dir, n, SpoolSide::writer);
+  const std::string temp_path = spool_control_temp_name(dir, n);
+
+  if (words.size() < w + 4) {
+    show_failure("usage: spooler file smtpaddr from tolist");
+    return 1;
+  }
+  const std::string& message_file = words[w];
+  const std::string& relay = words[w + 1];
+  const std::string& sender = words[w + 2];
+
+  if (!copy_data_file(message_file, data_path)) {
+    show_failure("Failed to copy data file to spool file");
+    return 1;
+  }
+
+  auto control = create_control_temp(temp_path);
+  if (!control) {
+    platform::remove_file(data_path);
+    show_failure("Cannot write control file.");
+    return 1;
+  }
+  control->printf("T %0ld\n", queued_at);
+  control->printf("A %s\n", relay.c_str());
+  control->printf("F %s\n", sender.c_str());
+
+  auto give_up = [&](const char* text) {
+    control->close();
+    platform::remove_file(temp_path);
+    platform::remove_file(data_path);
+    show_failure(text);
+    return 1;
+  };
+
+  std::vector<std::string> recipients;
+  if (words[w + 3][0] == '-') {
+    if (!read_recipients_file(words[w + 3].substr(1), recipients))
+      return give_up("Failed to get recipient list");
+  } else {
+    recipients.assign(words.begin() + static_cast<long>(w) + 3, words.end());
+  }
+  if (recipients.empty()) return give_up("No recipients specified!");
+  for (const std::string& r : recipients) control->printf("R %s\n", spool_unquote(r).c_str());
+
+  // Only a complete control file is renamed into place, and only then is the number used up.
+  if (!control->close() || !platform::rename_file(temp_path, control_path)) {
+    platform::remove_file(temp_path);
+    platform::remove_file(data_path);
+    show_failure("Cannot write control file.");
+    return 1;
+  }
+  write_sequence(dir, spool_next_sequence(n));
+  return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The mail reader's side of the spool queue: one call queues one message.
+//
+// `command_line` is the hand-off string of the composer: a program name, then optional
+// switches ("-s DIR" names the spool directory), then the message file, the relay host, the
+// sender and either the recipients or "-FILE" naming a file of recipients, one per line.
+// No program is started; the message is copied into the spool directory as a data file and a
+// control file naming relay, sender and recipients.
+//
+// Returns 0 when queued, 1 on failure, -1 when no spool directory is known. Every failure is
+// shown through `show_failure` (the reader prints it with "Press return to continue." and waits
+// for a key) before the call returns.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+using SpoolFailureSink = std::function<void(const std::string& text)>;
+
+// `default_dir` is the spool directory the reader settled at start-up ("%s\spool" of the
+// home directory); SPOOL, ORV and "-s" override it, in that rising order.
+int spool_queue_message(std::string_view command_line, std::string_view default_dir,
+                        const SpoolFailureSink& show_failure);

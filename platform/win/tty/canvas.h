@@ -1,0 +1,68 @@
+#pragma once
+// A picture in character cells, drawn by the desktop painter and copied to the terminal by the
+// curses screen. Drawing outside the canvas, or outside the clip rectangle, is dropped.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/tty/viewport.h"
+#include "platform/win/window_record.h"
+
+namespace platform::win::tty {
+
+// Line-drawing cells, which the terminal shows with its own box characters.
+enum class Glyph : std::uint8_t {
+  none,
+  horizontal,
+  vertical,
+  upper_left,
+  upper_right,
+  lower_left,
+  lower_right,
+};
+
+// The cell attribute of the window system (colours, reverse, bold) and one bit of our own.
+constexpr CellAttribute underline_attribute = 0x100;
+
+struct CanvasCell {
+  char ch = ' ';
+  Glyph glyph = Glyph::none;
+  CellAttribute attribute = default_cell_attribute;
+  bool operator==(const CanvasCell&) const = default;
+};
+
+class Canvas {
+ public:
+  Canvas() = default;
+  Canvas(int rows, int columns);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  const CanvasCell& at(int row, int column) const { return cells_[row * columns_ + column]; }
+
+  // Drawing is limited to this rectangle (the whole canvas by default).
+  void set_clip(const CellRect& clip);
+  void clear_clip();
+
+  void put(int row, int column, CanvasCell cell);
+  // One character a cell; stops at the clip or the canvas edge.
+  void put_text(int row, int column, std::string_view text, CellAttribute attribute);
+  void fill(const CellRect& rect, char ch, CellAttribute attribute);
+  // A frame of line-drawing cells around the rectangle's edge.
+  void box(const CellRect& rect, CellAttribute attribute);
+
+  // Row text as plain characters (line drawing as - | +), for tests and snapshots.
+  std::string row_text(int row) const;
+
+ private:
+  bool inside(int row, int column) const;
+
+  int rows_ = 0;
+  int columns_ = 0;
+  std::vector<CanvasCell> cells_;
+  CellRect clip_;
+};
+
+}  // namespace platform::win::tty

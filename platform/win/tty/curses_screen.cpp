@@ -1,0 +1,218 @@
+#include "platform/win/tty/curses_screen.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/win/tty/key_decoder.h"
+
+namespace platform::win::tty {
+
+namespace {
+
+// Long enough for a terminal's escape sequence to arrive in one piece, short enough that a
+// lone Esc feels immediate.
+constexpr int escape_delay_ms = 25;
+
+SCREEN* g_screen = nullptr;
+
+int colour_of(int colour, bool foreground, bool defaults) {
+  // White on black is the window system's default: let the terminal's own colours show.
+  if (defaults && foreground && colour == 7) return -1;
+  if (defaults && !foreground && colour == 0) return -1;
+  static const int table[8] = {COLOR_BLACK, COLOR_RED,     COLOR_GREEN, COLOR_YELLOW,
+                               COLOR_BLUE,  COLOR_MAGENTA, COLOR_CYAN,  COLOR_WHITE};
+  return table[colour & 7];
+}
+
+attr_t curses_attributes(CellAttribute a, bool colours) {
+  attr_t out = A_NORMAL;
+  if (a & 0x40) out |= A_REVERSE;
+  if (a & 0x80) out |= A_BOLD;
+  if (a & underline_attribute) out |= A_UNDERLINE;
+  if (colours) {
+    int pair = 1 + (a & 7) + ((a >> 3) & 7) * 8;
+    if ((a & 0x3f) != default_cell_attribute && pair < COLOR_PAIRS) out |= COLOR_PAIR(pair);
+  }
+  return out;
+}
+
+chtype glyph_char(Glyph g, char ch) {
+  switch (g) {
+    case Glyph::horizontal: return ACS_HLINE;
+    case Glyph::vertical: return ACS_VLINE;
+    case Glyph::upper_left: return ACS_ULCORNER;
+    case Glyph::upper_right: return ACS_URCORNER;
+    case Glyph::lower_left: return ACS_LLCORNER;
+    case Glyph::lower_right: return ACS_LRCORNER;
+    case Glyph::none: break;
+  }
+  return static_cast<unsigned char>(ch);
+}
+
+int tty_key_of(int ch) {
+  if (ch >= KEY_F(1) && ch <= KEY_F(24)) return tty_function_1 + (ch - KEY_F(1));
+  switch (ch) {
+    case KEY_UP: return tty_up;
+    case KEY_DOWN: return tty_down;
+    case KEY_LEFT: return tty_left;
+    case KEY_RIGHT: return tty_right;
+    case KEY_HOME: return tty_home;
+    case KEY_END: return tty_end;
+    case KEY_PPAGE: return tty_page_up;
+    case KEY_NPAGE: return tty_page_down;
+    case KEY_IC: return tty_insert;
+    case KEY_DC: return tty_delete;
+    case KEY_BACKSPACE: return tty_backspace;
+    case KEY_ENTER: return tty_enter;
+    case KEY_BTAB: return tty_back_tab;
+    case KEY_SLEFT: return tty_shift_left;
+    case KEY_SRIGHT: return tty_shift_right;
+    case KEY_SHOME: return tty_shift_home;
+    case KEY_SEND: return tty_shift_end;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+CursesScreen::~CursesScreen() { close(); }
+
+bool CursesScreen::open() {
+  if (open_) return true;
+  g_screen = newterm(nullptr, stdout, stdin);
+  if (!g_screen) return false;
+  set_term(g_screen);
+  open_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(escape_delay_ms);
+  if (has_colors()) {
+    start_color();
+    bool defaults = use_default_colors() == OK;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 8; ++fg) {
+        int pair = 1 + fg + bg * 8;
+        if (pair >= COLOR_PAIRS) continue;
+        init_pair(static_cast<short>(pair), static_cast<short>(colour_of(fg, true, defaults)),
+                  static_cast<short>(colour_of(bg, false, defaults)));
+      }
+    }
+    colours_ = true;
+  }
+  // Raw presses and releases: double clicks are told apart by the backend, so curses need not
+  // hold a press back to see whether a click follows.
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED
+#ifdef BUTTON5_PRESSED
+                | BUTTON5_PRESSED
+#endif
+            ,
+            nullptr);
+  return true;
+}
+
+void CursesScreen::close() {
+  if (!open_) return;
+  if (!released_) endwin();
+  delscreen(g_screen);
+  g_screen = nullptr;
+  open_ = false;
+  released_ = false;
+}
+
+int CursesScreen::rows() const { return open_ ? LINES : 0; }
+int CursesScreen::columns() const { return open_ ? COLS : 0; }
+
+void CursesScreen::update_size() {
+  if (!open_ || released_) return;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resize_term(ws.ws_row, ws.ws_col);
+  }
+  clearok(curscr, TRUE);
+}
+
+void CursesScreen::draw(const Canvas& canvas, ViewOffset offset, const CellRect& cursor) {
+  if (!open_ || released_) return;
+  for (int r = 0; r < LINES; ++r) {
+    for (int c = 0; c < COLS; ++c) {
+      int cr = offset.row + r;
+      int cc = offset.column + c;
+      chtype ch = ' ';
+      if (cr < canvas.rows() && cc < canvas.columns()) {
+        const CanvasCell& cell = canvas.at(cr, cc);
+        ch = glyph_char(cell.glyph, cell.ch) | curses_attributes(cell.attribute, colours_);
+      }
+      mvaddch(r, c, ch);
+    }
+  }
+  int row = cursor.row - offset.row;
+  int column = cursor.column - offset.column;
+  if (cursor.row >= 0 && row >= 0 && row < LINES && column >= 0 && column < COLS) {
+    move(row, column);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+std::vector<ScreenInput> CursesScreen::read_pending() {
+  std::vector<ScreenInput> out;
+  if (!open_ || released_) return out;
+  for (;;) {
+    int ch = getch();
+    if (ch == ERR) break;
+    if (ch == KEY_MOUSE) {
+      MEVENT event{};
+      if (getmouse(&event) != OK) continue;
+      MouseInput m{event.y, event.x, MouseKind::press};
+      if (event.bstate & BUTTON1_PRESSED) {
+        m.kind = MouseKind::press;
+      } else if (event.bstate & BUTTON1_RELEASED) {
+        m.kind = MouseKind::release;
+      } else if (event.bstate & BUTTON4_PRESSED) {
+        m.kind = MouseKind::wheel_up;
+#ifdef BUTTON5_PRESSED
+      } else if (event.bstate & BUTTON5_PRESSED) {
+        m.kind = MouseKind::wheel_down;
+#endif
+      } else {
+        continue;
+      }
+      out.push_back(ScreenInput{0, m});
+      continue;
+    }
+    if (ch == KEY_RESIZE) continue;  // sizes come from our own SIGWINCH watch
+    if (ch >= 0 && ch < 256) {
+      out.push_back(ScreenInput{ch, std::nullopt});
+      continue;
+    }
+    int key = tty_key_of(ch);
+    if (key) out.push_back(ScreenInput{key, std::nullopt});
+  }
+  return out;
+}
+
+void CursesScreen::release() {
+  if (!open_ || released_) return;
+  def_prog_mode();
+  endwin();
+  fflush(stdout);
+  released_ = true;
+}
+
+void CursesScreen::reclaim() {
+  if (!open_ || !released_) return;
+  reset_prog_mode();
+  released_ = false;
+  update_size();
+}
+
+}  // namespace platform::win::tty

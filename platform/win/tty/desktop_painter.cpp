@@ -1,0 +1,238 @@
+#include "platform/win/tty/desktop_painter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/win/tty/control_painter.h"
+#include "platform/win/tty/mnemonic.h"
+
+namespace platform::win::tty {
+
+namespace {
+
+constexpr CellAttribute normal = default_cell_attribute;
+constexpr CellAttribute caption_active = cell_attribute(7, 0, true, true);
+constexpr CellAttribute caption_inactive = cell_attribute(7, 0, true);
+constexpr int icon_label_width = 16;
+constexpr const char* system_menu_marker = "[-]";
+
+bool has_menu_bar(const Window& w) { return w.kind == WindowKind::frame && !w.menu.items.empty(); }
+
+bool shown(const Window* w) { return w && !w->destroyed && w->visible; }
+
+void paint_caption(Canvas& canvas, const Window& w, const WindowPlace& place, bool active,
+                   std::vector<HitRegion>& hits_r) {
+  const CellRect& r = place.caption;
+  CellAttribute a = active ? caption_active : caption_inactive;
+  bool framed = w.kind == WindowKind::dialog;
+  if (!framed) canvas.fill(r, ' ', a);
+  int inner_left = r.column + (framed ? 1 : 0);
+  int inner_width = r.columns - (framed ? 2 : 0);
+  bool marker = !w.system_menu.items.empty() && inner_width > 8;
+  if (marker) canvas.put_text(r.row, inner_left, system_menu_marker, a);
+  std::string text = " " + w.caption + " ";
+  int room = inner_width - (marker ? 8 : 0);
+  if (room > 2 && !w.caption.empty()) {
+    if (static_cast<int>(text.size()) > room) text = text.substr(0, room);
+    int column = r.column + (r.columns - static_cast<int>(text.size())) / 2;
+    canvas.put_text(r.row, column, text, a);
+  }
+  hits_r.push_back(HitRegion{r, HitKind::caption, w.hwnd, 0, marker ? 0 : -1});
+}
+
+void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int width,
+                    std::vector<HitRegion>& hits_r) {
+  canvas.fill(CellRect{row, column, 1, width}, ' ', normal);
+  int at = column + 1;
+  for (int i = 0; i < static_cast<int>(w.menu.items.size()); ++i) {
+    const MenuItem& item = w.menu.items[i];
+    if (item.separator) continue;
+    MnemonicLabel m = parse_mnemonic(item.text);
+    int n = static_cast<int>(m.text.size());
+    canvas.put_text(row, at, m.text, normal);
+    if (m.marked >= 0) {
+      canvas.put(row, at + m.marked,
+                 CanvasCell{m.text[m.marked], Glyph::none, normal | underline_attribute});
+    }
+    hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
+    at += n + 2;
+  }
+}
+
+// The window's own cells; in a dialog, cells left unpainted (0) let the controls show.
+void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool transparent) {
+  const CellGrid& g = w.grid;
+  for (int r = 0; r < g.rows && r < w.height; ++r) {
+    for (int c = 0; c < g.columns && c < w.width; ++c) {
+      const Cell& cell = g.at(r, c);
+      if (cell.ch == 0 && transparent) continue;
+      char ch = cell.ch == 0 ? ' ' : cell.ch;
+      if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
+      canvas.put(place.client_row + r, place.client_column + c,
+                 CanvasCell{ch, Glyph::none, cell.attribute});
+    }
+  }
+}
+
+void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
+                  const WindowPlace& place, bool active, DesktopPicture& picture) {
+  canvas.fill(place.outer, ' ', normal);
+  picture.hits.push_back(HitRegion{place.outer, HitKind::window, w.hwnd, 0, -1});
+  if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
+  paint_caption(canvas, w, place, active, picture.hits);
+  if (has_menu_bar(w)) {
+    paint_menu_bar(canvas, w, place.caption.row + 1, place.outer.column, place.outer.columns,
+                   picture.hits);
+  }
+  CellRect client{place.client_row, place.client_column, w.height, w.width};
+  canvas.set_clip(client);
+  if (w.kind == WindowKind::dialog) {
+    for (HWND child : w.children) {
+      const Window* c = source.window(child);
+      if (!shown(c)) continue;
+      ControlPaint paint;
+      paint.control = c;
+      paint.top_level = w.hwnd;
+      paint.origin_row = place.client_row;
+      paint.origin_column = place.client_column;
+      paint.focused = active && w.focus == child;
+      if (c->control == ControlKind::icon) paint.icon = source.icon(c->caption);
+      CellRect cursor = paint_control(canvas, paint, picture.hits);
+      if (paint.focused) {
+        picture.target.focus = control_rect(paint);
+        if (cursor.row >= 0) picture.cursor = cursor;
+      }
+    }
+  }
+  paint_grid(canvas, w, place, w.kind == WindowKind::dialog);
+  canvas.clear_clip();
+  if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
+    // The terminal window: its cursor row is the focus, and its prompt rows at the bottom
+    // matter more than its title at the top.
+    picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
+    picture.target.focus = CellRect{picture.cursor.row, client.column, 1, 1};
+    picture.target.prefer_end = true;
+  }
+}
+
+}  // namespace
+
+CellRect icon_size(const IconTemplate* icon, std::string_view caption) {
+  int width = std::min(icon_label_width, static_cast<int>(caption.size()));
+  int rows = 1;
+  if (icon) {
+    for (const std::string& line : icon->art) width = std::max(width, static_cast<int>(line.size()));
+    rows += static_cast<int>(icon->art.size());
+  } else {
+    rows += 1;  // a "[name]" box line in place of the art
+  }
+  return CellRect{0, 0, rows, std::max(width, 4)};
+}
+
+WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_rows,
+                         int screen_columns) {
+  WindowPlace place;
+  bool framed = w.kind == WindowKind::dialog;
+  int rows = w.height + (framed ? 2 : 1 + (has_menu_bar(w) ? 1 : 0));
+  int columns = w.width + (framed ? 2 : 0);
+  int row = std::max(0, w.y);
+  int column = std::max(0, w.x);
+  if (framed && w.x == 0 && w.y == 0) {
+    CellRect around = owner ? owner->outer : CellRect{0, 0, screen_rows, screen_columns};
+    row = std::max(0, around.row + (around.rows - rows) / 2);
+    column = std::max(0, around.column + (around.columns - columns) / 2);
+  }
+  place.outer = CellRect{row, column, rows, std::max(columns, 1)};
+  place.caption = CellRect{row, column, 1, place.outer.columns};
+  place.client_row = row + 1 + (has_menu_bar(w) ? 1 : 0);
+  place.client_column = column + (framed ? 1 : 0);
+  return place;
+}
+
+DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
+                             const MenuPopup* menu) {
+  DesktopPicture picture;
+  std::vector<HWND> order;
+  std::vector<HWND> icons;
+  for (HWND hwnd : source.top_levels()) {
+    const Window* w = source.window(hwnd);
+    if (!shown(w)) continue;
+    (w->minimized ? icons : order).push_back(hwnd);
+  }
+  // Keys go to the active window; when it is hidden or an icon, to the newest shown window.
+  HWND active = source.active();
+  if (std::find(order.begin(), order.end(), active) == order.end()) {
+    active = order.empty() ? 0 : order.back();
+  } else {
+    order.erase(std::find(order.begin(), order.end(), active));
+    order.push_back(active);
+  }
+  picture.focus_window = active;
+
+  int content_rows = screen_rows;
+  int content_columns = screen_columns;
+  for (HWND hwnd : order) {
+    const Window& w = *source.window(hwnd);
+    auto owner = picture.places.find(w.owner);
+    WindowPlace place = place_window(w, owner == picture.places.end() ? nullptr : &owner->second,
+                                     screen_rows, screen_columns);
+    picture.places[hwnd] = place;
+    content_rows = std::max(content_rows, place.outer.bottom());
+    content_columns = std::max(content_columns, place.outer.right());
+  }
+  int icon_rows = 0;
+  for (HWND hwnd : icons) {
+    const Window& w = *source.window(hwnd);
+    std::string name = w.drawn_icon.empty() ? w.icon : w.drawn_icon;
+    icon_rows = std::max(icon_rows, icon_size(source.icon(name), w.caption).rows);
+  }
+  picture.canvas = Canvas(content_rows, content_columns);
+  Canvas& canvas = picture.canvas;
+
+  for (HWND hwnd : order) {
+    const Window& w = *source.window(hwnd);
+    const WindowPlace& place = picture.places[hwnd];
+    bool is_active = hwnd == active;
+    if (is_active) {
+      picture.target.window = place.outer;
+      picture.target.focus = place.caption;
+    }
+    paint_window(source, canvas, w, place, is_active, picture);
+  }
+
+  // Icons along the bottom of the desktop, left to right, as a minimized window shows.
+  int column = 1;
+  for (HWND hwnd : icons) {
+    const Window& w = *source.window(hwnd);
+    std::string name = w.drawn_icon.empty() ? w.icon : w.drawn_icon;
+    const IconTemplate* icon = source.icon(name);
+    CellRect size = icon_size(icon, w.caption);
+    CellRect r{content_rows - icon_rows, column, size.rows, size.columns};
+    canvas.fill(r, ' ', normal);
+    if (icon) {
+      for (int i = 0; i < static_cast<int>(icon->art.size()); ++i) {
+        canvas.put_text(r.row + i, r.column, icon->art[i], normal);
+      }
+    } else {
+      canvas.put_text(r.row, r.column, "[" + name + "]", normal);
+    }
+    std::string label = w.caption.substr(0, icon_label_width);
+    CellAttribute a = hwnd == source.active() ? caption_active : normal;
+    canvas.put_text(r.bottom() - 1, r.column, label, a);
+    picture.hits.push_back(HitRegion{r, HitKind::icon, hwnd, 0, -1});
+    if (active == 0 && hwnd == source.active()) {
+      picture.target.window = r;
+      picture.target.focus = r;
+    }
+    column += size.columns + 2;
+  }
+
+  if (menu) {
+    paint_menu(canvas, *menu, picture.hits);
+    picture.target.focus = menu_rect(*menu);
+    picture.cursor = CellRect{-1, -1, 0, 0};
+  }
+  return picture;
+}
+
+}  // namespace platform::win::tty

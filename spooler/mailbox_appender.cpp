@@ -1,0 +1,79 @@
+#include "spooler/mailbox_appender.h"
+
+#include <cerrno>
+
+#include "platform/fs/dos_fs.h"
+
+namespace {
+
+// The reader holds the lock only while it copies or rewrites the mailbox.
+constexpr std::chrono::seconds lock_wait{60};
+
+}  // namespace
+
+bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait, true); }
+
+int MailboxAppender::open(const std::string& path) {
+  path_ = path;
+  two_control_a_ = false;
+  bool absent = true;
+  if (auto existing = platform::DosFile::open(path, "rb")) {
+    unsigned char head[2] = {0, 0};
+    size_t got = existing->read(head, 2);
+    absent = got >= 1 && head[0] == 26;
+    two_control_a_ = got == 2 && head[0] == 1 && head[1] == 1;
+  }
+  if (!lock()) return absent ? -1 : 0;
+  auto file = platform::DosFile::open(path, absent ? "w" : "a");
+  lock_.release();
+  if (!file) return absent ? -1 : 0;
+  return file->close() ? 1 : (absent ? -1 : 0);
+}
+
+bool MailboxAppender::begin_message() {
+  if (!lock()) return false;
+  // Reopened under the lock: the reader may have replaced the file since the last message.
+  file_ = platform::DosFile::open(path_, "a");
+  if (!file_) {
+    lock_.release();
+    return false;
+  }
+  size_before_ = file_->size();
+  return size_before_ >= 0;
+}
+
+bool MailboxAppender::write(std::string_view bytes) {
+  return file_ && file_->write(bytes) == bytes.size() && !file_->error();
+}
+
+bool MailboxAppender::end_message() {
+  if (!file_) return false;
+  if (!file_->flush()) {
+    abandon_message();
+    return false;
+  }
+  bool closed = file_->close();
+  file_.reset();
+  if (!closed) {
+    platform::truncate_file(path_, static_cast<uint64_t>(size_before_));
+    lock_.release();
+    return false;
+  }
+  lock_.release();
+  return true;
+}
+
+void MailboxAppender::abandon_message() {
+  if (file_) {
+    // What is still buffered belongs to the message being dropped.
+    file_->truncate(size_before_);
+    file_.reset();
+    platform::truncate_file(path_, static_cast<uint64_t>(size_before_));
+  }
+  lock_.release();
+}
+
+bool MailboxAppender::sync() {
+  auto file = platform::DosFile::open(path_, "a");
+  return file && file->sync() && file->close();
+}

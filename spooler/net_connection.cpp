@@ -1,0 +1,142 @@
+#include "spooler/net_connection.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/net/host_port.h"
+
+HostAndPort host_and_port(std::string_view text, uint16_t default_port) {
+  HostAndPort out{std::string(text), default_port};
+  std::string name;
+  int port = 0;
+  if (platform::split_host_port(text, default_port, name, port)) {
+    out.host = name;
+    out.port = static_cast<uint16_t>(port);
+  }
+  return out;
+}
+
+std::string NetConnection::open(std::string_view host_text, uint16_t port) {
+  close();
+  if (int code = transport_.start_up(); code != 0)
+    return message_printf("Could not startup winsock.dll\nError code %d\n", code);
+  HostAndPort where = host_and_port(host_text, port);
+  if (trace) list_.message(message_printf("Call gethostbyname(%s)\n", where.host.c_str()));
+  bool numeric = !where.host.empty() && std::isdigit(static_cast<unsigned char>(where.host[0]));
+  if (numeric)
+    list_.message(message_printf("Looking up numeric address '%s'\n", where.host.c_str()));
+  if (!transport_.resolve(where.host, numeric)) {
+    std::string text = message_printf("\nnet_connect %s: unknown host\nerror: %s\n",
+                                      where.host.c_str(), error_text().c_str());
+    transport_.close();
+    return text;
+  }
+  if (trace) list_.message("Socket()\n");
+  int handle = transport_.open_socket();
+  if (handle < 0) {
+    std::string text = message_printf("\nnet_connect socket error (%s)\n", error_text().c_str());
+    transport_.close();
+    return text;
+  }
+  if (trace) list_.message(message_printf("connect(%d)\n", handle));
+  if (!transport_.connect(where.port)) {
+    std::string text = message_printf("\nnet_connect connect error(%s)", error_text().c_str());
+    transport_.close();
+    return text;
+  }
+  open_ = true;
+  broken_ = false;
+  output_count_ = 0;
+  input_count_ = input_pos_ = 0;
+  pending_cr_ = false;
+  return {};
+}
+
+void NetConnection::store(char c) {
+  output_[output_count_++] = c;
+  if (output_count_ > output_size - 2) flush();
+}
+
+void NetConnection::store_text(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') {
+      store('\r');
+      store('\n');
+    } else if (c == '\r') {
+      store('\r');
+      store('\0');
+    } else {
+      store(c);
+    }
+  }
+}
+
+void NetConnection::write_text(std::string_view text) {
+  if (trace) list_.message(text);
+  store_text(text);
+}
+
+void NetConnection::write_secret(std::string_view text) { store_text(text); }
+
+void NetConnection::write_byte(char c) {
+  if (trace) list_.message(std::string_view(&c, 1));
+  store(c);
+}
+
+bool NetConnection::flush() {
+  size_t sent = 0;
+  while (is_open() && sent < output_count_) {
+    long n = transport_.send(output_ + sent, output_count_ - sent);
+    if (n <= 0) {
+      broken_ = true;
+      break;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  output_count_ = 0;
+  return is_open();
+}
+
+long NetConnection::read_line(std::string& line_r, size_t max) {
+  flush();
+  line_r.clear();
+  if (!is_open()) return -1;
+  for (;;) {
+    if (line_r.size() >= max) return static_cast<long>(line_r.size());
+    if (input_pos_ == input_count_) {
+      long got = transport_.receive(input_, input_size);
+      if (got <= 0) return -1;
+      input_count_ = static_cast<size_t>(got);
+      input_pos_ = 0;
+    }
+    char c = input_[input_pos_++];
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (c == '\n') break;
+      line_r += '\r';
+      if (c == '\r') {
+        pending_cr_ = true;
+        continue;
+      }
+      line_r += c;
+    } else if (c == '\r') {
+      pending_cr_ = true;
+    } else {
+      line_r += c;
+    }
+  }
+  line_r += '\n';
+  return static_cast<long>(line_r.size());
+}
+
+void NetConnection::close() {
+  if (open_) {
+    flush();
+    transport_.close();
+    open_ = false;
+  }
+}
+
+std::string NetConnection::error_text() const {
+  return message_printf("Got winsock error code %d", transport_.last_error());
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The network layer under the SMTP sender and the POP3 retriever: one TCP connection, a
+// buffered writer that sends "\n" as CR LF, and a line reader that turns CR LF back into "\n".
+//
+// open() returns an empty string on success, else the message text the caller reports.
+// read_line() returns the length of the line it stored (with its "\n"), or -1 when the
+// connection failed or the peer closed it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "spooler/message_list.h"
+#include "spooler/transport.h"
+
+// "name:port" splits into name and port; a plain name keeps `default_port`. Text that is no
+// valid name:port stays the host name whole.
+struct HostAndPort {
+  std::string host;
+  uint16_t port = 0;
+};
+HostAndPort host_and_port(std::string_view text, uint16_t default_port);
+
+class NetConnection {
+ public:
+  NetConnection(Transport& transport, MessageList& list) : transport_(transport), list_(list) {}
+  ~NetConnection() { close(); }
+  NetConnection(const NetConnection&) = delete;
+  NetConnection& operator=(const NetConnection&) = delete;
+
+  // `host` may carry ":port"; otherwise `port` is used.
+  std::string open(std::string_view host, uint16_t port);
+  // False once closed, or once a send has failed.
+  bool is_open() const { return open_ && !broken_; }
+
+  // Appends text: each "\n" goes out as CR LF, each "\r" as CR NUL. Echoed when tracing.
+  void write_text(std::string_view text);
+  // Like write_text, but never echoed: for passwords.
+  void write_secret(std::string_view text);
+  // One byte, unchanged.
+  void write_byte(char c);
+  // Sends the whole output buffer; false when a send failed (the rest is dropped).
+  bool flush();
+  // Flushes, then reads one line. A line longer than `max` bytes comes back in pieces of `max`
+  // bytes; only the last piece ends in "\n".
+  long read_line(std::string& line_r, size_t max = 1024);
+  // Flushes and closes; harmless when closed.
+  void close();
+
+  // "Got winsock error code %d" for the last failure.
+  std::string error_text() const;
+
+  bool trace = false;  // echo what is written, and the connection steps
+  bool debug = false;  // the protocol readers' diagnostics
+
+ private:
+  static constexpr size_t output_size = 5120;
+  static constexpr size_t input_size = 256;
+
+  void store(char c);
+  void store_text(std::string_view text);
+
+  Transport& transport_;
+  MessageList& list_;
+  bool open_ = false;
+  bool broken_ = false;
+  char output_[output_size];
+  size_t output_count_ = 0;
+  char input_[input_size];
+  size_t input_count_ = 0;
+  size_t input_pos_ = 0;
+  bool pending_cr_ = false;
+};

@@ -1,0 +1,64 @@
+#include "spooler/pop3_arguments.h"
+
+#include <cstdlib>
+
+#include "spooler/message_list.h"
+
+namespace {
+
+// A value written in double quotes loses them: callers that start the command without a
+// shell pass them through.
+std::string unquoted(std::string value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& args_r,
+                         std::string& problem_r) {
+  args_r = Pop3Arguments{};
+  problem_r.clear();
+  if (words.size() < 3) return 0;
+  const std::string program = words[0];
+  size_t w = 1;
+  for (; w < words.size() && words[w].size() > 1 && words[w][0] == '-'; ++w) {
+    const std::string& word = words[w];
+    for (size_t i = 1; i < word.size(); ++i) {
+      char letter = word[i];
+      if (letter == 'd') {
+        if (args_r.delete_after) return 0;
+        args_r.delete_after = true;
+        continue;
+      }
+      if (letter == 'v') {
+        args_r.version = true;
+        return 1;
+      }
+      if (letter != 'f' && letter != 'u' && letter != 'p') {
+        problem_r = message_printf("%s: unknown option -%c\n", program.c_str(), letter);
+        return 0;
+      }
+      std::string value;
+      if (i + 1 < word.size()) {
+        value = word.substr(i + 1);
+      } else if (w + 1 < words.size()) {
+        value = words[++w];
+      } else {
+        return 0;
+      }
+      if (letter == 'p') {
+        args_r.password = value;
+      } else {
+        args_r.user = unquoted(value);
+      }
+      break;  // the value took the rest of the word
+    }
+  }
+  if (w + 2 > words.size()) return 0;
+  args_r.mailbox = words[w];
+  args_r.host = words[w + 1];
+  if (w + 2 < words.size()) args_r.debug_value = std::atoi(words[w + 2].c_str());
+  return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The command line of the POP3 retriever:
+//   pop3 [-d] [-f user | -u user] [-p password] [-v] <mailbox file> <host> [debug value]
+// Option letters may share a word; a letter that takes a value takes the rest of its word or
+// else the next word.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Pop3Arguments {
+  bool delete_after = false;
+  std::string user;                     // "-f" or "-u"; empty when neither was given
+  std::optional<std::string> password;  // "-p"; absent when not given
+  std::string mailbox;
+  std::string host;
+  std::optional<int> debug_value;
+  bool version = false;  // "-v": show the version and stop
+};
+
+// 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is
+// empty).
+int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& args_r,
+                         std::string& problem_r);

@@ -1,0 +1,17 @@
+#pragma once
+// The pop3 program: the retriever with its command line, for callers outside the spooler (the
+// reader's own fetch starts it and waits).
+//
+// The password comes from "-p VALUE", or from one line of standard input with "-p -", or else
+// from the environment variable POP3_PASSWORD, so that it need not show in the process list.
+// Lines for the message list go to `out`, error reports to `err` and, because the reader looks
+// there, to the file "pop.err" in the current directory (removed at the start of every run).
+//
+// Returns the retriever's error code: 0 success, 1 failure, 13 refused by the server.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+int pop3_command(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
+                 std::ostream& err);

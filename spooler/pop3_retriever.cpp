@@ -1,0 +1,325 @@
+#include "spooler/pop3_retriever.h"
+
+#include <cassert>
+#include <cctype>
+#include <ctime>
+
+namespace {
+
+constexpr uint16_t pop3_port = 110;
+constexpr size_t reply_line_max = 518;
+constexpr size_t text_piece_max = 1024;
+constexpr const char* version_text = "POP3 version 1.1, 6-Nov-92\n";
+
+long reply_number(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  long n = 0;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+    n = n * 10 + (line[i++] - '0');
+  return n;
+}
+
+}  // namespace
+
+const char* pop3_state_name(Pop3State state) {
+  switch (state) {
+    case Pop3State::greeting:
+      return "greeting";
+    case Pop3State::user:
+      return "user";
+    case Pop3State::pass:
+      return "pass";
+    case Pop3State::stat:
+      return "stat";
+    case Pop3State::retr:
+      return "retr";
+    case Pop3State::store:
+      return "store";
+    case Pop3State::dele:
+      return "dele";
+    case Pop3State::quit:
+      return "quit";
+    case Pop3State::done:
+      return "done";
+    case Pop3State::failed:
+      return "failed";
+  }
+  return "?";
+}
+
+int Pop3Retriever::usage(const std::string& problem) {
+  if (!problem.empty()) list_.message(problem);
+  list_.message("usage: pop3 [-dfFOLDER pPASSWD] <loc_file> <host> [dbg]\n");
+  list_.message(version_text);
+  list_.message("\tSwitches: -d delete msgs from folder\n");
+  list_.message("\t\t  -f use <folder> instead of default mailbox\n");
+  error_text_ = "\t\t  -p take password from next argument.";
+  error_code_ = 1;
+  return finish();
+}
+
+int Pop3Retriever::retrieve(const std::vector<std::string>& words) {
+  error_code_ = 0;
+  error_text_.clear();
+  Pop3Arguments args;
+  std::string problem;
+  if (pop3_parse_arguments(words, args, problem) != 1) return usage(problem);
+  return retrieve_parsed(args);
+}
+
+std::string Pop3Retriever::separator_line() const {
+  if (mailbox_.two_control_a()) return "\x01\x01\n";
+  char date[64];
+  std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
+  return std::string("From mailer-daemon ") + date + "\n";
+}
+
+int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
+  args_ = args;
+  message_count_ = 0;
+  message_size_ = 0;
+  current_ = 0;
+  quit_sent_ = false;
+  done_ = false;
+  stored_any_ = false;
+  error_code_ = 0;
+  error_text_.clear();
+  state_ = Pop3State::greeting;
+  net_.close();
+
+  if (args_.version) {
+    list_.message(version_text);
+    return 0;
+  }
+  if (args_.debug_value) {
+    net_.debug = (*args_.debug_value & 1) != 0;
+    net_.trace = (*args_.debug_value & 2) != 0;
+    list_.message(message_printf("Debug mode: %d\n", *args_.debug_value & 1));
+  }
+  std::string failure = net_.open(args_.host, pop3_port);
+  if (!failure.empty()) {
+    error_text_ =
+        "\n\nPOP ERROR\nCould not connect to the pop3 server " + args_.host + "\n" + failure + "\n";
+    error_code_ = 1;
+    state_ = Pop3State::failed;
+    return finish();
+  }
+  switch (mailbox_.open(args_.mailbox)) {
+    case 0:
+      error_text_ =
+          "\n\nPOP ERROR\n554 Can't open local file (" + args_.mailbox + ")for append\n\n";
+      error_code_ = 1;
+      state_ = Pop3State::failed;
+      return finish();
+    case -1:
+      error_text_ = "\n\nPOP ERROR\n554 Can't open file " + args_.mailbox + " for writing\n";
+      error_code_ = 1;
+      state_ = Pop3State::failed;
+      return finish();
+    default:
+      break;
+  }
+  separator_ = separator_line();
+  if (args_.user.empty()) args_.user = "nobody";
+
+  enter(Pop3State::greeting);
+  while (state_ != Pop3State::done && state_ != Pop3State::failed) {
+    bool ok = true;
+    switch (state_) {
+      case Pop3State::stat:
+        ok = read_reply(Expect::count);
+        break;
+      case Pop3State::retr:
+        ok = read_reply(Expect::size);
+        break;
+      case Pop3State::store:
+        ok = store_message();
+        break;
+      case Pop3State::quit:
+        break;  // its reply was read on entering
+      default:
+        ok = read_reply(Expect::plain);
+        break;
+    }
+    if (!ok) {
+      if (state_ == Pop3State::user) {
+        error_text_ = "Username " + args_.user + " is unknown to the pop server.";
+      } else if (state_ == Pop3State::pass) {
+        error_text_ = "Password for username " + args_.user + " not accepted.";
+      } else if (state_ == Pop3State::stat) {
+        error_text_ = "Failed to get message count.";
+      }
+      if (error_code_ == 0) error_code_ = 1;
+    }
+    enter(next_state(ok));
+  }
+  return finish();
+}
+
+int Pop3Retriever::finish() {
+  if (error_code_ == 0) error_text_ = "250 OK\n";
+  if (error_code_ != 0) list_.error_report("\n\nPOP ERROR\n\n" + error_text_ + "\n\n");
+  net_.close();
+  return error_code_;
+}
+
+void Pop3Retriever::send_quit() {
+  quit_sent_ = true;
+  net_.write_text("QUIT\n");
+  read_reply(Expect::plain);
+}
+
+void Pop3Retriever::enter(Pop3State state) {
+  state_ = state;
+  if (net_.trace) list_.message(message_printf("POP3 state %s\n", pop3_state_name(state)));
+  switch (state) {
+    case Pop3State::greeting:
+    case Pop3State::store:
+    case Pop3State::failed:
+    case Pop3State::done:
+      break;
+    case Pop3State::user:
+      net_.write_text("USER " + args_.user + "\n");
+      break;
+    case Pop3State::pass:
+      net_.write_secret("PASS " + args_.password.value_or("") + "\n");
+      break;
+    case Pop3State::stat:
+      net_.write_text("STAT\n");
+      break;
+    case Pop3State::retr:
+      ++current_;
+      list_.progress(current_, message_count_);
+      net_.write_text(message_printf("RETR %d\n", current_));
+      break;
+    case Pop3State::dele:
+      net_.write_text(message_printf("DELE %d\n", current_));
+      break;
+    case Pop3State::quit:
+      list_.clear_progress();
+      done_ = true;
+      // The server forgets the deleted messages at QUIT: what they became must be on disk.
+      if (stored_any_ && args_.delete_after) mailbox_.sync();
+      if (!quit_sent_) send_quit();
+      break;
+  }
+}
+
+Pop3State Pop3Retriever::next_state(bool ok) const {
+  if (!ok) return Pop3State::failed;
+  switch (state_) {
+    case Pop3State::greeting:
+      return Pop3State::user;
+    case Pop3State::user:
+      return Pop3State::pass;
+    case Pop3State::pass:
+      return Pop3State::stat;
+    case Pop3State::stat:
+      return message_count_ > 0 ? Pop3State::retr : Pop3State::quit;
+    case Pop3State::retr:
+      return Pop3State::store;
+    case Pop3State::store:
+      if (args_.delete_after) return Pop3State::dele;
+      [[fallthrough]];
+    case Pop3State::dele:
+      return current_ < message_count_ ? Pop3State::retr : Pop3State::quit;
+    case Pop3State::quit:
+      return Pop3State::done;
+    case Pop3State::done:
+    case Pop3State::failed:
+      break;
+  }
+  assert(!"no transition out of a final state");
+  return Pop3State::failed;
+}
+
+bool Pop3Retriever::read_reply(Expect expect) {
+  if (net_.debug) list_.message(message_printf("pop_expect(%c)\n", static_cast<char>(expect)));
+  net_.flush();
+  std::string line;
+  for (;;) {
+    if (net_.read_line(line, reply_line_max) < 0) {
+      if (done_) {
+        if (net_.debug)
+          list_.message("pop_expect: Couldnt get input line,\tbut transfer successful\n");
+        error_text_ = "250 OK\n";
+        return true;
+      }
+      if (!quit_sent_) {
+        if (net_.debug) list_.message("pop_expect: TGets failed\n");
+        error_text_ = "451 Receive timeout\n";
+        error_code_ = 1;
+        net_.close();
+      }
+      return false;
+    }
+    // An over-long reply line is cut; its tail is not a reply of its own.
+    std::string tail = line;
+    while (!tail.empty() && tail.back() != '\n' && net_.read_line(tail, reply_line_max) >= 0) {
+    }
+    if (line == "\n") continue;
+    if (line[0] == '-') {
+      if (quit_sent_) return false;
+      if (net_.debug)
+        list_.message(message_printf("pop_expected: %c, got \"-\"\n", static_cast<char>(expect)));
+      error_text_ = line;
+      send_quit();
+      if (error_code_ == 0) error_code_ = 13;
+      net_.close();
+      return false;
+    }
+    if (line[0] != '+' && line.size() > 3 && line[3] == '-') continue;
+    if (expect == Expect::count) message_count_ = static_cast<int>(reply_number(line));
+    if (expect == Expect::size) message_size_ = reply_number(line);
+    return true;
+  }
+}
+
+bool Pop3Retriever::store_message() {
+  if (!mailbox_.begin_message()) {
+    error_text_ = "file write error\n";
+    error_code_ = 1;
+    net_.close();
+    return false;
+  }
+  bool at_line_start = true;
+  bool wrote_any = false;
+  bool write_ok = true;
+  std::string piece;
+  for (;;) {
+    if (net_.read_line(piece, text_piece_max) < 0) {
+      mailbox_.abandon_message();
+      error_text_ = "Network connection lost.\n";
+      error_code_ = 1;
+      net_.close();
+      return false;
+    }
+    bool starts_line = at_line_start;
+    at_line_start = piece.back() == '\n';
+    if (starts_line && piece == ".\n") break;
+    if (!wrote_any) {
+      write_ok = mailbox_.write(separator_) && write_ok;
+      wrote_any = true;
+    }
+    std::string_view text(piece);
+    if (starts_line && text[0] == '.') text.remove_prefix(1);
+    write_ok = mailbox_.write(text) && write_ok;
+    if (!write_ok) break;
+  }
+  if (write_ok && wrote_any && mailbox_.two_control_a()) write_ok = mailbox_.write(separator_);
+  if (!write_ok || !mailbox_.end_message()) {
+    if (write_ok) {
+      // end_message already cut the mailbox back
+    } else {
+      mailbox_.abandon_message();
+    }
+    error_text_ = "file write error\n";
+    error_code_ = 1;
+    net_.close();
+    return false;
+  }
+  stored_any_ = true;
+  return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The POP3 retriever: fetches every message waiting on a POP3 server (RFC 1939: USER, PASS,
+// STAT, RETR, DELE, QUIT) and appends each to a local mailbox, as a state machine.
+//
+// retrieve() takes the command-line words of the pop3 command and returns the error code:
+//   0 success, 1 failure, 13 refused by the server.
+// A failed run is reported through the message list's error report. The password is never
+// written to the message list, not even by the trace.
+
+#include <string>
+#include <vector>
+
+#include "spooler/mailbox_appender.h"
+#include "spooler/message_list.h"
+#include "spooler/net_connection.h"
+#include "spooler/pop3_arguments.h"
+
+enum class Pop3State { greeting, user, pass, stat, retr, store, dele, quit, done, failed };
+
+const char* pop3_state_name(Pop3State state);
+
+class Pop3Retriever {
+ public:
+  Pop3Retriever(NetConnection& net, MessageList& list) : net_(net), list_(list) {}
+  int retrieve(const std::vector<std::string>& words);
+  // The same with the arguments already parsed (the pop3 command settles the password first).
+  int retrieve_parsed(const Pop3Arguments& args);
+  Pop3State final_state() const { return state_; }
+
+ private:
+  enum class Expect { plain = 'p', count = 'c', size = 's' };
+
+  int usage(const std::string& problem);
+  void enter(Pop3State state);
+  Pop3State next_state(bool reply_ok) const;
+  bool read_reply(Expect expect);
+  void send_quit();
+  bool store_message();
+  std::string separator_line() const;
+  int finish();
+
+  NetConnection& net_;
+  MessageList& list_;
+  Pop3Arguments args_;
+  MailboxAppender mailbox_;
+  std::string separator_;
+  int message_count_ = 0;
+  long message_size_ = 0;
+  int current_ = 0;
+  bool quit_sent_ = false;
+  bool done_ = false;
+  bool stored_any_ = false;
+  int error_code_ = 0;
+  std::string error_text_;
+  Pop3State state_ = Pop3State::greeting;
+};

@@ -1,0 +1,358 @@
+#include "spooler/smtp_sender.h"
+
+#include <cassert>
+#include <cctype>
+#include <memory>
+
+#include "common/spool_words.h"
+#include "platform/fs/dos_file.h"
+
+namespace {
+
+constexpr uint16_t smtp_port = 25;
+constexpr size_t text_line_max = 1019;
+constexpr size_t recipient_line_max = 254;
+constexpr size_t reply_line_max = 540;
+constexpr int progress_steps = 5;
+constexpr int progress_bytes = 129;
+
+bool needs_escape(unsigned char c) {
+  if (c < 32 || c >= 127) return true;
+  switch (c) {
+    case '"':
+    case '(':
+    case ')':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '>':
+    case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_escaped(std::string& out, std::string_view part) {
+  for (char c : part) {
+    if (needs_escape(static_cast<unsigned char>(c))) out += '\\';
+    out += c;
+  }
+}
+
+// Up to 30 non-digits are passed over before the number, as in "250-" or "+OK ".
+int reply_number(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  int n = 0;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+    n = n * 10 + (line[i++] - '0');
+  return n;
+}
+
+bool read_recipient_file(const std::string& path, std::vector<std::string>& out_r) {
+  auto file = platform::DosFile::open(path, "r");
+  if (!file) return false;
+  std::string line;
+  while (line.clear(), file->gets(line, recipient_line_max)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    out_r.push_back(line);
+  }
+  return true;
+}
+
+// The reply code each state waits for.
+int expected_code(SmtpState state) {
+  switch (state) {
+    case SmtpState::greeting:
+      return 220;
+    case SmtpState::data:
+      return 354;
+    case SmtpState::quit:
+      return 221;
+    case SmtpState::text:
+      return 0;  // the text has no reply of its own
+    default:
+      return 250;
+  }
+}
+
+}  // namespace
+
+const char* smtp_state_name(SmtpState state) {
+  switch (state) {
+    case SmtpState::greeting:
+      return "greeting";
+    case SmtpState::helo:
+      return "helo";
+    case SmtpState::mail_from:
+      return "mail_from";
+    case SmtpState::rcpt_to:
+      return "rcpt_to";
+    case SmtpState::data:
+      return "data";
+    case SmtpState::text:
+      return "text";
+    case SmtpState::data_end:
+      return "data_end";
+    case SmtpState::quit:
+      return "quit";
+    case SmtpState::done:
+      return "done";
+    case SmtpState::failed:
+      return "failed";
+  }
+  return "?";
+}
+
+std::string smtp_address_form(const std::string& address, const std::string& relay_host) {
+  std::vector<std::string_view> parts;
+  std::string_view rest(address);
+  for (size_t at; (at = rest.find('@')) != std::string_view::npos; rest.remove_prefix(at + 1))
+    parts.push_back(rest.substr(0, at));
+  parts.push_back(rest);
+
+  std::string out;
+  if (parts.size() == 1) {
+    append_escaped(out, parts[0]);
+    out += '@';
+    append_escaped(out, relay_host);
+    return out;
+  }
+  // a@b@c@d becomes the source route @d,@c:a@b
+  for (size_t i = parts.size() - 1; i >= 2; --i) {
+    out += '@';
+    append_escaped(out, parts[i]);
+    out += i == 2 ? ':' : ',';
+  }
+  append_escaped(out, parts[0]);
+  out += '@';
+  append_escaped(out, parts[1]);
+  return out;
+}
+
+void SmtpSender::show_progress() {
+  ++progress_;
+  list_.progress(progress_ % progress_steps, progress_steps);
+}
+
+bool SmtpSender::read_reply(int expected) {
+  net_.flush();
+  std::string line;
+  for (;;) {
+    if (net_.read_line(line, reply_line_max) < 0) {
+      if (done_) {
+        reply_text_ = "250 OK\n";
+        return true;
+      }
+      reply_text_ = "451 Receive timeout\n";
+      result_ = 1;
+      return false;
+    }
+    // An over-long reply line is cut; its tail is not a reply of its own.
+    std::string tail = line;
+    while (!tail.empty() && tail.back() != '\n' && net_.read_line(tail, reply_line_max) >= 0) {
+    }
+    if (!line.empty() && line.back() != '\n') line += '\n';
+    if (net_.debug) list_.message(line);
+    if (line.size() > 3 && line[3] == '-') continue;  // continuation of a multi-line reply
+    int code = reply_number(line);
+    if (code / 100 == expected / 100) return true;
+    reply_text_ = line;
+    if (!done_) result_ = 1;
+    return false;
+  }
+}
+
+void SmtpSender::enter(SmtpState state) {
+  state_ = state;
+  if (net_.trace) list_.message(message_printf("SMTP state %s\n", smtp_state_name(state)));
+  switch (state) {
+    case SmtpState::greeting:
+      break;
+    case SmtpState::helo:
+      net_.write_text("HELO " + helo_domain_ + "\n");
+      break;
+    case SmtpState::mail_from:
+      net_.write_text("MAIL FROM:<" + smtp_address_form(sender_, relay_host_) + ">\n");
+      break;
+    case SmtpState::rcpt_to:
+      net_.write_text("RCPT TO:<" + smtp_address_form(recipients_[next_recipient_++], relay_host_) +
+                      ">\n");
+      break;
+    case SmtpState::data:
+      net_.write_text("DATA\n");
+      break;
+    case SmtpState::text:
+      show_progress();
+      send_text();
+      break;
+    case SmtpState::data_end:
+      break;
+    case SmtpState::quit:
+      done_ = true;
+      net_.write_text("QUIT\n");
+      break;
+    case SmtpState::done:
+    case SmtpState::failed:
+      break;
+  }
+}
+
+// The reply each state waits for, and where its answer leads.
+SmtpState SmtpSender::next_state(bool reply_ok) const {
+  switch (state_) {
+    case SmtpState::greeting:
+      return SmtpState::helo;  // checked together with HELO
+    case SmtpState::helo:
+      return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
+    case SmtpState::mail_from:
+      if (!reply_ok) return SmtpState::failed;
+      return recipients_.empty() ? SmtpState::data : SmtpState::rcpt_to;
+    case SmtpState::rcpt_to:
+      if (!reply_ok) return SmtpState::failed;
+      return next_recipient_ < recipients_.size() ? SmtpState::rcpt_to : SmtpState::data;
+    case SmtpState::data:
+      return reply_ok ? SmtpState::text : SmtpState::failed;
+    case SmtpState::text:
+      return SmtpState::data_end;
+    case SmtpState::data_end:
+      return reply_ok ? SmtpState::quit : SmtpState::failed;
+    case SmtpState::quit:
+      return SmtpState::done;
+    case SmtpState::done:
+    case SmtpState::failed:
+      break;
+  }
+  assert(!"no transition out of a final state");
+  return SmtpState::failed;
+}
+
+void SmtpSender::send_text() {
+  auto file = platform::DosFile::open(message_file_, "r");
+  bool at_line_start = true;
+  size_t since_progress = 0;
+  std::string line;
+  while (file && net_.is_open()) {
+    line.clear();
+    if (!file->gets(line, text_line_max)) break;
+    bool starts_line = at_line_start;
+    at_line_start = line.back() == '\n';
+    if (starts_line && line.size() >= 2 && line[0] == '\x01' && line[1] == '\x01') continue;
+    if (starts_line && line[0] == '.') net_.write_byte('.');
+    net_.write_text(line);
+    since_progress += line.size();
+    while (since_progress >= progress_bytes) {
+      since_progress -= progress_bytes;
+      show_progress();
+    }
+  }
+  // The end is CR LF . CR LF counting the last line's own line end: a text that ends with a
+  // newline gets no extra empty line.
+  if (!at_line_start) net_.write_text("\n");
+  net_.write_text(".\n");
+}
+
+int SmtpSender::send(const std::vector<std::string>& words) {
+  result_ = 0;
+  reply_text_.clear();
+  relay_.clear();
+  relay_host_.clear();
+  sender_.clear();
+  helo_domain_.clear();
+  recipients_.clear();
+  next_recipient_ = 0;
+  done_ = false;
+  progress_ = 0;
+  message_file_.clear();
+  state_ = SmtpState::greeting;
+  net_.close();
+  net_.trace = false;
+  net_.debug = false;
+
+  if (words.size() < 3) {
+    reply_text_ = "501 usage: sendmail <file> <gateway> <fromuser> <touser_list>\nVersion 1.0\n";
+    result_ = 4;
+    state_ = SmtpState::failed;
+    return report("");
+  }
+  message_file_ = words[1];
+  relay_ = words[2];
+  relay_host_ = host_and_port(relay_, smtp_port).host;
+  sender_ = words.size() > 3 ? words[3] : "";
+  size_t at = sender_.find('@');
+  helo_domain_ = at == std::string::npos ? sender_ : sender_.substr(at + 1);
+
+  // The file is read again from the start when the text goes out; this checks it can be.
+  if (!platform::DosFile::open(message_file_, "r")) {
+    reply_text_ = "\n554 mail file unreadable\n";
+    result_ = 2;
+    state_ = SmtpState::failed;
+    return report(message_file_);
+  }
+  std::string failure = net_.open(relay_, smtp_port);
+  if (!failure.empty()) {
+    reply_text_ = "Failed to connect to " + relay_ + "\nError " + failure + "\n";
+    result_ = 3;
+    state_ = SmtpState::failed;
+    return report(message_file_);
+  }
+  result_ = 1;
+  std::vector<std::string> raw(words.begin() + std::min<size_t>(4, words.size()), words.end());
+  if (!raw.empty() && !raw[0].empty() && raw[0][0] == '-') {
+    std::vector<std::string> listed;
+    if (!read_recipient_file(raw[0].substr(1), listed)) {
+      reply_text_ = "Cannot open file of recipient names";
+      state_ = SmtpState::failed;
+      return report(message_file_);
+    }
+    raw = std::move(listed);
+  }
+  for (const std::string& r : raw) recipients_.push_back(spool_unquote(r));
+  show_progress();
+
+  result_ = 0;
+  enter(SmtpState::greeting);
+  while (state_ != SmtpState::done && state_ != SmtpState::failed) {
+    int expected = expected_code(state_);
+    bool ok = expected == 0 || read_reply(expected);
+    enter(next_state(ok));
+  }
+  if (state_ == SmtpState::done) result_ = 0;
+  net_.close();
+  return report(message_file_);
+}
+
+int SmtpSender::report(const std::string& file) {
+  std::string text;
+  if (result_ != 0 && reply_text_.empty()) {
+    switch (result_) {
+      case 1:
+        text = "Sendmail: failure during transfer\n";
+        break;
+      case 2:
+        text = "Sendmail: could not open the file '" + file + "'\nThat you wanted to send.\n";
+        break;
+      case 3:
+        text = "Sendmail: could not connect to host " + relay_ + "\n";
+        break;
+      case 4:
+        text = "Sendmail: usage error \n";
+        break;
+      default:
+        text = message_printf("Error code %d\n", result_);
+        break;
+    }
+  } else {
+    text = reply_text_;
+  }
+  // A delivered message is not an error, even when the relay left without its QUIT reply.
+  if (result_ == 0) {
+    if (!text.empty()) list_.message(text);
+  } else {
+    list_.error_report(text);
+  }
+  net_.close();
+  return result_;
+}

@@ -1,0 +1,56 @@
+#include "spooler/spooler_login.h"
+
+#include <iostream>
+
+SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
+  SpoolerLoginState login;
+  for (size_t w = 1; w < words.size(); ++w) {
+    const std::string& word = words[w];
+    if (word.size() < 2 || word[0] != '-') continue;
+    char letter = word[1];
+    if (letter != 'u' && letter != 'p' && letter != 's' && letter != 'h') continue;
+    std::string value;
+    if (word.size() > 2) {
+      value = word.substr(2);
+    } else if (w + 1 < words.size()) {
+      value = words[++w];
+    }
+    switch (letter) {
+      case 'u':
+        login.user = value;
+        break;
+      case 's':
+        login.mail_host = value;
+        break;
+      case 'h':
+        login.home_dir = value;
+        break;
+      case 'p':
+        if (value == "-") {
+          std::getline(std::cin, value);
+          if (!value.empty() && value.back() == '\r') value.pop_back();
+        }
+        login.password = value;
+        login.password_given = true;
+        break;
+    }
+  }
+  return login;
+}
+
+std::string spooler_user_root(const SpoolerLoginState& login) {
+  if (!login.home_dir.empty()) return login.home_dir;
+  return "c:\\orv\\" + login.user;
+}
+
+std::string spooler_spool_dir(const SpoolerLoginState& login) {
+  return spooler_user_root(login) + "\\spool";
+}
+
+std::string spooler_mailbox(const SpoolerLoginState& login) {
+  return spooler_user_root(login) + "\\" + login.user;
+}
+
+std::string spooler_folder_dir(const SpoolerLoginState& login) {
+  return spooler_user_root(login) + "\\folders";
+}

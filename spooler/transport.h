@@ -1,0 +1,27 @@
+#pragma once
+// The byte stream under the network layer: the steps of opening a TCP connection, sending and
+// receiving. The socket transport runs over platform/net; tests script one in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Starts the interface: 0, or the error code of a failed start.
+  virtual int start_up() = 0;
+  // Each step returns false on failure; last_error() then gives the error number.
+  // `numeric`: a dotted address, converted without asking the name service.
+  virtual bool resolve(const std::string& host, bool numeric) = 0;
+  // A handle number (for the trace) or -1.
+  virtual int open_socket() = 0;
+  virtual bool connect(uint16_t port) = 0;
+  // Bytes taken, or -1.
+  virtual long send(const char* data, size_t size) = 0;
+  // Bytes received, 0 when the peer closed, -1 on failure or when the wait ran out.
+  virtual long receive(char* buffer, size_t size) = 0;
+  // Closes the connection and cleans up what start_up() started.
+  virtual void close() = 0;
+  virtual int last_error() const = 0;
+};

@@ -1,0 +1,232 @@
+#include "spooler/pop3_retriever.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/spooler/scripted_transport.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using orv_test::read_file;
+using orv_test::write_file;
+
+const std::string two_messages =
+    "+OK ready\r\n+OK user\r\n+OK pass\r\n+OK 2 100\r\n"
+    "+OK 20 octets\r\nSubject: one\r\n\r\n..signature\r\n..\r\n.\r\n+OK deleted\r\n"
+    "+OK 30 octets\r\nSubject: two\r\n\r\nbody\r\n.\r\n+OK deleted\r\n"
+    "+OK bye\r\n";
+
+struct Pop3Run {
+  int result;
+  std::string sent;
+  RecordingMessageList list;
+  Pop3State final_state;
+};
+
+Pop3Run run_pop3(const std::string& server, const std::vector<std::string>& words,
+                 size_t chunk = SIZE_MAX, bool fail_at_end = false) {
+  ScriptedTransport t(server, chunk);
+  t.fail_at_end = fail_at_end;
+  Pop3Run run;
+  NetConnection net(t, run.list);
+  Pop3Retriever pop(net, run.list);
+  run.result = pop.retrieve(words);
+  run.sent = t.sent;
+  run.final_state = pop.final_state();
+  return run;
+}
+
+// The stored mailbox with its separator dates blotted out.
+std::string without_dates(std::string box) {
+  const std::string from = "From mailer-daemon ";
+  for (size_t at = 0; (at = box.find(from, at)) != std::string::npos; at += from.size()) {
+    size_t end = box.find("\r\n", at);
+    box.replace(at + from.size(), end - at - from.size(), "DATE");
+  }
+  return box;
+}
+
+class Pop3RetrieverTest : public ::testing::Test {
+ protected:
+  std::string box() const { return scratch.file("box"); }
+  orv_test::ScratchDir scratch;
+};
+
+TEST_F(Pop3RetrieverTest, FetchesAndDeletesEveryMessage) {
+  for (size_t chunk : {SIZE_MAX, size_t{1}}) {
+    std::remove(box().c_str());
+    Pop3Run run =
+        run_pop3(two_messages, {"pop3", "-dfme", "-psecret", box(), "pop.example"}, chunk);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.final_state, Pop3State::done);
+    EXPECT_EQ(run.sent,
+              "USER me\r\nPASS secret\r\nSTAT\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
+    EXPECT_EQ(without_dates(read_file(box())),
+              "From mailer-daemon DATE\r\nSubject: one\r\n\r\n.signature\r\n.\r\n"
+              "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n");
+    EXPECT_TRUE(run.list.errors.empty());
+    EXPECT_EQ(run.list.progress_calls, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(run.list.progress_clears, 1);
+  }
+}
+
+TEST_F(Pop3RetrieverTest, SeparatorDateIsAFromLineTheReaderParses) {
+  Pop3Run run = run_pop3(two_messages, {"pop3", "-d", "-u", "me", "-p", "secret", box(), "pop"});
+  ASSERT_EQ(run.result, 0);
+  std::string box_text = read_file(box());
+  std::string first = box_text.substr(0, box_text.find("\r\n"));
+  // "From mailer-daemon Tue Dec 22 00:20:49 2026": a 24-character date
+  ASSERT_EQ(first.size(), std::string("From mailer-daemon ").size() + 24) << first;
+  EXPECT_EQ(first[19 + 3], ' ');
+  EXPECT_EQ(first[19 + 13], ':');
+}
+
+TEST_F(Pop3RetrieverTest, Mailboxes) {
+  struct {
+    const char* name;
+    std::string before;
+    std::string after;  // with the DATE of the From lines
+  } rows[] = {
+      {"appended to what is there", "From x Mon Jan  1 00:00:00 2024\r\nold\r\n",
+       "From x Mon Jan  1 00:00:00 2024\r\nold\r\nFrom mailer-daemon DATE\r\nSubject: "
+       "two\r\n\r\nbody\r\n"},
+      {"two control-A mailbox frames each message", "\x01\x01\nold\n\x01\x01\n",
+       "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: two\r\n\r\nbody\r\n\x01\x01\r\n"},
+      {"end-of-file mark alone is replaced", "\x1a",
+       "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n"},
+  };
+  const std::string one_message =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 1 30\r\n+OK\r\nSubject: two\r\n\r\nbody\r\n.\r\n+OK bye\r\n";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(box(), r.before);
+    Pop3Run run = run_pop3(one_message, {"pop3", "-fme", "-ps", box(), "pop"});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(without_dates(read_file(box())), r.after);
+    EXPECT_EQ(run.sent.find("DELE"), std::string::npos);  // no -d
+  }
+}
+
+TEST_F(Pop3RetrieverTest, EmptyServerMailbox) {
+  Pop3Run run = run_pop3("+OK\r\n+OK\r\n+OK\r\n+OK 0 0\r\n+OK bye\r\n",
+                         {"pop3", "-dfme", "-ps", box(), "pop"});
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.sent, "USER me\r\nPASS s\r\nSTAT\r\nQUIT\r\n");
+  EXPECT_EQ(read_file(box()), "");
+}
+
+TEST_F(Pop3RetrieverTest, Failures) {
+  struct {
+    const char* name;
+    std::string server;
+    int result;
+    const char* error_text;
+    const char* sent_ends;
+  } rows[] = {
+      {"greeting refused", "-ERR not now\r\n+OK bye\r\n", 13, "-ERR not now\n", "QUIT\r\n"},
+      {"user refused", "+OK\r\n-ERR who\r\n+OK\r\n", 13,
+       "Username me is unknown to the pop server.", "USER me\r\nQUIT\r\n"},
+      {"password refused", "+OK\r\n+OK\r\n-ERR [AUTH] Authentication failed.\r\n+OK\r\n", 13,
+       "Password for username me not accepted.", "PASS topsecret\r\nQUIT\r\n"},
+      {"count refused", "+OK\r\n+OK\r\n+OK\r\n-ERR no\r\n+OK\r\n", 13,
+       "Failed to get message count.", "STAT\r\nQUIT\r\n"},
+      {"message refused", "+OK\r\n+OK\r\n+OK\r\n+OK 1 9\r\n-ERR no such message\r\n+OK\r\n", 13,
+       "-ERR no such message\n", "RETR 1\r\nQUIT\r\n"},
+      {"closed during login", "+OK\r\n", 1, "Username me is unknown to the pop server.",
+       "USER me\r\n"},
+      {"closed before the greeting", "", 1, "451 Receive timeout\n", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Pop3Run run = run_pop3(r.server, {"pop3", "-dfme", "-ptopsecret", box(), "pop", "3"});
+    EXPECT_EQ(run.result, r.result);
+    ASSERT_EQ(run.list.errors.size(), 1u);
+    EXPECT_EQ(run.list.errors[0], std::string("\n\nPOP ERROR\n\n") + r.error_text + "\n\n");
+    EXPECT_TRUE(run.sent.ends_with(r.sent_ends)) << run.sent;
+    // Debug and trace are on: still no password in anything shown.
+    EXPECT_EQ(run.list.messages.find("topsecret"), std::string::npos);
+  }
+}
+
+TEST_F(Pop3RetrieverTest, ServerClosingAfterLastDeleteIsSuccess) {
+  std::string server = two_messages.substr(0, two_messages.rfind("+OK bye"));
+  Pop3Run run = run_pop3(server, {"pop3", "-dfme", "-ps", box(), "pop"});
+  EXPECT_EQ(run.result, 0);
+  EXPECT_TRUE(run.list.errors.empty());
+  EXPECT_TRUE(run.sent.ends_with("DELE 2\r\nQUIT\r\n"));
+}
+
+TEST_F(Pop3RetrieverTest, LostConnectionCutsTheMailboxBackToBeforeThatMessage) {
+  const std::string before = "From x Mon Jan  1 00:00:00 2024\r\nold\r\n";
+  std::string server =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 2 100\r\n+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n+OK\r\n"
+      "+OK\r\nSubject: two\r\n\r\nhalf of it";
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "receive fails" : "peer closes");
+    write_file(box(), before);
+    Pop3Run run = run_pop3(server, {"pop3", "-dfme", "-ps", box(), "pop"}, 7, fail);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.list.errors,
+              std::vector<std::string>{"\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n"});
+    // The first message is whole, nothing of the second is there, and it was not deleted.
+    EXPECT_EQ(without_dates(read_file(box())),
+              before + "From mailer-daemon DATE\r\nSubject: one\r\n\r\nfirst\r\n");
+    EXPECT_TRUE(run.sent.ends_with("DELE 1\r\nRETR 2\r\n")) << run.sent;
+  }
+}
+
+TEST_F(Pop3RetrieverTest, LocalMailboxProblems) {
+  // A directory where the mailbox should be: it opens for nothing.
+  std::filesystem::create_directory(scratch.file("dir"));
+  Pop3Run run = run_pop3(two_messages, {"pop3", "-fme", "-ps", scratch.file("dir"), "pop"});
+  EXPECT_EQ(run.result, 1);
+  ASSERT_EQ(run.list.errors.size(), 1u);
+  EXPECT_NE(run.list.errors[0].find("554 Can't open"), std::string::npos) << run.list.errors[0];
+  EXPECT_EQ(run.sent, "");
+}
+
+TEST_F(Pop3RetrieverTest, CommandLine) {
+  struct {
+    const char* name;
+    std::vector<std::string> words;
+    int result;
+    const char* shown_first;  // the first thing shown
+  } rows[] = {
+      {"too few words",
+       {"pop3", "box"},
+       1,
+       "usage: pop3 [-dfFOLDER pPASSWD] <loc_file> <host> [dbg]\n"},
+      {"unknown option", {"pop3", "-x", "box", "host"}, 1, "pop3: unknown option -x\nusage: pop3"},
+      {"delete twice", {"pop3", "-dd", "box", "host"}, 1, "usage: pop3"},
+      {"no host", {"pop3", "-d", "-fme", "box"}, 1, "usage: pop3"},
+      {"version", {"pop3", "-v", "x"}, 0, "POP3 version 1.1, 6-Nov-92\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Pop3Run run = run_pop3(two_messages, r.words);
+    EXPECT_EQ(run.result, r.result);
+    EXPECT_TRUE(run.list.messages.starts_with(r.shown_first)) << run.list.messages;
+    EXPECT_EQ(run.sent, "");
+  }
+  Pop3Arguments args;
+  std::string problem;
+  ASSERT_EQ(pop3_parse_arguments(
+                {"pop3", "-d", "-f", "\"me\"", "-p", "pw", "box", "host:1110", "2"}, args, problem),
+            1);
+  EXPECT_TRUE(args.delete_after);
+  EXPECT_EQ(args.user, "me");
+  EXPECT_EQ(args.password, "pw");
+  EXPECT_EQ(args.mailbox, "box");
+  EXPECT_EQ(args.host, "host:1110");
+  EXPECT_EQ(args.debug_value, 2);
+}
+
+TEST_F(Pop3RetrieverTest, NobodyWhenNoUserIsGiven) {
+  Pop3Run run = run_pop3("+OK\r\n-ERR\r\n+OK\r\n", {"pop3", "-ps", box(), "pop"});
+  EXPECT_TRUE(run.sent.starts_with("USER nobody\r\n"));
+}
+
+}  // namespace
