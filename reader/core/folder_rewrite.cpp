@@ -3,12 +3,16 @@
 #include <cerrno>
 
 #include "platform/fs/dos_fs.h"
+#include "platform/process/task_list.h"
 #include "reader/core/reader_state.h"
 
 namespace orv {
 
 std::string rewrite_temp_name(const std::string& folder) {
-  return folder + ".snd" + std::to_string(task_number);
+  // The process number keeps two readers of one folder off each other's file.
+  platform::TaskEntry self;
+  int id = platform::TaskFirst(self) ? self.process_id : task_number;
+  return folder + ".snd" + std::to_string(id);
 }
 
 bool FolderRewrite::lock_and_check(int64_t expected_size) {
@@ -22,7 +26,8 @@ bool FolderRewrite::create_temp() {
   temp_name_ = rewrite_temp_name(folder_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, false);
   if (!temp_ && errno == EEXIST) {
-    // Left by an earlier run that was stopped while rewriting; the folder itself is whole.
+    // Left by an earlier process of this number that was stopped while rewriting; the folder
+    // itself is whole.
     platform::remove_file(temp_name_);
     temp_ = platform::DosFile::create_exclusive(temp_name_, false);
   }
