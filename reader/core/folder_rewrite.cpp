@@ -24,12 +24,12 @@ bool FolderRewrite::lock_and_check(int64_t expected_size) {
 
 bool FolderRewrite::create_temp() {
   temp_name_ = rewrite_temp_name(folder_);
-  temp_ = platform::DosFile::create_exclusive(temp_name_, false);
+  temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (!temp_ && errno == EEXIST) {
     // Left by an earlier process of this number that was stopped while rewriting; the folder
     // itself is whole.
     platform::remove_file(temp_name_);
-    temp_ = platform::DosFile::create_exclusive(temp_name_, false);
+    temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   }
   return temp_ != nullptr;
 }

@@ -26,7 +26,8 @@ class FolderRewrite {
   // Locks the folder (waiting a while; goes on without the lock when it cannot be had) and
   // compares its size with `expected_size` (a missing folder counts as 0): false when it differs.
   bool lock_and_check(int64_t expected_size);
-  // Creates the temporary file; false with errno set.
+  // Creates the temporary file, a binary stream: callers write CR LF line ends themselves.
+  // False with errno set.
   bool create_temp();
   platform::DosFile& out() { return *temp_; }
   const std::string& temp_name() const { return temp_name_; }

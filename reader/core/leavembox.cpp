@@ -31,6 +31,8 @@ namespace orv {
 namespace {
 
 constexpr std::string_view control_a_separator = "\x01\x01\n";
+// The same as it stands on disk, for the binary stream of a rewrite.
+constexpr std::string_view control_a_separator_crlf = "\x01\x01\r\n";
 
 const char* plural(int n) { return n > 1 ? "s" : ""; }
 
@@ -301,10 +303,10 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     for (int i = 1; i <= f.message_count; ++i) {
       const MessageHeader& m = *f.message(i);
       if (m.exit_disposition != KEEP) continue;
-      bool ok = out.puts(control_a_separator) &&
-                copy_message_record(m, *f.mail_file, "", out, false, false, true) !=
+      bool ok = out.puts(control_a_separator_crlf) &&
+                copy_message_record(m, *f.mail_file, "", out, false, false, true, "\r\n") !=
                     CopyResult::write_failed &&
-                out.puts(control_a_separator);
+                out.puts(control_a_separator_crlf);
       if (!ok) {
         rewrite.abandon();
         if (received) received->undo();

@@ -27,9 +27,9 @@ enum class HeaderEnd { none, blank_line, body_line };
 class MessageCopier {
  public:
   MessageCopier(const MessageHeader& m, std::string_view prefix, platform::DosFile& dest,
-                bool remove_header, bool remote, bool update_status)
+                bool remove_header, bool remote, bool update_status, std::string_view line_end)
       : m_(m), prefix_(prefix), dest_(dest), remove_header_(remove_header && !forward_in_progress),
-        remote_(remote), update_status_(update_status) {}
+        remote_(remote), update_status_(update_status), line_end_(line_end) {}
 
   // False once a write failed.
   bool line(std::string_view line) {
@@ -52,12 +52,13 @@ class MessageCopier {
       }
       if (end != HeaderEnd::none && update_status_) {
         if (!(m_.status & NEW)) {
-          if (!put(prefix_) || !put((m_.status & UNREAD) ? "Status: O\n" : "Status: OR\n"))
+          if (!put(prefix_) || !put((m_.status & UNREAD) ? "Status: O" : "Status: OR") ||
+              !put(line_end_))
             return false;
         }
         update_status_ = false;
         // A header with no empty line after it gets one, so the copy reads as a message.
-        if (end == HeaderEnd::body_line && !put("\n")) return false;
+        if (end == HeaderEnd::body_line && !put(line_end_)) return false;
       }
     }
     if (in_header_) {
@@ -76,7 +77,7 @@ class MessageCopier {
         return true;
       }
     }
-    return put(prefix_) && put(line) && put("\n");
+    return put(prefix_) && put(line) && put(line_end_);
   }
 
  private:
@@ -88,6 +89,7 @@ class MessageCopier {
   bool remove_header_;
   bool remote_;
   bool update_status_;
+  std::string_view line_end_;
   bool in_header_ = true;
   bool skipping_ = false;
 };
@@ -96,8 +98,9 @@ class MessageCopier {
 
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest,
-                               bool remove_header, bool remote, bool update_status) {
-  MessageCopier copier(m, prefix, dest, remove_header, remote, update_status);
+                               bool remove_header, bool remote, bool update_status,
+                               std::string_view line_end) {
+  MessageCopier copier(m, prefix, dest, remove_header, remote, update_status, line_end);
   bool write_failed = false;
   bool positioned = read_message_lines(folder, m.offset, m.lines, [&](std::string_view line) {
     if (copier.line(line)) return true;

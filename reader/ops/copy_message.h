@@ -24,9 +24,12 @@ void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_
                   bool remote, bool update_status);
 
 enum class CopyResult { copied, seek_failed, write_failed };
-// Message `m` of the open folder, read from `folder`.
+// Message `m` of the open folder, read from `folder`. Every line written ends with `line_end`
+// (a binary stream given "\r\n" writes what a text stream writes for "\n", without the
+// stream looking for line feeds).
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest,
-                               bool remove_header, bool remote, bool update_status);
+                               bool remove_header, bool remote, bool update_status,
+                               std::string_view line_end = "\n");
 
 }  // namespace orv
