@@ -133,8 +133,9 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
   EXPECT_EQ(saw_old + saw_new, 100);
 }
 
-// A private mount namespace with a small tmpfs: the disk fills up while the folder is rewritten.
-class FullDisk : public ::testing::Test {
+// A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
+// bind mounts that make a folder impossible to replace.
+class PrivateMounts : public ::testing::Test {
  protected:
   void SetUp() override {
     mount_point = scratch.file("small");
@@ -155,7 +156,7 @@ class FullDisk : public ::testing::Test {
   bool mounted = false;
 };
 
-TEST_F(FullDisk, TheFolderStaysIntactAndTheReaderSaysSo) {
+TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   fs::create_directories(scratch.file("tmp"));
   std::string folder = mount_point + "/folder";
   std::string bytes = make_folder(2100, 2);  // about 600 KB; the rewrite with CR LF needs more
@@ -171,6 +172,30 @@ TEST_F(FullDisk, TheFolderStaysIntactAndTheReaderSaysSo) {
   std::vector<std::string> left;
   for (auto& e : fs::directory_iterator(mount_point)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"folder"});  // the partial new folder is gone
+}
+
+TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
+  // A folder that is a mount point cannot be renamed over (EBUSY): the rewrite must fall back.
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = scratch.file("pinned");
+  std::string bytes = make_folder(50, 4);
+  orv_test::write_file(folder, bytes);
+  ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  umount(folder.c_str());
+  EXPECT_EQ(code, 0);
+  std::string emergency = scratch.file("emergncy.mbx");
+  // The name is shown in its DOS form.
+  std::regex saved("error=Saved mail in .*[/\\\\]emergncy\\.mbx\\.\n");
+  EXPECT_TRUE(std::regex_search(orv_test::read_file(out), saved)) << orv_test::read_file(out);
+  EXPECT_EQ(orv_test::read_file(folder), bytes);
+  std::string rescued = orv_test::read_file(emergency);
+  EXPECT_EQ(rescued.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(rescued.find("Subject: message 1\r\n"), std::string::npos);
+  EXPECT_NE(rescued.find("Subject: message 50\r\n"), std::string::npos);
+  for (auto& e : fs::directory_iterator(scratch.path()))
+    EXPECT_EQ(e.path().filename().string().find(".snd"), std::string::npos) << e.path();
 }
 
 #ifdef POP3_PROGRAM
