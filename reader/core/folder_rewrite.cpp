@@ -34,6 +34,34 @@ bool FolderRewrite::create_temp() {
   return temp_ != nullptr;
 }
 
+bool FolderRewrite::create_temp_elsewhere(const std::string& path) {
+  temp_name_ = path;
+  platform::remove_file(path);
+  temp_ = platform::DosFile::create_exclusive(temp_name_, true);
+  copy_over_ = temp_ != nullptr;
+  return copy_over_;
+}
+
+namespace {
+
+// Copies `from` over `to` in place and flushes it to disk.
+bool copy_over(const std::string& from, const std::string& to) {
+  auto in = platform::DosFile::open(from, "rb");
+  auto out = platform::DosFile::open(to, "wb");
+  if (!in || !out) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    size_t got = in->read(buffer, sizeof buffer);
+    if (got == 0) break;
+    if (out->write(buffer, got) != got) return false;
+  }
+  if (in->error()) return false;
+  bool synced = out->sync();
+  return out->close() && synced;
+}
+
+}  // namespace
+
 bool FolderRewrite::commit() {
   bool written = temp_->sync();
   int err = errno;
@@ -44,7 +72,12 @@ bool FolderRewrite::commit() {
     return false;
   }
   temp_.reset();
-  if (!platform::rename_file(temp_name_, folder_)) return false;
+  if (copy_over_) {
+    if (!copy_over(temp_name_, folder_)) return false;
+    platform::remove_file(temp_name_);
+  } else if (!platform::rename_file(temp_name_, folder_)) {
+    return false;
+  }
   temp_name_.clear();
   return true;
 }

@@ -26,14 +26,18 @@ class FolderRewrite {
   // Locks the folder (waiting a while; goes on without the lock when it cannot be had) and
   // compares its size with `expected_size` (a missing folder counts as 0): false when it differs.
   bool lock_and_check(int64_t expected_size);
-  // Creates the temporary file, a binary stream: callers write CR LF line ends themselves.
-  // False with errno set.
+  // Creates the temporary file beside the folder, a binary stream: callers write CR LF line
+  // ends themselves. False with errno set.
   bool create_temp();
+  // For a folder whose directory takes no new files (a system mail directory): the temporary
+  // file is `path` instead, and commit() copies it over the folder. A crash during that copy
+  // can leave the folder short, but the complete new contents stay in `path`.
+  bool create_temp_elsewhere(const std::string& path);
   platform::DosFile& out() { return *temp_; }
   const std::string& temp_name() const { return temp_name_; }
-  // Flushes the temporary file to disk and renames it over the folder; false with errno set
-  // (after a failed rename the complete temporary file is still there, closed, for the caller
-  // to fall back on, until abandon()).
+  // Flushes the temporary file to disk and renames it over the folder (or copies it over the
+  // folder, see above); false with errno set (after a failed rename or copy the complete
+  // temporary file is still there, closed, for the caller to fall back on, until abandon()).
   bool commit();
   void abandon();
   void unlock() { lock_.release(); }
@@ -43,6 +47,7 @@ class FolderRewrite {
   std::string temp_name_;
   std::unique_ptr<platform::DosFile> temp_;
   platform::MailboxLock lock_;
+  bool copy_over_ = false;
 };
 
 // The temporary file name used for `folder`: in its directory, unique to this process.

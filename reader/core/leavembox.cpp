@@ -258,15 +258,20 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
 
   if (c.kept > 0 && !rewrite.create_temp()) {
     int err = errno;
-    if (err == EACCES || err == EPERM || err == EROFS) {
-      show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-                 rewrite.temp_name().c_str());
-      return 0;
+    // A folder in a directory that takes no new files (a system mail directory) is rewritten
+    // through the temp directory instead.
+    bool refused = err == EACCES || err == EPERM || err == EROFS;
+    if (!refused || !rewrite.create_temp_elsewhere(send_temp_file_name())) {
+      if (refused) {
+        show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
+                   rewrite.temp_name().c_str());
+        return 0;
+      }
+      char text[300];
+      std::snprintf(text, sizeof text, "Could not create temp file %s!", rewrite.temp_name().c_str());
+      put_centred(LINES - 1, text);
+      emergency_exit();
     }
-    char text[300];
-    std::snprintf(text, sizeof text, "Could not create temp file %s!", rewrite.temp_name().c_str());
-    put_centred(LINES - 1, text);
-    emergency_exit();
   }
 
   std::time_t now = std::time(nullptr);

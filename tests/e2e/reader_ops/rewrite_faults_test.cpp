@@ -198,6 +198,33 @@ TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
     EXPECT_EQ(e.path().filename().string().find(".snd"), std::string::npos) << e.path();
 }
 
+TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) {
+  // A read-only directory with the folder itself writable, as a system mail directory is to
+  // its users: the new contents are made in the temp directory and copied over the folder.
+  fs::create_directories(scratch.file("tmp"));
+  std::string mail_dir = scratch.file("spool");
+  fs::create_directories(mail_dir);
+  std::string folder = mail_dir + "/joe";
+  std::string backing = scratch.file("joe-backing");
+  std::string bytes = make_folder(60, 5);
+  orv_test::write_file(folder, "");
+  orv_test::write_file(backing, bytes);
+  ASSERT_EQ(mount(mail_dir.c_str(), mail_dir.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(mount(nullptr, mail_dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  ASSERT_EQ(mount(backing.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  std::string after = orv_test::read_file(folder);
+  umount(folder.c_str());
+  umount(mail_dir.c_str());
+  EXPECT_EQ(code, 0) << orv_test::read_file(out);
+  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
+  EXPECT_EQ(after.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+  EXPECT_NE(after.find("Subject: message 60\r\n"), std::string::npos);
+  EXPECT_EQ(orv_test::read_file(backing), after);
+  EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));  // the temporary copy is removed again
+}
+
 #ifdef POP3_PROGRAM
 // The smallest POP3 server that the retriever can fetch from: every connection gets the
 // messages queued for it.
