@@ -37,6 +37,13 @@ double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+double self_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long self_peak_kb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -133,13 +140,16 @@ int main(int argc, char** argv) {
   row(what.c_str(), search_s, self_peak_kb(), "grep -F -i -c", grep_s, grep_kb);
   folder_state.message(1)->status |= DELETED;
   t = Clock::now();
+  double cpu_before = self_cpu_seconds();
   int left = leave_folder(false, true, false);
   double leave_s = seconds_since(t);
+  double leave_cpu = self_cpu_seconds() - cpu_before;
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
   row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
   // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
   row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE", cp_sync_s,
       std::max(cp_kb, sync_kb));
+  std::printf("leaving used %.3f s of processor time; the rest is waiting for the disk\n", leave_cpu);
   std::printf("after leaving: %s\n", error_text.c_str());
   return 0;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
+#include "platform/win/win.h"
 #include "reader/ops/run_command.h"
 #include "reader/ops/shell.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -104,6 +107,29 @@ TEST_F(OutsideCommands, RunCommandWaitsAndIgnoresTheProgramsOwnStatus) {
   std::string r = orv_test::read_file(record);
   EXPECT_EQ(r.rfind("[" + dir.file("folder") + "][two]\n", 0), 0u);
   EXPECT_NE(r.find("Body of three"), std::string::npos);
+}
+
+int timer_ticks = 0;
+
+TEST_F(OutsideCommands, RunCommandKeepsDispatchingWindowMessagesWhileItWaits) {
+  namespace win = platform::win;
+  win::RegisterClass({"OpsTickCounter",
+                      [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+                        if (m == win::WM_TIMER) ++timer_ticks;
+                        return win::DefWindowProc(h, m, w, l);
+                      },
+                      "", ""});
+  win::HWND counter = win::CreateWindow("OpsTickCounter", "ticks", 0, 0, 0, 10, 2);
+  ASSERT_NE(counter, 0);
+  timer_ticks = 0;
+  win::SetTimer(counter, 1, 20);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_command("sleep 0.4"), 0);
+  auto waited = std::chrono::steady_clock::now() - started;
+  win::KillTimer(counter, 1);
+  win::DestroyWindow(counter);
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  EXPECT_GE(timer_ticks, 5);  // about 20 were due while the program ran
 }
 
 TEST_F(OutsideCommands, RunCommandReportsAProgramThatCannotStart) {
