@@ -16,7 +16,7 @@ std::string rewrite_temp_name(const std::string& folder) {
 }
 
 bool FolderRewrite::lock_and_check(int64_t expected_size) {
-  lock_.acquire(folder_, std::chrono::seconds(10));
+  if (!lock_.acquire(folder_, lock_wait_) && errno == EAGAIN) return false;
   platform::FileStat st;
   int64_t size = platform::stat_file(folder_, st) ? int64_t(st.size) : 0;
   return size == expected_size;

@@ -7,6 +7,7 @@
 // Contract: every bool result is true on success; on failure errno is set where a system call
 // failed. The lock is released when the object goes; an uncommitted temporary file is removed.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,13 +19,16 @@ namespace orv {
 
 class FolderRewrite {
  public:
-  explicit FolderRewrite(std::string folder) : folder_(std::move(folder)) {}
+  explicit FolderRewrite(std::string folder,
+                         std::chrono::milliseconds lock_wait = std::chrono::seconds(10))
+      : folder_(std::move(folder)), lock_wait_(lock_wait) {}
   ~FolderRewrite() { abandon(); }
   FolderRewrite(const FolderRewrite&) = delete;
   FolderRewrite& operator=(const FolderRewrite&) = delete;
 
-  // Locks the folder (waiting a while; goes on without the lock when it cannot be had) and
-  // compares its size with `expected_size` (a missing folder counts as 0): false when it differs.
+  // Locks the folder and compares its size with `expected_size` (a missing folder counts as 0):
+  // false when it differs, or when another program kept the lock for all of `lock_wait` (it is
+  // appending). A folder that cannot be locked at all (missing, not writable) is not waited for.
   bool lock_and_check(int64_t expected_size);
   // Creates the temporary file beside the folder, a binary stream: callers write CR LF line
   // ends themselves. False with errno set.
@@ -44,6 +48,7 @@ class FolderRewrite {
 
  private:
   std::string folder_;
+  std::chrono::milliseconds lock_wait_;
   std::string temp_name_;
   std::unique_ptr<platform::DosFile> temp_;
   platform::MailboxLock lock_;
