@@ -67,8 +67,12 @@ bool FolderRewrite::commit() {
   int err = errno;
   bool closed = temp_->close();
   if (!written || !closed) {
-    errno = written ? errno : err;
+    // The new contents are not whole on disk: nothing to fall back on, the folder is as it was.
+    if (written) err = errno;
     temp_.reset();
+    platform::remove_file(temp_name_);
+    temp_name_.clear();
+    errno = err;
     return false;
   }
   temp_.reset();

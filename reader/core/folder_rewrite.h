@@ -40,8 +40,9 @@ class FolderRewrite {
   platform::DosFile& out() { return *temp_; }
   const std::string& temp_name() const { return temp_name_; }
   // Flushes the temporary file to disk and renames it over the folder (or copies it over the
-  // folder, see above); false with errno set (after a failed rename or copy the complete
-  // temporary file is still there, closed, for the caller to fall back on, until abandon()).
+  // folder, see above); false with errno set. When the flush failed the temporary file is
+  // removed and temp_name() is empty; after a failed rename or copy the complete temporary file
+  // is still there, closed, for the caller to fall back on, until abandon().
   bool commit();
   void abandon();
   void unlock() { lock_.release(); }

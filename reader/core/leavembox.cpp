@@ -323,7 +323,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   f.mail_file.reset();
   if (c.kept > 0) {
     if (!rewrite.commit()) {
-      if (rewrite.temp_name().empty() || !platform::file_exists(rewrite.temp_name())) {
+      if (rewrite.temp_name().empty()) {
         // The new contents never reached the disk whole: the folder is as it was.
         if (received) received->undo();
         copy_failed();

@@ -174,6 +174,32 @@ TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   EXPECT_EQ(left, std::vector<std::string>{"folder"});  // the partial new folder is gone
 }
 
+TEST_F(PrivateMounts, AFullDiskFoundOnlyAtTheFlushLeavesTheFolderIntact) {
+  // A rewrite small enough to sit in the stream's buffer meets the full disk only when it is
+  // flushed: no half-written file may then be taken for the new folder.
+  std::string tiny = scratch.file("tiny");
+  fs::create_directories(tiny);
+  ASSERT_EQ(mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=32k"), 0) << std::strerror(errno);
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = tiny + "/folder";
+  std::string bytes = make_folder(70, 6);
+  ASSERT_GT(bytes.size(), 17u * 1024);
+  ASSERT_LT(bytes.size(), 24u * 1024);
+  orv_test::write_file(folder, bytes);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  std::string after = orv_test::read_file(folder);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(tiny)) left.push_back(e.path().filename());
+  umount(tiny.c_str());
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(orv_test::read_file(out).find("Write to temp file failed, exiting leaving mailbox intact!"),
+            std::string::npos) << orv_test::read_file(out);
+  EXPECT_EQ(orv_test::read_file(scratch.file("emergncy.mbx")), "");  // no rescue of a torso
+  EXPECT_EQ(after, bytes);
+  EXPECT_EQ(left, std::vector<std::string>{"folder"});
+}
+
 TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
   // A folder that is a mount point cannot be renamed over (EBUSY): the rewrite must fall back.
   fs::create_directories(scratch.file("tmp"));
