@@ -35,17 +35,22 @@ char hex_byte(int high, int low) { return static_cast<char>(((high * 16) | low) 
 
 }  // namespace
 
-void Base64Decoder::emit_group(std::string& out) const {
+char* Base64Decoder::emit_group(char* w) const {
   int a = value_of(group_[0]), b = value_of(group_[1]);
   int c = value_of(group_[2]), d = value_of(group_[3]);
-  out += static_cast<char>(((a * 4) | ((b & 0x30) >> 4)) & 0xFF);
-  if (group_[2] == '=') return;
-  out += static_cast<char>((((b & 0x0F) << 4) | ((c & 0x3C) >> 2)) & 0xFF);
-  if (group_[3] == '=') return;
-  out += static_cast<char>((((c & 0x03) << 6) | d) & 0xFF);
+  *w++ = static_cast<char>(((a * 4) | ((b & 0x30) >> 4)) & 0xFF);
+  if (group_[2] == '=') return w;
+  *w++ = static_cast<char>((((b & 0x0F) << 4) | ((c & 0x3C) >> 2)) & 0xFF);
+  if (group_[3] == '=') return w;
+  *w++ = static_cast<char>((((c & 0x03) << 6) | d) & 0xFF);
+  return w;
 }
 
 void Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) {
+  // Room for every group the input can hold; the string is cut to what was written.
+  size_t base = out.size();
+  out.resize(base + (n / 4 + 2) * 3);
+  char* w = out.data() + base;
   size_t i = 0;
   while (i < n) {
     if (have_ == 0) {
@@ -55,9 +60,10 @@ void Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) {
         unsigned c = kValues[in[i + 2]], d = kValues[in[i + 3]];
         if ((a | b | c | d) & 0x80) break;
         unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
-        char bytes[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                         static_cast<char>(v)};
-        out.append(bytes, 3);
+        w[0] = static_cast<char>(v >> 16);
+        w[1] = static_cast<char>(v >> 8);
+        w[2] = static_cast<char>(v);
+        w += 3;
         i += 4;
       }
       if (i >= n) break;
@@ -66,10 +72,11 @@ void Base64Decoder::feed(const unsigned char* in, size_t n, std::string& out) {
     if (is_white(ch)) continue;
     group_[have_++] = ch;
     if (have_ == 4) {
-      emit_group(out);
+      w = emit_group(w);
       have_ = 0;
     }
   }
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 void QuotedPrintableDecoder::feed(const unsigned char* in, size_t n, std::string& out) {

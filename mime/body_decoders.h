@@ -17,7 +17,7 @@ class Base64Decoder {
   bool finish() const { return have_ > 0; }
 
  private:
-  void emit_group(std::string& out) const;
+  char* emit_group(char* w) const;  // returns the end of what it wrote
 
   int have_ = 0;  // characters of the current group read so far
   unsigned char group_[4] = {};

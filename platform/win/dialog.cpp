@@ -13,9 +13,16 @@ using detail::live;
 
 namespace detail {
 
+// The window a dialog belongs to: a control's dialog stands for the control; 0 for a dead one.
+HWND top_level_of(HWND owner) {
+  Window* o = live(owner);
+  if (!o) return 0;
+  return o->kind == WindowKind::control ? o->owner : owner;
+}
+
 HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM param,
                         bool modal) {
-  if (owner != 0 && !live(owner)) owner = 0;
+  owner = top_level_of(owner);
   auto d = std::make_unique<Window>();
   d->kind = WindowKind::dialog;
   d->owner = owner;
@@ -61,13 +68,8 @@ HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc,
   deliver(dialog, WM_INITDIALOG, static_cast<WPARAM>(focus), param);
   dw = live(dialog);
   if (!dw) return 0;
-  if (!dw->ended || !modal) {
-    ShowWindow(dialog, SW_SHOW);
-    SetActiveWindow(dialog);
-    if (Window* again = live(dialog)) {
-      if (again->focus && live(again->focus)) SetFocus(again->focus);
-    }
-  }
+  // Shown and activated: the focus goes to the control chosen above or by WM_INITDIALOG.
+  if (!dw->ended || !modal) ShowWindow(dialog, SW_SHOW);
   if (live(dialog) && model().dialog_initialised) {
     auto observer = model().dialog_initialised;
     observer(dialog);
@@ -105,9 +107,10 @@ LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_COMMAND: {
       int id = command_id(wparam);
-      if (d->modal && command_notification(wparam) == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
-        EndDialog(dialog, id);
-      }
+      // IDOK only from a real OK button: Enter in a dialog without one (a login box) must not
+      // end it behind the program's back. IDCANCEL also comes from the close box.
+      bool ends = id == IDCANCEL || (id == IDOK && GetDlgItem(dialog, IDOK) != 0);
+      if (d->modal && command_notification(wparam) == BN_CLICKED && ends) EndDialog(dialog, id);
       return 0;
     }
     case WM_SYSCOMMAND:
@@ -123,7 +126,7 @@ LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 int detail::dialog_box_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc,
                             LPARAM init_param) {
   if (is_quitting()) return -1;
-  if (owner != 0 && !live(owner)) owner = 0;
+  owner = top_level_of(owner);
   bool owner_was_enabled = owner && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, false);
   HWND dialog = detail::create_dialog_from(tmpl, owner, std::move(proc), init_param, true);
@@ -154,6 +157,8 @@ bool EndDialog(HWND dialog, int result) {
   d->ended = true;
   d->end_result = result;
   if (!d->modal) ShowWindow(dialog, SW_HIDE);
+  // Wakes the dialog's loop, which may be waiting (EndDialog from a timer or the idle hook).
+  if (d->modal) PostMessage(dialog, WM_NULL);
   return true;
 }
 
@@ -206,7 +211,8 @@ bool SetDlgItemInt(HWND dialog, int id, int value) {
 bool CheckDlgButton(HWND dialog, int id, int state) {
   Window* c = control(dialog, id);
   if (!c || !is_button_like(*c) || state < 0 || state > 2) return false;
-  if (state == 2 && !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
+  if (state == 2 &&
+      !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
     state = 1;
   }
   c->check = state;
@@ -242,132 +248,6 @@ bool edit_limit_text(HWND dialog, int id, int limit) {
   Window* c = control_of(dialog, id, ControlKind::edit);
   if (!c) return false;
   c->limit = std::max(0, limit);
-  return true;
-}
-
-void detail::insert_sorted_or_append(Window& list, std::string_view line, int& index_r) {
-  auto& lines = list.lines;
-  if (list.control_style & style::sorted) {
-    auto it = std::upper_bound(lines.begin(), lines.end(), line,
-                               [](std::string_view a, const std::string& b) { return a < b; });
-    index_r = static_cast<int>(it - lines.begin());
-    lines.insert(it, std::string(line));
-  } else {
-    index_r = static_cast<int>(lines.size());
-    lines.emplace_back(line);
-  }
-}
-
-int list_add(HWND dialog, int id, std::string_view line) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c) return -1;
-  int index = -1;
-  detail::insert_sorted_or_append(*c, line, index);
-  if (c->selection >= 0 && c->selection >= index) ++c->selection;
-  detail::notify_control(*c);
-  return index;
-}
-
-int list_insert(HWND dialog, int id, int index, std::string_view line) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c) return -1;
-  int size = static_cast<int>(c->lines.size());
-  if (index < 0 || index > size) index = size;
-  c->lines.insert(c->lines.begin() + index, std::string(line));
-  if (c->selection >= index) ++c->selection;
-  detail::notify_control(*c);
-  return index;
-}
-
-bool list_delete(HWND dialog, int id, int index) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
-  c->lines.erase(c->lines.begin() + index);
-  if (c->selection == index) {
-    c->selection = -1;
-  } else if (c->selection > index) {
-    --c->selection;
-  }
-  c->top_line = std::min(c->top_line, std::max(0, static_cast<int>(c->lines.size()) - 1));
-  detail::notify_control(*c);
-  return true;
-}
-
-bool list_reset(HWND dialog, int id) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c) return false;
-  c->lines.clear();
-  c->selection = -1;
-  c->top_line = 0;
-  detail::notify_control(*c);
-  return true;
-}
-
-int list_count(HWND dialog, int id) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  return c ? static_cast<int>(c->lines.size()) : -1;
-}
-
-std::string list_text(HWND dialog, int id, int index) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return std::string();
-  return c->lines[index];
-}
-
-bool list_replace(HWND dialog, int id, int index, std::string_view line) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
-  bool was_selected = c->selection == index;
-  if (c->control_style & style::sorted) {
-    c->lines.erase(c->lines.begin() + index);
-    if (c->selection > index) --c->selection;
-    int at = -1;
-    detail::insert_sorted_or_append(*c, line, at);
-    if (c->selection >= at && !was_selected) ++c->selection;
-    if (was_selected) c->selection = at;
-  } else {
-    c->lines[index] = std::string(line);
-  }
-  detail::notify_control(*c);
-  return true;
-}
-
-int list_selection(HWND dialog, int id) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  return c ? c->selection : -1;
-}
-
-void detail::scroll_into_view(Window& c) {
-  int shown = std::max(1, c.height);
-  if (c.selection < 0) return;
-  if (c.selection < c.top_line) c.top_line = c.selection;
-  if (c.selection >= c.top_line + shown) c.top_line = c.selection - shown + 1;
-}
-
-bool list_select(HWND dialog, int id, int index) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c || index < -1 || index >= static_cast<int>(c->lines.size())) return false;
-  if (c->control_style & style::no_select) index = -1;
-  c->selection = index;
-  detail::scroll_into_view(*c);
-  detail::notify_control(*c);
-  return true;
-}
-
-int list_find_exact(HWND dialog, int id, std::string_view text) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c) return -1;
-  for (std::size_t i = 0; i < c->lines.size(); ++i) {
-    if (c->lines[i] == text) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-bool list_set_horizontal_extent(HWND dialog, int id, int pixels) {
-  Window* c = control_of(dialog, id, ControlKind::list_box);
-  if (!c) return false;
-  c->horizontal_extent = std::max(0, pixels);
-  detail::notify_control(*c);
   return true;
 }
 

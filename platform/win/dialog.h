@@ -8,8 +8,8 @@
 // DestroyWindow.
 //
 // A dialog procedure returns true for what it handled. Unhandled messages get the defaults:
-// WM_CLOSE becomes WM_COMMAND IDCANCEL; in a modal dialog an unhandled WM_COMMAND IDOK or
-// IDCANCEL (BN_CLICKED) ends it with that id. Controls notify their dialog with WM_COMMAND
+// WM_CLOSE becomes WM_COMMAND IDCANCEL; in a modal dialog an unhandled WM_COMMAND IDCANCEL
+// (BN_CLICKED) ends it with IDCANCEL, and IDOK with IDOK when the dialog has a control 1. Controls notify their dialog with WM_COMMAND
 // (wparam = make_wparam(id, notification), lparam = the control's HWND). Enter presses the
 // default button, Esc is IDCANCEL, Tab moves the focus (the dialog keys are handled when a key
 // message reaches a dialog or one of its controls).
@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/list_box.h"
 #include "platform/win/win_types.h"
 #include "platform/win/window_record.h"
 
@@ -54,21 +55,5 @@ bool CheckRadioButton(HWND dialog, int first_id, int last_id, int id);
 
 // Edits.
 bool edit_limit_text(HWND dialog, int id, int limit);  // 0: no limit
-
-// List boxes. Indexes are 0-based; -1 means none. A sorted list keeps its lines in ascending
-// byte order (inserting where the line belongs); a no_select list keeps no selection.
-int list_add(HWND dialog, int id, std::string_view line);     // returns the line's index
-int list_insert(HWND dialog, int id, int index, std::string_view line);  // -1 appends
-bool list_delete(HWND dialog, int id, int index);
-bool list_reset(HWND dialog, int id);
-int list_count(HWND dialog, int id);
-std::string list_text(HWND dialog, int id, int index);
-bool list_replace(HWND dialog, int id, int index, std::string_view line);
-int list_selection(HWND dialog, int id);
-// Selects a line (-1 clears) and scrolls it into view; sends no notification.
-bool list_select(HWND dialog, int id, int index);
-// Index of the first line equal to text, -1 when none.
-int list_find_exact(HWND dialog, int id, std::string_view text);
-bool list_set_horizontal_extent(HWND dialog, int id, int pixels);
 
 }  // namespace platform::win

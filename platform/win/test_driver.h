@@ -13,8 +13,11 @@
 // An action for a dialog runs once, when the loop next waits after a dialog of that template
 // was initialised. Plain steps run in order, one per wait. When a loop waits with no step, no
 // answer, no script and no timer left, the driver stalls: it records it and posts the quit
-// message (exit code 125), so that a test that forgot an answer ends instead of hanging.
+// message (exit code 125), so that a test that forgot an answer ends instead of hanging; the
+// same happens when only timers have run for 30 seconds since the driver last acted
+// (set_stall_timeout changes that). The reason is written to standard error.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,6 +47,7 @@ void then(Step step);
 // Pending answers and steps.
 int pending();
 bool stalled();
+void set_stall_timeout(std::chrono::milliseconds timeout);
 // Forgets answers, steps and the stall flag.
 void reset();
 

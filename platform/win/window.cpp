@@ -2,123 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog_template.h"
 
 namespace platform::win {
 
-namespace detail {
-
-Model& model() {
-  static Model instance;
-  return instance;
-}
-
-Window* live(HWND hwnd) {
-  if (hwnd == 0) return nullptr;
-  auto& windows = model().windows;
-  auto it = windows.find(hwnd);
-  if (it == windows.end() || it->second->destroyed) return nullptr;
-  return it->second.get();
-}
-
-LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
-LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  Window* w = live(hwnd);
-  if (!w) return 0;
-  switch (w->kind) {
-    case WindowKind::frame: {
-      if (!w->proc) return DefWindowProc(hwnd, message, wparam, lparam);
-      WindowProc proc = w->proc;
-      return proc(hwnd, message, wparam, lparam);
-    }
-    case WindowKind::dialog:
-      return dialog_window_proc(hwnd, message, wparam, lparam);
-    case WindowKind::control:
-      return control_proc(hwnd, message, wparam, lparam);
-  }
-  return 0;
-}
-
-HWND new_window(std::unique_ptr<Window> w) {
-  auto& m = model();
-  HWND hwnd = m.next_hwnd++;
-  w->hwnd = hwnd;
-  bool top = w->kind != WindowKind::control;
-  m.windows.emplace(hwnd, std::move(w));
-  if (top) m.top_levels.push_back(hwnd);
-  return hwnd;
-}
-
-std::vector<MenuItem> standard_system_menu() {
-  std::vector<MenuItem> items;
-  auto add = [&](int id, const char* text) {
-    MenuItem item;
-    item.id = id;
-    item.text = text;
-    items.push_back(item);
-  };
-  add(SC_RESTORE, "&Restore");
-  add(SC_MOVE, "&Move");
-  add(SC_SIZE, "&Size");
-  add(SC_MINIMIZE, "Mi&nimize");
-  add(SC_MAXIMIZE, "Ma&ximize");
-  MenuItem separator;
-  separator.separator = true;
-  items.push_back(separator);
-  add(SC_CLOSE, "&Close");
-  return items;
-}
-
-HWND dialog_of(HWND hwnd) {
-  Window* w = live(hwnd);
-  if (!w) return 0;
-  if (w->kind == WindowKind::dialog) return hwnd;
-  if (w->kind == WindowKind::control) return w->owner;
-  return 0;
-}
-
-bool accepts_input(HWND hwnd) {
-  Window* w = live(hwnd);
-  if (!w || !w->visible || !w->enabled) return false;
-  if (w->kind == WindowKind::control) {
-    Window* dialog = live(w->owner);
-    return dialog && dialog->visible && dialog->enabled && !dialog->minimized;
-  }
-  return true;
-}
-
-void notify_changed(HWND hwnd) {
-  if (live(hwnd)) backend().window_changed(hwnd);
-}
-
-void notify_control(Window& control) { backend().control_changed(control.owner, control.hwnd); }
-
-void size_grid(Window& w) {
-  if (w.kind == WindowKind::control) return;
-  w.grid.resize(std::max(0, w.height), std::max(0, w.width));
-}
-
-}  // namespace detail
-
 using detail::live;
 using detail::model;
-
-void CellGrid::resize(int new_rows, int new_columns) {
-  if (new_rows == rows && new_columns == columns) return;
-  std::vector<Cell> fresh(static_cast<std::size_t>(new_rows) * new_columns);
-  for (int r = 0; r < std::min(rows, new_rows); ++r) {
-    for (int c = 0; c < std::min(columns, new_columns); ++c) {
-      fresh[r * new_columns + c] = cells[r * columns + c];
-    }
-  }
-  cells = std::move(fresh);
-  rows = new_rows;
-  columns = new_columns;
-  if (cursor_row >= rows || cursor_column >= columns) cursor_row = cursor_column = -1;
-}
 
 namespace {
 
@@ -128,23 +20,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-Menu* menu_of(HMENU menu) {
-  Window* w = live(menu / 2);
-  if (!w) return nullptr;
-  return (menu % 2) ? &w->system_menu : &w->menu;
-}
-
-bool find_item(const std::vector<MenuItem>& items, int id) {
-  for (const auto& item : items) {
-    if (!item.separator && item.id == id && !item.grayed && item.items.empty()) return true;
-    if (find_item(item.items, id)) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-bool detail::menu_has_item(const Menu& menu, int id) { return find_item(menu.items, id); }
 
 bool RegisterClass(const WindowClass& window_class) {
   if (window_class.name.empty() || !window_class.proc) return false;
@@ -236,19 +112,12 @@ bool DestroyWindow(HWND hwnd) {
   m.top_levels.erase(std::remove(m.top_levels.begin(), m.top_levels.end(), hwnd),
                      m.top_levels.end());
   if (m.focus == hwnd) m.focus = 0;
-  if (m.active == hwnd) {
-    m.active = 0;
-    for (auto it = m.top_levels.rbegin(); it != m.top_levels.rend(); ++it) {
-      Window* t = live(*it);
-      if (t && t->visible) {
-        m.active = *it;
-        break;
-      }
-    }
-  }
+  bool was_active = m.active == hwnd;
+  if (was_active) m.active = 0;
   // The record goes now; handlers that are still running hold copies of their procs.
   auto node = m.windows.extract(hwnd);
   backend().window_destroyed(hwnd);
+  if (was_active) detail::activate_next(0);
   return true;
 }
 
@@ -316,10 +185,13 @@ bool ShowWindow(HWND hwnd, int command) {
   auto& m = model();
   if (w->kind != WindowKind::control) {
     if (activate && w->visible) {
-      m.active = hwnd;
+      SetActiveWindow(hwnd);
     } else if (!w->visible && m.active == hwnd) {
       m.active = 0;
+      detail::activate_next(hwnd);
     }
+    w = live(hwnd);
+    if (!w) return was_visible;
   }
   if (w->visible != was_visible) SendMessage(hwnd, WM_SHOWWINDOW, w->visible ? 1 : 0, 0);
   w = live(hwnd);
@@ -356,6 +228,12 @@ bool EnableWindow(HWND hwnd, bool enable) {
   if (w->enabled == enable) return was_disabled;
   w->enabled = enable;
   SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+  if (!enable && model().active == hwnd) detail::activate_next(hwnd);
+  // A window enabled again while nothing has the keyboard takes it.
+  if (enable && model().active == 0) {
+    Window* again = live(hwnd);
+    if (again && again->kind != WindowKind::control && again->visible) SetActiveWindow(hwnd);
+  }
   if (Window* after = live(hwnd)) {
     if (after->kind == WindowKind::control) {
       detail::notify_control(*after);
@@ -438,12 +316,17 @@ HWND SetActiveWindow(HWND hwnd) {
   Window* w = live(hwnd);
   if (!w || w->kind == WindowKind::control) return previous;
   m.active = hwnd;
-  // Most recent first: move it to the end of the z order.
+  // The active window goes to the top of the z order.
   auto& tops = m.top_levels;
   tops.erase(std::remove(tops.begin(), tops.end(), hwnd), tops.end());
   tops.push_back(hwnd);
   if (previous != hwnd) {
     SendMessage(hwnd, WM_ACTIVATE, 1, static_cast<LPARAM>(previous));
+    // The keyboard goes back to the control that had it in this window, or to the window.
+    if (Window* again = live(hwnd)) {
+      HWND focus = again->kind == WindowKind::dialog && live(again->focus) ? again->focus : hwnd;
+      if (GetFocus() != focus) SetFocus(focus);
+    }
     detail::notify_changed(hwnd);
   }
   return previous;
@@ -481,95 +364,13 @@ bool SetWindowIcon(HWND hwnd, std::string_view icon_name) {
   return true;
 }
 
-HMENU GetMenu(HWND hwnd) {
-  Window* w = live(hwnd);
-  if (!w || w->menu.items.empty()) return 0;
-  return hwnd * 2;
-}
-
-bool SetMenu(HWND hwnd, std::string_view menu_name) {
-  Window* w = live(hwnd);
-  if (!w) return false;
-  if (menu_name.empty()) {
-    w->menu = Menu{};
-  } else {
-    const Menu* tmpl = find_menu_template(menu_name);
-    if (!tmpl) return false;
-    w->menu = *tmpl;
+std::vector<HWND> z_order() {
+  std::vector<HWND> out;
+  for (HWND h : model().top_levels) {
+    if (live(h)) out.push_back(h);
   }
-  detail::notify_changed(hwnd);
-  return true;
+  return out;
 }
-
-HMENU GetSystemMenu(HWND hwnd, bool revert) {
-  Window* w = live(hwnd);
-  if (!w || w->kind == WindowKind::control) return 0;
-  if (revert) {
-    w->system_menu.items = detail::standard_system_menu();
-    detail::notify_changed(hwnd);
-  }
-  return hwnd * 2 + 1;
-}
-
-bool InsertMenu(HMENU menu, UINT position, unsigned flags, int id, std::string_view text) {
-  Menu* target = menu_of(menu);
-  if (!target) return false;
-  MenuItem item;
-  if (flags & MF_SEPARATOR) {
-    item.separator = true;
-  } else {
-    item.id = id;
-    item.text = std::string(text);
-    item.grayed = flags & MF_GRAYED;
-    item.checked = flags & MF_CHECKED;
-  }
-  auto& items = target->items;
-  std::size_t at = items.size();
-  if (flags & MF_BYPOSITION) {
-    at = std::min<std::size_t>(position, items.size());
-  } else {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!items[i].separator && items[i].id == static_cast<int>(position)) {
-        at = i;
-        break;
-      }
-    }
-  }
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), item);
-  detail::notify_changed(menu / 2);
-  return true;
-}
-
-bool AppendMenu(HMENU menu, unsigned flags, int id, std::string_view text) {
-  Menu* target = menu_of(menu);
-  if (!target) return false;
-  return InsertMenu(menu, static_cast<UINT>(target->items.size()), flags | MF_BYPOSITION, id, text);
-}
-
-bool DeleteMenu(HMENU menu, UINT position, unsigned flags) {
-  Menu* target = menu_of(menu);
-  if (!target) return false;
-  auto& items = target->items;
-  if (flags & MF_BYPOSITION) {
-    if (position >= items.size()) return false;
-    items.erase(items.begin() + position);
-  } else {
-    auto it = std::find_if(items.begin(), items.end(), [&](const MenuItem& item) {
-      return !item.separator && item.id == static_cast<int>(position);
-    });
-    if (it == items.end()) return false;
-    items.erase(it);
-  }
-  detail::notify_changed(menu / 2);
-  return true;
-}
-
-std::vector<MenuItem> menu_items(HMENU menu) {
-  Menu* target = menu_of(menu);
-  return target ? target->items : std::vector<MenuItem>{};
-}
-
-const Window* find_window(HWND hwnd) { return live(hwnd); }
 
 std::vector<HWND> top_level_windows() {
   std::vector<HWND> out;
@@ -581,12 +382,22 @@ std::vector<HWND> top_level_windows() {
   return out;
 }
 
+int startup_show_command() {
+  const char* show = std::getenv("ORV_SHOW");
+  if (!show) return SW_SHOWNORMAL;
+  std::string_view v(show);
+  if (v == "minimized" || v == "minimised") return SW_SHOWMINNOACTIVE;
+  if (v == "hidden") return SW_HIDE;
+  return SW_SHOWNORMAL;
+}
+
 void reset_window_system() {
   auto& m = model();
   auto backend = std::move(m.backend);
   auto observer = std::move(m.dialog_initialised);
   m.windows.clear();
   m.top_levels.clear();
+  m.next_hwnd = 1;  // a test's handles start from 1 whatever ran before it
   m.queue.clear();
   m.timers.clear();
   m.classes.clear();

@@ -1,6 +1,6 @@
 #pragma once
-// Frame windows: classes, creation, caption, show/hide/minimize/restore, enable, menus,
-// the system menu, icons, focus and invalidation. These functions work on dialogs and controls
+// Frame windows: classes, creation, caption, show/hide/minimize/restore, enable, icons,
+// focus and invalidation (menus: menu.h). These functions work on dialogs and controls
 // too wherever that makes sense (ShowWindow, EnableWindow, SetWindowText, DestroyWindow).
 //
 // Coordinates and sizes are in character cells; a frame window's width and height are its
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/menu.h"
 #include "platform/win/win_types.h"
 #include "platform/win/window_record.h"
 
@@ -70,28 +71,20 @@ bool UpdateWindow(HWND hwnd);
 // The icon shown while minimized (a name from the templates) when the program does not draw one.
 bool SetWindowIcon(HWND hwnd, std::string_view icon_name);
 
-// Menus. The menu bar of a frame window, and its system menu, which starts with "&Restore",
-// "&Move", "&Size", "Mi&nimize", "Ma&ximize", a separator and "&Close" (the SC_* commands).
-// Choosing a menu item posts WM_COMMAND (menu bar) or WM_SYSCOMMAND (system menu) with its id.
-HMENU GetMenu(HWND hwnd);
-bool SetMenu(HWND hwnd, std::string_view menu_name);
-// revert=true puts back the standard system menu.
-HMENU GetSystemMenu(HWND hwnd, bool revert = false);
-// position is an index with MF_BYPOSITION (past the end appends), else the id of the item to
-// insert in front of. MF_SEPARATOR for a separator (id and text ignored).
-bool InsertMenu(HMENU menu, UINT position, unsigned flags, int id, std::string_view text);
-bool AppendMenu(HMENU menu, unsigned flags, int id, std::string_view text);
-bool DeleteMenu(HMENU menu, UINT position, unsigned flags);
-// The items of a menu, for backends and tests (empty for an unknown menu).
-std::vector<MenuItem> menu_items(HMENU menu);
-
 // Inspection. The record of a live window, or null.
 const Window* find_window(HWND hwnd);
 // Live frame windows and dialogs, oldest first.
 std::vector<HWND> top_level_windows();
+// The same, bottom first: the window activated last is at the end.
+std::vector<HWND> z_order();
+
+// How the program's main window is to be shown at start (what the original system passed to
+// the program): ORV_SHOW=minimized gives SW_SHOWMINNOACTIVE, hidden SW_HIDE, anything else
+// (or nothing) SW_SHOWNORMAL. So the spooler can be started minimized, as a service.
+int startup_show_command();
 
 // Forgets every window, timer, queued message, class, idle hook and the quit state; keeps the
-// templates. For tests, between cases.
+// templates; handles start from 1 again. For tests, between cases.
 void reset_window_system();
 
 }  // namespace platform::win

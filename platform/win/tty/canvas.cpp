@@ -32,13 +32,13 @@ void Canvas::put_text(int row, int column, std::string_view text, CellAttribute 
     char ch = text[i];
     // Control characters would move the terminal's cursor.
     if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-    put(row, column + static_cast<int>(i), CanvasCell{ch, Glyph::none, attribute});
+    put(row, column + static_cast<int>(i), CanvasCell{ch, attribute});
   }
 }
 
 void Canvas::fill(const CellRect& rect, char ch, CellAttribute attribute) {
   for (int r = rect.row; r < rect.bottom(); ++r) {
-    for (int c = rect.column; c < rect.right(); ++c) put(r, c, CanvasCell{ch, Glyph::none, attribute});
+    for (int c = rect.column; c < rect.right(); ++c) put(r, c, CanvasCell{ch, attribute});
   }
 }
 
@@ -49,17 +49,17 @@ void Canvas::box(const CellRect& rect, CellAttribute attribute) {
   int left = rect.column;
   int right = rect.right() - 1;
   for (int c = left + 1; c < right; ++c) {
-    put(top, c, CanvasCell{'-', Glyph::horizontal, attribute});
-    put(bottom, c, CanvasCell{'-', Glyph::horizontal, attribute});
+    put(top, c, CanvasCell{'-', attribute});
+    put(bottom, c, CanvasCell{'-', attribute});
   }
   for (int r = top + 1; r < bottom; ++r) {
-    put(r, left, CanvasCell{'|', Glyph::vertical, attribute});
-    put(r, right, CanvasCell{'|', Glyph::vertical, attribute});
+    put(r, left, CanvasCell{'|', attribute});
+    put(r, right, CanvasCell{'|', attribute});
   }
-  put(top, left, CanvasCell{'+', Glyph::upper_left, attribute});
-  put(top, right, CanvasCell{'+', Glyph::upper_right, attribute});
-  put(bottom, left, CanvasCell{'+', Glyph::lower_left, attribute});
-  put(bottom, right, CanvasCell{'+', Glyph::lower_right, attribute});
+  put(top, left, CanvasCell{'+', attribute});
+  put(top, right, CanvasCell{'+', attribute});
+  put(bottom, left, CanvasCell{'+', attribute});
+  put(bottom, right, CanvasCell{'+', attribute});
 }
 
 std::string Canvas::row_text(int row) const {

@@ -12,23 +12,11 @@
 
 namespace platform::win::tty {
 
-// Line-drawing cells, which the terminal shows with its own box characters.
-enum class Glyph : std::uint8_t {
-  none,
-  horizontal,
-  vertical,
-  upper_left,
-  upper_right,
-  lower_left,
-  lower_right,
-};
-
 // The cell attribute of the window system (colours, reverse, bold) and one bit of our own.
 constexpr CellAttribute underline_attribute = 0x100;
 
 struct CanvasCell {
   char ch = ' ';
-  Glyph glyph = Glyph::none;
   CellAttribute attribute = default_cell_attribute;
   bool operator==(const CanvasCell&) const = default;
 };
@@ -50,10 +38,11 @@ class Canvas {
   // One character a cell; stops at the clip or the canvas edge.
   void put_text(int row, int column, std::string_view text, CellAttribute attribute);
   void fill(const CellRect& rect, char ch, CellAttribute attribute);
-  // A frame of line-drawing cells around the rectangle's edge.
+  // A frame around the rectangle's edge, drawn with - | + so that every terminal (and every
+  // screen capture) shows it the same.
   void box(const CellRect& rect, CellAttribute attribute);
 
-  // Row text as plain characters (line drawing as - | +), for tests and snapshots.
+  // Row text as plain characters, for tests.
   std::string row_text(int row) const;
 
  private:

@@ -21,9 +21,9 @@ int put_label(Canvas& canvas, int row, int column, int width, std::string_view l
   if (n <= 0) return 0;
   canvas.put_text(row, column, std::string_view(m.text).substr(0, n), attribute);
   if (mark && m.marked >= 0 && m.marked < n) {
-    canvas.put(row, column + m.marked,
-               CanvasCell{m.text[m.marked], Glyph::none,
-                          static_cast<CellAttribute>(attribute | underline_attribute)});
+    canvas.put(
+        row, column + m.marked,
+        CanvasCell{m.text[m.marked], static_cast<CellAttribute>(attribute | underline_attribute)});
   }
   return n;
 }
@@ -51,18 +51,26 @@ std::vector<std::string> wrap_lines(std::string_view text, int width) {
 
 void paint_button(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {
   bool is_default = c.control_style & style::default_button;
-  MnemonicLabel m = parse_mnemonic(c.caption);
-  std::string open = is_default ? "< " : "[ ";
-  std::string close = is_default ? " >" : " ]";
-  int label_width = static_cast<int>(m.text.size() + 4);
-  int width = std::min(r.columns, label_width);
-  int column = r.column + std::max(0, (r.columns - label_width) / 2);
+  int text_width = static_cast<int>(parse_mnemonic(c.caption).text.size());
+  // "[ OK ]", or "[OK]" when the button is narrow, or the bare label when even that is wide.
+  std::string open = is_default ? "<" : "[";
+  std::string close = is_default ? ">" : "]";
+  if (text_width + 4 <= r.columns) {
+    open += ' ';
+    close.insert(close.begin(), ' ');
+  } else if (text_width + 2 > r.columns) {
+    open.clear();
+    close.clear();
+  }
+  int width = std::min(r.columns, text_width + static_cast<int>(open.size() + close.size()));
+  int column = r.column + (r.columns - width) / 2;
   int row = r.row + (r.rows - 1) / 2;
   CellAttribute a = focused ? reverse : normal;
   canvas.fill(CellRect{row, column, 1, width}, ' ', a);
-  canvas.put_text(row, column, open.substr(0, std::min<int>(2, width)), a);
-  put_label(canvas, row, column + 2, width - 4, c.caption, a, c.enabled);
-  if (width >= label_width) canvas.put_text(row, column + label_width - 2, close, a);
+  canvas.put_text(row, column, open, a);
+  int n = put_label(canvas, row, column + static_cast<int>(open.size()),
+                    width - static_cast<int>(open.size()), c.caption, a, c.enabled);
+  canvas.put_text(row, column + static_cast<int>(open.size()) + n, close, a);
 }
 
 void paint_check(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {
@@ -79,14 +87,30 @@ void paint_check(Canvas& canvas, const Window& c, const CellRect& r, bool focuse
 }
 
 void paint_static(Canvas& canvas, const Window& c, const CellRect& r) {
-  std::vector<std::string> lines = wrap_lines(c.caption, r.columns);
-  for (int i = 0; i < r.rows && i < static_cast<int>(lines.size()); ++i) {
+  // Wrapped without the '&' markers, which take no cell; the marked letter is found again by
+  // its place in the text.
+  MnemonicLabel m = parse_mnemonic(c.caption);
+  std::vector<std::string> lines = wrap_lines(m.text, r.columns);
+  int consumed = 0;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     const std::string& line = lines[i];
-    int shown = static_cast<int>(parse_mnemonic(line).text.size());
-    int column = r.column;
-    if (c.control_style & style::center) column += std::max(0, (r.columns - shown) / 2);
-    if (c.control_style & style::right) column += std::max(0, r.columns - shown);
-    put_label(canvas, r.row + i, column, r.columns, line, normal, c.enabled);
+    int length = static_cast<int>(line.size());
+    if (i < r.rows) {
+      int column = r.column;
+      if (c.control_style & style::center) column += std::max(0, (r.columns - length) / 2);
+      if (c.control_style & style::right) column += std::max(0, r.columns - length);
+      canvas.put_text(r.row + i, column, std::string_view(line).substr(0, r.columns), normal);
+      int at = m.marked - consumed;
+      if (c.enabled && at >= 0 && at < length && at < r.columns) {
+        canvas.put(r.row + i, column + at, CanvasCell{line[at], normal | underline_attribute});
+      }
+    }
+    consumed += length;
+    // The blank or line feed the line was broken at.
+    if (consumed < static_cast<int>(m.text.size()) &&
+        (m.text[consumed] == ' ' || m.text[consumed] == '\n' || m.text[consumed] == '\r')) {
+      consumed += m.text[consumed] == '\r' ? 2 : 1;
+    }
   }
 }
 
@@ -116,7 +140,8 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
         canvas.put_text(r.row + i, r.column, std::string_view(line).substr(left, r.columns), field);
       }
     }
-    if (focused) cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
+    if (focused)
+      cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
     return cursor;
   }
   int length = static_cast<int>(text.size());
@@ -131,26 +156,44 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
   return cursor;
 }
 
-void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused,
-                HWND top_level, std::vector<HitRegion>& hits_r) {
+void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, int left,
+                HWND top_level,
+                std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
-  bool scrolls = count > r.rows;
-  int text_width = scrolls ? r.columns - 1 : r.columns;
+  // A multi-column list runs its lines down each column, then on into the next one; its
+  // columns are as wide as its longest line and a blank.
+  int column_width = r.columns;
+  if (c.control_style & style::multi_column) {
+    int longest = 1;
+    for (const std::string& line : c.lines)
+      longest = std::max(longest, static_cast<int>(line.size()));
+    column_width = std::min(r.columns, longest + 2);
+  }
+  // The last column may show only in part, as it would in a window.
+  int columns = std::max(1, (r.columns + column_width - 1) / std::max(1, column_width));
+  int shown = r.rows * columns;
+  bool scrolls = first > 0 || first + shown < count;
   canvas.fill(r, ' ', normal);
-  for (int i = 0; i < r.rows && first + i < count; ++i) {
+  for (int i = 0; i < shown && first + i < count; ++i) {
     int line = first + i;
+    int column = r.column + (i / r.rows) * column_width;
+    int width = std::min(column_width, r.right() - column);
+    if (scrolls && column + width >= r.right()) width = r.right() - 1 - column;
+    if (width <= 0) continue;
     bool selected = line == c.selection;
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
-    CellRect row{r.row + i, r.column, 1, text_width};
-    if (selected) canvas.fill(row, ' ', a);
-    canvas.put_text(row.row, row.column, std::string_view(c.lines[line]).substr(0, std::max(0, text_width)), a);
-    hits_r.push_back(HitRegion{row, HitKind::list_line, top_level, c.hwnd, line});
+    CellRect cell{r.row + i % r.rows, column, 1, width};
+    if (selected) canvas.fill(cell, ' ', a);
+    std::string_view text = c.lines[line];
+    text = left < static_cast<int>(text.size()) ? text.substr(left) : std::string_view();
+    canvas.put_text(cell.row, cell.column, text.substr(0, width), a);
+    hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
-  if (scrolls && r.columns > 0) {
+  if (scrolls) {
     int column = r.right() - 1;
     if (first > 0) canvas.put_text(r.row, column, "^", normal);
-    if (first + r.rows < count) canvas.put_text(r.bottom() - 1, column, "v", normal);
+    if (first + shown < count) canvas.put_text(r.bottom() - 1, column, "v", normal);
   }
 }
 
@@ -164,17 +207,28 @@ void paint_group(Canvas& canvas, const Window& c, const CellRect& r) {
   }
 }
 
-void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon, std::string_view name) {
+void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
+                std::string_view name) {
   if (!icon) {
     put_label(canvas, r.row, r.column, r.columns, name, normal, false);
     return;
   }
   for (int i = 0; i < r.rows && i < static_cast<int>(icon->art.size()); ++i) {
-    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns), normal);
+    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns),
+                    normal);
   }
 }
 
 }  // namespace
+
+int list_left_limit(const Window& list) {
+  if (list.control_style & style::multi_column) return 0;
+  int longest = (list.horizontal_extent + 7) / 8;
+  for (const std::string& line : list.lines) {
+    longest = std::max(longest, static_cast<int>(line.size()));
+  }
+  return std::max(0, longest - std::max(1, list.width));
+}
 
 int edit_scroll(int caret, int width) {
   if (width <= 0) return 0;
@@ -208,7 +262,8 @@ CellRect paint_control(Canvas& canvas, const ControlPaint& paint, std::vector<Hi
       break;
     case ControlKind::list_box:
       hits_r.push_back(HitRegion{r, HitKind::control, paint.top_level, c.hwnd, -1});
-      paint_list(canvas, c, r, focused, paint.top_level, hits_r);
+      paint_list(canvas, c, r, focused, std::clamp(paint.list_left, 0, list_left_limit(c)),
+                 paint.top_level, hits_r);
       return cursor;
     case ControlKind::group_box:
       paint_group(canvas, c, r);

@@ -12,9 +12,9 @@ namespace platform::win::tty {
 
 namespace {
 
-// Long enough for a terminal's escape sequence to arrive in one piece, short enough that a
-// lone Esc feels immediate.
-constexpr int escape_delay_ms = 25;
+// Long enough for a terminal's escape sequence to arrive in one piece over a loaded machine or
+// a slow link, short enough that a lone Esc still feels immediate.
+constexpr int escape_delay_ms = 100;
 
 SCREEN* g_screen = nullptr;
 
@@ -39,40 +39,45 @@ attr_t curses_attributes(CellAttribute a, bool colours) {
   return out;
 }
 
-chtype glyph_char(Glyph g, char ch) {
-  switch (g) {
-    case Glyph::horizontal: return ACS_HLINE;
-    case Glyph::vertical: return ACS_VLINE;
-    case Glyph::upper_left: return ACS_ULCORNER;
-    case Glyph::upper_right: return ACS_URCORNER;
-    case Glyph::lower_left: return ACS_LLCORNER;
-    case Glyph::lower_right: return ACS_LRCORNER;
-    case Glyph::none: break;
-  }
-  return static_cast<unsigned char>(ch);
-}
-
 int tty_key_of(int ch) {
   if (ch >= KEY_F(1) && ch <= KEY_F(24)) return tty_function_1 + (ch - KEY_F(1));
   switch (ch) {
-    case KEY_UP: return tty_up;
-    case KEY_DOWN: return tty_down;
-    case KEY_LEFT: return tty_left;
-    case KEY_RIGHT: return tty_right;
-    case KEY_HOME: return tty_home;
-    case KEY_END: return tty_end;
-    case KEY_PPAGE: return tty_page_up;
-    case KEY_NPAGE: return tty_page_down;
-    case KEY_IC: return tty_insert;
-    case KEY_DC: return tty_delete;
-    case KEY_BACKSPACE: return tty_backspace;
-    case KEY_ENTER: return tty_enter;
-    case KEY_BTAB: return tty_back_tab;
-    case KEY_SLEFT: return tty_shift_left;
-    case KEY_SRIGHT: return tty_shift_right;
-    case KEY_SHOME: return tty_shift_home;
-    case KEY_SEND: return tty_shift_end;
-    default: return 0;
+    case KEY_UP:
+      return tty_up;
+    case KEY_DOWN:
+      return tty_down;
+    case KEY_LEFT:
+      return tty_left;
+    case KEY_RIGHT:
+      return tty_right;
+    case KEY_HOME:
+      return tty_home;
+    case KEY_END:
+      return tty_end;
+    case KEY_PPAGE:
+      return tty_page_up;
+    case KEY_NPAGE:
+      return tty_page_down;
+    case KEY_IC:
+      return tty_insert;
+    case KEY_DC:
+      return tty_delete;
+    case KEY_BACKSPACE:
+      return tty_backspace;
+    case KEY_ENTER:
+      return tty_enter;
+    case KEY_BTAB:
+      return tty_back_tab;
+    case KEY_SLEFT:
+      return tty_shift_left;
+    case KEY_SRIGHT:
+      return tty_shift_right;
+    case KEY_SHOME:
+      return tty_shift_home;
+    case KEY_SEND:
+      return tty_shift_end;
+    default:
+      return 0;
   }
 }
 
@@ -108,7 +113,9 @@ bool CursesScreen::open() {
   // Raw presses and releases: double clicks are told apart by the backend, so curses need not
   // hold a press back to see whether a click follows.
   mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED
+  // Curses still joins a press and a release that arrive together into a click.
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                BUTTON1_TRIPLE_CLICKED | BUTTON4_PRESSED
 #ifdef BUTTON5_PRESSED
                 | BUTTON5_PRESSED
 #endif
@@ -147,7 +154,10 @@ void CursesScreen::draw(const Canvas& canvas, ViewOffset offset, const CellRect&
       chtype ch = ' ';
       if (cr < canvas.rows() && cc < canvas.columns()) {
         const CanvasCell& cell = canvas.at(cr, cc);
-        ch = glyph_char(cell.glyph, cell.ch) | curses_attributes(cell.attribute, colours_);
+        unsigned char byte = static_cast<unsigned char>(cell.ch);
+        // Curses shows other bytes as several cells ("M-i"), which would shift the row.
+        if (byte < 32 || byte > 126) byte = '?';
+        ch = byte | curses_attributes(cell.attribute, colours_);
       }
       mvaddch(r, c, ch);
     }
@@ -173,8 +183,10 @@ std::vector<ScreenInput> CursesScreen::read_pending() {
       MEVENT event{};
       if (getmouse(&event) != OK) continue;
       MouseInput m{event.y, event.x, MouseKind::press};
-      if (event.bstate & BUTTON1_PRESSED) {
+      if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_TRIPLE_CLICKED)) {
         m.kind = MouseKind::press;
+      } else if (event.bstate & BUTTON1_DOUBLE_CLICKED) {
+        m.kind = MouseKind::double_press;
       } else if (event.bstate & BUTTON1_RELEASED) {
         m.kind = MouseKind::release;
       } else if (event.bstate & BUTTON4_PRESSED) {

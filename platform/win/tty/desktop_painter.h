@@ -3,9 +3,10 @@
 // active one on top, minimized windows as icons along the bottom, and an open menu over all.
 //
 //   frame window   a caption row, a menu bar row when it has a menu, then its client cells
-//                  (the terminal window: caption plus its 25 by 80 grid, 26 rows by 80)
-//   dialog         a frame of line drawing with the caption in its top edge, its controls
-//                  inside, and whatever its paint handler drew over them
+//                  (the terminal window: caption plus its 25 by 80 grid, 26 rows by 80; 27
+//                  with a menu bar)
+//   dialog         a frame with the caption in its top edge, a menu bar row inside it when it
+//                  has a menu, its controls, and whatever its paint handler drew over them
 //
 // The picture is at least the screen's size, larger when windows reach beyond it; the view
 // (viewport.h) then shows the part around the focus.
@@ -22,10 +23,10 @@
 namespace platform::win::tty {
 
 struct WindowPlace {
-  CellRect outer;     // the window with caption and frame
-  int client_row = 0; // canvas cell of its client (0, 0)
+  CellRect outer;      // the window with caption and frame
+  int client_row = 0;  // canvas cell of its client (0, 0)
   int client_column = 0;
-  CellRect caption;   // its caption row
+  CellRect caption;  // its caption row
 };
 
 struct DesktopPicture {
@@ -42,10 +43,13 @@ struct DesktopPicture {
 WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_rows,
                          int screen_columns);
 
+// list_left: how far each list box (by its HWND) is moved sideways, when any is.
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu);
+                             const MenuPopup* menu,
+                             const std::map<HWND, int>* list_left = nullptr);
 
-// The rows an icon takes (its art, then the caption under it) and its width.
-CellRect icon_size(const IconTemplate* icon, std::string_view caption);
+// The rows an icon takes (its art, or "[label]" when it has none, then the caption under it)
+// and its width.
+CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_view caption);
 
 }  // namespace platform::win::tty

@@ -70,16 +70,19 @@ class ControlsTest : public HeadlessTest {
 };
 
 TEST_F(ControlsTest, SortedListInsertsInOrderAndKeepsTheSelectedLine) {
-  for (const char* line : {"pear", "apple", "zebra", "Mango"}) list_add(box, 402, line);
-  EXPECT_EQ(lines(402), (std::vector<std::string>{"Mango", "apple", "pear", "zebra"}));
-  ASSERT_TRUE(list_select(box, 402, 2));  // pear
+  for (const char* line : {"pear", "apple", "zebra", "Mango", "<New Mail>", "mango", "Apple"}) {
+    list_add(box, 402, line);
+  }
+  EXPECT_EQ(lines(402), (std::vector<std::string>{"<New Mail>", "Apple", "apple", "Mango", "mango",
+                                                  "pear", "zebra"}));
+  ASSERT_TRUE(list_select(box, 402, 5));  // pear
   list_add(box, 402, "banana");
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, 0);
   EXPECT_EQ(list_text(box, 402, list_selection(box, 402)), "pear");
   list_delete(box, 402, list_selection(box, 402));
   EXPECT_EQ(list_selection(box, 402), -1);
-  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 2);
+  EXPECT_EQ(list_find_exact(box, 402, "zebra"), 5);
   EXPECT_EQ(list_find_exact(box, 402, "zeb"), -1);
 }
 
@@ -247,6 +250,56 @@ TEST_F(ControlsTest, WithoutADefaultButtonEnterIsIdOk) {
   press_key(login, VK_RETURN);
   run_pending_messages();
   EXPECT_EQ(ids, std::vector<int>{IDOK});
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(ControlsTest, FocusComesBackAfterAModalDialogAndTheZOrderFollows) {
+  add_templates("dialog ASK 20 3 \"a\"\n button 1 1 1 6 1 \"OK\" default\nend\n");
+  SetFocus(GetDlgItem(box, 304));
+  HWND asked = 0;
+  std::vector<HWND> order_inside;
+  driver::on_dialog("ASK", [&](HWND d) {
+    asked = d;
+    order_inside = z_order();
+    click_control(d, IDOK);
+  });
+  EXPECT_EQ(DialogBox("ASK", box), IDOK);
+  EXPECT_EQ(order_inside, (std::vector<HWND>{box, asked}));
+  EXPECT_EQ(GetActiveWindow(), box);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 304);
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(ControlsTest, EnterEndsAModalDialogOnlyThroughARealOkButton) {
+  add_templates(
+      "dialog NOOK 30 4 \"n\"\n edit 140 1 1 10 1\n button 100 1 3 6 1 \"Done\"\n"
+      " button 2 10 3 8 1 \"Cancel\"\nend\n"
+      "dialog WITHOK 30 4 \"w\"\n edit 140 1 1 10 1\n button 1 1 3 6 1 \"OK\"\nend\n");
+  bool still_open = false;
+  driver::on_dialog("NOOK", [&](HWND d) {
+    press_key(d, VK_RETURN, '\r');  // IDOK, which nothing handles
+    driver::then([&, d] {
+      still_open = IsWindow(d);
+      click_control(d, 100);
+      close_window(d);
+    });
+  });
+  EXPECT_EQ(DialogBox("NOOK", box), IDCANCEL);
+  EXPECT_TRUE(still_open);
+
+  driver::on_dialog("WITHOK", [](HWND d) { press_key(d, VK_RETURN, '\r'); });
+  EXPECT_EQ(DialogBox("WITHOK", GetDlgItem(box, 140)), IDOK) << "a control as owner means its dialog";
+  EXPECT_TRUE(IsWindowEnabled(box));
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// Speed and peak memory of the MIME engine on large inputs, each measured in a child process of
+// its own so that its peak resident size is its own:
+//   - decode_body of a 200 MB base64 body, file to file, beside coreutils "base64 -d" on the
+//     same file in the same run;
+//   - decode_body of a 50 MB quoted-printable body;
+//   - HandleMessage over a message of 10,000 parts.
+// Figures are printed; nothing is asserted.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "mime/mailcap_database.h"
+#include "mime/message_walk.h"
+#include "mime/tarvo.h"
+#include "mime/temp_files.h"
+#include "mime/transfer_decode.h"
+#include "platform/fs/dos_file.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Result {
+  double seconds = 0;
+  long peak_kb = 0;
+  int status = 0;
+};
+
+// Runs `work` in a child process; its time and peak resident size.
+Result measure(const std::function<int()>& work) {
+  std::fflush(nullptr);  // or the child would print what is buffered again
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Result r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peak_kb = usage.ru_maxrss;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+Result measure_command(const char* file, char* const argv[], const std::string& out) {
+  return measure([&] {
+    FILE* o = std::freopen(out.c_str(), "w", stdout);
+    if (!o) return 127;
+    execvp(file, argv);
+    return 127;
+  });
+}
+
+void report(const char* what, double megabytes, const Result& r) {
+  std::printf("%-38s %8.1f MB %7.3f s %9.1f MB/s %9.1f MB peak%s\n", what, megabytes, r.seconds,
+              megabytes / r.seconds, r.peak_kb / 1024.0, r.status ? "  (failed)" : "");
+}
+
+double file_mb(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  double mb = std::ftell(f) / 1e6;
+  std::fclose(f);
+  return mb;
+}
+
+// 200 MB of base64 text in 76-character lines, from random bytes.
+void make_base64(const std::string& path, size_t text_bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::mt19937_64 rng(1);
+  std::string line;
+  size_t written = 0;
+  while (written < text_bytes) {
+    line.clear();
+    for (int g = 0; g < 19; ++g) {
+      uint64_t v = rng();
+      for (int i = 0; i < 4; ++i) line += kAlphabet[(v >> (6 * i)) & 63];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+    written += line.size();
+  }
+  std::fclose(f);
+}
+
+// 50 MB of quoted-printable text: mostly plain, some "=XX" and soft line breaks.
+void make_quoted_printable(const std::string& path, size_t text_bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::mt19937 rng(2);
+  std::string line;
+  size_t written = 0;
+  while (written < text_bytes) {
+    line.clear();
+    while (line.size() < 72) {
+      unsigned r = rng() % 100;
+      if (r < 8) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "=%02X", static_cast<unsigned>(128 + rng() % 128));
+        line += hex;
+      } else {
+        line += static_cast<char>('a' + r % 26);
+        if (r % 7 == 0) line += ' ';
+      }
+    }
+    line += (rng() % 3) ? "=\r\n" : "\r\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+    written += line.size();
+  }
+  std::fclose(f);
+}
+
+void make_many_parts(const std::string& path, int parts) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("Subject: many parts\nContent-Type: multipart/mixed; boundary=\"=_bench\"\n\n", f);
+  for (int i = 0; i < parts; ++i) {
+    std::fprintf(f, "--=_bench\nContent-Type: %s; name=\"part%d\"\n", i % 3 ? "text/plain" : "image/gif", i);
+    std::fputs("Content-Transfer-Encoding: base64\n\nR0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\n", f);
+  }
+  std::fputs("--=_bench--\n", f);
+  std::fclose(f);
+}
+
+int decode_file(const std::string& in_path, const std::string& out_path, int code) {
+  auto in = platform::DosFile::open(in_path, "rb");
+  auto out = platform::DosFile::open(out_path, "wb");
+  if (!in || !out) return 1;
+  mime::decode_body(*in, *out, code, -1);
+  return out->close() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  std::string b64 = dir + "/orv-bench.b64", qp = dir + "/orv-bench.qp", out = dir + "/orv-bench.out",
+              msg = dir + "/orv-bench.eml";
+  std::printf("build type: %s\n", *ORV_BUILD_TYPE ? ORV_BUILD_TYPE : "none (unoptimised)");
+  std::printf("generating inputs in %s ...\n", dir.c_str());
+  make_base64(b64, 200'000'000);
+  make_quoted_printable(qp, 50'000'000);
+  make_many_parts(msg, 10'000);
+
+  std::printf("%-38s %11s %9s %14s %14s\n", "", "input", "time", "speed", "memory");
+  for (int round = 0; round < 2; ++round) {
+    report("decode_body base64 (file to file)", file_mb(b64),
+           measure([&] { return decode_file(b64, out, 1); }));
+    char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-d"), b64.data(), nullptr};
+    report("coreutils base64 -d (same file)", file_mb(b64), measure_command("base64", args, out));
+  }
+  report("decode_body quoted-printable", file_mb(qp), measure([&] { return decode_file(qp, out, 2); }));
+
+  Result walk = measure([&] {
+    mime::temp_names().init(dir);
+    mime::MailcapDatabase db;
+    db.entries.push_back({"text/plain", " cat %s", {}, false, false, {}});
+    db.entries.push_back({"image/*", " xv %s", {}, false, false, {}});
+    mime::Tarvo engine(&db);
+    if (!engine.open_input(msg)) return 1;
+    return mime::HandleMessage(engine).size() == 10'000 ? 0 : 2;
+  });
+  report("HandleMessage, 10,000 parts", file_mb(msg), walk);
+  std::printf("%-38s %8.0f parts/s\n", "", 10'000 / walk.seconds);
+
+  for (const std::string& f : {b64, qp, out, msg}) std::remove(f.c_str());
+  return 0;
+}

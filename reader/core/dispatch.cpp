@@ -1,0 +1,584 @@
+#include "reader/core/dispatch.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fs/dos_fs.h"
+#include "reader/config/options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
+#include "reader/core/index_screen.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/pager.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/line_input.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+namespace {
+
+struct DispatchFlags {
+  bool redraw = false;
+  bool menu_redraw = false;
+  bool page_changed = false;
+};
+
+FolderState& f() { return folder_state; }
+bool empty() { return f().message_count < 1; }
+bool no_current() { return f().current < 1; }
+bool limited() { return f().selected > 0; }
+bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
+bool arrow_on() { return startup_flags.arrow_cursor > 0 || options.arrow != 0; }
+
+void hook(std::string_view title, int code) { front_end().screen_hook(title, code); }
+
+void set_page(DispatchFlags& flags) {
+  if (page_of_message(f().current) == 2) flags.page_changed = true;
+}
+
+bool in_limit(int index) {
+  return !limited() || (f().headers[index]->status & VISIBLE) != 0;
+}
+
+int first_visible() {
+  if (empty()) return 0;
+  return limited() ? message_of_visible(1) + 1 : 1;
+}
+
+int last_visible() {
+  if (empty()) return 0;
+  if (!limited()) return f().message_count;
+  int index = previous_message(f().message_count, false);
+  return index < 0 ? 0 : index + 1;
+}
+
+// The first message of the current page, counted among the visible ones under a limit.
+int first_of_page() {
+  int k = f().header_page * headers_per_page + 1;
+  return limited() ? message_of_visible(k) + 1 : k;
+}
+
+void move_to(int index, DispatchFlags& flags) {
+  f().current = index + 1;
+  set_page(flags);
+}
+
+void step(int key, DispatchFlags& flags) {
+  bool down = key == 'j' || key == 'J';
+  bool skip_deleted = key == 'j' || key == 'k';
+  if (no_current()) {
+    set_error("No mail in folder!");
+    return;
+  }
+  int index = down ? next_message(f().current - 1, skip_deleted)
+                   : previous_message(f().current - 1, skip_deleted);
+  if (index < 0) {
+    set_error(down ? (skip_deleted ? "No more undeleted messages below."
+                                   : "No more messages below.")
+                   : (skip_deleted ? "No more undeleted messages above."
+                                   : "No more messages above."));
+    return;
+  }
+  move_to(index, flags);
+}
+
+void next_page(DispatchFlags& flags) {
+  int count = limited() ? f().selected : f().message_count;
+  if ((f().header_page + 1) * headers_per_page >= count) {
+    set_error("Already on last page.");
+    return;
+  }
+  ++f().header_page;
+  flags.page_changed = true;
+  if (options.movepage) f().current = first_of_page();
+}
+
+void previous_page(DispatchFlags& flags) {
+  if (f().header_page <= 0) {
+    set_error("Already on first page.");
+    return;
+  }
+  --f().header_page;
+  flags.page_changed = true;
+  if (options.movepage) f().current = first_of_page();
+}
+
+void choose_by_number(int digit, DispatchFlags& flags) {
+  put_line(LINES - 3, 9, "New Current Message");
+  int n = ask_message_number(digit);
+  if (n > f().message_count) {
+    set_error("Not that many messages.");
+    return;
+  }
+  if (limited() && n >= 1 && !(f().message(n)->status & VISIBLE)) {
+    set_error("Message not in limited display.");
+    return;
+  }
+  f().current = n;
+  set_page(flags);
+}
+
+void save_or_copy(int key, DispatchFlags& /*flags*/) {
+  bool copy = key == 'C';
+  if (empty()) {
+    show_error("No mail to %s!", copy ? "copy" : "save");
+    return;
+  }
+  put_line_fmt(LINES - 3, 9, "%s to folder", copy ? "Copy" : "Save");
+  put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
+  operation_missing(copy ? "Copy to folder" : "Save to folder");
+  move_cursor(LINES - 2, 0);
+  clear_to_eol();
+}
+
+void quit_command(bool quick) {
+  hook(quick ? "Quick quit" : "Quit", quick ? HOOK_QUICK_QUIT : HOOK_QUIT);
+  if (folder_file_size() != f().mailfile_size) {
+    set_error(quick ? "New Mail!  Quick Quit cancelled..." : "New Mail!  Quit cancelled...");
+    return;
+  }
+  operation_missing(quick ? "Quick quit (X leaves at once)" : "Quit (X leaves at once)");
+}
+
+void show_current(bool weeding, DispatchFlags& flags) {
+  if (no_current()) {
+    set_error("No mail to read!");
+    return;
+  }
+  pager_loop(weeding);
+  flags.redraw = true;
+  set_page(flags);
+}
+
+// Maps the final character of an escape sequence to a command key; 0 when it means nothing.
+int escape_command(int c) {
+  switch (c) {
+    case 'A': return 'k';
+    case 'B': return 'j';
+    case 'C': return '+';
+    case 'D': return '-';
+    case 'H': return '=';
+    case 'E': return '*';
+  }
+  if (startup_flags.keypad > 0 || options.keypad) {
+    switch (c) {
+      case 'i': return 'j';
+      case 'I': return 'k';
+      case 'F': return '*';
+      case 'h': return '=';
+      case 'U': return '+';
+      case 'V': return '-';
+    }
+  }
+  return 0;
+}
+
+void run_key(int key, DispatchFlags& flags);
+
+void escape_sequence(DispatchFlags& flags) {
+  int c = read_key();
+  if (c == '[' || c == 'O') c = read_key();
+  if (int command = escape_command(c)) {
+    run_key(command, flags);
+    return;
+  }
+  put_line_fmt(LINES - 3, 9, "%c%c", 27, c);
+  if (c >= '1' && c <= '9')
+    choose_by_number(c, flags);
+  else
+    set_error("Unknown command. Use '?' for help.");
+}
+
+void run_key(int key, DispatchFlags& flags) {
+  FolderState& fs = f();
+  switch (key) {
+    case 4:
+      if (empty()) set_error("No mail to delete!");
+      else operation_missing("Delete by pattern");
+      break;
+    case 'd':
+    case '^':
+      if (empty()) {
+        set_error("No mail to delete!");
+        break;
+      }
+      delete_current(key == 'd');
+      if (options.resolve) {
+        int index = next_message(fs.current - 1, true);
+        if (index >= 0) fs.current = index + 1;
+        set_page(flags);
+      }
+      break;
+    case '\n':
+    case '\r':
+    case ' ':
+      hook("Display message", HOOK_DISPLAY);
+      show_current(options.weed != 0, flags);
+      break;
+    case 12:
+      flags.redraw = true;
+      break;
+    case 0:
+      break;
+    case 17:
+    case 'x':
+      hook("Exit", HOOK_EXIT);
+      operation_missing("Exit without changes (X leaves at once)");
+      break;
+    case 't':
+      if (empty()) set_error("No mail to tag!");
+      else toggle_tag_current();
+      break;
+    case 20:
+      if (empty()) set_error("No mail to tag!");
+      else operation_missing("Tag by pattern");
+      break;
+    case 21:
+      if (empty()) set_error("No mail to undelete!");
+      else operation_missing("Undelete by pattern");
+      break;
+    case 'u':
+      if (empty()) {
+        set_error("No mail to mark as undeleted!");
+        break;
+      }
+      undelete_current();
+      if (options.resolve) {
+        int index = next_message(fs.current - 1, false);
+        if (index >= 0) fs.current = index + 1;
+        set_page(flags);
+      }
+      break;
+    case 'j':
+    case 'k':
+    case 'J':
+    case 'K':
+      step(key, flags);
+      break;
+    case '=':
+      fs.current = first_visible();
+      set_page(flags);
+      break;
+    case '*':
+      fs.current = last_visible();
+      set_page(flags);
+      break;
+    case '+':
+      next_page(flags);
+      break;
+    case '-':
+      previous_page(flags);
+      break;
+    case '/':
+      operation_missing("Pattern search");
+      break;
+    case '!':
+      write_char('!');
+      operation_missing("Shell escape");
+      flags.redraw = true;
+      break;
+    case '|':
+      write_char('|');
+      if (empty()) set_error("No mail to pipe!");
+      else operation_missing("Pipe");
+      flags.redraw = true;
+      break;
+    case '#':
+      if (empty()) {
+        set_error("No mail to check.");
+        break;
+      }
+      show_message_debug();
+      flags.redraw = true;
+      break;
+    case '@':
+      show_message_list_debug();
+      flags.redraw = true;
+      break;
+    case '$':
+      hook("Resynchronize folder", HOOK_RESYNC);
+      operation_missing("Resynchronize");
+      break;
+    case '%':
+      if (no_current()) set_error("No mail to get return address of!");
+      else operation_missing("Return address");
+      break;
+    case '<':
+      set_error("Sorry. Calendar function disabled.");
+      break;
+    case 'e':
+      set_error("Folder editing isn't configured in this version of ORV.");
+      break;
+    case 's':
+    case '>':
+    case 'C':
+      save_or_copy(key, flags);
+      break;
+    case '?':
+      operation_missing("Help");
+      break;
+    case 'a':
+      hook("Alias Menu", HOOK_ALIAS);
+      operation_missing("Alias menu");
+      break;
+    case 'b':
+      hook("Bounce message", HOOK_BOUNCE);
+      if (empty()) set_error("No mail to bounce!");
+      else operation_missing("Bounce");
+      break;
+    case 'c':
+      hook("Change folder", HOOK_CHANGE_FOLDER);
+      operation_missing("Change folder");
+      break;
+    case 'f':
+      hook("Forward", HOOK_FORWARD);
+      if (no_current()) set_error("No mail to forward!");
+      else operation_missing("Forward");
+      break;
+    case 'g':
+      hook("Group reply", HOOK_GROUP_REPLY);
+      if (no_current()) set_error("No mail to reply to!");
+      else if (fs.message(fs.current)->status & FORM_LETTER)
+        set_error("Can't group reply to a Form!!");
+      else operation_missing("Group reply");
+      break;
+    case 'h':
+      hook(options.weed ? "Message with headers..." : "Display message", HOOK_HEADERS);
+      show_current(false, flags);
+      break;
+    case 'l':
+      hook("Limit displayed messages by...", HOOK_LIMIT);
+      clear_error();
+      operation_missing("Limit");
+      flags.menu_redraw = true;
+      break;
+    case 'm':
+      hook("Mail", HOOK_MAIL);
+      operation_missing("Mail");
+      break;
+    case 'n':
+      hook("Next Message", HOOK_NEXT);
+      if (no_current()) {
+        set_error("No mail to read!");
+        break;
+      }
+      show_message(fs.current);
+      flags.redraw = true;
+      if (fs.current < fs.message_count) ++fs.current;
+      set_page(flags);
+      break;
+    case 'o':
+      hook("Options", HOOK_OPTIONS);
+      operation_missing("Options editor");
+      flags.redraw = true;
+      break;
+    case 'p':
+      hook("Print Mail", HOOK_PRINT);
+      if (empty()) set_error("No mail to print!");
+      else operation_missing("Print");
+      break;
+    case 'q':
+      quit_command(false);
+      break;
+    case 'Q':
+      quit_command(true);
+      break;
+    case 'r':
+      hook("Reply to message", HOOK_REPLY);
+      if (no_current()) set_error("No mail to reply to!");
+      else operation_missing("Reply");
+      break;
+    case 'X':
+      hook("Quick Exit", HOOK_QUICK_EXIT);
+      quick_exit();
+    case -1:
+      normal_exit();
+    case 'z':
+    case 'Z':
+      operation_missing("Fetch mail with POP");
+      break;
+    case 27:
+      escape_sequence(flags);
+      break;
+    default:
+      if (key >= '1' && key <= '9')
+        choose_by_number(key, flags);
+      else
+        set_error("Unknown command. Use '?' for help.");
+  }
+}
+
+void correct_current() {
+  FolderState& fs = f();
+  if (fs.current < 1) {
+    fs.current = first_visible();
+  } else if (fs.current > fs.message_count) {
+    fs.current = last_visible();
+  } else if (limited()) {
+    if (fs.current < first_visible()) fs.current = first_visible();
+    else if (fs.current > last_visible()) fs.current = last_visible();
+  }
+}
+
+// Redraws the status columns of message n's index line when that line is on the screen.
+void redraw_status(int n) {
+  if (!message_on_page(n)) return;
+  const MessageHeader& h = *f().message(n);
+  int row = headers_per_page > 0 ? (visible_number(n) - 1) % headers_per_page + 4 : 4;
+  bool highlighted = n == f().current && !arrow_on();
+  if (highlighted) start_standout();
+  put_line(row, 2, status_letters(h.status));
+  put_line(row, 4, (h.status & TAGGED) ? "+" : " ");
+  if (highlighted) end_standout();
+}
+
+}  // namespace
+
+bool screen_hook_is_silent(int code) {
+  return code == HOOK_FORWARD || code == HOOK_MAIL || code == HOOK_NEXT ||
+         (code >= HOOK_PRINT && code <= HOOK_EXIT);
+}
+
+void operation_missing(std::string_view what) {
+  show_error("%.*s: not built yet.", static_cast<int>(what.size()), what.data());
+}
+
+int64_t folder_file_size() {
+  const FolderState& fs = f();
+  platform::FileStat st;
+  if (fs.folder_type == INCOMING_MAILBOX && !platform::stat_file(fs.folder_name, st)) return 0;
+  return file_size(fs.folder_name);
+}
+
+int next_message(int from, bool skip_deleted) {
+  for (int i = from + 1; i < f().message_count; ++i) {
+    if (!in_limit(i)) continue;
+    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
+    return i;
+  }
+  return -1;
+}
+
+int previous_message(int from, bool skip_deleted) {
+  for (int i = std::min(from, f().message_count) - 1; i >= 0; --i) {
+    if (!in_limit(i)) continue;
+    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
+    return i;
+  }
+  return -1;
+}
+
+void delete_current(bool set_only) {
+  MessageHeader* h = f().message(f().current);
+  if (!h) return;
+  if (set_only || !(h->status & DELETED))
+    h->status |= DELETED;
+  else
+    h->status &= ~DELETED;
+  redraw_status(f().current);
+}
+
+void undelete_current() {
+  MessageHeader* h = f().message(f().current);
+  if (!h) return;
+  h->status &= ~DELETED;
+  redraw_status(f().current);
+}
+
+void toggle_tag_current() {
+  MessageHeader* h = f().message(f().current);
+  if (!h) return;
+  h->status ^= TAGGED;
+  redraw_status(f().current);
+}
+
+int ask_message_number(int first_digit) {
+  put_line(LINES - 3, COLUMNS - 40, "Set current message to :");
+  std::string buffer(1, static_cast<char>(first_digit));
+  if (line_input(buffer, LINES - 3, COLUMNS - 15, true, false) != 0) return f().current;
+  return std::atoi(buffer.c_str());
+}
+
+void show_message_list_debug() {
+  FolderState& fs = f();
+  clear_screen();
+  set_raw(false);
+  put_line_fmt(0, 0, "Current message number = %d\t\t%d message(s) total\n", fs.current,
+               fs.message_count);
+  put_line_fmt(2, 0, "Header_page = %d           \t\t%d possible page(s)\n", fs.header_page,
+               headers_per_page > 0 ? fs.message_count / headers_per_page + 1 : 1);
+  put_line_fmt(4, 0, "\nCurrent mailfile is %s.\n\n", fs.folder_name.c_str());
+  write_at_cursor(
+      "Num      From                 \tSubject                         Lines  Offset\n\r\n\r");
+  int first = fs.header_page * headers_per_page;
+  for (int i = first; i < first + headers_per_page && i < fs.message_count; ++i) {
+    const MessageHeader& h = *fs.headers[i];
+    std::string from(h.from()), subject(h.subject());
+    write_at_cursor("%3d  %-16.16s  %-40.40s  %4d  %lld\n\r", i + 1, from.c_str(),
+                    subject.c_str(), h.lines, static_cast<long long>(h.offset));
+  }
+  set_raw(true);
+  put_line(LINES, 0, "Press any key to return.");
+  read_key();
+}
+
+void show_message_debug() {
+  FolderState& fs = f();
+  const MessageHeader* h = fs.message(fs.current);
+  if (!h) return;
+  clear_screen();
+  set_raw(false);
+  auto bit = [&](uint16_t flag) { return (h->status & flag) ? 1 : 0; };
+  write_at_cursor("\t\t\t----- Message %d -----\n\r\n\r\n\r\n\r", fs.current);
+  write_at_cursor("Lines : %-5d\t\t\tStatus: A  C  D  E  F  N  O  P  T  U  V\n\r", h->lines);
+  write_at_cursor("            \t\t\t        c  o  e  x  o  e  l  r  a  r  i\n\r");
+  write_at_cursor("            \t\t\t        t  n  l  p  r  w  d  i  g  g  s\n\r");
+  write_at_cursor("            \t\t\t        n  f  d  d  m        v  d  n  i\n\r");
+  write_at_cursor("\n\rOffset: %lld\t\t\t        %d  %d  %d  %d  %d",
+                  static_cast<long long>(h->offset), bit(ACTION), bit(CONFIDENTIAL),
+                  bit(DELETED), bit(EXPIRED), bit(FORM_LETTER));
+  write_at_cursor("  %d  %d  %d  %d  %d  %d\n", bit(NEW), bit(UNREAD), bit(PRIVATE), bit(TAGGED),
+                  bit(URGENT), bit(VISIBLE));
+  write_at_cursor("\n\rReceived on: %d/%d/%d at %d:%02d\n\r", h->received_month + 1,
+                  h->received_day, h->received_year, h->received_hour, h->received_minute);
+  std::string dayname(h->dayname()), month(h->month()), day(h->day()), year(h->year()),
+      time(h->time()), from(h->from()), subject(h->subject()), to(h->to()),
+      message_id(h->message_id()), mailx(h->mailx_status());
+  write_at_cursor("Message sent on: %s, %s %s, %s at %s\n\r", dayname.c_str(), month.c_str(),
+                  day.c_str(), year.c_str(), time.c_str());
+  write_at_cursor("From: %s\n\rSubject: %s", from.c_str(), subject.c_str());
+  write_at_cursor("\n\rPrimary Recipient: %s\nInternal Index Reference Number = %d\n\r",
+                  to.c_str(), h->index_number);
+  write_at_cursor("Message-ID: %s\n\r", message_id.empty() ? "<none>" : message_id.c_str());
+  write_at_cursor("Status: %s\n\r", mailx.c_str());
+  set_raw(true);
+  put_line(LINES, 0, "Please Press any key to return.");
+  read_key();
+}
+
+int dispatch_command(int key) {
+  clear_error();
+  move_cursor(LINES - 3, 9);
+  DispatchFlags flags;
+  run_key(key, flags);
+  if (flags.redraw) show_index_screen();
+  correct_current();
+  if (flags.page_changed) front_end().repaint_index();
+  if (flags.menu_redraw) {
+    if (menu_on()) {
+      move_cursor(LINES - 7, 0);
+      clear_to_eos();
+      show_menu();
+    } else {
+      move_cursor(LINES - 4, 0);
+      clear_to_eos();
+    }
+  }
+  return 1;
+}
+
+}  // namespace orv

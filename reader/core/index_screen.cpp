@@ -1,0 +1,202 @@
+#include "reader/core/index_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "reader/config/options.h"
+#include "reader/core/address_tail.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/colours.h"
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* content_markers[] = {" ", "M", "P", "S"};
+
+bool arrow_on() { return startup_flags.arrow_cursor > 0 || options.arrow != 0; }
+bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
+
+// Shown from its end when it is a long domain-then-bang path, so the user part stays visible.
+std::string_view who_shown(std::string_view who, int width) {
+  if (static_cast<int>(who.size()) > width) {
+    size_t dot = who.find('.'), bang = who.find('!');
+    if (dot != std::string_view::npos && bang != std::string_view::npos && dot < bang)
+      return who.substr(who.size() - width);
+  }
+  return who;
+}
+
+const char* line_count_pad(int lines) {
+  if (lines >= 1000) return "";
+  if (lines >= 100) return " ";
+  if (lines >= 10) return "  ";
+  return "   ";
+}
+
+}  // namespace
+
+const char* status_letters(uint16_t status) {
+  static char letters[3];
+  letters[0] = (status & DELETED)  ? 'D'
+               : (status & EXPIRED) ? 'E'
+               : (status & NEW)     ? 'N'
+               : (status & UNREAD)  ? 'O'
+                                    : ' ';
+  letters[1] = (status & CONFIDENTIAL) ? 'C'
+               : (status & URGENT)     ? 'U'
+               : (status & PRIVATE)    ? 'P'
+               : (status & ACTION)     ? 'A'
+               : (status & FORM_LETTER) ? 'F'
+                                        : ' ';
+  letters[2] = '\0';
+  return letters;
+}
+
+void build_index_line(std::string& out_r, const MessageHeader& header, int number,
+                      bool is_current, std::string_view who, bool shows_recipient) {
+  char line[512];
+  const char* marker = content_markers[header.content_kind < 4 ? header.content_kind : 0];
+  int day = std::atoi(std::string(header.day()).c_str());
+  std::string month(header.month().substr(0, 3));
+  int n = std::snprintf(line, sizeof line, "%s%s%s%c%-3d %3.3s %-2d ",
+                        is_current && arrow_on() ? "->" : "  ", marker,
+                        status_letters(header.status), (header.status & TAGGED) ? '+' : ' ',
+                        number, month.c_str(), day);
+  int who_width = 18;
+  if (shows_recipient) {
+    n += std::snprintf(line + n, sizeof line - n, "To ");
+    who_width = 15;
+  }
+  std::string shown(who_shown(who, who_width));
+  std::string_view subject = header.subject();
+  int widest = COLUMNS - 45;
+  int w = (is_current && !arrow_on()) ? widest
+                                      : std::min(static_cast<int>(subject.size()), widest);
+  std::string subject_text(subject);
+  std::snprintf(line + n, sizeof line - n, "%-*.*s (%d) %s%-*.*s", who_width, who_width,
+                shown.c_str(), header.lines, line_count_pad(header.lines), w + 2, w + 2,
+                subject_text.c_str());
+  out_r.assign(line, std::min<size_t>(std::char_traits<char>::length(line), 256));
+}
+
+bool index_who(const MessageHeader& header, std::string& who_r) {
+  return address_tail(header.from(), who_r, header.to());
+}
+
+std::string short_folder_name(std::string_view path) {
+  const std::string& folders = options.maildir.expanded;
+  if (!folders.empty() && path.starts_with(folders)) {
+    std::string_view rest = path.substr(folders.size());
+    if (rest.starts_with('/')) rest.remove_prefix(1);
+    return "=" + std::string(rest);
+  }
+  std::string home = reader_paths.home_dir.empty() ? "" : expand_env_path(reader_paths.home_dir);
+  if (home.size() > 1 && path.starts_with(home)) return "~" + std::string(path.substr(home.size()));
+  return std::string(path);
+}
+
+std::string index_title() {
+  const FolderState& f = folder_state;
+  const char* kind = f.folder_type == INCOMING_MAILBOX ? "Mailbox" : "Folder";
+  std::string name = short_folder_name(f.folder_name);
+  char title[600];
+  if (f.selected > 0)
+    std::snprintf(title, sizeof title, "%s is '%s' with %d shown out of %d [ORV %s]", kind,
+                  name.c_str(), f.selected, f.message_count, version_string.c_str());
+  else
+    std::snprintf(title, sizeof title, "%s is '%s' with %d message%s [ORV %s]", kind,
+                  name.c_str(), f.message_count, f.message_count == 1 ? "" : "s",
+                  version_string.c_str());
+  return title;
+}
+
+void set_index_title() { front_end().set_caption(index_title()); }
+
+void show_menu() {
+  write_colour(ColourRole::menu);
+  auto row = [](int r, std::string_view text, bool menu_text) {
+    move_cursor(r, 0);
+    clear_to_eol();
+    if (menu_text)
+      write_menu_text(text);
+    else
+      put_line(r, 0, text);
+  };
+  if (options.userlevel == 0) {
+    row(LINES - 7, "You can use any of the following commands by pressing the first character;",
+        false);
+    row(LINES - 6,
+        "<d>elete or <u>ndelete mail, <m>ail a message, <r>eply or <f>orward mail, <q>uit",
+        true);
+    row(LINES - 5, "<o>ptions, To read a message, press <return>.       <?> = help", true);
+  } else {
+    row(LINES - 7,
+        "<!>=run DOS command, <?>=help, <n>=set current to message n, </>=search pattern", true);
+    row(LINES - 6,
+        "<a>lias, <C>opy, <c>hange folder, <d>elete, <e>dit, <f>orward, <g>roup reply, <m>ail,",
+        true);
+    row(LINES - 5,
+        "<n>ext, <o>ptions, <p>rint, <q>uit, <r>eply, <s>ave, <t>ag, <u>ndelete, e<x>it", true);
+  }
+  write_colour(ColourRole::normal);
+}
+
+void show_index_screen() {
+  clear_screen();
+  set_index_title();
+  folder_state.last_header_page = -1;
+  front_end().repaint_index();
+  if (menu_on()) show_menu();
+}
+
+int visible_number(int n) {
+  const FolderState& f = folder_state;
+  if (f.selected <= 0) return n;
+  int count = 0;
+  int last = std::min(std::max(n, 1), f.message_count);
+  for (int i = 1; i <= last; ++i)
+    if (f.message(i)->status & VISIBLE) ++count;
+  return count;
+}
+
+int message_of_visible(int k) {
+  const FolderState& f = folder_state;
+  int count = 0;
+  for (int i = 1; i <= f.message_count; ++i)
+    if ((f.message(i)->status & VISIBLE) && ++count == k) return i - 1;
+  return f.message_count + 1;
+}
+
+bool fix_header_page() {
+  FolderState& f = folder_state;
+  int last_page = headers_per_page > 0 ? (f.message_count - 1) / headers_per_page : 0;
+  int page = std::clamp(f.header_page, 0, std::max(last_page, 0));
+  bool changed = page != f.header_page;
+  f.header_page = page;
+  return changed;
+}
+
+bool message_on_page(int n) {
+  int v = visible_number(n);
+  int first = folder_state.header_page * headers_per_page;
+  return first <= v && v < first + headers_per_page;
+}
+
+int page_of_message(int n) {
+  FolderState& f = folder_state;
+  int v = visible_number(n);
+  if (f.selected > 0 && v > f.selected) return 1;
+  if (f.header_page * headers_per_page + 1 <= v && v <= (f.header_page + 1) * headers_per_page)
+    return 1;
+  if (headers_per_page <= 0) return 1;
+  f.header_page = (v - 1) / headers_per_page;
+  return 2;
+}
+
+}  // namespace orv

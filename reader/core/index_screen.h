@@ -1,0 +1,39 @@
+#pragma once
+// The index of the open folder: its title (the folder box's caption), the menu of command keys
+// on the terminal screen, one line per message (the folder box's message list) and the page
+// arithmetic that follows the current message.
+//
+// Message numbers are 1-based; with a limit active (folder_state.selected > 0) pages count only
+// VISIBLE messages.
+
+#include <string>
+#include <string_view>
+
+#include "reader/core/message_header.h"
+
+namespace orv {
+
+void show_index_screen();
+void set_index_title();
+std::string index_title();  // the text set_index_title hands to the front end
+void show_menu();
+
+// One index line into out_r (at most 256 bytes).
+void build_index_line(std::string& out_r, const MessageHeader& header, int number,
+                      bool is_current, std::string_view who, bool shows_recipient);
+// Who and shows_recipient for a message, as the folder box lists it.
+bool index_who(const MessageHeader& header, std::string& who_r);
+// The status columns; the text lives in one buffer that the next call overwrites.
+const char* status_letters(uint16_t status);
+std::string short_folder_name(std::string_view path);
+
+// Clamps header_page to the last page; true when it changed.
+bool fix_header_page();
+bool message_on_page(int n);
+// 1: the page holds n (or n is beyond the limit); 2: header_page moved to n's page.
+int page_of_message(int n);
+int visible_number(int n);
+// 0-based index of the k-th VISIBLE message, or message_count + 1 when there are fewer.
+int message_of_visible(int k);
+
+}  // namespace orv

@@ -1,0 +1,574 @@
+#include "reader/core/pager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "reader/config/options.h"
+#include "reader/core/address_tail.h"
+#include "reader/core/dispatch.h"
+#include "reader/core/errno.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
+#include "reader/core/mime_kind.h"
+#include "reader/core/reader_state.h"
+#include "reader/core/weed.h"
+#include "reader/screen/colours.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+PagerState pager_state;
+
+namespace {
+
+constexpr size_t longest_line = 2559;
+constexpr int tab_spacing = 8;
+constexpr const char* form_rule =
+    "\n------------------------------------------------------------------------------\n";
+constexpr const char* menu_rule =
+    "-----------------------------------------------------------------------------\n";
+
+FolderState& f() { return folder_state; }
+bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
+
+void write_text(std::string_view text) {
+  for (char c : text) write_char(static_cast<unsigned char>(c));
+}
+
+// A line that fills the width leaves the grid's cursor in the last column while the cursor
+// bookkeeping has moved on (and would swallow the line break); bring the grid along so the
+// next line does not overwrite this one.
+void write_screen_line(std::string_view line) {
+  std::string_view text = line;
+  bool breaks = text.ends_with("\n\r");
+  if (breaks) text.remove_suffix(2);
+  write_text(text);
+  if (!breaks) return;
+  if (screen_state.wrapped) {
+    write_raw("\r\n");
+    screen_state.wrapped = false;
+  } else {
+    write_text("\n\r");
+  }
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char buffer[4096];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  return buffer;
+}
+
+const char* kind_word(const MessageHeader& h) {
+  if (h.status & DELETED) return "[deleted]";
+  if (h.status & FORM_LETTER) return "Form";
+  return "Message";
+}
+
+// "%s%-*.*s%s": the middle padded or cut to what the two ends leave of the width.
+std::string three_part_line(const std::string& left, const std::string& middle,
+                            const std::string& right) {
+  int room = std::max(0, COLUMNS - static_cast<int>(left.size() + right.size()));
+  return format("%s%-*.*s%s", left.c_str(), room, room, middle.c_str(), right.c_str());
+}
+
+std::string title_left(const MessageHeader& h, int n) {
+  return format("%s %d/%d  ", kind_word(h), n, f().message_count);
+}
+
+std::string title_middle(const MessageHeader& h, bool& shows_to_r) {
+  std::string who;
+  shows_to_r = address_tail(h.from(), who, h.to());
+  return format("%s %s", shows_to_r ? "To" : "From", who.c_str());
+}
+
+void strip_line_end(std::string& line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+}
+
+void show_title_lines(const MessageHeader& h, int n) {
+  bool shows_to = false;
+  std::string middle = title_middle(h, shows_to);
+  std::string day(h.day()), month(h.month()), time(h.time()), zone(h.time_zone());
+  std::string right = format("  %s %s '%d at %s %s", month.c_str(), day.c_str(),
+                             std::atoi(std::string(h.year()).c_str()), time.c_str(),
+                             zone.c_str());
+  move_cursor(1, 0);
+  write_colour(ColourRole::title);
+  pager_text(three_part_line(title_left(h, n), middle, right) + "\n");
+  write_colour(ColourRole::normal);
+
+  std::string subject(h.subject());
+  bool subject_written = false;
+  if (!subject.empty() && weeded("Subject:")) {
+    int pad = std::max(0, (COLUMNS - static_cast<int>(subject.size())) / 2);
+    pager_text(format("%*s%s\n", pad, "", subject.c_str()));
+    subject_written = true;
+  } else {
+    pager_text("\n");
+  }
+  std::string to(h.to());
+  if (!shows_to && weeded("To:") && !to.empty() && to != reader_paths.user_name) {
+    const char* prefix = subject_written ? "\n" : "";
+    pager_text(to.size() > 60 ? format("%s(message addressed to %.60s)\n", prefix, to.c_str())
+                              : format("%s(message addressed to %s)\n", prefix, to.c_str()));
+  }
+  std::string note;
+  if (h.status & PRIVATE)
+    note = "\n(** This message is tagged Private";
+  else if (h.status & CONFIDENTIAL)
+    note = "\n(** This message is tagged Company Confidential";
+  if (h.status & URGENT) {
+    if (!note.empty())
+      note += (h.status & EXPIRED) ? ", Urgent" : " and Urgent";
+    else
+      note = "\n(** This message is tagged Urgent";
+  }
+  if (h.status & EXPIRED) note += note.empty() ? "\n(** This message has Expired" : ", and has Expired";
+  if (!note.empty()) pager_text(note + " **)\n");
+  pager_text("\n");
+}
+
+// The message's lines without its separators, each ended by one line feed, for the viewer.
+bool write_mime_temp_file(const MessageHeader& h, const std::string& name) {
+  platform::DosFile& in = *f().mail_file;
+  if (!in.seek(h.offset, SEEK_SET)) return false;
+  platform::remove_file(name);
+  auto out = platform::DosFile::create_exclusive(name, true);
+  if (!out) return false;
+  std::string line;
+  for (int i = 0; i < h.lines; ++i) {
+    line.clear();
+    if (!in.gets(line)) break;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
+    if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
+    line += '\n';
+    out->puts(line);
+  }
+  return out->close();
+}
+
+// Handles the header's end for a MIME, PGP or PEM message. True when the viewer took over.
+bool hand_over_special(const MessageHeader& h, int& state) {
+  if (state == 2 && ask_pgp() != 2) state = 0;
+  if (state == 3 && ask_pem() != 3) state = 0;
+  if (state == 0) return false;
+  platform::DosFile& in = *f().mail_file;
+  int64_t resume = in.tell();
+  std::string name = mime_temp_file_name();
+  if (!write_mime_temp_file(h, name)) {
+    show_error("Couldn't write the message to %s for the MIME viewer.", name.c_str());
+    in.seek(resume, SEEK_SET);
+    return false;
+  }
+  if (state == 1) {
+    view_with_mime_viewer(name);
+    return true;
+  }
+  if (state == 2) decode_pgp(name);
+  if (state == 3) decode_pem(name);
+  in.clear_error();
+  in.seek(resume, SEEK_SET);
+  return false;
+}
+
+int show_message_with(int n, bool weeding) {
+  FolderState& fs = f();
+  if (n < 1 || n > fs.message_count || !fs.mail_file) return 0;
+  MessageHeader& h = *fs.message(n);
+  if (h.status & (NEW | UNREAD)) {
+    h.status &= ~(NEW | UNREAD);
+    h.status_changed = 1;
+  }
+
+  int state = 0;
+  if (std::getenv("NOTARVO") == nullptr &&
+      (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(h)) &&
+      ask_multimedia() == 1)
+    state = 1;
+  if (h.content_kind == PGP_BLOCK) state = 2;
+  if (h.content_kind == PEM_BLOCK) state = 3;
+
+  platform::DosFile& in = *fs.mail_file;
+  in.clear_error();
+  if (!in.seek(h.offset, SEEK_SET)) {
+    show_error("ORV failed seeking %lld bytes into file (%s).",
+               static_cast<long long>(h.offset), error_name_of(errno).c_str());
+    return 0;
+  }
+  if (h.encrypted) operation_missing("Decryption");
+
+  pager_start(h.lines);
+  clear_screen();
+  bool form = (h.status & FORM_LETTER) != 0;
+  int section = (form && weeding) ? 1 : 0;
+  if (options.titles && weeding) show_title_lines(h, n);
+
+  int remaining = h.lines;
+  bool in_header = true, skipping_continuation = false;
+  int key = 0;
+  std::string line;
+  while (remaining > 0) {
+    line.clear();
+    if (!in.gets(line, longest_line)) {
+      set_error("Premature end of file!");
+      break;
+    }
+    // A last line without its line feed (at the end of the file) still counts.
+    if (line.back() == '\n' || line.size() < longest_line) {
+      --remaining;
+      ++pager_state.lines_shown;
+    }
+    strip_line_end(line);
+    if (in_header && line.empty()) {
+      in_header = false;
+      skipping_continuation = false;
+      if (state != 0 && hand_over_special(h, state)) return 0;
+    }
+    if (in_header && weeding) {
+      if (skipping_continuation && (line.starts_with(' ') || line.starts_with('\t'))) continue;
+      skipping_continuation = false;
+      if (weeded(line)) {
+        skipping_continuation = true;
+        continue;
+      }
+    }
+    if (line == "[encode]" || line == "[clear]") continue;
+    if (form && weeding) {
+      if (line.starts_with("***")) {
+        ++section;
+        if ((key = pager_text(form_rule)) != 0) break;
+        continue;
+      }
+      if (section == 1 || section == 3) continue;
+    }
+    if (line.starts_with("\x01\x01")) line = " ";
+    line += '\n';
+    if ((key = pager_text(line)) != 0) break;
+  }
+
+  if (key == 0) {
+    move_cursor(LINES, 0);
+    start_standout();
+    write_text(" Command ('i' to return to index): ");
+    end_standout();
+    key = read_key();
+  }
+  return (key == 'i' || key == 'q' || key < 0) ? 0 : key;
+}
+
+int show_other(int index) {
+  if (index < 0) return 0;
+  f().current = index + 1;
+  return show_message(f().current);
+}
+
+void pager_menu(std::string_view title) {
+  move_cursor(LINES - 4, 0);
+  clear_to_eos();
+  put_line(LINES - 4, 0, menu_rule);
+  put_line(LINES - 3, 0, "Command: ");
+  write_colour(ColourRole::menu);
+  put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
+  write_colour(ColourRole::normal);
+  move_cursor(LINES - 2, 0);
+  clear_to_eos();
+  put_line(LINES - 3, 9, title);
+}
+
+}  // namespace
+
+int show_message(int n) { return show_message_with(n, options.weed != 0); }
+int show_message_unweeded(int n) { return show_message_with(n, false); }
+
+void pager_loop(bool weeding) {
+  int key = show_message_with(f().current, weeding);
+  while (key != 0) key = pager_command(key);
+}
+
+int pager_command(int key) {
+  FolderState& fs = f();
+  MessageHeader* h = fs.message(fs.current);
+  if (h == nullptr || key <= 0) return 0;
+  clear_error();
+  bool titled = false;
+  auto titled_missing = [&](std::string_view title, std::string_view what) {
+    pager_menu(title);
+    operation_missing(what);
+    titled = true;
+  };
+  switch (key) {
+    case '\n':
+    case '\r':
+      return show_message(fs.current);
+    case ' ':
+    case 'j':
+    case 'n':
+      return show_other(next_message(fs.current - 1, true));
+    case 'k':
+      return show_other(previous_message(fs.current - 1, true));
+    case 'J':
+      return show_other(next_message(fs.current - 1, false));
+    case 'K':
+      return show_other(previous_message(fs.current - 1, false));
+    case 27: {
+      int c = read_key();
+      if (c == '[' || c == 'O') c = read_key();
+      if (c == 'A') return show_other(previous_message(fs.current - 1, true));
+      if (c == 'B') return show_other(next_message(fs.current - 1, true));
+      return 0;
+    }
+    case '!':
+      titled_missing("System call", "Shell escape");
+      break;
+    case '%':
+      titled_missing("Display return address", "Return address");
+      break;
+    case '<':
+      set_error("Can't scan for calendar entries!");
+      break;
+    case 's':
+    case '>':
+      titled_missing("Save", "Save to folder");
+      break;
+    case 'C':
+      titled_missing("Copy", "Copy to folder");
+      break;
+    case '?':
+      titled_missing("", "Help");
+      break;
+    case 'b':
+      titled_missing("Bounce message", "Bounce");
+      break;
+    case 'd':
+      h->status |= DELETED;
+      if (options.resolve) return show_other(next_message(fs.current - 1, true));
+      set_error("Message marked for deletion.");
+      break;
+    case 'f':
+      titled_missing("Forward message", "Forward");
+      break;
+    case 'g':
+      titled_missing("Group reply", "Group reply");
+      break;
+    case 'h':
+      return show_message_unweeded(fs.current);
+    case 'i':
+    case 'q':
+      return 0;
+    case 'm':
+      titled_missing("Mail message", "Mail");
+      break;
+    case 'p':
+      titled_missing("Print message", "Print");
+      break;
+    case 'r':
+      titled_missing("Reply to message", "Reply");
+      break;
+    case 't':
+      h->status ^= TAGGED;
+      set_error((h->status & TAGGED) ? "Message tagged." : "Message untagged.");
+      break;
+    case 'u':
+      h->status &= ~DELETED;
+      if (options.resolve) return show_other(next_message(fs.current - 1, false));
+      set_error("Message undeleted.");
+      break;
+    case 'x':
+      titled_missing("Exit", "Exit without changes");
+      break;
+    default:
+      write_char(7);
+  }
+  if (titled && menu_on()) {
+    put_line(LINES - 3, 0, "Command: ");
+    put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
+    put_centred(LINES, error_text);
+    move_cursor(LINES - 3, 9);
+  } else {
+    move_cursor(LINES, 0);
+    clear_to_eol();
+    start_standout();
+    write_text(format("%s Command ('i' to return to index): ", error_text.c_str()));
+    end_standout();
+  }
+  return read_key();
+}
+
+void pager_start(int total_lines) {
+  pager_state.lines_left = LINES - 1;
+  pager_state.lines_shown = 0;
+  pager_state.page = 1;
+  pager_state.total_lines = total_lines;
+  pager_state.rebuild_title = true;
+  pager_title(1);
+}
+
+void pager_title(int page) {
+  const MessageHeader* h = f().message(f().current);
+  if (!pager_state.rebuild_title || h == nullptr) return;
+  bool shows_to = false;
+  std::string middle = title_middle(*h, shows_to);
+  front_end().set_terminal_caption(
+      three_part_line(title_left(*h, f().current), middle, format("  Page %d", page)));
+}
+
+bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
+  out.clear();
+  int column = 0;
+  auto take_line_end = [&] {
+    if (!cursor.empty() && (cursor.front() == '\n' || cursor.front() == '\r'))
+      cursor.remove_prefix(1);
+  };
+  while (!cursor.empty()) {
+    unsigned char c = static_cast<unsigned char>(cursor.front());
+    if (c == '\n' || c == '\r') {
+      cursor.remove_prefix(1);
+      out += "\n\r";
+      return false;
+    }
+    if (c == '\f') {
+      cursor.remove_prefix(1);
+      take_line_end();
+      return true;
+    }
+    if (column >= width) {
+      out += "\n\r";
+      take_line_end();
+      return false;
+    }
+    if (c == '\t') {
+      int next = (column / tab_spacing + 1) * tab_spacing;
+      if (next > width) {
+        out += "\n\r";
+        return false;
+      }
+      out.append(next - column, ' ');
+      column = next;
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      ++column;
+    } else {
+      if (column + 2 > width) {
+        out += "\n\r";
+        return false;
+      }
+      out += '^';
+      out += c == 127 ? '?' : static_cast<char>(c + 64);
+      column += 2;
+    }
+    cursor.remove_prefix(1);
+  }
+  return false;
+}
+
+int pager_text(std::string_view text) {
+  PagerState& p = pager_state;
+  std::string replaced;
+  if (text.starts_with("From ") || text.starts_with("\x01\x01")) text = " \n";
+  std::string screen_line;
+  carriage_return();
+  for (;;) {
+    while (p.lines_left > 0) {
+      bool form_feed = format_screen_line(text, screen_line, COLUMNS);
+      write_screen_line(screen_line);
+      if (form_feed) {
+        clear_to_eos();
+        p.lines_left = 0;
+      } else {
+        --p.lines_left;
+      }
+      if (text.empty()) return 0;
+    }
+    int remaining = p.total_lines - p.lines_shown;
+    int percent = p.total_lines > 0 ? p.lines_shown * 100 / p.total_lines : 100;
+    bool one = remaining == 1;
+    move_cursor(LINES, 0);
+    start_standout();
+    switch (options.userlevel) {
+      case 0:
+        write_text(format(" There %s %d line%s left (%d%%). Press <space> for more, or 'i' to "
+                          "return. ",
+                          one ? "is" : "are", remaining, one ? "" : "s", percent));
+        break;
+      case 1:
+        write_text(format(" %s%d line%s more (%d%%). Press <space> for more, 'i' to return. ",
+                          "", remaining, one ? "" : "s", percent));
+        break;
+      default:
+        write_text(format(" %s%d line%s more (you've seen %d%%) ", "", remaining,
+                          one ? "" : "s", percent));
+    }
+    end_standout();
+    int key = read_key();
+    if (key == '\n' || key == '\r') {
+      p.lines_left = 1;
+      carriage_return();
+      clear_to_eol();
+    } else if (key == ' ') {
+      p.lines_left = LINES;
+      if (options.clear_pages) {
+        clear_screen();
+        ++p.page;
+        p.rebuild_title = true;
+        pager_title(p.page);
+      } else {
+        move_cursor(LINES, 0);
+        clear_to_eol();
+      }
+    } else {
+      return key;
+    }
+    carriage_return();
+  }
+}
+
+bool content_type_of_message(const MessageHeader& h) {
+  if (!f().mail_file) return false;
+  platform::DosFile& in = *f().mail_file;
+  in.clear_error();
+  if (!in.seek(h.offset, SEEK_SET)) return false;
+  std::string line;
+  for (int i = 0; i < h.lines; ++i) {
+    line.clear();
+    if (!in.gets(line, longest_line)) break;
+    strip_line_end(line);
+    if (line.empty()) break;
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!line.starts_with("content-type:")) continue;
+    std::string_view value(line);
+    value.remove_prefix(13);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (needs_mime_viewer(value)) return true;
+  }
+  return false;
+}
+
+int ask_multimedia() { return front_end().ask_multimedia(); }
+int ask_pgp() { return front_end().ask_pgp(); }
+int ask_pem() { return front_end().ask_pem(); }
+int view_with_mime_viewer(const std::string& file) { return front_end().view_with_mime_viewer(file); }
+int decode_pgp(const std::string& /*file*/) { return 0; }
+int decode_pem(const std::string& /*file*/) { return 0; }
+
+std::string mime_temp_file_name() {
+  std::string dir = options.tmpdir.expanded;
+  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  return dir.empty() ? "tarvo.tmp" : dir + "\\tarvo.tmp";
+}
+
+}  // namespace orv

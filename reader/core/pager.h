@@ -1,0 +1,57 @@
+#pragma once
+// Showing a message with the builtin pager: headers weeded and replaced by a title, the text
+// paged with "more" prompts, then the pager's command prompt. A MIME message can be handed to
+// the MIME viewer instead; PGP and PEM messages are asked about and shown as text.
+//
+// Contract: show_message returns the key typed at the end of the display, or 0 when it was 'i'
+// or 'q' or nothing was typed. pager_command returns the next key to hand it, or 0 to go back
+// to the index. pager_text returns 0 when the text was shown, else the key that stopped it.
+
+#include <string>
+#include <string_view>
+
+#include "reader/core/message_header.h"
+
+namespace orv {
+
+int show_message(int n);
+// The same with weeding forced off for this one display ('h').
+int show_message_unweeded(int n);
+int pager_command(int key);
+// Runs show_message on the current message and then pager_command until it returns 0.
+void pager_loop(bool weeding);
+
+void pager_start(int total_lines);
+int pager_text(std::string_view text);
+void pager_title(int page);
+
+// Copies one screen line of at most `width` columns from the text at cursor_r into out_r and
+// advances cursor_r; true when a form feed ended it.
+bool format_screen_line(std::string_view& cursor_r, std::string& out_r, int width);
+
+// True when the message's own header names a type that needs the MIME viewer.
+bool content_type_of_message(const MessageHeader& header);
+
+// The dialogs and the viewer, through the front end.
+int ask_multimedia();
+int ask_pgp();
+int ask_pem();
+int view_with_mime_viewer(const std::string& file);
+// Not handled in this build: the text is shown unchanged.
+int decode_pgp(const std::string& file);
+int decode_pem(const std::string& file);
+
+// "%s\tarvo.tmp" in the temp directory.
+std::string mime_temp_file_name();
+
+// Pager state, for tests.
+struct PagerState {
+  int lines_left = 0;
+  int total_lines = 0;
+  int lines_shown = 0;
+  int page = 1;
+  bool rebuild_title = true;
+};
+extern PagerState pager_state;
+
+}  // namespace orv

@@ -1,0 +1,148 @@
+#include "reader/frontend/dialogs.h"
+
+#include <algorithm>
+
+#include "platform/win/win.h"
+
+namespace orv {
+
+namespace win = platform::win;
+
+namespace {
+
+win::HWND owner_window = 0;
+
+// Yes is button 1 in every question; closing the box counts as No.
+bool answered_yes(const char* template_name) {
+  return win::DialogBox(template_name, owner_window) == win::IDOK;
+}
+
+void show_fields(win::HWND d, const HeaderFields& fields) {
+  win::SetDlgItemText(d, 140, fields.to);
+  win::SetDlgItemText(d, 141, fields.subject);
+  win::SetDlgItemText(d, 142, fields.cc);
+}
+
+void read_fields(win::HWND d, HeaderFields& fields) {
+  fields.to = win::GetDlgItemText(d, 140, header_field_length);
+  fields.subject = win::GetDlgItemText(d, 141, header_field_length);
+  fields.cc = win::GetDlgItemText(d, 142, header_field_length);
+}
+
+class MeterBox : public MeterWindow {
+ public:
+  ~MeterBox() override { close(); }
+
+  void open(std::string_view title) override {
+    close();
+    dialog_ = win::CreateDialog("METERBOX", owner_window,
+                                [this](win::HWND d, win::UINT m, win::WPARAM, win::LPARAM) {
+                                  if (m != win::WM_PAINT) return false;
+                                  paint(d);
+                                  return true;
+                                });
+    if (dialog_ == 0) return;
+    win::SetWindowText(dialog_, title);
+    win::ShowWindow(dialog_, win::SW_SHOWNA);
+    win::UpdateWindow(dialog_);
+  }
+
+  void update(const MeterView& view) override {
+    if (dialog_ == 0) return;
+    percent_ = view.percent;
+    win::SetDlgItemText(dialog_, 303, view.percent_text);
+    win::InvalidateRect(dialog_);
+    win::UpdateWindow(dialog_);
+  }
+
+  void close() override {
+    if (dialog_ != 0 && win::IsWindow(dialog_)) win::DestroyWindow(dialog_);
+    dialog_ = 0;
+  }
+
+ private:
+  void paint(win::HWND d) {
+    win::CellPainter painter = win::BeginPaint(d);
+    painter.erase();
+    if (percent_ > 0) {
+      MeterBar bar = meter_bar(painter.columns(), painter.rows(), percent_);
+      int rows = std::max(1, bar.bottom - bar.top);
+      painter.fill(bar.top, bar.left, rows, bar.red_right - bar.left, ' ',
+                   win::cell_attribute(7, 1));
+      painter.fill(bar.top, bar.green_left, rows, bar.right - bar.green_left, ' ',
+                   win::cell_attribute(7, 2));
+    }
+    win::EndPaint(d, painter);
+  }
+
+  win::HWND dialog_ = 0;
+  int percent_ = 0;
+};
+
+}  // namespace
+
+void set_dialog_owner(win::HWND owner) { owner_window = owner; }
+win::HWND dialog_owner() { return owner_window; }
+
+char ask_delete_box() { return answered_yes("DELBOX") ? 'y' : 'n'; }
+char ask_received_box() { return answered_yes("RECBOX") ? 'y' : 'n'; }
+char ask_keep_box() { return answered_yes("KEEPBOX") ? 'y' : 'n'; }
+int ask_multimedia_box() { return answered_yes("QUERYBOX") ? 1 : 0; }
+int ask_pgp_box() { return answered_yes("PGPBOX") ? 2 : 0; }
+int ask_pem_box() { return answered_yes("PEMBOX") ? 3 : 0; }
+
+int enter_details(HeaderFields& fields) {
+  int result = win::DialogBox(
+      "TOBOX", owner_window, [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
+        if (m == win::WM_INITDIALOG) {
+          show_fields(d, fields);
+          win::CheckDlgButton(d, 316, fields.copy ? 1 : 0);
+          if (fields.edit != 0) win::CheckDlgButton(d, 321, 2);
+          return true;
+        }
+        if (m != win::WM_COMMAND) return false;
+        switch (win::command_id(w)) {
+          case 310:
+            read_fields(d, fields);
+            fields.extended_mode = win::IsDlgButtonChecked(d, 304);
+            fields.copy = win::IsDlgButtonChecked(d, 316);
+            fields.edit = win::IsDlgButtonChecked(d, 321);
+            win::EndDialog(d, 1);
+            return true;
+          case win::IDCANCEL:
+            win::EndDialog(d, 2);
+            return true;
+        }
+        return false;
+      });
+  return result == 1 ? 1 : 2;
+}
+
+int verify_send(HeaderFields& fields) {
+  int result = win::DialogBox(
+      "VERIFYBOX", owner_window,
+      [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
+        if (m == win::WM_INITDIALOG) {
+          show_fields(d, fields);
+          return true;
+        }
+        if (m != win::WM_COMMAND) return false;
+        switch (int id = win::command_id(w)) {
+          case win::IDOK:
+            read_fields(d, fields);
+            win::EndDialog(d, 1);
+            return true;
+          case win::IDCANCEL:
+          case 321:
+          case 322:
+            win::EndDialog(d, id);
+            return true;
+        }
+        return false;
+      });
+  return result < 0 ? 2 : result;
+}
+
+std::unique_ptr<MeterWindow> make_meter_box() { return std::make_unique<MeterBox>(); }
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+#pragma once
+// The reader's small modal dialogs: the yes/no questions of leaving a folder and of the pager,
+// the header-field dialogs of composing, and the window side of the progress meter.
+//
+// Each question returns the answer the asking code expects: 'y' or 'n' for DELBOX, RECBOX and
+// KEEPBOX; 1 or 0 for QUERYBOX, 2 or 0 for PGPBOX, 3 or 0 for PEMBOX. enter_details returns 1
+// (Ok, fields read back) or 2 (Cancel or closed, nothing read); verify_send returns 1 (Send,
+// fields read back), 2 (Cancel), 321 (Edit text) or 322 (Edit Headers).
+
+#include <memory>
+#include <string>
+
+#include "common/meter.h"
+#include "platform/win/win_types.h"
+
+namespace orv {
+
+// The window that owns the dialogs (the folder box); 0 for none.
+void set_dialog_owner(platform::win::HWND owner);
+platform::win::HWND dialog_owner();
+
+char ask_delete_box();
+char ask_received_box();
+char ask_keep_box();
+int ask_multimedia_box();
+int ask_pgp_box();
+int ask_pem_box();
+
+struct HeaderFields {
+  std::string to;       // at most 79 characters each
+  std::string subject;
+  std::string cc;
+  int extended_mode = 0;  // 0/1
+  int copy = 0;           // 0/1
+  int edit = 0;           // 0/1/2
+  bool is_reply = false;
+};
+inline constexpr size_t header_field_length = 79;
+
+int enter_details(HeaderFields& fields);
+int verify_send(HeaderFields& fields);
+
+// The meter box (METERBOX) for common/meter: a modeless window owned by the dialog owner.
+std::unique_ptr<MeterWindow> make_meter_box();
+
+}  // namespace orv

@@ -1,0 +1,393 @@
+#include "reader/frontend/folder_box.h"
+
+#include "common/dir_listing.h"
+#include "common/meter.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/win/win.h"
+#include "reader/config/options.h"
+#include "reader/core/dispatch.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/core/startup.h"
+#include "reader/core/weed.h"
+#include "reader/frontend/dialogs.h"
+#include "reader/frontend/mime_launch.h"
+#include "reader/frontend/orv_terminal.h"
+#include "reader/screen/messages.h"
+#include "resources/embedded.h"
+
+namespace orv {
+
+namespace win = platform::win;
+
+const std::array<FolderCommand, 18> folder_commands = {{
+    {"Bounce Message", -1, 'b'},   {"Delete", 315, 'd'},         {"Forward", -1, 'f'},
+    {"Next", -1, 'j'},             {"Options edit", -1, 'o'},    {"Previous", -1, 'k'},
+    {"Print Message(s)", -1, 'p'}, {"Quit", 100, 'q'},           {"Fast Quit", -1, 'Q'},
+    {"Read", -1, ' '},             {"Reply", -1, 'r'},           {"Run a command", -1, '!'},
+    {"Save to folder", -1, 's'},   {"Send", -1, 'm'},            {"Tag Message", -1, 't'},
+    {"Fast Exit", -1, 'X'},        {"Undelete", 313, 'u'},       {"Dos Command", -1, '!'},
+}};
+
+namespace {
+
+constexpr const char* box_caption = "Orv for Windows";
+constexpr win::UINT command_timer = 1;
+constexpr win::UINT command_timer_ms = 500;
+constexpr int messages_extent = 600;
+constexpr int most_arguments = 98;
+
+// The defaults come first unless the options file already put them in.
+void ensure_weed_defaults() {
+  for (const std::string& entry : options.weedout)
+    if (entry == weed_defaults_marker) return;
+  std::vector<std::string> user = std::move(options.weedout);
+  load_default_weeds();
+  options.weedout.insert(options.weedout.end(), user.begin(), user.end());
+}
+
+bool has_unwritten_changes() {
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    const MessageHeader* h = folder_state.message(i);
+    if ((h->status & DELETED) || h->status_changed) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<MeterWindow> meter_box;
+
+}  // namespace
+
+FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
+    : arguments_(std::move(arguments)), start_(start) {
+  hwnd_ = win::CreateDialog("FOLDERBOX", 0,
+                            [this](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM l) {
+                              if (hwnd_ == 0) hwnd_ = d;
+                              return on_message(m, w, l);
+                            });
+  if (hwnd_ == 0) return;
+  previous_front_ = set_front_end(this);
+  set_dialog_owner(hwnd_);
+  meter_box = make_meter_box();
+  set_meter_window(meter_box.get());
+  win::HMENU menu = win::GetSystemMenu(hwnd_, false);
+  win::InsertMenu(menu, 0, win::MF_BYPOSITION | win::MF_STRING, win::SC_RESTORE, "&Restore");
+  win::InsertMenu(menu, 1, win::MF_BYPOSITION | win::MF_SEPARATOR, 0, "");
+  win::InsertMenu(menu, 2, win::MF_BYPOSITION | win::MF_STRING, ABOUT_COMMAND, "&About");
+  win::InsertMenu(menu, 3, win::MF_BYPOSITION | win::MF_STRING, QUIT_BUTTON, "&Quit");
+  win::InsertMenu(menu, 4, win::MF_BYPOSITION | win::MF_SEPARATOR, 0, "");
+  win::ShowWindow(hwnd_, win::SW_SHOW);
+  win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(START_COMMAND, 0));
+}
+
+FolderBox::~FolderBox() {
+  set_meter_window(nullptr);
+  meter_box.reset();
+  terminal_.reset();
+  if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+  set_dialog_owner(0);
+  set_front_end(previous_front_);
+}
+
+bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*lparam*/) {
+  switch (message) {
+    case win::WM_INITDIALOG:
+      return true;
+    case win::WM_COMMAND:
+      on_command(win::command_id(wparam), win::command_notification(wparam));
+      return true;
+    case win::WM_SYSCOMMAND:
+      if (static_cast<int>(wparam) == ABOUT_COMMAND) {
+        win::DialogBox("ABOUTBOX", hwnd_);
+        return true;
+      }
+      if (static_cast<int>(wparam) == QUIT_BUTTON) {
+        button_key('q');
+        return true;
+      }
+      return false;
+    case win::WM_CLOSE:
+      button_key('q');
+      return true;
+    case win::WM_TIMER:
+      return true;  // only keeps the loops turning while the terminal is shown
+    case win::WM_PAINT: {
+      if (!win::IsIconic(hwnd_)) return false;
+      win::CellPainter painter = win::BeginPaint(hwnd_);
+      painter.draw_icon("ORVICON");
+      win::EndPaint(hwnd_, painter);
+      return true;
+    }
+  }
+  return false;
+}
+
+void FolderBox::on_command(int id, int notification) {
+  switch (id) {
+    case START_COMMAND:
+      start();
+      return;
+    case 330:
+    case 310:
+      button_key('m');
+      return;
+    case 331:
+    case 311:
+      button_key('r');
+      return;
+    case 334:
+    case 314:
+      button_key('f');
+      return;
+    case 335:
+    case 315:
+      button_key('d');
+      return;
+    case 313:
+    case 333:
+      button_key('u');
+      return;
+    case 309:
+    case 329:
+      run_command_key(' ');
+      return;
+    case 100:
+    case 340:
+      button_key('q');
+      return;
+    case SAVE_BUTTON:
+      return;
+    case COMMANDS_LIST:
+      if (notification == win::LBN_SELCHANGE) {
+        win::list_reset(hwnd_, INFO_LIST);
+      } else if (notification == win::LBN_DBLCLK) {
+        int line = win::list_selection(hwnd_, COMMANDS_LIST);
+        if (line < 0 || line >= static_cast<int>(folder_commands.size())) return;
+        const FolderCommand& command = folder_commands[line];
+        if (command.id != -1) {
+          win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(command.id, 0));
+        } else {
+          clear_error();
+          dispatch_command(command.key);
+        }
+        after_command();
+      }
+      return;
+    case MESSAGES_LIST: {
+      int line = win::list_selection(hwnd_, MESSAGES_LIST);
+      if (notification == win::LBN_SELCHANGE && line >= 0) {
+        folder_state.current = line + 1;
+      } else if (notification == win::LBN_DBLCLK && line >= 0) {
+        folder_state.current = line + 1;
+        dispatch_command(' ');
+        after_command();
+      }
+      return;
+    }
+    case FOLDERS_LIST:
+      if (notification == win::LBN_DBLCLK) open_folder(win::list_selection(hwnd_, FOLDERS_LIST));
+      return;
+  }
+}
+
+void FolderBox::start() {
+  std::vector<char*> argv;
+  for (std::string& a : arguments_) {
+    if (argv.size() > most_arguments) break;
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  set_startup_owner(hwnd_);
+  if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
+  ensure_weed_defaults();
+  win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
+  fill_commands();
+  fill_folders();
+  win::list_select(hwnd_, FOLDERS_LIST, 1);
+  if (!error_text.empty()) info(error_text);
+}
+
+void FolderBox::fill_commands() {
+  if (command_table_ == &folder_commands) return;
+  win::list_reset(hwnd_, COMMANDS_LIST);
+  for (const FolderCommand& c : folder_commands) win::list_add(hwnd_, COMMANDS_LIST, c.text);
+  command_table_ = &folder_commands;
+}
+
+void FolderBox::fill_folders() {
+  std::vector<FolderListEntry> folders;
+  if (!options.maildir.expanded.empty())
+    folders = list_folder_directory(options.maildir.expanded, true);
+  win::list_reset(hwnd_, FOLDERS_LIST);
+  for (const FolderListEntry& e : folders) win::list_add(hwnd_, FOLDERS_LIST, e.name);
+  const char* fixed[] = {"New Folder", "<New Mail>", "<Received>", "<Sent>"};
+  for (int i = 0; i < 4; ++i) win::list_insert(hwnd_, FOLDERS_LIST, i, fixed[i]);
+  fill_messages();
+}
+
+void FolderBox::rebuild_summary() {
+  FolderState& f = folder_state;
+  summary_.folder_name = f.folder_name;
+  summary_.message_count = f.message_count;
+  summary_.folder_size = f.mailfile_size;
+  summary_.first = nullptr;
+  MessageHeader** link = &summary_.first;
+  for (int i = 1; i <= f.message_count; ++i) {
+    MessageHeader* h = f.message(i);
+    *link = h;
+    link = &h->next_in_list;
+  }
+  *link = nullptr;
+}
+
+void FolderBox::fill_messages() {
+  rebuild_summary();
+  win::list_reset(hwnd_, MESSAGES_LIST);
+  folder_state.header_page = 0;
+  headers_per_page = folder_state.message_count;
+  std::string line, who;
+  int number = 1;
+  for (MessageHeader* h = summary_.first; h != nullptr; h = h->next_in_list, ++number) {
+    bool shows_recipient = index_who(*h, who);
+    build_index_line(line, *h, number, false, who, shows_recipient);
+    win::list_add(hwnd_, MESSAGES_LIST, line);
+  }
+  if (folder_state.message_count > 0) win::list_select(hwnd_, MESSAGES_LIST, 0);
+}
+
+void FolderBox::open_folder(int position) {
+  if (position <= 0) return;
+  clear_error();
+  std::string name;
+  switch (position) {
+    case 1: name = "!"; break;
+    case 2: name = ">"; break;
+    case 3: name = "<"; break;
+    default: name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
+  }
+  folder_index_ = position;
+  if (!expand_folder_name(name, false)) return;
+  FolderState& f = folder_state;
+  if (name == f.folder_name) {
+    set_error("Already reading that folder!");
+    after_command();
+    return;
+  }
+  platform::FileStat st;
+  bool incoming = name == reader_paths.incoming_mailbox;
+  if (!platform::stat_file(name, st) || st.is_directory) {
+    if (!incoming) {
+      show_error("Can't open folder '%s' for reading!", name.c_str());
+      after_command();
+      return;
+    }
+  } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
+    show_error("Can't open folder '%s' for reading!", name.c_str());
+    after_command();
+    return;
+  }
+  bool unwritten = has_unwritten_changes();
+  summary_ = MessageSummary{};
+  newmbox(name, false);
+  fill_messages();
+  if (unwritten) operation_missing("Leaving a folder (its marks were not written)");
+  after_command();
+}
+
+void FolderBox::button_key(int key) {
+  if (text_command_running_ && current_terminal_ != nullptr &&
+      win::IsWindowVisible(current_terminal_->hwnd())) {
+    if (current_terminal_->slot_empty()) current_terminal_->put_key(key);
+    return;
+  }
+  run_command_key(key);
+}
+
+void FolderBox::run_command_key(int key) {
+  dispatch_command(key);
+  after_command();
+}
+
+void FolderBox::info(std::string_view line) {
+  int index = win::list_add(hwnd_, INFO_LIST, line);
+  win::list_select(hwnd_, INFO_LIST, index);
+}
+
+void FolderBox::screen_hook(std::string_view title, int code) {
+  if (screen_hook_is_silent(code)) return;
+  if (nesting_ == 0 && hwnd_ != 0) {
+    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, 25, 80);
+    if (terminal_) {
+      current_terminal_ = terminal_.get();
+      terminal_->show();
+      timer_ = win::SetTimer(hwnd_, command_timer, command_timer_ms);
+      if (timer_ != 0) win::EnableWindow(hwnd_, false);
+      terminal_->reset_screen();
+      terminal_->write(std::string(title) + "\r\n");
+      text_command_running_ = true;
+      terminal_->request_repaint();
+    }
+    win::list_reset(hwnd_, INFO_LIST);
+    if (!title.empty()) info(title);
+  }
+  ++nesting_;
+}
+
+void FolderBox::after_command() {
+  if (nesting_ > 0) --nesting_;
+  if (nesting_ == 0) {
+    if (current_terminal_ != nullptr) current_terminal_->hide();
+    current_terminal_ = nullptr;
+    win::EnableWindow(hwnd_, true);
+    if (timer_ != 0) win::KillTimer(hwnd_, command_timer);
+    timer_ = 0;
+  }
+  FolderState& f = folder_state;
+  if (summary_.folder_name != f.folder_name) info(f.folder_name);
+  fill_messages();
+  if (!f.folder_name.empty() && folder_file_size() != f.mailfile_size) {
+    info("New mail has arrived");
+    win::InvalidateRect(hwnd_);
+    newmbox(f.folder_name, true);
+    fill_messages();
+  }
+  if (f.current >= 1) win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+  if (!error_text.empty()) info(error_text);
+  win::list_select(hwnd_, COMMANDS_LIST, -1);
+  win::list_select(hwnd_, FOLDERS_LIST, -1);
+  win::SetWindowText(hwnd_, box_caption);
+}
+
+void FolderBox::set_caption(std::string_view caption) { win::SetWindowText(hwnd_, caption); }
+
+void FolderBox::set_terminal_caption(std::string_view caption) {
+  if (terminal_) win::SetWindowText(terminal_->hwnd(), caption);
+}
+
+void FolderBox::repaint_index() { win::InvalidateRect(hwnd_); }
+int FolderBox::ask_multimedia() { return ask_multimedia_box(); }
+int FolderBox::ask_pgp() { return ask_pgp_box(); }
+int FolderBox::ask_pem() { return ask_pem_box(); }
+int FolderBox::view_with_mime_viewer(const std::string& file) {
+  return view_with_mime_viewer_program(file);
+}
+
+int run_folder_box(int argc, char** argv) {
+  if (resources::register_program("winorv") < 0) return 1;
+  // The window system gives the terminal back before the program's last words are printed.
+  set_end_program_hook([](int) { win::set_backend(nullptr); });
+  return run_folder_box(argc, argv, reader_main);
+}
+
+int run_folder_box(int argc, char** argv, ReaderStart start) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  FolderBox box(std::move(arguments), start);
+  if (box.hwnd() == 0) return 1;
+  return win::run_message_loop();
+}
+
+}  // namespace orv

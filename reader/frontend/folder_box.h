@@ -1,0 +1,104 @@
+#pragma once
+// The folder box (FOLDERBOX), the reader's main window: the Folders, Messages, Commands and
+// Info lists and the quick buttons. It starts the reader once, turns every button, list choice
+// and double click into one command key for dispatch_command, shows the terminal window around
+// commands that draw on the character screen, and refreshes its lists after every command,
+// reading new mail when the folder file has grown.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/win_types.h"
+#include "reader/core/front_end.h"
+#include "reader/core/message_header.h"
+
+namespace orv {
+
+class OrvTerminal;
+
+// Control identifiers of FOLDERBOX.
+enum FolderBoxControl {
+  COMMANDS_LIST = 401, FOLDERS_LIST = 402, MESSAGES_LIST = 403, INFO_LIST = 405,
+  MAIL_BUTTON = 330, REPLY_BUTTON = 331, FORWARD_BUTTON = 334, DELETE_BUTTON = 335,
+  SAVE_BUTTON = 410, QUIT_BUTTON = 100, ABOUT_COMMAND = 101, START_COMMAND = 111,
+};
+
+struct FolderCommand {
+  const char* text;
+  int id;   // -1 for none
+  int key;
+};
+extern const std::array<FolderCommand, 18> folder_commands;
+
+struct MessageSummary {
+  std::string folder_name;
+  int message_count = 0;
+  int64_t folder_size = 0;
+  MessageHeader* first = nullptr;  // linked through next_in_list, in index order
+};
+
+// The start-up of the reader: reader_main's shape.
+using ReaderStart = int (*)(int argc, char** argv, char** envp);
+
+class FolderBox : public FrontEnd {
+ public:
+  // Creates the box, makes it the front end and the dialog owner, and posts the start-up
+  // command, on which `start` runs once with the arguments. Templates must be registered.
+  FolderBox(std::vector<std::string> arguments, ReaderStart start);
+  ~FolderBox() override;
+  FolderBox(const FolderBox&) = delete;
+  FolderBox& operator=(const FolderBox&) = delete;
+
+  platform::win::HWND hwnd() const { return hwnd_; }
+  OrvTerminal* terminal() const { return terminal_.get(); }
+  const MessageSummary& summary() const { return summary_; }
+
+  void after_command();
+
+  // FrontEnd.
+  void screen_hook(std::string_view title, int code) override;
+  void set_caption(std::string_view caption) override;
+  void set_terminal_caption(std::string_view caption) override;
+  void repaint_index() override;
+  int ask_multimedia() override;
+  int ask_pgp() override;
+  int ask_pem() override;
+  int view_with_mime_viewer(const std::string& file) override;
+
+ private:
+  bool on_message(platform::win::UINT message, platform::win::WPARAM wparam,
+                  platform::win::LPARAM lparam);
+  void on_command(int id, int notification);
+  void start();
+  void fill_commands();
+  void fill_folders();
+  void fill_messages();
+  void rebuild_summary();
+  void open_folder(int position);
+  void button_key(int key);
+  void run_command_key(int key);
+  void info(std::string_view line);
+
+  platform::win::HWND hwnd_ = 0;
+  std::vector<std::string> arguments_;
+  ReaderStart start_;
+  const std::array<FolderCommand, 18>* command_table_ = nullptr;
+  bool text_command_running_ = false;
+  platform::win::UINT timer_ = 0;
+  MessageSummary summary_;
+  OrvTerminal* current_terminal_ = nullptr;
+  std::unique_ptr<OrvTerminal> terminal_;
+  int folder_index_ = 1;
+  int nesting_ = 0;
+  FrontEnd* previous_front_ = nullptr;
+};
+
+// Creates the folder box and runs the program's message loop; returns its exit code.
+int run_folder_box(int argc, char** argv, ReaderStart start);
+// The program's own: registers the reader's templates and starts with reader_main.
+int run_folder_box(int argc, char** argv);
+
+}  // namespace orv

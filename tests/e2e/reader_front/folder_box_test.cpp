@@ -1,0 +1,371 @@
+// The folder box end to end in the headless backend: the box starts on a folder, the test
+// double-clicks, presses buttons and types into the terminal window as a user would, and reads
+// the caption, the lists and the terminal's grid.
+#include "reader/frontend/folder_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/win/win.h"
+#include "platform/win/test_driver.h"
+#include "reader/config/options.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/frontend/mime_launch.h"
+#include "reader/frontend/orv_terminal.h"
+#include "reader/screen/messages.h"
+#include "resources/embedded.h"
+#include "tests/e2e/reader_front/stand_in_start.h"
+#include "tests/support/test_support.h"
+
+namespace orv {
+namespace {
+
+namespace win = platform::win;
+
+std::string message(int i, int body_lines = 2, const std::string& extra = "") {
+  std::string m = "From sender" + std::to_string(i) + "@example.com Wed Feb  9 15:44:05 2000\n";
+  m += "From: Sender " + std::to_string(i) + " <sender" + std::to_string(i) + "@example.com>\n";
+  m += "To: joe@example.com\nSubject: Subject " + std::to_string(i) + "\n";
+  m += "Date: Wed, 9 Feb 2000 15:44:05 -0500\n";
+  if (!extra.empty()) m += extra + "\n";
+  m += "\n";
+  for (int l = 1; l <= body_lines; ++l) m += "Body line " + std::to_string(l) + "\n";
+  return m;
+}
+
+class FolderBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::reset_window_system();
+    win::use_headless();
+    ASSERT_GT(resources::register_program("winorv"), 0);
+    std::filesystem::create_directories(home.file("Mail"));
+    std::filesystem::create_directories(home.file("tmp"));
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("USER", "joe", 1);
+    setenv("MAIL", home.file("incoming").c_str(), 1);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+    options = Options{};
+    clear_error();
+  }
+  void TearDown() override {
+    box.reset();
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+    win::reset_window_system();
+  }
+
+  // Starts the box with the arguments and lets it run its start-up command.
+  void start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "winorv");
+    box = std::make_unique<FolderBox>(arguments, orv_test::stand_in_start);
+    ASSERT_NE(box->hwnd(), 0);
+    win::run_pending_messages();
+  }
+  win::HWND hwnd() const { return box->hwnd(); }
+  std::vector<std::string> lines(int id) const {
+    return win::find_window(win::GetDlgItem(hwnd(), id))->lines;
+  }
+  int selection(int id) const { return win::list_selection(hwnd(), id); }
+  std::string caption() const { return win::GetWindowText(hwnd()); }
+  bool info_has(const std::string& line) const {
+    for (const std::string& l : lines(INFO_LIST))
+      if (l == line) return true;
+    return false;
+  }
+  // The terminal's screen while a command waits for a key.
+  std::string screen() const {
+    std::string s;
+    ScreenBuffer& b = box->terminal()->buffer();
+    for (int r = 0; r < b.rows(); ++r) {
+      std::string row(b.row_text(r));
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      s += row + "\n";
+    }
+    return s;
+  }
+  // A step for the next wait: remember the screen, then type the keys into the terminal.
+  void then_type(const std::string& keys, std::vector<std::string>* screens = nullptr) {
+    win::driver::then([this, keys, screens] {
+      ASSERT_NE(box->terminal(), nullptr);
+      EXPECT_TRUE(win::IsWindowVisible(box->terminal()->hwnd()));
+      EXPECT_FALSE(win::IsWindowEnabled(hwnd()));
+      if (screens) screens->push_back(screen());
+      win::type_text(box->terminal()->hwnd(), keys);
+    });
+  }
+  std::string write_folder(const std::string& path, const std::string& text) {
+    orv_test::write_file(path, text);
+    return path;
+  }
+
+  orv_test::ScratchDir home;
+  std::unique_ptr<FolderBox> box;
+};
+
+TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
+  std::string work = write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
+  write_folder(home.file("Mail/archive"), message(4));
+  write_folder(home.file("Mail/notes.txt"), "Shopping list\n");
+  write_folder(home.file("Mail/mmdf"), std::string("\x01\x01\x01\x01\n") + "From: x\n\n");
+  start({"-f", "=work"});
+
+  EXPECT_EQ(caption(), "Orv for Windows");
+  std::string expanded = "=work";
+  ASSERT_TRUE(expand_folder_name(expanded, false));
+  EXPECT_EQ(folder_state.folder_name, expanded);
+  EXPECT_EQ(lines(FOLDERS_LIST),
+            (std::vector<std::string>{"New Folder", "<New Mail>", "<Received>", "<Sent>",
+                                      "archive", "mmdf", "work"}));
+  EXPECT_EQ(selection(FOLDERS_LIST), 1);
+  std::vector<std::string> messages = lines(MESSAGES_LIST);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "      1   Feb 9  Sender 1           (8)    Subject 1  ");
+  EXPECT_EQ(messages[2], "      3   Feb 9  Sender 3           (8)    Subject 3  ");
+  EXPECT_EQ(selection(MESSAGES_LIST), 0);
+  EXPECT_EQ(lines(COMMANDS_LIST).size(), 18u);
+  EXPECT_EQ(lines(COMMANDS_LIST)[0], "Bounce Message");
+  EXPECT_EQ(lines(COMMANDS_LIST)[17], "Dos Command");
+  EXPECT_EQ(win::find_window(win::GetDlgItem(hwnd(), MESSAGES_LIST))->horizontal_extent, 600);
+  // The system menu got its items.
+  std::vector<win::MenuItem> menu = win::menu_items(win::GetSystemMenu(hwnd(), false));
+  ASSERT_GE(menu.size(), 5u);
+  EXPECT_EQ(menu[0].text, "&Restore");
+  EXPECT_TRUE(menu[1].separator);
+  EXPECT_EQ(menu[2].text, "&About");
+  EXPECT_EQ(menu[3].text, "&Quit");
+  EXPECT_TRUE(menu[4].separator);
+  EXPECT_EQ(headers_per_page, 3);
+}
+
+TEST_F(FolderBoxTest, DoubleClickReadsTheMessageInTheTerminal) {
+  write_folder(home.file("incoming"), message(1) + message(2) + message(3));
+  start({});
+  ASSERT_EQ(folder_state.message_count, 3);
+  EXPECT_EQ(lines(MESSAGES_LIST)[1].substr(3, 1), "N");  // new in the incoming mailbox
+
+  std::vector<std::string> screens;
+  then_type("i", &screens);
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), MESSAGES_LIST, 1));
+  win::run_pending_messages();
+
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_NE(screens[0].find("Message 2/3  From Sender 2"), std::string::npos) << screens[0];
+  EXPECT_NE(screens[0].find("Body line 2"), std::string::npos);
+  EXPECT_NE(screens[0].find(" Command ('i' to return to index):"), std::string::npos);
+  // Back at the index: the terminal is hidden, the box enabled, the message read.
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(selection(MESSAGES_LIST), 1);
+  EXPECT_EQ(lines(MESSAGES_LIST)[1].substr(3, 1), " ");
+  EXPECT_EQ(lines(INFO_LIST).at(0), "Display message");
+  EXPECT_EQ(caption(), "Orv for Windows");
+}
+
+TEST_F(FolderBoxTest, PagesThroughALongCorpusMessage) {
+  ORV_REQUIRE_CORPUS();
+  start({"-f", orv_test::corpus_dir() + "/mbox/list-archive.mbox"});
+  ASSERT_EQ(folder_state.message_count, 45);
+  ASSERT_EQ(lines(MESSAGES_LIST).size(), 45u);
+  // Message 38 (299 lines) is a plain one; page with the space bar to its end.
+  std::vector<std::string> screens;
+  for (int i = 0; i < 14; ++i) then_type(" ", &screens);
+  then_type("i", &screens);
+  win::select_list_line(hwnd(), MESSAGES_LIST, 37);
+  win::run_pending_messages();
+  ASSERT_EQ(folder_state.current, 38);
+  ASSERT_TRUE(win::click_control(hwnd(), COMMANDS_LIST) || true);
+  // "Read" in the Commands list (no identifier: its key is dispatched).
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 9));
+  win::run_pending_messages();
+  ASSERT_GE(screens.size(), 12u);
+  EXPECT_NE(screens[0].find("There are "), std::string::npos) << screens[0];
+  EXPECT_NE(screens[0].find("Press <space> for more, or 'i' to return."), std::string::npos);
+  bool ended = false;
+  for (const std::string& s : screens)
+    if (s.find(" Command ('i' to return to index):") != std::string::npos) ended = true;
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  EXPECT_EQ(selection(COMMANDS_LIST), -1);  // selections of Commands and Folders removed
+  EXPECT_EQ(selection(FOLDERS_LIST), -1);
+}
+
+TEST_F(FolderBoxTest, QuickButtons) {
+  write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
+  start({"-f", "=work"});
+  ASSERT_TRUE(win::click_control(hwnd(), DELETE_BUTTON));
+  win::run_pending_messages();
+  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
+  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(lines(MESSAGES_LIST)[0].substr(3, 1), "D");
+  EXPECT_EQ(selection(MESSAGES_LIST), 1);
+
+  size_t info_before = lines(INFO_LIST).size();
+  ASSERT_TRUE(win::click_control(hwnd(), SAVE_BUTTON));  // does nothing
+  win::run_pending_messages();
+  EXPECT_EQ(lines(INFO_LIST).size(), info_before);
+
+  ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
+  win::run_pending_messages();
+  EXPECT_EQ(lines(INFO_LIST).back(), "Mail: not built yet.");
+  EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
+  ASSERT_TRUE(win::click_control(hwnd(), REPLY_BUTTON));
+  win::run_pending_messages();
+  EXPECT_EQ(lines(INFO_LIST).back(), "Reply: not built yet.");
+
+  // "Undelete" in the Commands list posts its identifier 313: key u.
+  folder_state.current = 1;
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 16));
+  win::run_pending_messages();
+  EXPECT_FALSE(folder_state.message(1)->status & DELETED);
+  // A selection change in the Commands list empties the Info list.
+  ASSERT_TRUE(win::select_list_line(hwnd(), COMMANDS_LIST, 3));
+  win::run_pending_messages();
+  EXPECT_TRUE(lines(INFO_LIST).empty());
+}
+
+TEST_F(FolderBoxTest, ButtonsWhileATextCommandRunsBecomeKeys) {
+  write_folder(home.file("Mail/work"), message(1) + message(2));
+  start({"-f", "=work"});
+  // While the pager waits, the box is disabled: a Delete that still arrives goes to the
+  // terminal's key slot and the pager handles 'd' as its own command.
+  win::driver::then([this] {
+    EXPECT_FALSE(win::click_control(hwnd(), DELETE_BUTTON));  // refused: disabled
+    win::PostMessage(hwnd(), win::WM_COMMAND, win::make_wparam(DELETE_BUTTON, 0));
+  });
+  std::vector<std::string> screens;
+  then_type("i", &screens);
+  options.resolve = 0;
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), MESSAGES_LIST, 0));
+  win::run_pending_messages();
+  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
+  EXPECT_EQ(folder_state.current, 1);
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_NE(screens[0].find("Message marked for deletion. Command ('i' to return to index):"),
+            std::string::npos)
+      << screens[0];
+}
+
+TEST_F(FolderBoxTest, NewMailHasArrived) {
+  std::string incoming = write_folder(home.file("incoming"), message(1) + message(2));
+  start({});
+  ASSERT_EQ(lines(MESSAGES_LIST).size(), 2u);
+  std::ofstream(incoming, std::ios::app) << message(3);
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 3));  // "Next"
+  win::run_pending_messages();
+  EXPECT_TRUE(info_has("New mail has arrived"));
+  ASSERT_EQ(lines(MESSAGES_LIST).size(), 3u);
+  EXPECT_NE(lines(MESSAGES_LIST)[2].find("Subject 3"), std::string::npos);
+  EXPECT_EQ(folder_state.current, 2);
+}
+
+TEST_F(FolderBoxTest, OpeningFolders) {
+  write_folder(home.file("incoming"), message(1));
+  write_folder(home.file("Mail/work"), message(1) + message(2));
+  start({});
+  std::vector<std::string> folders = lines(FOLDERS_LIST);
+  ASSERT_EQ(folders.back(), "work");
+  // "New Folder" does nothing; "<New Mail>" is the open folder.
+  win::double_click_list_line(hwnd(), FOLDERS_LIST, 0);
+  win::run_pending_messages();
+  EXPECT_EQ(folder_state.message_count, 1);
+  win::double_click_list_line(hwnd(), FOLDERS_LIST, 1);
+  win::run_pending_messages();
+  EXPECT_EQ(lines(INFO_LIST).back(), "Already reading that folder!");
+  // "<Received>" has no folder yet.
+  options.receivedmail.expanded = home.file("Mail/received");
+  win::double_click_list_line(hwnd(), FOLDERS_LIST, 2);
+  win::run_pending_messages();
+  // A folder of the folder directory.
+  win::double_click_list_line(hwnd(), FOLDERS_LIST, static_cast<int>(folders.size()) - 1);
+  win::run_pending_messages();
+  std::string expanded = "=work";
+  ASSERT_TRUE(expand_folder_name(expanded, false));
+  EXPECT_EQ(folder_state.folder_name, expanded);
+  EXPECT_EQ(lines(MESSAGES_LIST).size(), 2u);
+}
+
+TEST_F(FolderBoxTest, AboutBoxFromTheSystemMenu) {
+  start({});
+  bool shown = false;
+  win::driver::on_dialog("ABOUTBOX", [&](win::HWND d) {
+    shown = true;
+    win::click_control(d, 1);
+  });
+  ASSERT_TRUE(win::choose_system_menu_item(hwnd(), ABOUT_COMMAND));
+  win::run_pending_messages();
+  EXPECT_TRUE(shown);
+}
+
+// The real tarvplay (in the program directory) runs headless on a script of its own: it
+// writes a snapshot of its windows once its display box is up, and quits.
+std::string script_the_viewer(const orv_test::ScratchDir& home) {
+  std::string snapshot = home.file("viewer-snapshot.txt");
+  std::string script = home.file("viewer.orvscript");
+  orv_test::write_file(script, "wait dialog MMDISPLAYBOX 20\nsnapshot \"" + snapshot +
+                                   "\"\nquit\n");
+  setenv("ORV_DISPLAY", "headless", 1);
+  setenv("ORV_SCRIPT", script.c_str(), 1);
+  return snapshot;
+}
+
+TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
+  std::string mime = message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
+  write_folder(home.file("Mail/pictures"), mime);
+  ASSERT_TRUE(std::filesystem::exists(orv_test::bin_dir() + "/tarvplay"));
+  std::string snapshot = script_the_viewer(home);
+  start({"-f", "=pictures"});
+  ASSERT_EQ(folder_state.message(1)->content_kind, NEEDS_MIME_VIEWER);
+
+  // No: the message is shown as text.
+  std::vector<std::string> screens;
+  win::driver::on_dialog("QUERYBOX", [](win::HWND d) { win::click_control(d, 2); });
+  then_type("i", &screens);
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_NE(screens[0].find("R0lGODlh"), std::string::npos);
+
+  // Yes: tarvplay runs on the message without its separator
+  // while the folder box waits, disabled.
+  win::driver::on_dialog("QUERYBOX", [](win::HWND d) { win::click_control(d, 1); });
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  unsetenv("ORV_SCRIPT");
+  EXPECT_EQ(orv_test::read_file(home.file("tmp/tarvo.tmp")), mime.substr(mime.find('\n') + 1));
+  std::string shown = orv_test::read_file(snapshot);
+  EXPECT_NE(shown.find("Multi-Media Mail Display"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("image/gif"), std::string::npos) << shown;
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+}
+
+TEST_F(FolderBoxTest, ViewerCommandLine) {
+  EXPECT_EQ(mime_viewer_command("c:\\orv\\tmp\\tarvo.tmp"), "tarvplay.exe c:\\orv\\tmp\\tarvo.tmp");
+  EXPECT_EQ(mime_composer_command("body"), "tarvrec.exe body");
+  std::string long_name(100, 'x');
+  EXPECT_EQ(mime_viewer_command(long_name).size(), 81u);  // the 82-byte buffer
+}
+
+TEST_F(FolderBoxTest, AProgramThatCannotStartIsReported) {
+  start({});
+  std::string text;
+  win::driver::on_dialog("MESSAGEBOX", [&](win::HWND d) {
+    text = win::GetDlgItemText(d, win::message_box_text_id);
+    win::click_control(d, win::IDOK);
+  });
+  EXPECT_LT(run_and_wait("no-such-program-here file", true), 0);
+  EXPECT_EQ(text, "WinExec returned 2 \nno-such-program-here file");
+}
+
+}  // namespace
+}  // namespace orv

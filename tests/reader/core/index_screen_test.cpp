@@ -1,0 +1,217 @@
+#include "reader/core/index_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+struct LineCase {
+  const char* name;
+  int number;
+  uint16_t status;
+  uint8_t kind;
+  const char* month;
+  const char* day;
+  int lines;
+  const char* subject;
+  const char* who;
+  bool shows_recipient;
+  bool is_current;
+  int arrow;
+  const char* expected;
+};
+
+const std::string long_subject =
+    "A subject that is much longer than the space the index line has for it";
+
+const LineCase line_cases[] = {
+    {"plain", 1, 0, 0, "Feb", "9", 7, "Hello", "alice@example.com", false, false, 0,
+     "      1   Feb 9  alice@example.com  (7)    Hello  "},
+    {"deleted tagged urgent mime", 12, DELETED | TAGGED | URGENT, 1, "December", "25", 1234,
+     "", "bob", false, false, 0, "  MDU+12  Dec 25 bob                (1234)   "},
+    {"to line cuts who at 15", 3, NEW, 0, "Jan", "1", 42, "Hi", "carol@example.org", true,
+     false, 0, "   N  3   Jan 1  To carol@example.o (42)   Hi  "},
+    {"domain bang path shows its end", 100, UNREAD | PRIVATE, 2, "Mar", "31", 100, "",
+     "host.domain.com!user", false, false, 0, "  POP 100 Mar 31 st.domain.com!user (100)    "},
+    {"bang path without domain first shows its start", 4, EXPIRED | ACTION, 3, "Apr", "10", 9,
+     "x", "user!host.domain.com", false, false, 0,
+     "  SEA 4   Apr 10 user!host.domain.c (9)    x  "},
+    {"current with arrow cursor", 5, CONFIDENTIAL | FORM_LETTER, 0, "May", "5", 12, "Short",
+     "dave", false, true, 1, "->  C 5   May 5  dave               (12)   Short  "},
+    {"current highlighted pads the subject", 6, 0, 0, "Jun", "6", 12, "Short", "dave", false,
+     true, 0,
+     "      6   Jun 6  dave               (12)   Short                                "},
+};
+
+class IndexLine : public ScreenFixture {};
+
+TEST_F(IndexLine, FormatTable) {
+  for (const LineCase& c : line_cases) {
+    SCOPED_TRACE(c.name);
+    startup_flags.arrow_cursor = c.arrow;
+    MessageHeader h;
+    h.status = c.status;
+    h.content_kind = c.kind;
+    h.lines = c.lines;
+    h.set(HeaderField::month, c.month);
+    h.set(HeaderField::day, c.day);
+    h.set(HeaderField::subject, c.subject);
+    std::string line;
+    build_index_line(line, h, c.number, c.is_current, c.who, c.shows_recipient);
+    EXPECT_EQ(line, c.expected);
+  }
+}
+
+TEST_F(IndexLine, LongSubjectIsCutTo37CharactersAt80Columns) {
+  MessageHeader h;
+  h.lines = 3;
+  h.set(HeaderField::month, "Feb");
+  h.set(HeaderField::day, "9");
+  h.set(HeaderField::subject, long_subject);
+  std::string line;
+  build_index_line(line, h, 1, false, "a", false);
+  EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 37));
+  COLUMNS = 100;
+  build_index_line(line, h, 1, false, "a", false);
+  EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 57));
+}
+
+TEST(StatusLetters, FirstMatchWinsInEachColumn) {
+  struct Row {
+    uint16_t status;
+    const char* letters;
+  } rows[] = {
+      {0, "  "},
+      {DELETED | EXPIRED | NEW | UNREAD, "D "},
+      {EXPIRED | NEW, "E "},
+      {NEW | UNREAD, "N "},
+      {UNREAD, "O "},
+      {CONFIDENTIAL | URGENT | PRIVATE, " C"},
+      {URGENT | PRIVATE | ACTION, " U"},
+      {PRIVATE | ACTION | FORM_LETTER, " P"},
+      {ACTION | FORM_LETTER, " A"},
+      {FORM_LETTER, " F"},
+      {TAGGED | VISIBLE, "  "},
+  };
+  for (const Row& r : rows) EXPECT_STREQ(status_letters(r.status), r.letters) << r.status;
+}
+
+class IndexTitle : public ScreenFixture {};
+
+TEST_F(IndexTitle, CountsMessagesAndTheLimit) {
+  folder_state.folder_name = dir.file("work");
+  folder_state.folder_type = ORDINARY_FOLDER;
+  options.maildir.expanded = dir.path();
+  folder_state.message_count = 1;
+  EXPECT_EQ(index_title(), "Folder is '=work' with 1 message [ORV IBM-PC Windows v1 PL0]");
+  folder_state.message_count = 2;
+  EXPECT_EQ(index_title(), "Folder is '=work' with 2 messages [ORV IBM-PC Windows v1 PL0]");
+  folder_state.message_count = 10;
+  folder_state.selected = 3;
+  EXPECT_EQ(index_title(),
+            "Folder is '=work' with 3 shown out of 10 [ORV IBM-PC Windows v1 PL0]");
+  folder_state.selected = 0;
+  folder_state.folder_type = INCOMING_MAILBOX;
+  folder_state.message_count = 0;
+  EXPECT_EQ(index_title(), "Mailbox is '=work' with 0 messages [ORV IBM-PC Windows v1 PL0]");
+  set_index_title();
+  EXPECT_EQ(front.caption, index_title());
+}
+
+TEST_F(IndexTitle, ShortFolderNames) {
+  options.maildir.expanded = "c:\\mail";
+  reader_paths.home_dir = "c:\\home\\joe";
+  EXPECT_EQ(short_folder_name("c:\\mail/work"), "=work");
+  EXPECT_EQ(short_folder_name("c:\\mailwork"), "=work");  // a plain prefix test
+  EXPECT_EQ(short_folder_name("c:\\home\\joe\\Mail\\old"), "~\\Mail\\old");
+  EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");
+  options.maildir.expanded = "";
+  EXPECT_EQ(short_folder_name("c:\\mail/work"), "c:\\mail/work");
+  reader_paths.home_dir = "/";
+  EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");  // a one-character home
+}
+
+class Menu : public ScreenFixture {};
+
+TEST_F(Menu, RowsByUserLevelWithColoursOff) {
+  show_menu();
+  EXPECT_EQ(terminal.row(LINES - 7),
+            "You can use any of the following commands by pressing the first character;");
+  EXPECT_EQ(terminal.row(LINES - 6),
+            "d)elete or u)ndelete mail, m)ail a message, r)eply or f)orward mail, q)uit");
+  EXPECT_EQ(terminal.row(LINES - 5), "o)ptions, To read a message, press return.       ?) = help");
+  options.userlevel = 1;
+  show_menu();
+  EXPECT_EQ(terminal.row(LINES - 7),
+            "!)=run DOS command, ?)=help, n)=set current to message n, /)=search pattern");
+  EXPECT_EQ(terminal.row(LINES - 5),
+            "n)ext, o)ptions, p)rint, q)uit, r)eply, s)ave, t)ag, u)ndelete, e(x)it");
+}
+
+class PageArithmetic : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    open(write_folder("f", make_folder(25)));
+    headers_per_page = 10;
+  }
+  void limit_to(std::initializer_list<int> visible) {
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      folder_state.message(i)->status &= ~VISIBLE;
+    for (int n : visible) folder_state.message(n)->status |= VISIBLE;
+    folder_state.selected = static_cast<int>(visible.size());
+  }
+};
+
+TEST_F(PageArithmetic, PagesFollowTheMessage) {
+  ASSERT_EQ(folder_state.message_count, 25);
+  folder_state.header_page = 7;
+  EXPECT_TRUE(fix_header_page());
+  EXPECT_EQ(folder_state.header_page, 2);
+  EXPECT_FALSE(fix_header_page());
+  folder_state.header_page = -1;
+  EXPECT_TRUE(fix_header_page());
+  EXPECT_EQ(folder_state.header_page, 0);
+
+  EXPECT_EQ(page_of_message(10), 1);
+  EXPECT_EQ(page_of_message(11), 2);
+  EXPECT_EQ(folder_state.header_page, 1);
+  EXPECT_EQ(page_of_message(25), 2);
+  EXPECT_EQ(folder_state.header_page, 2);
+  EXPECT_EQ(page_of_message(1), 2);
+  EXPECT_EQ(folder_state.header_page, 0);
+
+  // message_on_page counts from 0 on the page: 0..9 on the first page.
+  EXPECT_TRUE(message_on_page(9));
+  EXPECT_FALSE(message_on_page(10));
+}
+
+TEST_F(PageArithmetic, LimitCountsVisibleMessages) {
+  limit_to({3, 12, 20});
+  EXPECT_EQ(visible_number(2), 0);
+  EXPECT_EQ(visible_number(12), 2);
+  EXPECT_EQ(visible_number(25), 3);
+  EXPECT_EQ(visible_number(0), 0);
+  EXPECT_EQ(message_of_visible(1), 2);
+  EXPECT_EQ(message_of_visible(3), 19);
+  EXPECT_EQ(message_of_visible(4), 26);
+  headers_per_page = 2;
+  EXPECT_EQ(page_of_message(20), 2);  // third visible: second page
+  EXPECT_EQ(folder_state.header_page, 1);
+  EXPECT_EQ(page_of_message(3), 2);
+  EXPECT_EQ(folder_state.header_page, 0);
+}
+
+TEST_F(PageArithmetic, EmptyFolderWithNoLines) {
+  reset_folder();
+  headers_per_page = 0;
+  folder_state.header_page = 3;
+  EXPECT_TRUE(fix_header_page());
+  EXPECT_EQ(folder_state.header_page, 0);
+  EXPECT_EQ(page_of_message(0), 1);
+}
+
+}  // namespace
+}  // namespace orv

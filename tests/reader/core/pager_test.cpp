@@ -1,0 +1,429 @@
+#include "reader/core/pager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "reader/core/dispatch.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+class Pager : public ScreenFixture {
+ protected:
+  // Shows message n with the keys queued; returns what show_message returned.
+  int show(int n, std::string_view keys) {
+    terminal.keys.clear();
+    terminal.screens.clear();
+    terminal.type(keys);
+    folder_state.current = n;
+    return show_message(n);
+  }
+  std::string all_screens() const {
+    std::string s;
+    for (const std::string& screen : terminal.screens) s += screen;
+    return s;
+  }
+  static bool has(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+  }
+};
+
+TEST_F(Pager, ShortMessageHasOnlyTheCommandPrompt) {
+  open(write_folder("f", make_message(1, 4)));
+  EXPECT_EQ(show(1, "x"), 'x');
+  ASSERT_EQ(terminal.screens.size(), 1u);
+  const std::string& screen = terminal.screens[0];
+  EXPECT_EQ(QueuedTerminal::last_line(screen), " Command ('i' to return to index):");
+  EXPECT_TRUE(has(screen, "Body line 4"));
+  EXPECT_TRUE(has(screen, "Subject: Subject 1"));
+  EXPECT_FALSE(has(screen, "From: Sender"));  // weeded
+  EXPECT_EQ(show(1, "i"), 0);
+  EXPECT_EQ(show(1, "q"), 0);
+  EXPECT_EQ(show(1, ""), 0);  // input ended
+}
+
+TEST_F(Pager, TitleLine) {
+  open(write_folder("f", make_message(1, 1) + make_message(2, 1)));
+  folder_state.message(2)->status |= DELETED;
+  show(2, "i");
+  std::string title = terminal.row(1);
+  EXPECT_TRUE(title.starts_with("[deleted] 2/2  From Sender 2")) << title;
+  EXPECT_TRUE(title.ends_with("  Feb 9 '0 at 3:44 pm -300")) << title;
+  EXPECT_EQ(title.size(), 80u);
+  EXPECT_EQ(front.terminal_caption.substr(0, 28), "[deleted] 2/2  From Sender 2");
+  EXPECT_TRUE(front.terminal_caption.ends_with("  Page 1"));
+}
+
+TEST_F(Pager, SubjectAddresseeAndNotesWhenTheirHeadersAreWeeded) {
+  add_weed_words("Subject: To:");
+  open(write_folder("f", make_message(1, 1)));
+  folder_state.message(1)->status |= PRIVATE | URGENT | EXPIRED;
+  show(1, "i");
+  std::string subject = "Subject 1";
+  EXPECT_EQ(terminal.row(2), std::string((80 - subject.size()) / 2, ' ') + subject);
+  EXPECT_EQ(terminal.row(3), "");
+  EXPECT_EQ(terminal.row(4), "(message addressed to joe@example.com)");
+  EXPECT_EQ(terminal.row(6),
+            "(** This message is tagged Private, Urgent, and has Expired **)");
+}
+
+TEST_F(Pager, NotesTable) {
+  struct Row {
+    uint16_t status;
+    const char* note;
+  } rows[] = {
+      {CONFIDENTIAL, "(** This message is tagged Company Confidential **)"},
+      {PRIVATE | URGENT, "(** This message is tagged Private and Urgent **)"},
+      {URGENT, "(** This message is tagged Urgent **)"},
+      {URGENT | EXPIRED, "(** This message is tagged Urgent, and has Expired **)"},
+      {EXPIRED, "(** This message has Expired **)"},
+  };
+  open(write_folder("f", make_message(1, 1)));
+  for (const Row& r : rows) {
+    folder_state.message(1)->status = r.status;
+    show(1, "i");
+    EXPECT_EQ(terminal.row(4), r.note);
+  }
+}
+
+TEST_F(Pager, BodyLineBeginningWithFromIsABlankLine) {
+  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\n"));
+  ASSERT_EQ(folder_state.message_count, 1);
+  show(1, "i");
+  std::string screen = terminal.screens.at(0);
+  EXPECT_TRUE(has(screen, "before\n\nafter\n")) << screen;
+}
+
+TEST_F(Pager, ControlCharactersAreShownWithACaret) {
+  open(write_folder("f", make_message(1, 0) + "ring\x07the bell\x7f and\x01 more\n"));
+  show(1, "i");
+  EXPECT_TRUE(has(terminal.screens.at(0), "ring^Gthe bell^? and^A more")) << terminal.screens[0];
+}
+
+TEST_F(Pager, FormLetterShowsItsSecondAndFourthSections) {
+  std::string form = make_message(1, 0, "Content-Type: mailform") +
+                     "intro\n***\nfirst shown\n***\nhidden part\n***\nlast shown\n";
+  open(write_folder("f", form));
+  ASSERT_TRUE(folder_state.message(1)->status & FORM_LETTER);
+  show(1, "i");
+  std::string screen = terminal.screens.at(0);
+  EXPECT_TRUE(terminal.row(1).starts_with("Form 1/1")) << terminal.row(1);
+  EXPECT_TRUE(has(screen, "first shown"));
+  EXPECT_TRUE(has(screen, "last shown"));
+  EXPECT_FALSE(has(screen, "intro"));
+  EXPECT_FALSE(has(screen, "hidden part"));
+  EXPECT_FALSE(has(screen, "Subject: Subject 1"));  // the header is in the first section
+  std::string rule(78, '-');
+  size_t rules = 0;
+  for (size_t at = screen.find(rule); at != std::string::npos; at = screen.find(rule, at + 1))
+    ++rules;
+  EXPECT_EQ(rules, 3u);
+  // Without weeding the form is shown whole.
+  show_message_unweeded(1);
+  EXPECT_TRUE(has(terminal.screens.back(), "hidden part"));
+}
+
+TEST_F(Pager, MorePromptsByUserLevel) {
+  open(write_folder("f", make_message(1, 60) + make_message(2, 19)));
+  const char* level_prompts[] = {
+      " There are 42 lines left (36%). Press <space> for more, or 'i' to return.",
+      " 42 lines more (36%). Press <space> for more, 'i' to return.",
+      " 42 lines more (you've seen 36%)",
+  };
+  for (int level = 0; level < 3; ++level) {
+    options.userlevel = level;
+    EXPECT_EQ(show(1, "i"), 0);
+    ASSERT_EQ(terminal.screens.size(), 1u);
+    EXPECT_EQ(QueuedTerminal::last_line(terminal.screens[0]), level_prompts[level]);
+  }
+  options.userlevel = 0;
+  show(2, "i");
+  EXPECT_EQ(QueuedTerminal::last_line(terminal.screens.at(0)),
+            " There is 1 line left (96%). Press <space> for more, or 'i' to return.");
+}
+
+TEST_F(Pager, SpaceGivesAScreenEnterOneLine) {
+  open(write_folder("f", make_message(1, 60)));
+  EXPECT_EQ(show(1, "\r  k"), 'k');
+  ASSERT_EQ(terminal.screens.size(), 4u);
+  // After Enter one more line came: 41 left.
+  EXPECT_TRUE(QueuedTerminal::last_line(terminal.screens[1]).starts_with(" There are 41 lines"));
+  EXPECT_TRUE(has(terminal.screens[1], "Body line 18\n")) << terminal.screens[1];
+  // After the space a whole screen (25 lines) more.
+  EXPECT_TRUE(QueuedTerminal::last_line(terminal.screens[2]).starts_with(" There are 16 lines"))
+      << terminal.screens[2];
+  EXPECT_EQ(QueuedTerminal::last_line(terminal.screens[3]), " Command ('i' to return to index):");
+  EXPECT_TRUE(has(terminal.screens[3], "Body line 60"));
+}
+
+TEST_F(Pager, ClearingModeStartsEachPageOnAClearScreen) {
+  options.clear_pages = 1;
+  open(write_folder("f", make_message(1, 60)));
+  show(1, " i");
+  ASSERT_GE(terminal.screens.size(), 2u);
+  EXPECT_FALSE(has(terminal.screens[1], "Body line 17\n"));
+  EXPECT_TRUE(has(terminal.screens[1], "Body line 19\n"));
+  EXPECT_TRUE(front.terminal_caption.ends_with("  Page 2")) << front.terminal_caption;
+}
+
+TEST(FormatScreenLine, Table) {
+  struct Row {
+    const char* name;
+    std::string text;
+    int width;
+    std::string out;
+    std::string rest;
+    bool form_feed;
+  } rows[] = {
+      {"line end", "abc\ndef", 80, "abc\n\r", "def", false},
+      {"carriage return", "abc\r\ndef", 80, "abc\n\r", "\ndef", false},
+      {"width reached takes the line end", "abcd\nx", 4, "abcd\n\r", "x", false},
+      {"width reached mid line", "abcdef", 4, "abcd\n\r", "ef", false},
+      {"tab to the next stop", "a\tb\n", 80, "a       b\n\r", "", false},
+      {"tab that does not fit", "abcdef\tb", 7, "abcdef\n\r", "\tb", false},
+      {"control character", "a\x07z", 80, "a^Gz", "", false},
+      {"delete", "a\x7fz", 80, "a^?z", "", false},
+      {"caret pair does not fit", "abc\x07", 4, "abc\n\r", "\x07", false},
+      {"form feed", "ab\f\ncd", 80, "ab", "cd", true},
+      {"end of text", "abc", 80, "abc", "", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string_view cursor = r.text;
+    std::string out;
+    EXPECT_EQ(format_screen_line(cursor, out, r.width), r.form_feed);
+    EXPECT_EQ(out, r.out);
+    EXPECT_EQ(std::string(cursor), r.rest);
+  }
+}
+
+TEST_F(Pager, FullHeaderWithHThenWeededAgain) {
+  open(write_folder("f", make_message(1, 2) + make_message(2, 2)));
+  folder_state.current = 1;
+  terminal.type("hi");
+  pager_loop(true);
+  ASSERT_EQ(terminal.screens.size(), 2u);
+  EXPECT_FALSE(has(terminal.screens[0], "From: Sender 1"));
+  EXPECT_TRUE(has(terminal.screens[1], "From: Sender 1"));
+  show(1, "i");
+  EXPECT_FALSE(has(terminal.screens[0], "From: Sender 1"));
+}
+
+TEST_F(Pager, CommandsAtThePrompt) {
+  open(write_folder("f", make_folder(3)));
+  folder_state.current = 1;
+  terminal.keys.clear();
+  terminal.type("i");
+  EXPECT_EQ(pager_command('t'), 'i');
+  EXPECT_TRUE(folder_state.message(1)->status & TAGGED);
+  EXPECT_TRUE(terminal.row(24).starts_with("Message tagged. Command ('i' to return to index):"))
+      << terminal.row(24);
+  terminal.type("i");
+  pager_command('t');
+  EXPECT_EQ(error_text, "Message untagged.");
+
+  options.resolve = 0;
+  terminal.type("i");
+  pager_command('d');
+  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
+  EXPECT_EQ(error_text, "Message marked for deletion.");
+  terminal.type("i");
+  pager_command('u');
+  EXPECT_EQ(error_text, "Message undeleted.");
+  terminal.type("i");
+  pager_command('<');
+  EXPECT_EQ(error_text, "Can't scan for calendar entries!");
+  terminal.type("i");
+  pager_command('m');
+  EXPECT_EQ(error_text, "Mail: not built yet.");
+  EXPECT_EQ(terminal.row(LINES - 4), std::string(77, '-'));
+  EXPECT_EQ(terminal.row(LINES - 3),
+            "Command: Mail message                        (Use 'i' to return to index.)");
+
+  // Resolve moves on to the next undeleted message and shows it.
+  options.resolve = 1;
+  folder_state.message(2)->status |= DELETED;
+  terminal.keys.clear();
+  terminal.screens.clear();
+  terminal.type("i");
+  EXPECT_EQ(pager_command('d'), 0);
+  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_TRUE(has(terminal.screens.at(0), "Subject: Subject 3"));
+  // No next message: back to the index.
+  EXPECT_EQ(pager_command('j'), 0);
+  EXPECT_EQ(folder_state.current, 3);
+  terminal.type("i");
+  EXPECT_EQ(pager_command('K'), 0);
+  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(pager_command('q'), 0);
+  terminal.type("[Ai");
+  EXPECT_EQ(pager_command(27), 0);  // up: message 1 is deleted, so back to the index
+  EXPECT_EQ(folder_state.current, 2);
+}
+
+TEST_F(Pager, MultiMediaMessageGoesToTheViewer) {
+  std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") +
+                     "R0lGODlh\n";
+  open(write_folder("f", mime + make_message(2, 1)));
+  ASSERT_EQ(folder_state.message(1)->content_kind, NEEDS_MIME_VIEWER);
+  front.multimedia = 1;
+  EXPECT_EQ(show(1, ""), 0);
+  EXPECT_EQ(error_text, "");
+  ASSERT_EQ(front.questions, std::vector<std::string>{"QUERYBOX"});
+  ASSERT_EQ(front.viewed.size(), 1u);
+  EXPECT_EQ(front.viewed[0], mime_temp_file_name());
+  EXPECT_TRUE(front.viewed[0].ends_with("\\tarvo.tmp"));
+  std::string expected = mime.substr(mime.find('\n') + 1);
+  EXPECT_EQ(front.viewed_text, expected);
+  EXPECT_TRUE(terminal.screens.empty());  // no prompt: the display ended
+
+  // Answering No shows it as text; NOTARVO skips the question.
+  front.multimedia = 0;
+  front.questions.clear();
+  show(1, "i");
+  EXPECT_EQ(front.questions.size(), 1u);
+  EXPECT_TRUE(has(terminal.screens.at(0), "R0lGODlh"));
+  setenv("NOTARVO", "", 1);
+  front.questions.clear();
+  show(1, "i");
+  unsetenv("NOTARVO");
+  EXPECT_TRUE(front.questions.empty());
+  EXPECT_TRUE(has(terminal.screens.at(0), "R0lGODlh"));
+}
+
+TEST_F(Pager, ViewerTempFileIsNotWrittenThroughALink) {
+  std::string mime = make_message(1, 0, "Content-Type: image/gif") + "data\n";
+  open(write_folder("f", mime));
+  std::string victim = dir.file("victim");
+  orv_test::write_file(victim, "keep me");
+  std::string temp = RecordingFrontEnd::platform_path(mime_temp_file_name());
+  ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
+  front.multimedia = 1;
+  show(1, "");
+  EXPECT_EQ(orv_test::read_file(victim), "keep me");
+  EXPECT_EQ(front.viewed_text, mime.substr(mime.find('\n') + 1));
+}
+
+TEST_F(Pager, PgpAndPemAreAskedAndShownAsText) {
+  std::string pgp = make_message(1, 0) + "-----BEGIN PGP MESSAGE-----\nhQEMA\n";
+  std::string pem = make_message(2, 0) + "-----BEGIN PRIVACY-ENHANCED MESSAGE-----\nxyz\n";
+  open(write_folder("f", pgp + pem));
+  ASSERT_EQ(folder_state.message(1)->content_kind, PGP_BLOCK);
+  ASSERT_EQ(folder_state.message(2)->content_kind, PEM_BLOCK);
+  for (int answer : {0, 2}) {
+    front.pgp = answer;
+    front.questions.clear();
+    show(1, "i");
+    EXPECT_EQ(front.questions, std::vector<std::string>{"PGPBOX"});
+    EXPECT_TRUE(has(terminal.screens.at(0), "hQEMA"));
+    EXPECT_TRUE(front.viewed.empty());
+  }
+  front.pem = 3;
+  front.questions.clear();
+  show(2, "i");
+  EXPECT_EQ(front.questions, std::vector<std::string>{"PEMBOX"});
+  EXPECT_TRUE(has(terminal.screens.at(0), "xyz"));
+}
+
+class CorpusPager : public Pager {
+ protected:
+  void SetUp() override {
+    Pager::SetUp();
+    if (orv_test::corpus_dir().empty()) return;
+    open(orv_test::corpus_dir() + "/mbox/list-archive.mbox");
+  }
+};
+
+TEST_F(CorpusPager, WeedsReceivedLinesAndTheirContinuations) {
+  ORV_REQUIRE_CORPUS();
+  ASSERT_EQ(folder_state.message_count, 45);
+  show(24, "i");
+  std::string screen = terminal.screens.at(0);
+  EXPECT_TRUE(terminal.row(1).starts_with("Message 24/45  From Cristy")) << terminal.row(1);
+  EXPECT_FALSE(has(screen, "Received:"));
+  EXPECT_FALSE(has(screen, "by mystic.es.dupont.com"));  // a continuation line
+  EXPECT_FALSE(has(screen, "Message-Id:"));
+  EXPECT_FALSE(has(screen, "Status:"));
+  EXPECT_TRUE(has(screen, "Date: Wed, 14 Jun 2000 12:25:34 -0400 (EDT)"));
+  EXPECT_TRUE(has(screen, "Subject: Re: your mail"));
+  EXPECT_TRUE(has(screen, "so it's hard to keep track..."));
+  EXPECT_EQ(QueuedTerminal::last_line(screen), " Command ('i' to return to index):");
+  EXPECT_EQ(folder_state.message(24)->status & (NEW | UNREAD), 0);
+}
+
+TEST_F(CorpusPager, PagesThroughALongMessage) {
+  ORV_REQUIRE_CORPUS();
+  int longest = 1;
+  for (int n = 1; n <= folder_state.message_count; ++n)
+    if (folder_state.message(n)->lines > folder_state.message(longest)->lines) longest = n;
+  const int total = folder_state.message(longest)->lines;
+  ASSERT_GT(total, 200);
+  front.multimedia = 0;
+  show(longest, std::string(40, ' ') + "i");
+  ASSERT_GT(terminal.screens.size(), 5u);
+  std::regex more(R"( There are (\d+) lines left \((\d+)%\)\. Press <space> for more, or 'i' to return\.)");
+  int previous_left = total;
+  size_t prompts = 0;
+  for (const std::string& s : terminal.screens) {
+    std::string last = QueuedTerminal::last_line(s);
+    std::smatch m;
+    if (!std::regex_match(last, m, more)) {
+      EXPECT_EQ(last, " Command ('i' to return to index):");
+      break;
+    }
+    ++prompts;
+    int left = std::stoi(m[1]), percent = std::stoi(m[2]);
+    EXPECT_LT(left, previous_left);
+    EXPECT_EQ(percent, (total - left) * 100 / total);
+    previous_left = left;
+  }
+  EXPECT_GE(prompts, static_cast<size_t>(total / 25 - 1));
+  EXPECT_EQ(QueuedTerminal::last_line(terminal.screens.at(prompts)),
+            " Command ('i' to return to index):");
+}
+
+TEST_F(CorpusPager, LongLinesAreCutAt80Columns) {
+  ORV_REQUIRE_CORPUS();
+  front.multimedia = 0;
+  show(1, std::string(10, ' ') + "i");
+  for (const std::string& s : terminal.screens) {
+    size_t start = 0;
+    for (size_t end = s.find('\n'); end != std::string::npos; end = s.find('\n', start)) {
+      EXPECT_LE(end - start, 80u);
+      start = end + 1;
+    }
+  }
+}
+
+TEST(WeedList, WordsMarkersAndBlanks) {
+  options = Options{};
+  load_default_weeds();
+  ASSERT_EQ(options.weedout.size(), 12u);
+  EXPECT_EQ(options.weedout.back(), "*end-of-defaults*");
+  add_weed_words("X-Foo:, \"X-Bar:\"\t'Old_Header:' *end-of-user-headers* X-Baz:");
+  ASSERT_EQ(options.weedout.size(), 15u);
+  EXPECT_EQ(options.weedout[12], "X-Foo:");
+  EXPECT_EQ(options.weedout[14], "Old Header:");
+  EXPECT_TRUE(weeded("Old Header: 1"));
+  EXPECT_TRUE(weeded("Received: from x"));
+  EXPECT_TRUE(weeded("*end-of-defaults* is matched like any entry"));
+  EXPECT_FALSE(weeded("X-Baz: not added"));
+  EXPECT_FALSE(weeded("received: case counts"));
+}
+
+TEST(WeedListDeathTest, The151stEntryEndsTheProgram) {
+  options = Options{};
+  load_default_weeds();
+  std::string words;
+  for (int i = 0; i < 138; ++i) words += "X-" + std::to_string(i) + ": ";
+  add_weed_words(words);
+  ASSERT_EQ(options.weedout.size(), 150u);
+  // The words go to the terminal window, which a test has not got: only the end is seen.
+  EXPECT_EXIT(add_weed_words("X-One-Too-Many:"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace orv
