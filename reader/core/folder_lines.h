@@ -61,7 +61,7 @@ inline BlockMasks block_masks(const char* block) {
   const __m128i nl = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26), cr = _mm_set1_epi8('\r');
   const __m128i f = _mm_set1_epi8('F'), soh = _mm_set1_epi8('\001'), bracket = _mm_set1_epi8('['),
                 dash = _mm_set1_epi8('-');
-  for (int i = 0; i < 4; ++i) {
+  auto part = [&](int i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
     __m128i marker = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f), _mm_cmpeq_epi8(v, soh)),
                                   _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, dash)));
@@ -70,7 +70,11 @@ inline BlockMasks block_masks(const char* block) {
     m.ctrl_z |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eof)))) << shift;
     m.carriage_return |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
     m.marker |= uint64_t(uint32_t(_mm_movemask_epi8(marker))) << shift;
-  }
+  };
+  part(0);
+  part(1);
+  part(2);
+  part(3);
 #else
   for (int i = 0; i < 64; ++i) {
     uint64_t bit = uint64_t(1) << i;
