@@ -246,17 +246,37 @@ void FolderBox::rebuild_summary() {
 
 void FolderBox::fill_messages() {
   rebuild_summary();
-  win::list_reset(hwnd_, MESSAGES_LIST);
-  folder_state.header_page = 0;
-  headers_per_page = folder_state.message_count;
+  FolderState& f = folder_state;
+  f.header_page = 0;
+  headers_per_page = f.message_count;
+  // The list is refilled after every command; lines are built again only for messages whose
+  // line can have changed (a new scan, a new order, new flags), which keeps a command on a
+  // large folder from costing a hundred thousand lines.
+  bool same_lines = shown_scan_ == f.read_count && shown_columns_ == COLUMNS &&
+                    static_cast<int>(shown_.size()) == f.message_count &&
+                    win::list_count(hwnd_, MESSAGES_LIST) == f.message_count;
+  if (!same_lines) {
+    win::list_reset(hwnd_, MESSAGES_LIST);
+    shown_.clear();
+  }
   std::string line, who;
   int number = 1;
   for (MessageHeader* h = summary_.first; h != nullptr; h = h->next_in_list, ++number) {
+    ShownLine now{h, h->status, h->lines, h->content_kind};
+    if (same_lines && shown_[number - 1] == now) continue;
     bool shows_recipient = index_who(*h, who);
     build_index_line(line, *h, number, false, who, shows_recipient);
-    win::list_add(hwnd_, MESSAGES_LIST, line);
+    if (same_lines) {
+      win::list_replace(hwnd_, MESSAGES_LIST, number - 1, line);
+      shown_[number - 1] = now;
+    } else {
+      win::list_add(hwnd_, MESSAGES_LIST, line);
+      shown_.push_back(now);
+    }
   }
-  if (folder_state.message_count > 0) win::list_select(hwnd_, MESSAGES_LIST, 0);
+  shown_scan_ = f.read_count;
+  shown_columns_ = COLUMNS;
+  if (f.message_count > 0) win::list_select(hwnd_, MESSAGES_LIST, 0);
 }
 
 void FolderBox::open_folder(int position) {

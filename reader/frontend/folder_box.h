@@ -92,6 +92,17 @@ class FolderBox : public FrontEnd {
   OrvTerminal* current_terminal_ = nullptr;
   std::unique_ptr<OrvTerminal> terminal_;
   int folder_index_ = 1;
+  // What the message list shows, so that a refill rebuilds only the lines that changed.
+  struct ShownLine {
+    const MessageHeader* header;
+    uint16_t status;
+    int32_t lines;
+    uint8_t content_kind;
+    bool operator==(const ShownLine&) const = default;
+  };
+  std::vector<ShownLine> shown_;
+  int shown_scan_ = -1;
+  int shown_columns_ = 0;
   int nesting_ = 0;
   FrontEnd* previous_front_ = nullptr;
 };

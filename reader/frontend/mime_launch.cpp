@@ -62,7 +62,10 @@ int run_and_wait(std::string_view command_line, bool wait) {
     }
   } while (platform::TaskNext(entry));
   if (!found) {
-    trace("Could not find task for instance " + std::to_string(instance), "Trace");
+    // A program that has already ended is no longer in the task list; that is not a failure.
+    int exit_status = 0;
+    if (!platform::task_exit_status(instance, exit_status))
+      trace("Could not find task for instance " + std::to_string(instance), "Trace");
     return 0;
   }
   win::HWND main_window = dialog_owner();

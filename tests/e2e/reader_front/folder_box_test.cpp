@@ -347,6 +347,8 @@ TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
   EXPECT_NE(shown.find("image/gif"), std::string::npos) << shown;
   EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
   EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  // No message box stood in the way: a viewer that ends at once is not a missing task.
+  EXPECT_FALSE(win::driver::stalled());
 }
 
 TEST_F(FolderBoxTest, ViewerCommandLine) {
