@@ -179,11 +179,8 @@ class ShowcaseTest(unittest.TestCase):
         pane.wait_for(r"Yes.*No.*Cancel")
         pane.keys("M-n")
         pane.wait_gone(r"Do you like the showcase\?")
-        # From the password field forward to the Nested button.
-        pane.keys("M-p")
-        for _ in range(8):
-            pane.keys("Tab")
-        pane.keys("Enter")
+        # The button's mnemonic presses it.
+        pane.keys("M-e")
         pane.wait_for(r"Nested dialog 1")
         pane.keys("M-d")
         pane.wait_for(r"Nested dialog 2")
