@@ -76,16 +76,16 @@ class Pane:
                                      % (timeout, pattern, screen))
             time.sleep(0.05)
 
-    def click_on(self, text, times=1):
-        """Left-clicks the first cell of text where the screen shows it, in the mouse encoding
-        of the pane's terminal description (ESC [ M button column row, each plus 32)."""
+    def click_on(self, text, times=1, offset=0):
+        """Left-clicks the cell `offset` into text where the screen first shows it, in the mouse
+        encoding of the pane's terminal description (ESC [ M button column row, each plus 32)."""
         for row, line in enumerate(self.screen().splitlines()):
             column = line.find(text)
             if column >= 0:
                 break
         else:
             raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
-        where = chr(32 + column + 1) + chr(32 + row + 1)
+        where = chr(32 + column + offset + 1) + chr(32 + row + 1)
         # Press and release, as one write so that a double click is not torn apart by a busy
         # machine.
         self.type(("\x1b[M " + where + "\x1b[M#" + where) * times)
@@ -291,6 +291,10 @@ class ShowcaseTest(unittest.TestCase):
         pane.click_on("delta", times=2)
         pane.wait_for(r"Name: +delta_")
         pane.click_on("echo")
+        # A click on an edit gives it the keyboard.
+        pane.click_on("Password: ", offset=12)
+        pane.type("pw")
+        pane.wait_for(r"Password: \*\*_")
         pane.click_on("[ Nested ]")
         pane.wait_for(r"Nested dialog 1")
         pane.click_on("[ Cancel ]")
@@ -302,6 +306,7 @@ class ShowcaseTest(unittest.TestCase):
         self.assertEqual(values["kind"], "both")
         self.assertEqual(values["chosen"], "delta")
         self.assertEqual(values["sorted"], "echo")
+        self.assertEqual(values["password"], "pw")
         self.assertEqual(values["nested"], "Cancel")
 
     def test_child_program_gets_the_terminal_and_gives_it_back(self):
