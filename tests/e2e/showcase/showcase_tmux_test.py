@@ -26,8 +26,9 @@ class Pane:
     """One tmux server with one pane running the showcase."""
 
     def __init__(self, columns=80, rows=24, env=None, cwd=None):
-        self.socket = "orv-showcase-%d-%d" % (os.getpid(), next(_sessions))
-        self.dir = tempfile.mkdtemp(prefix="orv-showcase-")
+        self.dir = tempfile.mkdtemp(prefix="orv-showcase-%d-" % next(_sessions))
+        # The server's socket lives in the scratch directory, so nothing is left behind.
+        self.socket = os.path.join(self.dir, "tmux.socket")
         self.result_file = os.path.join(self.dir, "result.txt")
         settings = {"ORV_DISPLAY": "tty"}
         settings.update(env or {})
@@ -39,7 +40,7 @@ class Pane:
                   "sh", "-c", command)
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True,
                               stdout=subprocess.PIPE, text=True).stdout
 
     def keys(self, *names):
@@ -101,7 +102,7 @@ class Pane:
             return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
