@@ -101,10 +101,18 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
         auto left = list_left->find(child);
         if (left != list_left->end()) paint.list_left = left->second;
       }
+      std::size_t hits_before = picture.hits.size();
       CellRect cursor = paint_control(canvas, paint, picture.hits);
       if (paint.focused) {
         picture.target.focus = control_rect(paint);
         if (cursor.row >= 0) picture.cursor = cursor;
+        // In a list taller than the view, its selected line is what must be seen.
+        for (std::size_t i = hits_before; i < picture.hits.size(); ++i) {
+          const HitRegion& hit = picture.hits[i];
+          if (hit.kind == HitKind::list_line && hit.index == c->selection) {
+            picture.target.focus = hit.rect;
+          }
+        }
       }
     }
   }

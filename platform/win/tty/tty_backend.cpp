@@ -472,14 +472,14 @@ void TtyBackend::click_control_at(const HitRegion& hit, bool is_double) {
     case ControlKind::push_button:
     case ControlKind::check_box:
     case ControlKind::radio_button:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       click_control(hit.window, c->id);
       break;
     case ControlKind::edit:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       break;
     case ControlKind::list_box:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       if (hit.kind == HitKind::list_line) {
         if (is_double) {
           double_click_list_line(hit.window, c->id, hit.index);

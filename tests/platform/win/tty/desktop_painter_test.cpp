@@ -143,6 +143,8 @@ TEST_F(DialogPicture, MarksFocusSelectionAndMnemonics) {
   source.windows[dialog]->focus = list;
   DesktopPicture p = paint();
   EXPECT_EQ(p.cursor.row, -1);
+  // The view keeps the selected line ("gamma", the list's second row) in sight.
+  EXPECT_EQ(p.target.focus, (CellRect{7, 5, 1, 11}));
   // The selected line of the focused list is in reverse; the others are not.
   EXPECT_TRUE(p.canvas.at(7, 5).attribute & 0x40);
   EXPECT_FALSE(p.canvas.at(6, 5).attribute & 0x40);
