@@ -12,10 +12,14 @@ namespace {
 // and reading a folder message by message costs no more than reading it through.
 constexpr size_t piece_size = 4096;
 
-class CountedLines : public FolderLineSink {
+// Every line goes to the caller, so the splitter's counting shortcut is never taken.
+class CountedLines {
  public:
   CountedLines(int32_t lines, const MessageLineFn& fn) : remaining_(lines), fn_(fn) {}
-  bool folder_line(std::string_view content, int64_t, bool) override {
+  bool counting_body() const { return false; }
+  bool keeps_carriage_returns() const { return false; }
+  void body_lines(std::string_view, int) {}
+  bool folder_line(std::string_view content, int64_t, bool) {
     if (remaining_ <= 0) return false;
     --remaining_;
     if (!fn_(content)) return false;
