@@ -24,9 +24,7 @@ std::string spool_data_name(std::string_view dir, int16_t n, SpoolSide side) {
   return spool_file_name(dir, side == SpoolSide::writer ? 'd' : 'D', n);
 }
 
-std::string spool_sequence_name(std::string_view dir) {
-  return std::string(dir) + "//sequence";
-}
+std::string spool_sequence_name(std::string_view dir) { return std::string(dir) + "//sequence"; }
 
 int16_t spool_next_sequence(int16_t n) {
   return n == INT16_MAX ? INT16_MIN : static_cast<int16_t>(n + 1);

@@ -23,7 +23,8 @@ std::string line_value(const std::string& line) { return line.size() > 2 ? line.
 
 }  // namespace
 
-int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r, const SpoolReport& report) {
+int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r,
+                             const SpoolReport& report) {
   auto file = platform::DosFile::open(path, "r");
   if (!file) return 0;
   entry_r = SpoolEntry{};
@@ -32,8 +33,12 @@ int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r, const
   while (next_control_line(*file, line)) {
     if (line.empty()) continue;
     switch (line[0]) {
-      case 'A': entry_r.relay = line_value(line); break;
-      case 'F': entry_r.sender = line_value(line); break;
+      case 'A':
+        entry_r.relay = line_value(line);
+        break;
+      case 'F':
+        entry_r.sender = line_value(line);
+        break;
       case 'R':
         if (entry_r.first_recipient.empty()) {
           entry_r.first_recipient = line_value(line);
@@ -41,7 +46,9 @@ int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r, const
           entry_r.more_recipients = line_value(line);
         }
         break;
-      case 'T': entry_r.queued_time = static_cast<int32_t>(std::atol(line_value(line).c_str())); break;
+      case 'T':
+        entry_r.queued_time = static_cast<int32_t>(std::atol(line_value(line).c_str()));
+        break;
       default: {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown datatype '%c' in control file ", line[0]);
@@ -92,11 +99,19 @@ int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::stri
   while (next_control_line(*file, line)) {
     if (line.empty()) continue;
     switch (line[0]) {
-      case 'A': relay.push_back(line_value(line)); break;
-      case 'F': sender.push_back(line_value(line)); break;
-      case 'R': recipients.push_back(line_value(line)); break;
-      case 'T': break;
-      default: return 2;
+      case 'A':
+        relay.push_back(line_value(line));
+        break;
+      case 'F':
+        sender.push_back(line_value(line));
+        break;
+      case 'R':
+        recipients.push_back(line_value(line));
+        break;
+      case 'T':
+        break;
+      default:
+        return 2;
     }
   }
   words_r = {"sendmail", spool_data_name(dir, n, SpoolSide::spooler),

@@ -15,7 +15,8 @@ using SpoolReport = std::function<void(const std::string& text)>;
 
 // Parses one control file into `entry_r`. 1 parsed, 0 the file could not be opened, -1 a line
 // of unknown type (reported through `report`, the entry is not to be queued).
-int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r, const SpoolReport& report);
+int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r,
+                             const SpoolReport& report);
 
 class SpoolQueue {
  public:

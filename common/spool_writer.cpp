@@ -56,7 +56,10 @@ bool copy_data_file(const std::string& message_path, const std::string& data_pat
   for (;;) {
     size_t got = in->read(block.data(), block.size());
     if (got == 0) break;
-    if (out->write(block.data(), got) != got) { ok = false; break; }
+    if (out->write(block.data(), got) != got) {
+      ok = false;
+      break;
+    }
   }
   if (in->error()) ok = false;
   if (!out->close()) ok = false;

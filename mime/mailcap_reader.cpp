@@ -79,7 +79,7 @@ std::optional<MailcapEntry> read_mailcap_entry(platform::DosFile& in) {
     if (!line.empty() && line[0] == '#') {
       MailcapEntry comment;
       comment.type = "#";
-      comment.command = line;
+      comment.command = std::move(line);
       return comment;
     }
     if (text.size() + line.size() > kMailcapEntryMax) fatal_error("Mailcap entry to long!");

@@ -23,10 +23,11 @@ std::string NetConnection::open(std::string_view host_text, uint16_t port) {
   HostAndPort where = host_and_port(host_text, port);
   if (trace) list_.message(message_printf("Call gethostbyname(%s)\n", where.host.c_str()));
   bool numeric = !where.host.empty() && std::isdigit(static_cast<unsigned char>(where.host[0]));
-  if (numeric) list_.message(message_printf("Looking up numeric address '%s'\n", where.host.c_str()));
+  if (numeric)
+    list_.message(message_printf("Looking up numeric address '%s'\n", where.host.c_str()));
   if (!transport_.resolve(where.host, numeric)) {
-    std::string text = message_printf("\nnet_connect %s: unknown host\nerror: %s\n", where.host.c_str(),
-                          error_text().c_str());
+    std::string text = message_printf("\nnet_connect %s: unknown host\nerror: %s\n",
+                                      where.host.c_str(), error_text().c_str());
     transport_.close();
     return text;
   }

@@ -24,16 +24,26 @@ long reply_number(const std::string& line) {
 
 const char* pop3_state_name(Pop3State state) {
   switch (state) {
-    case Pop3State::greeting: return "greeting";
-    case Pop3State::user: return "user";
-    case Pop3State::pass: return "pass";
-    case Pop3State::stat: return "stat";
-    case Pop3State::retr: return "retr";
-    case Pop3State::store: return "store";
-    case Pop3State::dele: return "dele";
-    case Pop3State::quit: return "quit";
-    case Pop3State::done: return "done";
-    case Pop3State::failed: return "failed";
+    case Pop3State::greeting:
+      return "greeting";
+    case Pop3State::user:
+      return "user";
+    case Pop3State::pass:
+      return "pass";
+    case Pop3State::stat:
+      return "stat";
+    case Pop3State::retr:
+      return "retr";
+    case Pop3State::store:
+      return "store";
+    case Pop3State::dele:
+      return "dele";
+    case Pop3State::quit:
+      return "quit";
+    case Pop3State::done:
+      return "done";
+    case Pop3State::failed:
+      return "failed";
   }
   return "?";
 }
@@ -90,14 +100,16 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   }
   std::string failure = net_.open(args_.host, pop3_port);
   if (!failure.empty()) {
-    error_text_ = "\n\nPOP ERROR\nCould not connect to the pop3 server " + args_.host + "\n" + failure + "\n";
+    error_text_ =
+        "\n\nPOP ERROR\nCould not connect to the pop3 server " + args_.host + "\n" + failure + "\n";
     error_code_ = 1;
     state_ = Pop3State::failed;
     return finish();
   }
   switch (mailbox_.open(args_.mailbox)) {
     case 0:
-      error_text_ = "\n\nPOP ERROR\n554 Can't open local file (" + args_.mailbox + ")for append\n\n";
+      error_text_ =
+          "\n\nPOP ERROR\n554 Can't open local file (" + args_.mailbox + ")for append\n\n";
       error_code_ = 1;
       state_ = Pop3State::failed;
       return finish();
@@ -116,11 +128,20 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   while (state_ != Pop3State::done && state_ != Pop3State::failed) {
     bool ok = true;
     switch (state_) {
-      case Pop3State::stat: ok = read_reply(Expect::count); break;
-      case Pop3State::retr: ok = read_reply(Expect::size); break;
-      case Pop3State::store: ok = store_message(); break;
-      case Pop3State::quit: break;  // its reply was read on entering
-      default: ok = read_reply(Expect::plain); break;
+      case Pop3State::stat:
+        ok = read_reply(Expect::count);
+        break;
+      case Pop3State::retr:
+        ok = read_reply(Expect::size);
+        break;
+      case Pop3State::store:
+        ok = store_message();
+        break;
+      case Pop3State::quit:
+        break;  // its reply was read on entering
+      default:
+        ok = read_reply(Expect::plain);
+        break;
     }
     if (!ok) {
       if (state_ == Pop3State::user) {
@@ -189,16 +210,23 @@ void Pop3Retriever::enter(Pop3State state) {
 Pop3State Pop3Retriever::next_state(bool ok) const {
   if (!ok) return Pop3State::failed;
   switch (state_) {
-    case Pop3State::greeting: return Pop3State::user;
-    case Pop3State::user: return Pop3State::pass;
-    case Pop3State::pass: return Pop3State::stat;
-    case Pop3State::stat: return message_count_ > 0 ? Pop3State::retr : Pop3State::quit;
-    case Pop3State::retr: return Pop3State::store;
+    case Pop3State::greeting:
+      return Pop3State::user;
+    case Pop3State::user:
+      return Pop3State::pass;
+    case Pop3State::pass:
+      return Pop3State::stat;
+    case Pop3State::stat:
+      return message_count_ > 0 ? Pop3State::retr : Pop3State::quit;
+    case Pop3State::retr:
+      return Pop3State::store;
     case Pop3State::store:
       if (args_.delete_after) return Pop3State::dele;
       [[fallthrough]];
-    case Pop3State::dele: return current_ < message_count_ ? Pop3State::retr : Pop3State::quit;
-    case Pop3State::quit: return Pop3State::done;
+    case Pop3State::dele:
+      return current_ < message_count_ ? Pop3State::retr : Pop3State::quit;
+    case Pop3State::quit:
+      return Pop3State::done;
     case Pop3State::done:
     case Pop3State::failed:
       break;
@@ -214,7 +242,8 @@ bool Pop3Retriever::read_reply(Expect expect) {
   for (;;) {
     if (net_.read_line(line, reply_line_max) < 0) {
       if (done_) {
-        if (net_.debug) list_.message("pop_expect: Couldnt get input line,\tbut transfer successful\n");
+        if (net_.debug)
+          list_.message("pop_expect: Couldnt get input line,\tbut transfer successful\n");
         error_text_ = "250 OK\n";
         return true;
       }

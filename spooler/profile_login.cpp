@@ -1,27 +1,24 @@
 #include "spooler/profile_login.h"
 
-#include "platform/profile/profile_file.h"
-#include "platform/win/message_box.h"
-
-namespace {
-
-void read_key(const std::string& user, const char* key, std::string& value_r) {
-  if (!value_r.empty()) return;
-  std::string value;
-  platform::GetPrivateProfileString(user.c_str(), key, " ", value, "WINORV.INI");
-  if (value.find_first_not_of(' ') != std::string::npos) value_r = value;
-}
-
-}  // namespace
+#include "common/login_box.h"
+#include "common/profile.h"
 
 void ProfileLogin::read_profile(SpoolerLoginState& login) {
-  if (login.user.empty()) return;
-  read_key(login.user, "MailHost", login.mail_host);
-  read_key(login.user, "HomeDir", login.home_dir);
+  orv::read_profile(login.user, nullptr, &login.mail_host, nullptr, &login.home_dir);
 }
 
-int ProfileLogin::login_box(platform::win::HWND owner, SpoolerLoginState&) {
-  platform::win::MessageBox(owner, "The login box is not built yet.\nStart vantd with -u user and -p password.",
-                            "Orv Spooler", platform::win::MB_OK);
-  return 0;
+int ProfileLogin::login_box(platform::win::HWND owner, SpoolerLoginState& login) {
+  orv::LoginRecord record;
+  record.user_name = login.user;
+  record.password = login.password;
+  record.mail_server = login.mail_host;
+  record.home_dir = login.home_dir;
+  int result = orv::login_box(owner, record);
+  if (result == 1) {
+    login.user = record.user_name;
+    login.password = record.password;
+    login.mail_host = record.mail_server;
+    login.home_dir = record.home_dir;
+  }
+  return result;
 }

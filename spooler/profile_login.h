@@ -1,9 +1,5 @@
 #pragma once
-// The spooler's login step over the user profile WINORV.INI.
-//
-// The login box of the profile is shared with the reader and is not on this branch yet: until
-// it is, login_box() says so in a message box and counts as cancelled, so vantd must be started
-// with -u and -p.
+// The spooler's login step over the shared profile WINORV.INI and login box LOGINBOX.
 
 #include "spooler/spooler_login.h"
 

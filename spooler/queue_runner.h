@@ -14,7 +14,10 @@ class QueueRunner {
  public:
   // `folder_dir` receives the folder "failed" for messages that could not be sent.
   QueueRunner(SmtpSender& sender, MessageList& list, std::string spool_dir, std::string folder_dir)
-      : sender_(sender), list_(list), spool_dir_(std::move(spool_dir)), folder_dir_(std::move(folder_dir)) {}
+      : sender_(sender),
+        list_(list),
+        spool_dir_(std::move(spool_dir)),
+        folder_dir_(std::move(folder_dir)) {}
 
   // Rescans the spool directory; true when any control file was found, valid or not.
   bool scan();

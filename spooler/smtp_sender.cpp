@@ -19,8 +19,15 @@ constexpr int progress_bytes = 129;
 bool needs_escape(unsigned char c) {
   if (c < 32 || c >= 127) return true;
   switch (c) {
-    case '"': case '(': case ')': case ',': case ':': case ';':
-    case '<': case '>': case '\\':
+    case '"':
+    case '(':
+    case ')':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '>':
+    case '\\':
       return true;
     default:
       return false;
@@ -55,20 +62,46 @@ bool read_recipient_file(const std::string& path, std::vector<std::string>& out_
   return true;
 }
 
+// The reply code each state waits for.
+int expected_code(SmtpState state) {
+  switch (state) {
+    case SmtpState::greeting:
+      return 220;
+    case SmtpState::data:
+      return 354;
+    case SmtpState::quit:
+      return 221;
+    case SmtpState::text:
+      return 0;  // the text has no reply of its own
+    default:
+      return 250;
+  }
+}
+
 }  // namespace
 
 const char* smtp_state_name(SmtpState state) {
   switch (state) {
-    case SmtpState::greeting: return "greeting";
-    case SmtpState::helo: return "helo";
-    case SmtpState::mail_from: return "mail_from";
-    case SmtpState::rcpt_to: return "rcpt_to";
-    case SmtpState::data: return "data";
-    case SmtpState::text: return "text";
-    case SmtpState::data_end: return "data_end";
-    case SmtpState::quit: return "quit";
-    case SmtpState::done: return "done";
-    case SmtpState::failed: return "failed";
+    case SmtpState::greeting:
+      return "greeting";
+    case SmtpState::helo:
+      return "helo";
+    case SmtpState::mail_from:
+      return "mail_from";
+    case SmtpState::rcpt_to:
+      return "rcpt_to";
+    case SmtpState::data:
+      return "data";
+    case SmtpState::text:
+      return "text";
+    case SmtpState::data_end:
+      return "data_end";
+    case SmtpState::quit:
+      return "quit";
+    case SmtpState::done:
+      return "done";
+    case SmtpState::failed:
+      return "failed";
   }
   return "?";
 }
@@ -170,34 +203,30 @@ void SmtpSender::enter(SmtpState state) {
 // The reply each state waits for, and where its answer leads.
 SmtpState SmtpSender::next_state(bool reply_ok) const {
   switch (state_) {
-    case SmtpState::greeting: return SmtpState::helo;  // checked together with HELO
-    case SmtpState::helo: return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
+    case SmtpState::greeting:
+      return SmtpState::helo;  // checked together with HELO
+    case SmtpState::helo:
+      return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
     case SmtpState::mail_from:
       if (!reply_ok) return SmtpState::failed;
       return recipients_.empty() ? SmtpState::data : SmtpState::rcpt_to;
     case SmtpState::rcpt_to:
       if (!reply_ok) return SmtpState::failed;
       return next_recipient_ < recipients_.size() ? SmtpState::rcpt_to : SmtpState::data;
-    case SmtpState::data: return reply_ok ? SmtpState::text : SmtpState::failed;
-    case SmtpState::text: return SmtpState::data_end;
-    case SmtpState::data_end: return reply_ok ? SmtpState::quit : SmtpState::failed;
-    case SmtpState::quit: return SmtpState::done;
+    case SmtpState::data:
+      return reply_ok ? SmtpState::text : SmtpState::failed;
+    case SmtpState::text:
+      return SmtpState::data_end;
+    case SmtpState::data_end:
+      return reply_ok ? SmtpState::quit : SmtpState::failed;
+    case SmtpState::quit:
+      return SmtpState::done;
     case SmtpState::done:
     case SmtpState::failed:
       break;
   }
   assert(!"no transition out of a final state");
   return SmtpState::failed;
-}
-
-static int expected_code(SmtpState state) {
-  switch (state) {
-    case SmtpState::greeting: return 220;
-    case SmtpState::data: return 354;
-    case SmtpState::quit: return 221;
-    case SmtpState::text: return 0;  // the text has no reply of its own
-    default: return 250;
-  }
 }
 
 void SmtpSender::send_text() {
@@ -299,11 +328,21 @@ int SmtpSender::report(const std::string& file) {
   std::string text;
   if (result_ != 0 && reply_text_.empty()) {
     switch (result_) {
-      case 1: text = "Sendmail: failure during transfer\n"; break;
-      case 2: text = "Sendmail: could not open the file '" + file + "'\nThat you wanted to send.\n"; break;
-      case 3: text = "Sendmail: could not connect to host " + relay_ + "\n"; break;
-      case 4: text = "Sendmail: usage error \n"; break;
-      default: text = message_printf("Error code %d\n", result_); break;
+      case 1:
+        text = "Sendmail: failure during transfer\n";
+        break;
+      case 2:
+        text = "Sendmail: could not open the file '" + file + "'\nThat you wanted to send.\n";
+        break;
+      case 3:
+        text = "Sendmail: could not connect to host " + relay_ + "\n";
+        break;
+      case 4:
+        text = "Sendmail: usage error \n";
+        break;
+      default:
+        text = message_printf("Error code %d\n", result_);
+        break;
     }
   } else {
     text = reply_text_;

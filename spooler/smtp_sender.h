@@ -13,7 +13,18 @@
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
 
-enum class SmtpState { greeting, helo, mail_from, rcpt_to, data, text, data_end, quit, done, failed };
+enum class SmtpState {
+  greeting,
+  helo,
+  mail_from,
+  rcpt_to,
+  data,
+  text,
+  data_end,
+  quit,
+  done,
+  failed
+};
 
 const char* smtp_state_name(SmtpState state);
 

@@ -25,7 +25,8 @@ bool SocketTransport::resolve(const std::string& host, bool numeric) {
 
 int SocketTransport::open_socket() {
   socket_ = platform::socket(address_.family);
-  if (socket_ != platform::INVALID_SOCKET) platform::set_receive_timeout(socket_, receive_timeout_ms);
+  if (socket_ != platform::INVALID_SOCKET)
+    platform::set_receive_timeout(socket_, receive_timeout_ms);
   return socket_;
 }
 

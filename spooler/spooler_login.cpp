@@ -16,9 +16,15 @@ SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
       value = words[++w];
     }
     switch (letter) {
-      case 'u': login.user = value; break;
-      case 's': login.mail_host = value; break;
-      case 'h': login.home_dir = value; break;
+      case 'u':
+        login.user = value;
+        break;
+      case 's':
+        login.mail_host = value;
+        break;
+      case 'h':
+        login.home_dir = value;
+        break;
       case 'p':
         if (value == "-") {
           std::getline(std::cin, value);

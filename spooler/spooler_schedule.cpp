@@ -2,10 +2,14 @@
 
 const char* spooler_icon_name(SpoolerIcon icon) {
   switch (icon) {
-    case SpoolerIcon::mail: return "MAIL";
-    case SpoolerIcon::no_mail: return "NOMAIL";
-    case SpoolerIcon::error: return "ERRMAIL";
-    case SpoolerIcon::none: break;
+    case SpoolerIcon::mail:
+      return "MAIL";
+    case SpoolerIcon::no_mail:
+      return "NOMAIL";
+    case SpoolerIcon::error:
+      return "ERRMAIL";
+    case SpoolerIcon::none:
+      break;
   }
   return "NOMAIL";
 }
@@ -35,6 +39,10 @@ IdleActions SpoolerSchedule::on_idle(long now, bool minimized, bool mail_waiting
 }
 
 SpoolerIcon SpoolerSchedule::paint_icon(bool mail_waiting) {
+  return last_icon_ == SpoolerIcon::none ? next_icon(mail_waiting) : last_icon_;
+}
+
+SpoolerIcon SpoolerSchedule::next_icon(bool mail_waiting) {
   if (error_ && last_icon_ != SpoolerIcon::error) {
     last_icon_ = SpoolerIcon::error;
   } else {

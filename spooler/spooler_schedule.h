@@ -27,9 +27,12 @@ class SpoolerSchedule {
   // One round of idle processing at `now` (seconds).
   IdleActions on_idle(long now, bool minimized, bool mail_waiting);
 
-  // The icon to paint while minimized; remembered as the last icon. With the error state set it
-  // alternates between the error icon and the mail or no-mail icon, so it blinks at the pace of
-  // the icon check.
+  // Picks the icon a minimized window shows from now on; remembered as the last icon. With the
+  // error state set it alternates between the error icon and the mail or no-mail icon, so it
+  // blinks at the pace of the icon check.
+  SpoolerIcon next_icon(bool mail_waiting);
+  // The icon to paint: the last one picked (one is picked when there is none yet). Repaints for
+  // other reasons, such as a new message line, leave the blinking alone.
   SpoolerIcon paint_icon(bool mail_waiting);
 
   // Sets the error state; true when it was not set before.

@@ -31,8 +31,8 @@ void post_command(HWND hwnd, int id) { PostMessage(hwnd, WM_COMMAND, make_wparam
 
 }  // namespace
 
-SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step, Transport& transport,
-                             Clock clock)
+SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step,
+                             Transport& transport, Clock clock)
     : login_(std::move(login)),
       login_step_(login_step),
       clock_(std::move(clock)),
@@ -55,7 +55,8 @@ HWND SpoolerWindow::create(int show) {
   InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, SC_RESTORE, "&Restore");
   InsertMenu(menu, at++, MF_BYPOSITION | MF_SEPARATOR, 0, "");
   InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::about, "&About");
-  InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::dismiss_error, "&Dismiss Error");
+  InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::dismiss_error,
+             "&Dismiss Error");
   InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::fetch, "&Fetch");
   InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::relogin, "Re-&Login");
   InsertMenu(menu, at++, MF_BYPOSITION | MF_STRING, spooler_command::show_queue, "Show &Q");
@@ -119,7 +120,7 @@ bool SpoolerWindow::command(int id) {
     case spooler_command::dismiss_error:
       list_reset(hwnd_, spooler_message_list);
       schedule_.dismiss_error();
-      if (IsIconic(hwnd_)) InvalidateRect(hwnd_);
+      if (IsIconic(hwnd_)) redraw_icon();
       return true;
     case spooler_command::login:
       do_login();
@@ -143,7 +144,8 @@ void SpoolerWindow::do_login() {
     return;
   }
   first_login_ = false;
-  runner_ = std::make_unique<QueueRunner>(sender_, *this, spooler_spool_dir(login_), spooler_folder_dir(login_));
+  runner_ = std::make_unique<QueueRunner>(sender_, *this, spooler_spool_dir(login_),
+                                          spooler_folder_dir(login_));
   post_command(hwnd_, spooler_command::show_queue);
 }
 
@@ -157,7 +159,8 @@ void SpoolerWindow::fill_queue_list() {
   }
   for (const SpoolEntry& e : runner_->queue().entries()) {
     char line[64];
-    std::snprintf(line, sizeof line, "%4d   %-40.40s", static_cast<int>(e.sequence), e.first_recipient.c_str());
+    std::snprintf(line, sizeof line, "%4d   %-40.40s", static_cast<int>(e.sequence),
+                  e.first_recipient.c_str());
     list_add(hwnd_, spooler_queue_list, line);
   }
 }
@@ -190,19 +193,23 @@ void SpoolerWindow::paint() {
   } else if (const Window* frame = find_window(GetDlgItem(hwnd_, spooler_progress_frame))) {
     int red = frame->width * progress_ / 100;
     painter.fill(frame->y, frame->x, frame->height, red, ' ', cell_attribute(7, 1));
-    painter.fill(frame->y, frame->x + red, frame->height, frame->width - red, ' ', cell_attribute(7, 2));
+    painter.fill(frame->y, frame->x + red, frame->height, frame->width - red, ' ',
+                 cell_attribute(7, 2));
   }
   EndPaint(hwnd_, painter);
+}
+
+void SpoolerWindow::redraw_icon() {
+  schedule_.next_icon(mail_waiting());
+  InvalidateRect(hwnd_);
+  UpdateWindow(hwnd_);
 }
 
 bool SpoolerWindow::idle() {
   if (hwnd_ == 0) return false;
   bool minimized = IsIconic(hwnd_);
   IdleActions actions = schedule_.on_idle(clock_(), minimized, minimized && mail_waiting());
-  if (actions.redraw_icon) {
-    InvalidateRect(hwnd_);
-    UpdateWindow(hwnd_);
-  }
+  if (actions.redraw_icon) redraw_icon();
   if (actions.fetch) {
     post_command(hwnd_, spooler_command::fetch);
     post_command(hwnd_, spooler_command::show_queue);
@@ -213,7 +220,8 @@ bool SpoolerWindow::idle() {
 
 void SpoolerWindow::add_line(std::string_view line) {
   if (hwnd_ == 0) return;
-  while (list_count(hwnd_, spooler_message_list) >= message_list_limit) list_delete(hwnd_, spooler_message_list, 0);
+  while (list_count(hwnd_, spooler_message_list) >= message_list_limit)
+    list_delete(hwnd_, spooler_message_list, 0);
   int at = list_add(hwnd_, spooler_message_list, line);
   list_select(hwnd_, spooler_message_list, at);  // keeps the newest line in view
 }
@@ -230,10 +238,7 @@ void SpoolerWindow::message(std::string_view text) {
 
 void SpoolerWindow::error_report(std::string_view text) {
   message(text);
-  if (schedule_.set_error() && hwnd_ != 0 && IsIconic(hwnd_)) {
-    InvalidateRect(hwnd_);
-    UpdateWindow(hwnd_);
-  }
+  if (schedule_.set_error() && hwnd_ != 0 && IsIconic(hwnd_)) redraw_icon();
 }
 
 void SpoolerWindow::progress(int step, int steps) {
@@ -245,7 +250,8 @@ void SpoolerWindow::progress(int step, int steps) {
 
 void SpoolerWindow::clear_progress() {
   progress_ = 0;
-  if (hwnd_ == 0) return;
+  // A minimized window shows no bar; repainting it would step the blinking icon.
+  if (hwnd_ == 0 || IsIconic(hwnd_)) return;
   InvalidateRect(hwnd_);
   UpdateWindow(hwnd_);
 }

@@ -40,8 +40,9 @@ constexpr int spooler_progress_frame = 405;
 class SpoolerWindow : public MessageList {
  public:
   using Clock = std::function<long()>;
-  SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step, Transport& transport,
-                Clock clock = [] { return static_cast<long>(std::time(nullptr)); });
+  SpoolerWindow(
+      SpoolerLoginState login, SpoolerLogin& login_step, Transport& transport,
+      Clock clock = [] { return static_cast<long>(std::time(nullptr)); });
   ~SpoolerWindow() override;
 
   // Creates SPOOLERBOX, shows it with `show` (SW_SHOWNORMAL, SW_MINIMIZE), sets up the idle
@@ -73,6 +74,7 @@ class SpoolerWindow : public MessageList {
   void fetch();
   void send_next();
   void paint();
+  void redraw_icon();
   bool idle();
   void add_line(std::string_view line);
 

@@ -25,18 +25,23 @@ constexpr int ask_id = 121;
 constexpr int deeper_id = 130;
 constexpr UINT tick_timer = 1;
 
-const char* const sorted_lines[] = {"delta",  "alpha", "charlie", "bravo", "echo",
-                                    "golf",   "hotel", "foxtrot", "india", "juliet"};
-const char* const column_lines[] = {"one", "two",   "three", "four",   "five",  "six",
-                                    "seven", "eight", "nine",  "ten", "eleven", "twelve"};
+const char* const sorted_lines[] = {"delta", "alpha", "charlie", "bravo", "echo",
+                                    "golf",  "hotel", "foxtrot", "india", "juliet"};
+const char* const column_lines[] = {"one",   "two",   "three", "four", "five",   "six",
+                                    "seven", "eight", "nine",  "ten",  "eleven", "twelve"};
 
 std::string answer_name(int id) {
   switch (id) {
-    case IDYES: return "Yes";
-    case IDNO: return "No";
-    case IDCANCEL: return "Cancel";
-    case IDOK: return "OK";
-    default: return std::to_string(id);
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
+    case IDCANCEL:
+      return "Cancel";
+    case IDOK:
+      return "OK";
+    default:
+      return std::to_string(id);
   }
 }
 
@@ -49,7 +54,10 @@ std::string kind_of(HWND d) {
 
 void show_kind(HWND d) {
   std::string kind = kind_of(d);
-  SetDlgItemText(d, kind_text_id, kind == "rich" ? "Rich text" : kind == "both" ? "Both kinds" : "Plain text");
+  SetDlgItemText(d, kind_text_id,
+                 kind == "rich"   ? "Rich text"
+                 : kind == "both" ? "Both kinds"
+                                  : "Plain text");
 }
 
 void read_fields(HWND d, ShowcaseValues& v) {
@@ -121,9 +129,8 @@ int run_showcase_dialog(HWND owner, ShowcaseValues& values) {
             values.nested = answer_name(run_nested(d, 1, values));
             return true;
           case ask_id:
-            values.ask = answer_name(
-                MessageBox(d, "Do you like the showcase?\nPick an answer.", "Question",
-                           MB_YESNOCANCEL | MB_ICONQUESTION));
+            values.ask = answer_name(MessageBox(d, "Do you like the showcase?\nPick an answer.",
+                                                "Question", MB_YESNOCANCEL | MB_ICONQUESTION));
             return true;
           case IDOK:
           case IDCANCEL:

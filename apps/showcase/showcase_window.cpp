@@ -63,8 +63,8 @@ void run_child(HWND h) {
   }
   KillTimer(h, child_timer);
   int status = 0;
-  g_values->child = platform::task_exit_status(task, status) ? "exit " + std::to_string(status)
-                                                              : "ended";
+  g_values->child =
+      platform::task_exit_status(task, status) ? "exit " + std::to_string(status) : "ended";
 }
 
 void paint(HWND h) {
@@ -116,24 +116,43 @@ LRESULT window_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_CHAR:
       switch (static_cast<int>(w)) {
-        case 'd': run_showcase_dialog(h, *g_values); break;
-        case 'o': choose_file(h, false); break;
-        case 's': choose_file(h, true); break;
-        case 'm':
-          g_values->ask = MessageBox(h, "A message box over the main window.", "Showcase",
-                                     MB_OKCANCEL) == IDOK ? "OK" : "Cancel";
+        case 'd':
+          run_showcase_dialog(h, *g_values);
           break;
-        case 'e': run_child(h); break;
-        case 'q': DestroyWindow(h); return 0;
-        default: return 0;
+        case 'o':
+          choose_file(h, false);
+          break;
+        case 's':
+          choose_file(h, true);
+          break;
+        case 'm':
+          g_values->ask =
+              MessageBox(h, "A message box over the main window.", "Showcase", MB_OKCANCEL) == IDOK
+                  ? "OK"
+                  : "Cancel";
+          break;
+        case 'e':
+          run_child(h);
+          break;
+        case 'q':
+          DestroyWindow(h);
+          return 0;
+        default:
+          return 0;
       }
       InvalidateRect(h);
       return 0;
     case WM_COMMAND:
       switch (command_id(w)) {
-        case open_id: choose_file(h, false); break;
-        case save_id: choose_file(h, true); break;
-        case exit_id: DestroyWindow(h); return 0;
+        case open_id:
+          choose_file(h, false);
+          break;
+        case save_id:
+          choose_file(h, true);
+          break;
+        case exit_id:
+          DestroyWindow(h);
+          return 0;
         case about_id:
           MessageBox(h, "Orv showcase\nEvery control of the window system.", "About", MB_OK);
           break;
@@ -153,8 +172,8 @@ LRESULT window_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 HWND create_showcase_window(ShowcaseValues& values) {
   g_values = &values;
   RegisterClass(WindowClass{"ShowcaseWindow", window_proc, "SHOWICON", "ShowcaseMenu"});
-  return CreateWindow("ShowcaseWindow", "Orv Showcase", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                      80, 25);
+  return CreateWindow("ShowcaseWindow", "Orv Showcase", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80,
+                      25);
 }
 
 }  // namespace showcase

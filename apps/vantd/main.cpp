@@ -1,5 +1,6 @@
 // vantd: the spooler. Sends the queued mail, fetches new mail, and while minimized does both on
 // its own.
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   }
   SpoolerLoginState login = spooler_command_line(words);
   if (resources::register_program("vantd") < 0) return 1;
+  // Its clock counts in seconds: idle processing twice a second is plenty, and lets a
+  // background spooler sleep.
+  platform::win::set_idle_interval(std::chrono::milliseconds(500));
   SocketTransport transport;
   ProfileLogin login_step;
   SpoolerWindow window(login, login_step, transport);

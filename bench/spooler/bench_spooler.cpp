@@ -34,10 +34,11 @@ int main(int argc, char** argv) {
   if (argc >= 7 && std::strcmp(argv[1], "queue") == 0) {
     int queued = 0;
     for (int i = 6; i < argc; ++i) {
-      std::string command = std::string("sendmail ") + argv[i] + " " + argv[3] + " " + argv[4] + " " + argv[5];
+      std::string command =
+          std::string("sendmail ") + argv[i] + " " + argv[3] + " " + argv[4] + " " + argv[5];
       queued += spool_queue_message(command, argv[2], [](const std::string& t) {
-        std::fprintf(stderr, "%s\n", t.c_str());
-      }) == 0;
+                  std::fprintf(stderr, "%s\n", t.c_str());
+                }) == 0;
     }
     std::printf("queued %d\n", queued);
     return queued == argc - 6 ? 0 : 1;
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     SocketTransport transport;
     NetConnection net(transport, list);
     Pop3Retriever pop(net, list);
-    int result = pop.retrieve({"pop3", std::string("-df") + argv[2], std::string("-p") + argv[3], argv[5], argv[4]});
+    int result = pop.retrieve(
+        {"pop3", std::string("-df") + argv[2], std::string("-p") + argv[3], argv[5], argv[4]});
     std::printf("fetch result %d\n", result);
     return result;
   }

@@ -1,7 +1,9 @@
 #include "mime/viewer/viewer_main.h"
 
+#include <new>
 #include <string>
 
+#include "mime/fatal_error.h"
 #include "mime/message_walk.h"
 #include "mime/temp_files.h"
 #include "mime/viewer/display_box.h"
@@ -17,6 +19,7 @@ int tarvplay_main(int argc, char** argv) {
   if (!temp_names().init()) return 1;
   if (resources::register_program("tarvplay") < 0) return 1;
   ViewerHost& host = install_viewer_host();
+  std::set_new_handler([] { fatal_error("Out of memory!"); });
 
   Tarvo walker;
   std::string file;

@@ -9,10 +9,7 @@
 #include "platform/win/detail/model.h"
 #include "platform/win/headless_backend.h"
 
-#if __has_include("platform/win/tty/tty_backend.h")
 #include "platform/win/tty/tty_backend.h"
-#define ORV_HAVE_TTY_BACKEND 1
-#endif
 
 namespace platform::win {
 
@@ -41,12 +38,8 @@ std::string_view chosen_display() {
 
 std::unique_ptr<Backend> make_backend_from_environment() {
   if (chosen_display() == "tty") {
-#ifdef ORV_HAVE_TTY_BACKEND
     if (auto tty = tty::make_tty_backend()) return tty;
     std::fprintf(stderr, "the terminal cannot be used; running headless\n");
-#else
-    std::fprintf(stderr, "this build has no terminal backend; running headless\n");
-#endif
   }
   return make_headless_backend_from_environment();
 }

@@ -13,9 +13,16 @@ using detail::live;
 
 namespace detail {
 
+// The window a dialog belongs to: a control's dialog stands for the control; 0 for a dead one.
+HWND top_level_of(HWND owner) {
+  Window* o = live(owner);
+  if (!o) return 0;
+  return o->kind == WindowKind::control ? o->owner : owner;
+}
+
 HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM param,
                         bool modal) {
-  if (owner != 0 && !live(owner)) owner = 0;
+  owner = top_level_of(owner);
   auto d = std::make_unique<Window>();
   d->kind = WindowKind::dialog;
   d->owner = owner;
@@ -100,9 +107,10 @@ LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_COMMAND: {
       int id = command_id(wparam);
-      if (d->modal && command_notification(wparam) == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
-        EndDialog(dialog, id);
-      }
+      // IDOK only from a real OK button: Enter in a dialog without one (a login box) must not
+      // end it behind the program's back. IDCANCEL also comes from the close box.
+      bool ends = id == IDCANCEL || (id == IDOK && GetDlgItem(dialog, IDOK) != 0);
+      if (d->modal && command_notification(wparam) == BN_CLICKED && ends) EndDialog(dialog, id);
       return 0;
     }
     case WM_SYSCOMMAND:
@@ -118,7 +126,7 @@ LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
 int detail::dialog_box_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc,
                             LPARAM init_param) {
   if (is_quitting()) return -1;
-  if (owner != 0 && !live(owner)) owner = 0;
+  owner = top_level_of(owner);
   bool owner_was_enabled = owner && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, false);
   HWND dialog = detail::create_dialog_from(tmpl, owner, std::move(proc), init_param, true);
@@ -149,6 +157,8 @@ bool EndDialog(HWND dialog, int result) {
   d->ended = true;
   d->end_result = result;
   if (!d->modal) ShowWindow(dialog, SW_HIDE);
+  // Wakes the dialog's loop, which may be waiting (EndDialog from a timer or the idle hook).
+  if (d->modal) PostMessage(dialog, WM_NULL);
   return true;
 }
 
@@ -201,7 +211,8 @@ bool SetDlgItemInt(HWND dialog, int id, int value) {
 bool CheckDlgButton(HWND dialog, int id, int state) {
   Window* c = control(dialog, id);
   if (!c || !is_button_like(*c) || state < 0 || state > 2) return false;
-  if (state == 2 && !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
+  if (state == 2 &&
+      !(c->control == ControlKind::check_box && (c->control_style & style::three_state))) {
     state = 1;
   }
   c->check = state;

@@ -129,13 +129,26 @@ bool list_key(Window& list, int key) {
   int sel = list.selection;
   int next = sel;
   switch (key) {
-    case VK_UP: next = sel < 0 ? 0 : sel - 1; break;
-    case VK_DOWN: next = sel < 0 ? 0 : sel + 1; break;
-    case VK_PRIOR: next = sel - page; break;
-    case VK_NEXT: next = sel + page; break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = count - 1; break;
-    default: return false;
+    case VK_UP:
+      next = sel < 0 ? 0 : sel - 1;
+      break;
+    case VK_DOWN:
+      next = sel < 0 ? 0 : sel + 1;
+      break;
+    case VK_PRIOR:
+      next = sel - page;
+      break;
+    case VK_NEXT:
+      next = sel + page;
+      break;
+    case VK_HOME:
+      next = 0;
+      break;
+    case VK_END:
+      next = count - 1;
+      break;
+    default:
+      return false;
   }
   next = std::clamp(next, 0, count - 1);
   if (list.control_style & style::no_select) {
@@ -157,10 +170,18 @@ bool edit_key(Window& edit, int key) {
   edit.caret = std::clamp(edit.caret, 0, size);
   bool changed = false;
   switch (key) {
-    case VK_LEFT: edit.caret = std::max(0, edit.caret - 1); break;
-    case VK_RIGHT: edit.caret = std::min(size, edit.caret + 1); break;
-    case VK_HOME: edit.caret = 0; break;
-    case VK_END: edit.caret = size; break;
+    case VK_LEFT:
+      edit.caret = std::max(0, edit.caret - 1);
+      break;
+    case VK_RIGHT:
+      edit.caret = std::min(size, edit.caret + 1);
+      break;
+    case VK_HOME:
+      edit.caret = 0;
+      break;
+    case VK_END:
+      edit.caret = size;
+      break;
     case VK_BACK:
       if (edit.control_style & style::read_only) return true;
       if (edit.caret > 0) {

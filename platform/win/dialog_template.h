@@ -40,8 +40,8 @@ struct DialogTemplate {
 
 struct IconTemplate {
   std::string name;
-  std::string label;               // a short text the backend may show under the icon
-  std::vector<std::string> art;    // rows of characters
+  std::string label;             // a short text the backend may show under the icon
+  std::vector<std::string> art;  // rows of characters
 };
 
 struct TemplateSet {
@@ -56,7 +56,8 @@ int parse_templates(std::string_view text, std::string_view origin, TemplateSet&
                     std::string& error_r);
 
 // Parses and registers. Returns the number of templates registered, or -1 (error_r set).
-int register_templates(std::string_view text, std::string_view origin, std::string* error_r = nullptr);
+int register_templates(std::string_view text, std::string_view origin,
+                       std::string* error_r = nullptr);
 void register_template_set(const TemplateSet& set);
 
 const DialogTemplate* find_dialog_template(std::string_view name);

@@ -52,7 +52,7 @@ bool match_from(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
     if (pi < p.size() && (p[pi] == '?' || std::tolower(static_cast<unsigned char>(p[pi])) ==
-                                               std::tolower(static_cast<unsigned char>(n[ni])))) {
+                                              std::tolower(static_cast<unsigned char>(n[ni])))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -211,7 +211,8 @@ bool file_dialog_proc(FileDialogState& st, HWND dialog, UINT message, WPARAM wpa
       if (!st.filters.empty()) list_select(dialog, file_filter_id, index);
       SetDlgItemText(dialog, file_name_id, st.ofn->file);
       std::error_code ec;
-      st.directory = st.ofn->initial_dir.empty() ? fs::current_path(ec) : fs::path(st.ofn->initial_dir);
+      st.directory =
+          st.ofn->initial_dir.empty() ? fs::current_path(ec) : fs::path(st.ofn->initial_dir);
       enter_directory(dialog, st, st.directory);
       SetFocus(GetDlgItem(dialog, file_name_id));
       return true;
@@ -239,7 +240,8 @@ bool file_dialog_proc(FileDialogState& st, HWND dialog, UINT message, WPARAM wpa
         if (code == LBN_SELCHANGE) {
           if (!is_dir) SetDlgItemText(dialog, file_name_id, name);
         } else if (is_dir) {
-          enter_directory(dialog, st, name == ".." ? st.directory.parent_path() : st.directory / name);
+          enter_directory(dialog, st,
+                          name == ".." ? st.directory.parent_path() : st.directory / name);
         } else if (accept_name(dialog, st, name)) {
           EndDialog(dialog, IDOK);
         }

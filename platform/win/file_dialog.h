@@ -30,12 +30,12 @@ constexpr int file_directory_id = 103;
 struct OpenFileName {
   HWND owner = 0;
   std::string filter;
-  int filter_index = 1;       // 1-based pair chosen at the start; the one chosen at the end
-  std::string file;           // in: the name shown at the start; out: the chosen path
-  std::size_t max_file = 255; // longest name accepted; a longer one is refused by the dialog
-  std::string initial_dir;    // empty: the current directory
-  std::string title;          // empty: "Open" or "Save As"
-  bool must_exist = false;    // open: refuse a name that does not exist
+  int filter_index = 1;        // 1-based pair chosen at the start; the one chosen at the end
+  std::string file;            // in: the name shown at the start; out: the chosen path
+  std::size_t max_file = 255;  // longest name accepted; a longer one is refused by the dialog
+  std::string initial_dir;     // empty: the current directory
+  std::string title;           // empty: "Open" or "Save As"
+  bool must_exist = false;     // open: refuse a name that does not exist
 };
 
 // True when the user chose a file (ofn.file holds its path), false when cancelled.

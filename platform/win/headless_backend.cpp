@@ -3,12 +3,14 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "platform/win/detail/driver_hooks.h"
 #include "platform/process/child_exit_notifier.h"
+#include "platform/win/detail/driver_hooks.h"
 #include "platform/win/message_loop.h"
 
 namespace platform::win {
@@ -82,14 +84,29 @@ void HeadlessBackend::wait_for_input(std::optional<Clock::time_point> deadline) 
   sleep_until(Clock::now() + std::chrono::seconds(1));
 }
 
+std::string script_variable_for(std::string_view program) {
+  std::string name = "ORV_SCRIPT_";
+  for (char c : program) {
+    name += std::isalnum(static_cast<unsigned char>(c))
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                : '_';
+  }
+  return name;
+}
+
 std::unique_ptr<Backend> make_headless_backend_from_environment() {
   std::unique_ptr<ScriptRunner> script;
-  const char* path = std::getenv("ORV_SCRIPT");
+  std::string own = script_variable_for(program_invocation_short_name);
+  const char* path = std::getenv(own.c_str());
+  if (!path || !*path) path = std::getenv("ORV_SCRIPT");
   if (path && *path) {
     std::string error;
-    script = load_script_file(path, error);
+    std::string name(path);
+    script = load_script_file(name, error);
     if (!script) std::fprintf(stderr, "%s\n", error.c_str());
   }
+  // The script is this program's: programs it starts must not run it again.
+  unsetenv("ORV_SCRIPT");
   return std::make_unique<HeadlessBackend>(std::move(script), false);
 }
 

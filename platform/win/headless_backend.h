@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/win/backend.h"
 #include "platform/win/script.h"
@@ -35,8 +36,12 @@ class HeadlessBackend : public Backend {
   Clock::time_point last_action_ = Clock::now();
 };
 
-// The headless backend as the environment asks for it: ORV_SCRIPT read when set (a script that
-// cannot be read or parsed is reported on standard error and ignored).
+// The headless backend as the environment asks for it: the script named by ORV_SCRIPT_<PROGRAM>
+// (the program's name in upper case, e.g. ORV_SCRIPT_TARVPLAY) or else by ORV_SCRIPT; a script
+// that cannot be read or parsed is reported on standard error and ignored. ORV_SCRIPT is then
+// removed from the environment, so that programs this one starts do not run it again.
 std::unique_ptr<Backend> make_headless_backend_from_environment();
+// "ORV_SCRIPT_" and the program name in upper case, other characters as '_'.
+std::string script_variable_for(std::string_view program);
 
 }  // namespace platform::win

@@ -12,7 +12,7 @@ namespace platform::win {
 // List boxes. Indexes are 0-based; -1 means none. A sorted list keeps its lines in ascending
 // order, letters without regard to case (inserting where the line belongs); a no_select list
 // keeps no selection.
-int list_add(HWND dialog, int id, std::string_view line);     // returns the line's index
+int list_add(HWND dialog, int id, std::string_view line);                // returns the line's index
 int list_insert(HWND dialog, int id, int index, std::string_view line);  // -1 appends
 bool list_delete(HWND dialog, int id, int index);
 bool list_reset(HWND dialog, int id);

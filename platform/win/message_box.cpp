@@ -18,12 +18,18 @@ struct Answer {
 
 std::vector<Answer> answers_for(unsigned flags) {
   switch (flags & 0x0F) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+      return {{IDOK, "OK"}};
   }
 }
 
@@ -44,11 +50,16 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 const char* icon_for(unsigned flags) {
   switch (flags & 0xF0) {
-    case MB_ICONHAND: return "STOP";
-    case MB_ICONQUESTION: return "QUESTION";
-    case MB_ICONEXCLAMATION: return "EXCLAMATION";
-    case MB_ICONASTERISK: return "INFORMATION";
-    default: return nullptr;
+    case MB_ICONHAND:
+      return "STOP";
+    case MB_ICONQUESTION:
+      return "QUESTION";
+    case MB_ICONEXCLAMATION:
+      return "EXCLAMATION";
+    case MB_ICONASTERISK:
+      return "INFORMATION";
+    default:
+      return nullptr;
   }
 }
 
@@ -65,9 +76,9 @@ DialogTemplate build_template(std::string_view text, std::string_view caption, u
   int widest = 0;
   for (const auto& line : lines) widest = std::max(widest, static_cast<int>(line.size()));
   int buttons = static_cast<int>(answers.size()) * (button_width + 2);
-  t.width = std::clamp(std::max({widest + text_left + 2, buttons + 2,
-                                 static_cast<int>(t.caption.size()) + 8}),
-                       20, max_width);
+  t.width = std::clamp(
+      std::max({widest + text_left + 2, buttons + 2, static_cast<int>(t.caption.size()) + 8}), 20,
+      max_width);
   int text_rows = static_cast<int>(lines.size());
   t.height = text_rows + 5;
   if (icon) {
@@ -116,8 +127,8 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsi
   int default_index = static_cast<int>((flags >> 8) & 0x0F);
   if (default_index >= static_cast<int>(answers.size())) default_index = 0;
   int default_id = answers[default_index].id;
-  bool has_cancel = std::any_of(answers.begin(), answers.end(),
-                                [](const Answer& a) { return a.id == IDCANCEL; });
+  bool has_cancel =
+      std::any_of(answers.begin(), answers.end(), [](const Answer& a) { return a.id == IDCANCEL; });
   bool only_ok = answers.size() == 1;
   auto proc = [answers, has_cancel, only_ok, default_id](HWND box, UINT message, WPARAM wparam,
                                                          LPARAM) -> bool {

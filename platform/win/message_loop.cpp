@@ -34,8 +34,9 @@ std::optional<Clock::time_point> next_timer_due() {
   return due;
 }
 
-// One pass of GetMessage/PeekMessage: true when msg holds something to return.
-bool take_ready(MSG* msg, bool remove) {
+// One pass of GetMessage/PeekMessage: true when msg holds something to return. Timers count as
+// due when they were due by timer_cutoff (default: now).
+bool take_ready(MSG* msg, bool remove, std::optional<Clock::time_point> timer_cutoff = {}) {
   auto& m = model();
   if (!m.queue.empty()) {
     *msg = m.queue.front();
@@ -53,7 +54,7 @@ bool take_ready(MSG* msg, bool remove) {
     return true;
   }
   auto now = Clock::now();
-  if (detail::Timer* t = first_due_timer(now)) {
+  if (detail::Timer* t = first_due_timer(timer_cutoff ? *timer_cutoff : now)) {
     *msg = MSG{t->hwnd, WM_TIMER, t->id, 0};
     if (remove) t->due = now + t->period;
     m.idle_due = true;
@@ -87,7 +88,8 @@ bool GetMessage(MSG* msg) {
     if (run_idle(now)) continue;
     std::optional<Clock::time_point> deadline = next_timer_due();
     auto& m = model();
-    if (m.idle_hook && m.idle_again_at && !m.in_idle && (!deadline || *m.idle_again_at < *deadline)) {
+    if (m.idle_hook && m.idle_again_at && !m.in_idle &&
+        (!deadline || *m.idle_again_at < *deadline)) {
       deadline = m.idle_again_at;
     }
     backend().wait_for_input(deadline);
@@ -186,7 +188,10 @@ void set_idle_interval(std::chrono::milliseconds interval) { model().idle_interv
 int run_pending_messages() {
   int count = 0;
   MSG msg;
-  while (!model().quitting && take_ready(&msg, true)) {
+  // Timers falling due while this runs wait for the next call, so a short period cannot keep
+  // it going for ever.
+  auto started = Clock::now();
+  while (!model().quitting && take_ready(&msg, true, started)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
     ++count;

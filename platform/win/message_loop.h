@@ -49,7 +49,7 @@ bool KillTimer(HWND hwnd, UINT id);
 // call; the next one follows after the idle interval unless a message arrives first (so an
 // idle task that always wants more does not spin the processor).
 using IdleHook = std::function<bool()>;
-IdleHook set_idle_hook(IdleHook hook);  // returns the previous hook
+IdleHook set_idle_hook(IdleHook hook);                       // returns the previous hook
 void set_idle_interval(std::chrono::milliseconds interval);  // default 50 ms
 
 // Dispatches everything that is waiting now (posted messages, paints, due timers) without

@@ -59,20 +59,35 @@ bool tokenize(std::string_view line, std::vector<std::string>& words_r, std::str
       if (i >= line.size()) break;
       char e = line[i++];
       switch (e) {
-        case 'n': word += '\n'; break;
-        case 'r': word += '\r'; break;
-        case 't': word += '\t'; break;
-        case 'e': word += '\x1b'; break;
-        case 'b': word += '\b'; break;
-        case '\\': word += '\\'; break;
-        case '"': word += '"'; break;
+        case 'n':
+          word += '\n';
+          break;
+        case 'r':
+          word += '\r';
+          break;
+        case 't':
+          word += '\t';
+          break;
+        case 'e':
+          word += '\x1b';
+          break;
+        case 'b':
+          word += '\b';
+          break;
+        case '\\':
+          word += '\\';
+          break;
+        case '"':
+          word += '"';
+          break;
         case 'x': {
           if (i + 2 > line.size() || !std::isxdigit(static_cast<unsigned char>(line[i])) ||
               !std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {
             error_r = "\\x needs two hexadecimal digits";
             return false;
           }
-          word += static_cast<char>(std::strtol(std::string(line.substr(i, 2)).c_str(), nullptr, 16));
+          word +=
+              static_cast<char>(std::strtol(std::string(line.substr(i, 2)).c_str(), nullptr, 16));
           i += 2;
           break;
         }
@@ -111,10 +126,11 @@ struct Arity {
 };
 const std::map<std::string, Arity>& verbs() {
   static const std::map<std::string, Arity> table = {
-      {"wait", {1, 3}},    {"target", {1, 2}}, {"click", {1, 1}},   {"select", {2, 2}},
-      {"dclick", {2, 2}},  {"set", {2, 2}},    {"check", {2, 2}},   {"type", {1, 1}},
-      {"key", {1, 64}},    {"menu", {1, 1}},   {"sysmenu", {1, 1}}, {"close", {0, 0}},
-      {"snapshot", {1, 1}}, {"sleep", {1, 1}}, {"expect", {2, 4}},  {"quit", {0, 1}},
+      {"wait", {1, 3}},     {"target", {1, 2}}, {"click", {1, 1}},   {"select", {2, 2}},
+      {"dclick", {2, 2}},   {"set", {2, 2}},    {"check", {2, 2}},   {"type", {1, 1}},
+      {"key", {1, 64}},     {"menu", {1, 1}},   {"sysmenu", {1, 1}}, {"close", {0, 0}},
+      {"snapshot", {1, 1}}, {"sleep", {1, 1}},  {"expect", {2, 4}},  {"quit", {0, 1}},
+      {"focus", {1, 1}},
   };
   return table;
 }
@@ -134,10 +150,10 @@ struct KeyName {
 const std::map<std::string, KeyName>& key_names() {
   static const std::map<std::string, KeyName> table = {
       {"enter", {VK_RETURN, '\r'}}, {"return", {VK_RETURN, '\r'}}, {"esc", {VK_ESCAPE, 27}},
-      {"escape", {VK_ESCAPE, 27}},  {"tab", {VK_TAB, '\t'}},      {"space", {VK_SPACE, ' '}},
-      {"backspace", {VK_BACK, 8}},  {"delete", {VK_DELETE, 0}},   {"insert", {VK_INSERT, 0}},
-      {"up", {VK_UP, 0}},           {"down", {VK_DOWN, 0}},       {"left", {VK_LEFT, 0}},
-      {"right", {VK_RIGHT, 0}},     {"home", {VK_HOME, 0}},       {"end", {VK_END, 0}},
+      {"escape", {VK_ESCAPE, 27}},  {"tab", {VK_TAB, '\t'}},       {"space", {VK_SPACE, ' '}},
+      {"backspace", {VK_BACK, 8}},  {"delete", {VK_DELETE, 0}},    {"insert", {VK_INSERT, 0}},
+      {"up", {VK_UP, 0}},           {"down", {VK_DOWN, 0}},        {"left", {VK_LEFT, 0}},
+      {"right", {VK_RIGHT, 0}},     {"home", {VK_HOME, 0}},        {"end", {VK_END, 0}},
       {"pgup", {VK_PRIOR, 0}},      {"pgdn", {VK_NEXT, 0}},
   };
   return table;
@@ -188,7 +204,8 @@ HWND find_dialog(const std::string& template_name) {
   std::string want = lower(template_name);
   for (HWND h : top_level_windows()) {
     const Window* w = find_window(h);
-    if (w && w->visible && w->kind == WindowKind::dialog && lower(w->template_name) == want) found = h;
+    if (w && w->visible && w->kind == WindowKind::dialog && lower(w->template_name) == want)
+      found = h;
   }
   return found;
 }
@@ -206,6 +223,7 @@ HWND find_captioned(const std::string& caption) {
 
 int parse_script(std::string_view text, std::string_view origin,
                  std::vector<ScriptCommand>& commands_r, std::string& error_r) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   std::vector<ScriptCommand> commands;
   int line_number = 0;
   std::size_t position = 0;
@@ -252,7 +270,7 @@ int parse_script(std::string_view text, std::string_view origin,
           !(what == "active" && w.size() == 1)) {
         return fail("expected: target dialog NAME | target window \"Caption\" | target active");
       }
-    } else if (verb == "click" || verb == "menu" || verb == "set") {
+    } else if (verb == "click" || verb == "menu" || verb == "set" || verb == "focus") {
       if (!to_int(w[0], number)) return fail("bad control id '" + w[0] + "'");
     } else if (verb == "select" || verb == "dclick" || verb == "check") {
       if (!to_int(w[0], number)) return fail("bad control id '" + w[0] + "'");
@@ -273,11 +291,12 @@ int parse_script(std::string_view text, std::string_view origin,
       if (!w.empty() && !to_int(w[0], number)) return fail("bad exit code '" + w[0] + "'");
     } else if (verb == "expect") {
       std::string what = lower(w[0]);
-      bool ok = (what == "caption" && w.size() == 2) ||
-                (what == "text" && w.size() == 3 && to_int(w[1], number)) ||
-                (what == "checked" && w.size() == 3 && to_int(w[1], number) && to_int(w[2], number)) ||
-                (what == "line" && w.size() == 4 && to_int(w[1], number) && to_int(w[2], number)) ||
-                (what == "lines" && w.size() == 3 && to_int(w[1], number) && to_int(w[2], number));
+      bool ok =
+          (what == "caption" && w.size() == 2) ||
+          (what == "text" && w.size() == 3 && to_int(w[1], number)) ||
+          (what == "checked" && w.size() == 3 && to_int(w[1], number) && to_int(w[2], number)) ||
+          (what == "line" && w.size() == 4 && to_int(w[1], number) && to_int(w[2], number)) ||
+          (what == "lines" && w.size() == 3 && to_int(w[1], number) && to_int(w[2], number));
       if (!ok) {
         return fail(
             "expected: expect caption \"text\" | expect text ID \"text\" | expect checked ID N "
@@ -351,7 +370,7 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
     }
     if (bound_passed(what == "closed" ? 1 : 2)) {
       return fail(command, what == "closed" ? "the window is still open"
-                                           : "no " + what + " " + w[1] + " appeared in time");
+                                            : "no " + what + " " + w[1] + " appeared in time");
     }
     done_r = false;
     return true;
@@ -364,7 +383,7 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
   }
   if (verb == "target") {
     std::string what = lower(w[0]);
-    HWND found = what == "active" ? GetActiveWindow()
+    HWND found = what == "active"   ? GetActiveWindow()
                  : what == "dialog" ? find_dialog(w[1])
                                     : find_captioned(w[1]);
     if (!found) return fail(command, "no such window");
@@ -398,6 +417,8 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
       ok = click_control(t, number(0));
     }
     ok = ok && IsDlgButtonChecked(t, number(0)) == number(1);
+  } else if (verb == "focus") {
+    ok = focus_control(t, number(0));
   } else if (verb == "type") {
     ok = type_text(t, w[0]);
   } else if (verb == "key") {

@@ -15,11 +15,21 @@ std::string quoted(std::string_view text) {
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 32 || c == 127) {
           char buf[8];
@@ -35,9 +45,12 @@ std::string quoted(std::string_view text) {
 
 const char* kind_name(WindowKind kind) {
   switch (kind) {
-    case WindowKind::frame: return "frame";
-    case WindowKind::dialog: return "dialog";
-    case WindowKind::control: return "control";
+    case WindowKind::frame:
+      return "frame";
+    case WindowKind::dialog:
+      return "dialog";
+    case WindowKind::control:
+      return "control";
   }
   return "?";
 }
@@ -46,15 +59,24 @@ const char* kind_name(WindowKind kind) {
 
 const char* control_kind_name(ControlKind kind) {
   switch (kind) {
-    case ControlKind::push_button: return "button";
-    case ControlKind::check_box: return "check";
-    case ControlKind::radio_button: return "radio";
-    case ControlKind::static_text: return "static";
-    case ControlKind::edit: return "edit";
-    case ControlKind::list_box: return "list";
-    case ControlKind::group_box: return "group";
-    case ControlKind::frame: return "frame";
-    case ControlKind::icon: return "icon";
+    case ControlKind::push_button:
+      return "button";
+    case ControlKind::check_box:
+      return "check";
+    case ControlKind::radio_button:
+      return "radio";
+    case ControlKind::static_text:
+      return "static";
+    case ControlKind::edit:
+      return "edit";
+    case ControlKind::list_box:
+      return "list";
+    case ControlKind::group_box:
+      return "group";
+    case ControlKind::frame:
+      return "frame";
+    case ControlKind::icon:
+      return "icon";
   }
   return "?";
 }
@@ -98,8 +120,8 @@ void control_lines(std::string& out, const Window& c, HWND focus) {
       if (c.control_style & style::read_only) out += " readonly";
       break;
     case ControlKind::list_box:
-      out += " lines " + std::to_string(c.lines.size()) + " selection " +
-             std::to_string(c.selection);
+      out +=
+          " lines " + std::to_string(c.lines.size()) + " selection " + std::to_string(c.selection);
       if (c.horizontal_extent > 0) out += " extent " + std::to_string(c.horizontal_extent);
       break;
     default:

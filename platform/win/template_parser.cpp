@@ -39,11 +39,21 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens_r, std::string& 
         if (d == '\\' && i < line.size()) {
           char e = line[i++];
           switch (e) {
-            case 'n': d = '\n'; break;
-            case 't': d = '\t'; break;
-            case 'r': d = '\r'; break;
-            case '\\': d = '\\'; break;
-            case '"': d = '"'; break;
+            case 'n':
+              d = '\n';
+              break;
+            case 't':
+              d = '\t';
+              break;
+            case 'r':
+              d = '\r';
+              break;
+            case '\\':
+              d = '\\';
+              break;
+            case '"':
+              d = '"';
+              break;
             default:
               error_r = std::string("unknown escape \\") + e;
               return false;
@@ -276,8 +286,7 @@ class Parser {
     }
     c.kind = kind->second;
     if (tokens_.size() < 6 || !to_int(tokens_[1], c.id) || !to_int(tokens_[2], c.x) ||
-        !to_int(tokens_[3], c.y) || !to_int(tokens_[4], c.width) ||
-        !to_int(tokens_[5], c.height)) {
+        !to_int(tokens_[3], c.y) || !to_int(tokens_[4], c.width) || !to_int(tokens_[5], c.height)) {
       what_ = "expected: " + word + " ID X Y WIDTH HEIGHT [\"text\"] [flags]";
       return false;
     }
@@ -417,6 +426,8 @@ class Parser {
 
 int parse_templates(std::string_view text, std::string_view origin, TemplateSet& set_r,
                     std::string& error_r) {
+  // Editors on other systems may start the file with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Parser parser(text, origin);
   return parser.run(set_r, error_r);
 }

@@ -105,11 +105,11 @@ void answer_message_box(int button_id) {
 
 void answer_file_dialog(std::string path) {
   detail::model().dialog_initialised = dialog_initialised;
-  state().answers.push_back(Answer{{lower(file_open_template), lower(file_save_template)},
-                                   [path](HWND dialog) {
-                                     set_edit_text(dialog, file_name_id, path);
-                                     click_control(dialog, IDOK);
-                                   }});
+  state().answers.push_back(
+      Answer{{lower(file_open_template), lower(file_save_template)}, [path](HWND dialog) {
+               set_edit_text(dialog, file_name_id, path);
+               click_control(dialog, IDOK);
+             }});
 }
 
 void cancel_file_dialog() {
@@ -128,7 +128,8 @@ int pending() {
 bool stalled() { return state().stalled; }
 
 void set_stall_timeout(std::chrono::milliseconds timeout) {
-  if (auto* headless = dynamic_cast<HeadlessBackend*>(&backend())) headless->set_stall_timeout(timeout);
+  if (auto* headless = dynamic_cast<HeadlessBackend*>(&backend()))
+    headless->set_stall_timeout(timeout);
 }
 
 void reset() {

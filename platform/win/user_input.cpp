@@ -108,7 +108,8 @@ bool scroll_list(HWND dialog, int id, int top_line) {
 bool set_edit_text(HWND dialog, int id, std::string_view text) {
   Window* c = usable_control(dialog, id);
   if (!c || c->control != ControlKind::edit || (c->control_style & style::read_only)) return false;
-  if (c->limit > 0 && text.size() > static_cast<std::size_t>(c->limit)) text = text.substr(0, c->limit);
+  if (c->limit > 0 && text.size() > static_cast<std::size_t>(c->limit))
+    text = text.substr(0, c->limit);
   HWND hwnd = c->hwnd;
   if (GetFocus() != hwnd) SetFocus(hwnd);
   c = live(hwnd);
@@ -130,6 +131,13 @@ bool press_key(HWND hwnd, int virtual_key, int character, unsigned modifiers) {
   return PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), lparam);
 }
 
+bool focus_control(HWND dialog, int id) {
+  Window* c = usable_control(dialog, id);
+  if (!c || !detail::takes_focus(*c)) return false;
+  SetFocus(c->hwnd);
+  return true;
+}
+
 bool type_text(HWND hwnd, std::string_view text) {
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -141,10 +149,18 @@ bool type_text(HWND hwnd, std::string_view text) {
         key = VK_RETURN;
         character = '\r';
         break;
-      case 27: key = VK_ESCAPE; break;
-      case '\t': key = VK_TAB; break;
-      case 8: key = VK_BACK; break;
-      case ' ': key = VK_SPACE; break;
+      case 27:
+        key = VK_ESCAPE;
+        break;
+      case '\t':
+        key = VK_TAB;
+        break;
+      case 8:
+        key = VK_BACK;
+        break;
+      case ' ':
+        key = VK_SPACE;
+        break;
       default:
         if (std::isalnum(c)) key = std::toupper(c);
         break;

@@ -27,6 +27,8 @@ bool set_edit_text(HWND dialog, int id, std::string_view text);
 // A key pressed in the window (the focused control of a dialog, or a frame window): WM_KEYDOWN
 // with the key and its character (0 when none); TranslateMessage then makes WM_CHAR.
 bool press_key(HWND hwnd, int virtual_key, int character = 0, unsigned modifiers = 0);
+// Gives the keyboard focus to a control that takes it (a click on an edit).
+bool focus_control(HWND dialog, int id);
 // Each character pressed in turn (Enter for '\r' or '\n', Esc for 27, Tab, Backspace).
 bool type_text(HWND hwnd, std::string_view text);
 // Menu bar item (WM_COMMAND) and system-menu item (WM_SYSCOMMAND) by id; refused when the menu

@@ -6,6 +6,8 @@
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_template.h"
 #include "platform/win/file_dialog.h"
+#include "platform/win/list_box.h"
+#include "platform/win/menu.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user_input.h"

@@ -25,13 +25,13 @@ struct MSG {
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_CREATE = 0x0001;      // lparam: the create parameter
+constexpr UINT WM_CREATE = 0x0001;  // lparam: the create parameter
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_SIZE = 0x0005;        // wparam: SIZE_*; lparam: make_lparam(columns, rows)
+constexpr UINT WM_SIZE = 0x0005;  // wparam: SIZE_*; lparam: make_lparam(columns, rows)
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
-constexpr UINT WM_ENABLE = 0x000A;      // wparam: 1 enabled, 0 disabled
+constexpr UINT WM_ENABLE = 0x000A;  // wparam: 1 enabled, 0 disabled
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;        // wparam: the exit code

@@ -397,6 +397,7 @@ void reset_window_system() {
   auto observer = std::move(m.dialog_initialised);
   m.windows.clear();
   m.top_levels.clear();
+  m.next_hwnd = 1;  // a test's handles start from 1 whatever ran before it
   m.queue.clear();
   m.timers.clear();
   m.classes.clear();

@@ -84,7 +84,7 @@ std::vector<HWND> z_order();
 int startup_show_command();
 
 // Forgets every window, timer, queued message, class, idle hook and the quit state; keeps the
-// templates. For tests, between cases.
+// templates; handles start from 1 again. For tests, between cases.
 void reset_window_system();
 
 }  // namespace platform::win

@@ -130,8 +130,8 @@ struct Window {
   // Controls.
   int id = 0;
   ControlKind control = ControlKind::static_text;
-  unsigned control_style = 0;  // style:: bits
-  int check = 0;               // check box 0/1/2, radio button 0/1
+  unsigned control_style = 0;      // style:: bits
+  int check = 0;                   // check box 0/1/2, radio button 0/1
   std::vector<std::string> lines;  // list box
   int selection = -1;              // list box selected line, -1 none
   int top_line = 0;                // list box first line shown
@@ -139,8 +139,8 @@ struct Window {
   int limit = 0;                   // edit: most characters, 0 no limit
   int caret = 0;                   // edit: insertion point
 
-  WindowProc proc;        // frame windows
-  DialogProc dialog_proc; // dialogs
+  WindowProc proc;         // frame windows
+  DialogProc dialog_proc;  // dialogs
 };
 
 }  // namespace platform::win

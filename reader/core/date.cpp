@@ -60,8 +60,20 @@ bool same_letters(std::string_view a, std::string_view b) {
 
 int month_number(std::string_view name) {
   if (name.size() < 3) return -1;
+  // Three letters packed into one number, compared with the table's; most words tried here
+  // are weekdays and years, so the cheap test matters.
+  auto key = [](char a, char b, char c) {
+    return (uint32_t(uint8_t(lower_ascii(a))) << 16) | (uint32_t(uint8_t(lower_ascii(b))) << 8) |
+           uint32_t(uint8_t(lower_ascii(c)));
+  };
+  static const std::array<uint32_t, 12> keys = [&] {
+    std::array<uint32_t, 12> k{};
+    for (int m = 0; m < 12; ++m) k[m] = key(month_names[m][0], month_names[m][1], month_names[m][2]);
+    return k;
+  }();
+  uint32_t k = key(name[0], name[1], name[2]);
   for (int m = 0; m < 12; ++m) {
-    if (same_letters(name.substr(0, 3), month_names[m])) return m;
+    if (keys[m] == k) return m;
   }
   return -1;
 }
@@ -77,8 +89,10 @@ int days_in_month(int month, int year) {
 }
 
 bool zone_offset(std::string_view name, int& minutes_r) {
+  if (name.empty()) return false;
+  char first = lower_ascii(name[0]);
   for (const auto& z : zones) {
-    if (same_letters(z.name, name)) {
+    if (z.name[0] == first && same_letters(z.name, name)) {
       minutes_r = z.minutes;
       return true;
     }

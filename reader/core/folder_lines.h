@@ -58,17 +58,23 @@ inline bool is_marker(char c) { return c == 'F' || c == '\001' || c == '[' || c 
 inline BlockMasks block_masks(const char* block) {
   BlockMasks m;
 #if defined(__SSE2__)
-  for (int i = 0; i < 4; ++i) {
+  const __m128i nl = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26), cr = _mm_set1_epi8('\r');
+  const __m128i f = _mm_set1_epi8('F'), soh = _mm_set1_epi8('\001'), bracket = _mm_set1_epi8('['),
+                dash = _mm_set1_epi8('-');
+  auto part = [&](int i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    auto bits = [&](char c) {
-      return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
-             << (16 * i);
-    };
-    m.line_feed |= bits('\n');
-    m.ctrl_z |= bits(26);
-    m.carriage_return |= bits('\r');
-    m.marker |= bits('F') | bits('\001') | bits('[') | bits('-');
-  }
+    __m128i marker = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f), _mm_cmpeq_epi8(v, soh)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, dash)));
+    int shift = 16 * i;
+    m.line_feed |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << shift;
+    m.ctrl_z |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eof)))) << shift;
+    m.carriage_return |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
+    m.marker |= uint64_t(uint32_t(_mm_movemask_epi8(marker))) << shift;
+  };
+  part(0);
+  part(1);
+  part(2);
+  part(3);
 #else
   for (int i = 0; i < 64; ++i) {
     uint64_t bit = uint64_t(1) << i;
@@ -79,6 +85,14 @@ inline BlockMasks block_masks(const char* block) {
   }
 #endif
   return m;
+}
+
+// Set bits of a mask, without relying on a population-count instruction the target may lack.
+inline int count_bits(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return int((x * 0x0101010101010101ull) >> 56);
 }
 
 template <typename Sink>
@@ -141,7 +155,7 @@ class FolderLineSplitter {
     if (m.line_feed == 0) return true;  // inside a line; its end is checked where it ends
     if (base + size_t(__builtin_ctzll(m.line_feed)) - line_start_ > folder_line_limit) return false;
     if (run_lines_ == 0) run_start_ = line_start_;
-    run_lines_ += __builtin_popcountll(m.line_feed);
+    run_lines_ += count_bits(m.line_feed);
     line_start_ = base + 64 - size_t(__builtin_clzll(m.line_feed));
     return true;
   }

@@ -30,7 +30,9 @@ FolderReadHooks folder_read_hooks;
 
 namespace {
 
-constexpr size_t read_block = 1 << 17;
+// Reads of 64 KiB: the kernel copies into a buffer that stays in cache, and the stream hands
+// reads of its own buffer size straight through.
+constexpr size_t read_block = 1 << 16;
 
 void report_errno(int err) {
   terminal_printf("** %s - %s. **\n\r", error_name_of(err).c_str(),

@@ -189,7 +189,10 @@ int reader_main(int argc, char** argv, char** envp) {
   initialize_reader(folder);
 
   std::string poptime = env("POPTIME");
-  if (!poptime.empty()) pop_interval = std::atoi(poptime.c_str());
+  if (!poptime.empty()) {
+    pop_interval = std::atoi(poptime.c_str());
+    options.poptime = pop_interval;  // the variable overrides the options file
+  }
   last_pop_check = std::time(nullptr);
 
   if (startup_flags.send_only > 0) {

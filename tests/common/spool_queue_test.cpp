@@ -28,8 +28,9 @@ class SpoolQueueTest : public ::testing::Test {
 
 TEST_F(SpoolQueueTest, ReadsWhatTheWriterQueued) {
   write_file(scratch.file("msg"), "Subject: x\n\nbody\n");
-  ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("msg") + " relay.example me@x first@a second@b",
-                                spool(), [](const std::string&) {}),
+  ASSERT_EQ(spool_queue_message(
+                "sendmail " + scratch.file("msg") + " relay.example me@x first@a second@b", spool(),
+                [](const std::string&) {}),
             0);
   EXPECT_TRUE(scan());
   ASSERT_EQ(queue.entries().size(), 1u);
@@ -43,8 +44,8 @@ TEST_F(SpoolQueueTest, ReadsWhatTheWriterQueued) {
 
   std::vector<std::string> words;
   ASSERT_EQ(spool_sending_words(spool(), 0, words), 0);
-  EXPECT_EQ(words, (std::vector<std::string>{"sendmail", spool() + "/D0000000", "relay.example", "me@x",
-                                             "first@a", "second@b"}));
+  EXPECT_EQ(words, (std::vector<std::string>{"sendmail", spool() + "/D0000000", "relay.example",
+                                             "me@x", "first@a", "second@b"}));
 }
 
 TEST_F(SpoolQueueTest, MalformedControlFileIsReportedOnEveryScanAndNeverQueued) {

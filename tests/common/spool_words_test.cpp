@@ -7,7 +7,10 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(SpoolWords, Split) {
-  struct { const char* line; Words words; } rows[] = {
+  struct {
+    const char* line;
+    Words words;
+  } rows[] = {
       {"a b\tc", {"a", "b", "c"}},
       {"  lead   trail  ", {"lead", "trail"}},
       {"x \"John Smith\"@host y", {"x", "\"John Smith\"@host", "y"}},
@@ -20,13 +23,13 @@ TEST(SpoolWords, Split) {
 }
 
 TEST(SpoolWords, Unquote) {
-  struct { const char* word; const char* plain; } rows[] = {
-      {"jones@host", "jones@host"},
-      {"\"John Smith\"@host", "John Smith@host"},
-      {"\"a\\\"b\"@h", "a\"b@h"},
-      {"a\\,b@h", "a,b@h"},
-      {"trailing\\", "trailing"},
-      {"\"open", "open"},
+  struct {
+    const char* word;
+    const char* plain;
+  } rows[] = {
+      {"jones@host", "jones@host"}, {"\"John Smith\"@host", "John Smith@host"},
+      {"\"a\\\"b\"@h", "a\"b@h"},   {"a\\,b@h", "a,b@h"},
+      {"trailing\\", "trailing"},   {"\"open", "open"},
   };
   for (const auto& r : rows) EXPECT_EQ(spool_unquote(r.word), r.plain) << r.word;
 }

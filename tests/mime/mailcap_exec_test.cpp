@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "mime/content_header.h"
 #include "mime/engine_host.h"
@@ -25,8 +27,7 @@ class RecordingHost : public mime::EngineHost {
   }
   void add_info(std::string_view line) override { info.emplace_back(line); }
   void wait_for_task(int task) override {
-    while (platform::IsTask(task)) {
-    }
+    while (platform::IsTask(task)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::vector<std::string> traces, info;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
 #include "tests/mime/mime_test_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(TempNamesTest, DirectoryFromTempOrTheCurrentDirectory) {
   }
   ScopedEnv env("TEMP", nullptr);
   ASSERT_TRUE(names.init());
-  EXPECT_EQ(names.directory(), std::string(get_current_dir_name()));
+  EXPECT_EQ(names.directory(), platform::current_directory());
 }
 
 TEST(TempNamesTest, CreateSkipsExistingNamesAndIsPrivate) {

@@ -7,7 +7,11 @@
 namespace {
 
 TEST(NetConnection, HostAndPort) {
-  struct { const char* text; const char* host; uint16_t port; } rows[] = {
+  struct {
+    const char* text;
+    const char* host;
+    uint16_t port;
+  } rows[] = {
       {"mail.example", "mail.example", 25},
       {"127.0.0.1:12526", "127.0.0.1", 12526},
       {"mail:110", "mail", 110},
@@ -36,11 +40,12 @@ TEST(NetConnection, OpenSteps) {
       {"mail.example", false, false, false, true, "",
        "Call gethostbyname(mail.example)\nSocket()\nconnect(7)\n", "mail.example by name"},
       {"nowhere", true, false, false, false,
-       "\nnet_connect nowhere: unknown host\nerror: Got winsock error code 111\n", "", "nowhere by name"},
-      {"mail", false, true, false, false, "\nnet_connect socket error (Got winsock error code 111)\n", "",
-       "mail by name"},
-      {"mail", false, false, true, false, "\nnet_connect connect error(Got winsock error code 111)", "",
-       "mail by name"},
+       "\nnet_connect nowhere: unknown host\nerror: Got winsock error code 111\n", "",
+       "nowhere by name"},
+      {"mail", false, true, false, false,
+       "\nnet_connect socket error (Got winsock error code 111)\n", "", "mail by name"},
+      {"mail", false, false, true, false, "\nnet_connect connect error(Got winsock error code 111)",
+       "", "mail by name"},
   };
   for (const auto& r : rows) {
     ScriptedTransport t;
@@ -68,7 +73,11 @@ TEST(NetConnection, FailedStartUp) {
 }
 
 TEST(NetConnection, ReadLine) {
-  struct { const char* name; std::string input; std::vector<std::string> lines; } rows[] = {
+  struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+  } rows[] = {
       {"two lines in one receive", "220 a\r\n250 b\r\n", {"220 a\n", "250 b\n"}},
       {"CR and another byte keep both", "a\rb\r\n", {"a\rb\n"}},
       {"bare LF does not end a line", "a\nb\r\n", {"a\nb\n"}},

@@ -26,8 +26,8 @@ struct Pop3Run {
   Pop3State final_state;
 };
 
-Pop3Run run_pop3(const std::string& server, const std::vector<std::string>& words, size_t chunk = SIZE_MAX,
-                 bool fail_at_end = false) {
+Pop3Run run_pop3(const std::string& server, const std::vector<std::string>& words,
+                 size_t chunk = SIZE_MAX, bool fail_at_end = false) {
   ScriptedTransport t(server, chunk);
   t.fail_at_end = fail_at_end;
   Pop3Run run;
@@ -58,10 +58,12 @@ class Pop3RetrieverTest : public ::testing::Test {
 TEST_F(Pop3RetrieverTest, FetchesAndDeletesEveryMessage) {
   for (size_t chunk : {SIZE_MAX, size_t{1}}) {
     std::remove(box().c_str());
-    Pop3Run run = run_pop3(two_messages, {"pop3", "-dfme", "-psecret", box(), "pop.example"}, chunk);
+    Pop3Run run =
+        run_pop3(two_messages, {"pop3", "-dfme", "-psecret", box(), "pop.example"}, chunk);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.final_state, Pop3State::done);
-    EXPECT_EQ(run.sent, "USER me\r\nPASS secret\r\nSTAT\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
+    EXPECT_EQ(run.sent,
+              "USER me\r\nPASS secret\r\nSTAT\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
     EXPECT_EQ(without_dates(read_file(box())),
               "From mailer-daemon DATE\r\nSubject: one\r\n\r\n.signature\r\n.\r\n"
               "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n");
@@ -89,10 +91,12 @@ TEST_F(Pop3RetrieverTest, Mailboxes) {
     std::string after;  // with the DATE of the From lines
   } rows[] = {
       {"appended to what is there", "From x Mon Jan  1 00:00:00 2024\r\nold\r\n",
-       "From x Mon Jan  1 00:00:00 2024\r\nold\r\nFrom mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n"},
+       "From x Mon Jan  1 00:00:00 2024\r\nold\r\nFrom mailer-daemon DATE\r\nSubject: "
+       "two\r\n\r\nbody\r\n"},
       {"two control-A mailbox frames each message", "\x01\x01\nold\n\x01\x01\n",
        "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: two\r\n\r\nbody\r\n\x01\x01\r\n"},
-      {"end-of-file mark alone is replaced", "\x1a", "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n"},
+      {"end-of-file mark alone is replaced", "\x1a",
+       "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n"},
   };
   const std::string one_message =
       "+OK\r\n+OK\r\n+OK\r\n+OK 1 30\r\n+OK\r\nSubject: two\r\n\r\nbody\r\n.\r\n+OK bye\r\n";
@@ -107,7 +111,8 @@ TEST_F(Pop3RetrieverTest, Mailboxes) {
 }
 
 TEST_F(Pop3RetrieverTest, EmptyServerMailbox) {
-  Pop3Run run = run_pop3("+OK\r\n+OK\r\n+OK\r\n+OK 0 0\r\n+OK bye\r\n", {"pop3", "-dfme", "-ps", box(), "pop"});
+  Pop3Run run = run_pop3("+OK\r\n+OK\r\n+OK\r\n+OK 0 0\r\n+OK bye\r\n",
+                         {"pop3", "-dfme", "-ps", box(), "pop"});
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.sent, "USER me\r\nPASS s\r\nSTAT\r\nQUIT\r\n");
   EXPECT_EQ(read_file(box()), "");
@@ -122,15 +127,16 @@ TEST_F(Pop3RetrieverTest, Failures) {
     const char* sent_ends;
   } rows[] = {
       {"greeting refused", "-ERR not now\r\n+OK bye\r\n", 13, "-ERR not now\n", "QUIT\r\n"},
-      {"user refused", "+OK\r\n-ERR who\r\n+OK\r\n", 13, "Username me is unknown to the pop server.",
-       "USER me\r\nQUIT\r\n"},
+      {"user refused", "+OK\r\n-ERR who\r\n+OK\r\n", 13,
+       "Username me is unknown to the pop server.", "USER me\r\nQUIT\r\n"},
       {"password refused", "+OK\r\n+OK\r\n-ERR [AUTH] Authentication failed.\r\n+OK\r\n", 13,
        "Password for username me not accepted.", "PASS topsecret\r\nQUIT\r\n"},
-      {"count refused", "+OK\r\n+OK\r\n+OK\r\n-ERR no\r\n+OK\r\n", 13, "Failed to get message count.",
-       "STAT\r\nQUIT\r\n"},
+      {"count refused", "+OK\r\n+OK\r\n+OK\r\n-ERR no\r\n+OK\r\n", 13,
+       "Failed to get message count.", "STAT\r\nQUIT\r\n"},
       {"message refused", "+OK\r\n+OK\r\n+OK\r\n+OK 1 9\r\n-ERR no such message\r\n+OK\r\n", 13,
        "-ERR no such message\n", "RETR 1\r\nQUIT\r\n"},
-      {"closed during login", "+OK\r\n", 1, "Username me is unknown to the pop server.", "USER me\r\n"},
+      {"closed during login", "+OK\r\n", 1, "Username me is unknown to the pop server.",
+       "USER me\r\n"},
       {"closed before the greeting", "", 1, "451 Receive timeout\n", ""},
   };
   for (const auto& r : rows) {
@@ -155,16 +161,19 @@ TEST_F(Pop3RetrieverTest, ServerClosingAfterLastDeleteIsSuccess) {
 
 TEST_F(Pop3RetrieverTest, LostConnectionCutsTheMailboxBackToBeforeThatMessage) {
   const std::string before = "From x Mon Jan  1 00:00:00 2024\r\nold\r\n";
-  std::string server = "+OK\r\n+OK\r\n+OK\r\n+OK 2 100\r\n+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n+OK\r\n"
-                       "+OK\r\nSubject: two\r\n\r\nhalf of it";
+  std::string server =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 2 100\r\n+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n+OK\r\n"
+      "+OK\r\nSubject: two\r\n\r\nhalf of it";
   for (bool fail : {false, true}) {
     SCOPED_TRACE(fail ? "receive fails" : "peer closes");
     write_file(box(), before);
     Pop3Run run = run_pop3(server, {"pop3", "-dfme", "-ps", box(), "pop"}, 7, fail);
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.list.errors, std::vector<std::string>{"\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n"});
+    EXPECT_EQ(run.list.errors,
+              std::vector<std::string>{"\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n"});
     // The first message is whole, nothing of the second is there, and it was not deleted.
-    EXPECT_EQ(without_dates(read_file(box())), before + "From mailer-daemon DATE\r\nSubject: one\r\n\r\nfirst\r\n");
+    EXPECT_EQ(without_dates(read_file(box())),
+              before + "From mailer-daemon DATE\r\nSubject: one\r\n\r\nfirst\r\n");
     EXPECT_TRUE(run.sent.ends_with("DELE 1\r\nRETR 2\r\n")) << run.sent;
   }
 }
@@ -186,7 +195,10 @@ TEST_F(Pop3RetrieverTest, CommandLine) {
     int result;
     const char* shown_first;  // the first thing shown
   } rows[] = {
-      {"too few words", {"pop3", "box"}, 1, "usage: pop3 [-dfFOLDER pPASSWD] <loc_file> <host> [dbg]\n"},
+      {"too few words",
+       {"pop3", "box"},
+       1,
+       "usage: pop3 [-dfFOLDER pPASSWD] <loc_file> <host> [dbg]\n"},
       {"unknown option", {"pop3", "-x", "box", "host"}, 1, "pop3: unknown option -x\nusage: pop3"},
       {"delete twice", {"pop3", "-dd", "box", "host"}, 1, "usage: pop3"},
       {"no host", {"pop3", "-d", "-fme", "box"}, 1, "usage: pop3"},
@@ -201,7 +213,9 @@ TEST_F(Pop3RetrieverTest, CommandLine) {
   }
   Pop3Arguments args;
   std::string problem;
-  ASSERT_EQ(pop3_parse_arguments({"pop3", "-d", "-f", "\"me\"", "-p", "pw", "box", "host:1110", "2"}, args, problem), 1);
+  ASSERT_EQ(pop3_parse_arguments(
+                {"pop3", "-d", "-f", "\"me\"", "-p", "pw", "box", "host:1110", "2"}, args, problem),
+            1);
   EXPECT_TRUE(args.delete_after);
   EXPECT_EQ(args.user, "me");
   EXPECT_EQ(args.password, "pw");

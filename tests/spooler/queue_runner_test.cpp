@@ -23,8 +23,8 @@ class QueueRunnerTest : public ::testing::Test {
   std::string folders() const { return scratch.file("folders"); }
   void queue(const std::string& recipients) {
     write_file(scratch.file("msg"), "Subject: s\r\n\r\nFrom the start\r\nbody\r\n");
-    ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("msg") + " relay me@x " + recipients, spool(),
-                                  [](const std::string&) {}),
+    ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("msg") + " relay me@x " + recipients,
+                                  spool(), [](const std::string&) {}),
               0);
   }
   int send_head(const std::string& server, std::string* sent = nullptr) {
@@ -67,7 +67,8 @@ TEST_F(QueueRunnerTest, FailedMessageIsKeptInFailedThenRemoved) {
   EXPECT_TRUE(failed.starts_with("From me@x ")) << failed;
   EXPECT_TRUE(failed.ends_with("\r\nSubject: s\r\n\r\n>From the start\r\nbody\r\n\r\n")) << failed;
   EXPECT_EQ(list.errors, std::vector<std::string>{"550 no such user\n"});
-  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "\\failed\n"), std::string::npos);
+  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "\\failed\n"),
+            std::string::npos);
 
   // A second failure is appended after the first.
   queue("b@x");
@@ -83,7 +84,8 @@ TEST_F(QueueRunnerTest, TwoControlAFolderKeepsItsFormat) {
   queue("a@x");
   EXPECT_EQ(send_head(refusing), 1);
   EXPECT_EQ(read_file(folders() + "/failed"),
-            "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: s\r\n\r\nFrom the start\r\nbody\r\n\x01\x01\r\n");
+            "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: s\r\n\r\nFrom the "
+            "start\r\nbody\r\n\x01\x01\r\n");
 }
 
 TEST_F(QueueRunnerTest, MessageThatCannotBeKeptStaysQueued) {
@@ -94,7 +96,22 @@ TEST_F(QueueRunnerTest, MessageThatCannotBeKeptStaysQueued) {
   EXPECT_TRUE(std::filesystem::exists(spool() + "/c0000000"));
   EXPECT_TRUE(std::filesystem::exists(spool() + "/d0000000"));
   ASSERT_EQ(list.errors.size(), 2u);
-  EXPECT_TRUE(list.errors[1].starts_with("Could not keep the unsent message in ")) << list.errors[1];
+  EXPECT_TRUE(list.errors[1].starts_with("Could not keep the unsent message in "))
+      << list.errors[1];
+}
+
+TEST_F(QueueRunnerTest, ControlFileWithoutDataFileLeavesTheQueue) {
+  queue("a@x");
+  std::filesystem::remove(spool() + "/d0000000");
+  std::string sent;
+  EXPECT_EQ(send_head(accepting, &sent), 1);
+  EXPECT_EQ(sent, "");
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_FALSE(std::filesystem::exists(spool() + "/c0000000"));
+  EXPECT_EQ(list.errors, std::vector<std::string>{"\n554 mail file unreadable\n"});
+  EXPECT_NE(list.messages.find("Queued message 0 has no data file; removed from the queue"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folders() + "/failed"));
 }
 
 TEST_F(QueueRunnerTest, EmptyQueueAndChangedControlFile) {

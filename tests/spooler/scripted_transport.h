@@ -51,7 +51,8 @@ class ScriptedTransport : public Transport {
   std::vector<std::string> resolved;
   std::vector<uint16_t> ports;
   bool connected = false;
-  bool fail_start_up = false, fail_resolve = false, fail_socket = false, fail_connect = false, fail_at_end = false;
+  bool fail_start_up = false, fail_resolve = false, fail_socket = false, fail_connect = false,
+       fail_at_end = false;
   size_t send_limit = SIZE_MAX;
   int receives = 0;
   int closes = 0;

@@ -8,7 +8,8 @@
 namespace {
 
 const std::string ok_server =
-    "220 relay ready\r\n250 hello\r\n250 sender ok\r\n250 rcpt ok\r\n354 go\r\n250 queued\r\n221 bye\r\n";
+    "220 relay ready\r\n250 hello\r\n250 sender ok\r\n250 rcpt ok\r\n354 go\r\n250 queued\r\n221 "
+    "bye\r\n";
 
 struct SmtpRun {
   int result;
@@ -17,7 +18,8 @@ struct SmtpRun {
   SmtpState final_state;
 };
 
-SmtpRun run_smtp(const std::string& server, std::vector<std::string> words, size_t chunk = SIZE_MAX) {
+SmtpRun run_smtp(const std::string& server, std::vector<std::string> words,
+                 size_t chunk = SIZE_MAX) {
   ScriptedTransport t(server, chunk);
   SmtpRun run;
   NetConnection net(t, run.list);
@@ -40,7 +42,8 @@ class SmtpSenderTest : public ::testing::Test {
 TEST_F(SmtpSenderTest, WholeTransaction) {
   std::string file = message("Subject: hi\r\n\r\nbody\r\n");
   for (size_t chunk : {SIZE_MAX, size_t{1}}) {
-    SmtpRun run = run_smtp(ok_server, {"sendmail", file, "relay.example", "me@orv.example", "you@there"}, chunk);
+    SmtpRun run = run_smtp(
+        ok_server, {"sendmail", file, "relay.example", "me@orv.example", "you@there"}, chunk);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.final_state, SmtpState::done);
     EXPECT_EQ(run.sent,
@@ -52,7 +55,11 @@ TEST_F(SmtpSenderTest, WholeTransaction) {
 }
 
 TEST_F(SmtpSenderTest, MessageText) {
-  struct { const char* name; std::string text; std::string sent; } rows[] = {
+  struct {
+    const char* name;
+    std::string text;
+    std::string sent;
+  } rows[] = {
       {"dot-stuffing", ".hidden\n.\nx.y\n", "..hidden\r\n..\r\nx.y\r\n.\r\n"},
       {"no final newline", "last line", "last line\r\n.\r\n"},
       {"empty message", "", ".\r\n"},
@@ -73,7 +80,10 @@ TEST_F(SmtpSenderTest, MessageText) {
 }
 
 TEST_F(SmtpSenderTest, Addresses) {
-  struct { const char* address; const char* form; } rows[] = {
+  struct {
+    const char* address;
+    const char* form;
+  } rows[] = {
       {"jones", "jones@relay.example"},
       {"a@b", "a@b"},
       {"a@b@c@d", "@d,@c:a@b"},
@@ -83,11 +93,13 @@ TEST_F(SmtpSenderTest, Addresses) {
       {"caf\xc3\xa9@x", "caf\\\xc3\\\xa9@x"},
       {"tab\there@x", "tab\\\there@x"},
   };
-  for (const auto& r : rows) EXPECT_EQ(smtp_address_form(r.address, "relay.example"), r.form) << r.address;
+  for (const auto& r : rows)
+    EXPECT_EQ(smtp_address_form(r.address, "relay.example"), r.form) << r.address;
 }
 
 TEST_F(SmtpSenderTest, SenderWithoutDomainAndRelayWithPort) {
-  SmtpRun run = run_smtp(ok_server, {"sendmail", message("x\n"), "127.0.0.1:2525", "jones", "\"Jo Ann\"@h"});
+  SmtpRun run =
+      run_smtp(ok_server, {"sendmail", message("x\n"), "127.0.0.1:2525", "jones", "\"Jo Ann\"@h"});
   EXPECT_EQ(run.result, 0);
   EXPECT_NE(run.sent.find("HELO jones\r\nMAIL FROM:<jones@127.0.0.1>\r\nRCPT TO:<Jo Ann@h>\r\n"),
             std::string::npos)
@@ -103,21 +115,26 @@ TEST_F(SmtpSenderTest, Replies) {
     bool text_sent;
     const char* message;  // a plain line shown on success
   } rows[] = {
-      {"multi-line greeting", "220-first\r\n220-second\r\n220 ready\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n221 b\r\n",
+      {"multi-line greeting",
+       "220-first\r\n220-second\r\n220 ready\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n221 "
+       "b\r\n",
        0, "", true, ""},
-      {"251 to RCPT is accepted", "220 r\r\n250 h\r\n250 s\r\n251 forwarded\r\n354 g\r\n250 q\r\n221 b\r\n", 0, "",
-       true, ""},
-      {"250 to DATA fails without sending the text", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n250 odd\r\n", 1,
-       "250 odd\n", false, ""},
-      {"refused recipient", "220 r\r\n250 h\r\n250 s\r\n550 5.1.1 <you@y>: Recipient address rejected\r\n", 1,
+      {"251 to RCPT is accepted",
+       "220 r\r\n250 h\r\n250 s\r\n251 forwarded\r\n354 g\r\n250 q\r\n221 b\r\n", 0, "", true, ""},
+      {"250 to DATA fails without sending the text",
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n250 odd\r\n", 1, "250 odd\n", false, ""},
+      {"refused recipient",
+       "220 r\r\n250 h\r\n250 s\r\n550 5.1.1 <you@y>: Recipient address rejected\r\n", 1,
        "550 5.1.1 <you@y>: Recipient address rejected\n", false, ""},
-      {"refused greeting", "554 go away\r\n503 bad sequence\r\n", 1, "503 bad sequence\n", false, ""},
-      {"text refused", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n552 too big\r\n", 1, "552 too big\n", true, ""},
+      {"refused greeting", "554 go away\r\n503 bad sequence\r\n", 1, "503 bad sequence\n", false,
+       ""},
+      {"text refused", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n552 too big\r\n", 1,
+       "552 too big\n", true, ""},
       {"closed before the greeting", "", 1, "451 Receive timeout\n", false, ""},
-      {"closed after accepting, before QUIT's reply", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n", 0,
-       "", true, "250 OK\n"},
-      {"reply number after a prefix", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n  250 q\r\n221 b\r\n", 0, "",
-       true, ""},
+      {"closed after accepting, before QUIT's reply",
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n", 0, "", true, "250 OK\n"},
+      {"reply number after a prefix",
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n  250 q\r\n221 b\r\n", 0, "", true, ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -147,12 +164,15 @@ TEST_F(SmtpSenderTest, EveryRecipientAndStopAtTheFirstRefusal) {
 
 TEST_F(SmtpSenderTest, RecipientsFile) {
   orv_test::write_file(scratch.file("rcpts"), "one@x\r\n\"two words\"@y\n");
-  SmtpRun run = run_smtp("220 r\r\n250 h\r\n250 s\r\n250 a\r\n250 b\r\n354 g\r\n250 q\r\n221 b\r\n",
-                         {"sendmail", message("x\n"), "relay", "me@x", "-" + scratch.file("rcpts")});
+  SmtpRun run =
+      run_smtp("220 r\r\n250 h\r\n250 s\r\n250 a\r\n250 b\r\n354 g\r\n250 q\r\n221 b\r\n",
+               {"sendmail", message("x\n"), "relay", "me@x", "-" + scratch.file("rcpts")});
   EXPECT_EQ(run.result, 0);
-  EXPECT_NE(run.sent.find("RCPT TO:<one@x>\r\nRCPT TO:<two words@y>\r\nDATA"), std::string::npos) << run.sent;
+  EXPECT_NE(run.sent.find("RCPT TO:<one@x>\r\nRCPT TO:<two words@y>\r\nDATA"), std::string::npos)
+      << run.sent;
 
-  run = run_smtp(ok_server, {"sendmail", message("x\n"), "relay", "me@x", "-" + scratch.file("none")});
+  run = run_smtp(ok_server,
+                 {"sendmail", message("x\n"), "relay", "me@x", "-" + scratch.file("none")});
   EXPECT_EQ(run.result, 1);
   EXPECT_EQ(run.list.errors, std::vector<std::string>{"Cannot open file of recipient names"});
 }
@@ -161,7 +181,8 @@ TEST_F(SmtpSenderTest, RunsThatNeverStart) {
   SmtpRun run = run_smtp(ok_server, {"sendmail", "file"});
   EXPECT_EQ(run.result, 4);
   EXPECT_EQ(run.list.errors,
-            std::vector<std::string>{"501 usage: sendmail <file> <gateway> <fromuser> <touser_list>\nVersion 1.0\n"});
+            std::vector<std::string>{
+                "501 usage: sendmail <file> <gateway> <fromuser> <touser_list>\nVersion 1.0\n"});
 
   run = run_smtp(ok_server, {"sendmail", scratch.file("missing"), "relay", "me", "you"});
   EXPECT_EQ(run.result, 2);
@@ -174,13 +195,14 @@ TEST_F(SmtpSenderTest, RunsThatNeverStart) {
   NetConnection net(t, list);
   SmtpSender sender(net, list);
   EXPECT_EQ(sender.send({"sendmail", message("x\n"), "relay", "me", "you"}), 3);
-  EXPECT_EQ(list.errors, std::vector<std::string>{
-                             "Failed to connect to relay\nError \nnet_connect connect error(Got winsock error code 111)\n"});
+  EXPECT_EQ(list.errors, std::vector<std::string>{"Failed to connect to relay\nError \nnet_connect "
+                                                  "connect error(Got winsock error code 111)\n"});
   EXPECT_EQ(t.ports, std::vector<uint16_t>{25});
 }
 
 TEST_F(SmtpSenderTest, ProgressAdvancesModuloFive) {
-  SmtpRun run = run_smtp(ok_server, {"sendmail", message(std::string(300, 'x') + "\n"), "relay", "me", "you"});
+  SmtpRun run = run_smtp(ok_server,
+                         {"sendmail", message(std::string(300, 'x') + "\n"), "relay", "me", "you"});
   ASSERT_EQ(run.result, 0);
   // one before the transaction, one as the text starts, one per 129 bytes of text
   std::vector<std::pair<int, int>> expected = {{1, 5}, {2, 5}, {3, 5}, {4, 5}};

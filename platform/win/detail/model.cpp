@@ -21,8 +21,6 @@ Window* live(HWND hwnd) {
   return it->second.get();
 }
 
-LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
 LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Window* w = live(hwnd);
   if (!w) return 0;

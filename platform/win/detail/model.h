@@ -59,6 +59,7 @@ Window* live(HWND hwnd);
 LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 HWND new_window(std::unique_ptr<Window> w);
 std::vector<MenuItem> standard_system_menu();
+HWND top_level_of(HWND owner);
 // Creates a dialog from a template without registering it (message and file boxes).
 HWND create_dialog_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM param,
                         bool modal);
@@ -67,6 +68,9 @@ int run_modal(HWND dialog);
 int dialog_box_from(const DialogTemplate& tmpl, HWND owner, DialogProc proc, LPARAM init_param);
 // Dialog keys (Tab, Enter, Esc, Alt+letter, and the focused control's keys).
 bool handle_dialog_key(HWND dialog, const MSG& msg);
+// The built-in procedures of dialogs (the program's dialog procedure, then the defaults) and of
+// controls (an edit's typing).
+LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
 // The dialog of a control, or the dialog itself; 0 for others.
 HWND dialog_of(HWND hwnd);

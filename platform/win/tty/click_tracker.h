@@ -10,7 +10,7 @@ namespace platform::win::tty {
 class ClickTracker {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds double_click_time{400};
+  static constexpr std::chrono::milliseconds double_click_time{500};
 
   // A press at the cell; true when it completes a double click (a third press starts anew).
   bool press(int row, int column, Clock::time_point now);

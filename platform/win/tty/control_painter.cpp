@@ -21,9 +21,9 @@ int put_label(Canvas& canvas, int row, int column, int width, std::string_view l
   if (n <= 0) return 0;
   canvas.put_text(row, column, std::string_view(m.text).substr(0, n), attribute);
   if (mark && m.marked >= 0 && m.marked < n) {
-    canvas.put(row, column + m.marked,
-               CanvasCell{m.text[m.marked],
-                          static_cast<CellAttribute>(attribute | underline_attribute)});
+    canvas.put(
+        row, column + m.marked,
+        CanvasCell{m.text[m.marked], static_cast<CellAttribute>(attribute | underline_attribute)});
   }
   return n;
 }
@@ -140,7 +140,8 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
         canvas.put_text(r.row + i, r.column, std::string_view(line).substr(left, r.columns), field);
       }
     }
-    if (focused) cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
+    if (focused)
+      cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
     return cursor;
   }
   int length = static_cast<int>(text.size());
@@ -155,8 +156,9 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
   return cursor;
 }
 
-void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused,
-                HWND top_level, std::vector<HitRegion>& hits_r) {
+void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, int left,
+                HWND top_level,
+                std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
   // A multi-column list runs its lines down each column, then on into the next one; its
@@ -164,7 +166,8 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
   int column_width = r.columns;
   if (c.control_style & style::multi_column) {
     int longest = 1;
-    for (const std::string& line : c.lines) longest = std::max(longest, static_cast<int>(line.size()));
+    for (const std::string& line : c.lines)
+      longest = std::max(longest, static_cast<int>(line.size()));
     column_width = std::min(r.columns, longest + 2);
   }
   // The last column may show only in part, as it would in a window.
@@ -182,7 +185,9 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
     CellRect cell{r.row + i % r.rows, column, 1, width};
     if (selected) canvas.fill(cell, ' ', a);
-    canvas.put_text(cell.row, cell.column, std::string_view(c.lines[line]).substr(0, width), a);
+    std::string_view text = c.lines[line];
+    text = left < static_cast<int>(text.size()) ? text.substr(left) : std::string_view();
+    canvas.put_text(cell.row, cell.column, text.substr(0, width), a);
     hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
   if (scrolls) {
@@ -202,17 +207,28 @@ void paint_group(Canvas& canvas, const Window& c, const CellRect& r) {
   }
 }
 
-void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon, std::string_view name) {
+void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
+                std::string_view name) {
   if (!icon) {
     put_label(canvas, r.row, r.column, r.columns, name, normal, false);
     return;
   }
   for (int i = 0; i < r.rows && i < static_cast<int>(icon->art.size()); ++i) {
-    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns), normal);
+    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns),
+                    normal);
   }
 }
 
 }  // namespace
+
+int list_left_limit(const Window& list) {
+  if (list.control_style & style::multi_column) return 0;
+  int longest = (list.horizontal_extent + 7) / 8;
+  for (const std::string& line : list.lines) {
+    longest = std::max(longest, static_cast<int>(line.size()));
+  }
+  return std::max(0, longest - std::max(1, list.width));
+}
 
 int edit_scroll(int caret, int width) {
   if (width <= 0) return 0;
@@ -246,7 +262,8 @@ CellRect paint_control(Canvas& canvas, const ControlPaint& paint, std::vector<Hi
       break;
     case ControlKind::list_box:
       hits_r.push_back(HitRegion{r, HitKind::control, paint.top_level, c.hwnd, -1});
-      paint_list(canvas, c, r, focused, paint.top_level, hits_r);
+      paint_list(canvas, c, r, focused, std::clamp(paint.list_left, 0, list_left_limit(c)),
+                 paint.top_level, hits_r);
       return cursor;
     case ControlKind::group_box:
       paint_group(canvas, c, r);

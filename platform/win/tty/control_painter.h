@@ -26,6 +26,7 @@ struct ControlPaint {
   int origin_column = 0;
   bool focused = false;
   const IconTemplate* icon = nullptr;  // icon controls: their template, when known
+  int list_left = 0;                   // list boxes: first column of their lines shown
 };
 
 // The control's rectangle on the canvas.
@@ -34,6 +35,10 @@ CellRect control_rect(const ControlPaint& paint);
 // Draws the control and records where clicks on it land. Returns the cell of the text cursor
 // for a focused edit (a 1 by 1 rectangle), else a rectangle at row -1.
 CellRect paint_control(Canvas& canvas, const ControlPaint& paint, std::vector<HitRegion>& hits_r);
+
+// How far a list box's lines can be moved sideways: the longest line (or the extent the
+// program set, 8 pixels a cell) less the list's width; 0 for multi-column lists.
+int list_left_limit(const Window& list);
 
 // The first character shown by an edit `width` cells wide whose caret is at `caret`: the
 // caret stays in view (with a cell of its own after the text), the text as far left as it can.

@@ -12,9 +12,9 @@ namespace platform::win::tty {
 
 namespace {
 
-// Long enough for a terminal's escape sequence to arrive in one piece, short enough that a
-// lone Esc feels immediate.
-constexpr int escape_delay_ms = 25;
+// Long enough for a terminal's escape sequence to arrive in one piece over a loaded machine or
+// a slow link, short enough that a lone Esc still feels immediate.
+constexpr int escape_delay_ms = 100;
 
 SCREEN* g_screen = nullptr;
 
@@ -42,24 +42,42 @@ attr_t curses_attributes(CellAttribute a, bool colours) {
 int tty_key_of(int ch) {
   if (ch >= KEY_F(1) && ch <= KEY_F(24)) return tty_function_1 + (ch - KEY_F(1));
   switch (ch) {
-    case KEY_UP: return tty_up;
-    case KEY_DOWN: return tty_down;
-    case KEY_LEFT: return tty_left;
-    case KEY_RIGHT: return tty_right;
-    case KEY_HOME: return tty_home;
-    case KEY_END: return tty_end;
-    case KEY_PPAGE: return tty_page_up;
-    case KEY_NPAGE: return tty_page_down;
-    case KEY_IC: return tty_insert;
-    case KEY_DC: return tty_delete;
-    case KEY_BACKSPACE: return tty_backspace;
-    case KEY_ENTER: return tty_enter;
-    case KEY_BTAB: return tty_back_tab;
-    case KEY_SLEFT: return tty_shift_left;
-    case KEY_SRIGHT: return tty_shift_right;
-    case KEY_SHOME: return tty_shift_home;
-    case KEY_SEND: return tty_shift_end;
-    default: return 0;
+    case KEY_UP:
+      return tty_up;
+    case KEY_DOWN:
+      return tty_down;
+    case KEY_LEFT:
+      return tty_left;
+    case KEY_RIGHT:
+      return tty_right;
+    case KEY_HOME:
+      return tty_home;
+    case KEY_END:
+      return tty_end;
+    case KEY_PPAGE:
+      return tty_page_up;
+    case KEY_NPAGE:
+      return tty_page_down;
+    case KEY_IC:
+      return tty_insert;
+    case KEY_DC:
+      return tty_delete;
+    case KEY_BACKSPACE:
+      return tty_backspace;
+    case KEY_ENTER:
+      return tty_enter;
+    case KEY_BTAB:
+      return tty_back_tab;
+    case KEY_SLEFT:
+      return tty_shift_left;
+    case KEY_SRIGHT:
+      return tty_shift_right;
+    case KEY_SHOME:
+      return tty_shift_home;
+    case KEY_SEND:
+      return tty_shift_end;
+    default:
+      return 0;
   }
 }
 
@@ -95,7 +113,9 @@ bool CursesScreen::open() {
   // Raw presses and releases: double clicks are told apart by the backend, so curses need not
   // hold a press back to see whether a click follows.
   mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED
+  // Curses still joins a press and a release that arrive together into a click.
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                BUTTON1_TRIPLE_CLICKED | BUTTON4_PRESSED
 #ifdef BUTTON5_PRESSED
                 | BUTTON5_PRESSED
 #endif
@@ -163,8 +183,10 @@ std::vector<ScreenInput> CursesScreen::read_pending() {
       MEVENT event{};
       if (getmouse(&event) != OK) continue;
       MouseInput m{event.y, event.x, MouseKind::press};
-      if (event.bstate & BUTTON1_PRESSED) {
+      if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_TRIPLE_CLICKED)) {
         m.kind = MouseKind::press;
+      } else if (event.bstate & BUTTON1_DOUBLE_CLICKED) {
+        m.kind = MouseKind::double_press;
       } else if (event.bstate & BUTTON1_RELEASED) {
         m.kind = MouseKind::release;
       } else if (event.bstate & BUTTON4_PRESSED) {

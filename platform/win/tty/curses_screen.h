@@ -11,7 +11,8 @@
 
 namespace platform::win::tty {
 
-enum class MouseKind { press, release, wheel_up, wheel_down };
+// A press, or the second press of a double click when curses has put the two together.
+enum class MouseKind { press, double_press, release, wheel_up, wheel_down };
 
 struct MouseInput {
   int row = 0;  // screen cell

@@ -51,8 +51,7 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     int n = static_cast<int>(m.text.size());
     canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
-      canvas.put(row, at + m.marked,
-                 CanvasCell{m.text[m.marked], normal | underline_attribute});
+      canvas.put(row, at + m.marked, CanvasCell{m.text[m.marked], normal | underline_attribute});
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -68,14 +67,14 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
       if (cell.ch == 0 && transparent) continue;
       char ch = cell.ch == 0 ? ' ' : cell.ch;
       if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-      canvas.put(place.client_row + r, place.client_column + c,
-                 CanvasCell{ch, cell.attribute});
+      canvas.put(place.client_row + r, place.client_column + c, CanvasCell{ch, cell.attribute});
     }
   }
 }
 
 void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
-                  const WindowPlace& place, bool active, DesktopPicture& picture) {
+                  const WindowPlace& place, bool active, const std::map<HWND, int>* list_left,
+                  DesktopPicture& picture) {
   canvas.fill(place.outer, ' ', normal);
   picture.hits.push_back(HitRegion{place.outer, HitKind::window, w.hwnd, 0, -1});
   if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
@@ -98,20 +97,33 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
       paint.origin_column = place.client_column;
       paint.focused = active && w.focus == child;
       if (c->control == ControlKind::icon) paint.icon = source.icon(c->caption);
+      if (list_left) {
+        auto left = list_left->find(child);
+        if (left != list_left->end()) paint.list_left = left->second;
+      }
+      std::size_t hits_before = picture.hits.size();
       CellRect cursor = paint_control(canvas, paint, picture.hits);
       if (paint.focused) {
         picture.target.focus = control_rect(paint);
         if (cursor.row >= 0) picture.cursor = cursor;
+        // In a list taller than the view, its selected line is what must be seen.
+        for (std::size_t i = hits_before; i < picture.hits.size(); ++i) {
+          const HitRegion& hit = picture.hits[i];
+          if (hit.kind == HitKind::list_line && hit.index == c->selection) {
+            picture.target.focus = hit.rect;
+          }
+        }
       }
     }
   }
   paint_grid(canvas, w, place, w.kind == WindowKind::dialog);
   canvas.clear_clip();
   if (active && w.kind == WindowKind::frame && w.grid.cursor_row >= 0) {
-    // The terminal window: its cursor row is the focus, and its prompt rows at the bottom
-    // matter more than its title at the top.
-    picture.cursor = CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
-    picture.target.focus = CellRect{picture.cursor.row, client.column, 1, 1};
+    // The terminal window: its cursor is the focus, and its prompt rows at the bottom matter
+    // more than its title at the top.
+    picture.cursor =
+        CellRect{client.row + w.grid.cursor_row, client.column + w.grid.cursor_column, 1, 1};
+    picture.target.focus = picture.cursor;
     picture.target.prefer_end = true;
   }
 }
@@ -122,7 +134,8 @@ CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_
   int width = std::min(icon_label_width, static_cast<int>(caption.size()));
   int rows = 1;
   if (icon && !icon->art.empty()) {
-    for (const std::string& line : icon->art) width = std::max(width, static_cast<int>(line.size()));
+    for (const std::string& line : icon->art)
+      width = std::max(width, static_cast<int>(line.size()));
     rows += static_cast<int>(icon->art.size());
   } else {
     // "[label]" or "[name]" in place of the art.
@@ -154,7 +167,7 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
 }
 
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu) {
+                             const MenuPopup* menu, const std::map<HWND, int>* list_left) {
   DesktopPicture picture;
   std::vector<HWND> order;
   std::vector<HWND> icons;
@@ -175,15 +188,19 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
 
   int content_rows = screen_rows;
   int content_columns = screen_columns;
-  for (HWND hwnd : order) {
+  // Owners are placed before what they own, whatever the drawing order.
+  auto place_with_owner = [&](auto& self, HWND hwnd, int depth) -> const WindowPlace* {
+    auto done = picture.places.find(hwnd);
+    if (done != picture.places.end()) return &done->second;
+    if (std::find(order.begin(), order.end(), hwnd) == order.end() || depth > 16) return nullptr;
     const Window& w = *source.window(hwnd);
-    auto owner = picture.places.find(w.owner);
-    WindowPlace place = place_window(w, owner == picture.places.end() ? nullptr : &owner->second,
-                                     screen_rows, screen_columns);
-    picture.places[hwnd] = place;
+    const WindowPlace* owner = w.owner ? self(self, w.owner, depth + 1) : nullptr;
+    WindowPlace place = place_window(w, owner, screen_rows, screen_columns);
     content_rows = std::max(content_rows, place.outer.bottom());
     content_columns = std::max(content_columns, place.outer.right());
-  }
+    return &(picture.places[hwnd] = place);
+  };
+  for (HWND hwnd : order) place_with_owner(place_with_owner, hwnd, 0);
   int icon_rows = 0;
   for (HWND hwnd : icons) {
     const Window& w = *source.window(hwnd);
@@ -201,7 +218,7 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
       picture.target.window = place.outer;
       picture.target.focus = place.caption;
     }
-    paint_window(source, canvas, w, place, is_active, picture);
+    paint_window(source, canvas, w, place, is_active, list_left, picture);
   }
 
   // Icons along the bottom of the desktop, left to right, as a minimized window shows.
@@ -233,8 +250,13 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
   }
 
   if (menu) {
-    paint_menu(canvas, *menu, picture.hits);
-    picture.target.focus = menu_rect(*menu);
+    // Kept on the desktop: a menu opened near its bottom or right edge goes up or left.
+    MenuPopup shown_menu = *menu;
+    CellRect r = menu_rect(shown_menu);
+    shown_menu.anchor_row = std::max(0, std::min(r.row, content_rows - r.rows));
+    shown_menu.anchor_column = std::max(0, std::min(r.column, content_columns - r.columns));
+    paint_menu(canvas, shown_menu, picture.hits);
+    picture.target.focus = menu_rect(shown_menu);
     picture.cursor = CellRect{-1, -1, 0, 0};
   }
   return picture;

@@ -23,10 +23,10 @@
 namespace platform::win::tty {
 
 struct WindowPlace {
-  CellRect outer;     // the window with caption and frame
-  int client_row = 0; // canvas cell of its client (0, 0)
+  CellRect outer;      // the window with caption and frame
+  int client_row = 0;  // canvas cell of its client (0, 0)
   int client_column = 0;
-  CellRect caption;   // its caption row
+  CellRect caption;  // its caption row
 };
 
 struct DesktopPicture {
@@ -43,8 +43,10 @@ struct DesktopPicture {
 WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_rows,
                          int screen_columns);
 
+// list_left: how far each list box (by its HWND) is moved sideways, when any is.
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu);
+                             const MenuPopup* menu,
+                             const std::map<HWND, int>* list_left = nullptr);
 
 // The rows an icon takes (its art, or "[label]" when it has none, then the caption under it)
 // and its width.

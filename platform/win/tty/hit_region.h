@@ -11,7 +11,7 @@ namespace platform::win::tty {
 
 enum class HitKind {
   window,     // anywhere in a top-level window (client area, border)
-  caption,    // its caption row
+  caption,    // its caption row (index 0 when it starts with the system-menu box "[-]")
   menu_bar,   // an item of its menu bar (index)
   control,    // a control (button, check box, radio, edit, static, list without lines)
   list_line,  // a line of a list box (index)

@@ -39,24 +39,59 @@ KeyEvent key_of_input(int input, bool alt) {
     k = function_key(input - tty_function_1 + 1);
   } else if (input >= tty_key_first) {
     switch (input) {
-      case tty_up: k = special(VK_UP); break;
-      case tty_down: k = special(VK_DOWN); break;
-      case tty_left: k = special(VK_LEFT); break;
-      case tty_right: k = special(VK_RIGHT); break;
-      case tty_home: k = special(VK_HOME); break;
-      case tty_end: k = special(VK_END); break;
-      case tty_page_up: k = special(VK_PRIOR); break;
-      case tty_page_down: k = special(VK_NEXT); break;
-      case tty_insert: k = special(VK_INSERT); break;
-      case tty_delete: k = special(VK_DELETE); break;
-      case tty_backspace: k = KeyEvent{VK_BACK, 8, 0}; break;
-      case tty_enter: k = KeyEvent{VK_RETURN, '\r', 0}; break;
-      case tty_back_tab: k = special(VK_TAB, KEY_SHIFT); break;
-      case tty_shift_left: k = special(VK_LEFT, KEY_SHIFT); break;
-      case tty_shift_right: k = special(VK_RIGHT, KEY_SHIFT); break;
-      case tty_shift_home: k = special(VK_HOME, KEY_SHIFT); break;
-      case tty_shift_end: k = special(VK_END, KEY_SHIFT); break;
-      default: return KeyEvent{};
+      case tty_up:
+        k = special(VK_UP);
+        break;
+      case tty_down:
+        k = special(VK_DOWN);
+        break;
+      case tty_left:
+        k = special(VK_LEFT);
+        break;
+      case tty_right:
+        k = special(VK_RIGHT);
+        break;
+      case tty_home:
+        k = special(VK_HOME);
+        break;
+      case tty_end:
+        k = special(VK_END);
+        break;
+      case tty_page_up:
+        k = special(VK_PRIOR);
+        break;
+      case tty_page_down:
+        k = special(VK_NEXT);
+        break;
+      case tty_insert:
+        k = special(VK_INSERT);
+        break;
+      case tty_delete:
+        k = special(VK_DELETE);
+        break;
+      case tty_backspace:
+        k = KeyEvent{VK_BACK, 8, 0};
+        break;
+      case tty_enter:
+        k = KeyEvent{VK_RETURN, '\r', 0};
+        break;
+      case tty_back_tab:
+        k = special(VK_TAB, KEY_SHIFT);
+        break;
+      case tty_shift_left:
+        k = special(VK_LEFT, KEY_SHIFT);
+        break;
+      case tty_shift_right:
+        k = special(VK_RIGHT, KEY_SHIFT);
+        break;
+      case tty_shift_home:
+        k = special(VK_HOME, KEY_SHIFT);
+        break;
+      case tty_shift_end:
+        k = special(VK_END, KEY_SHIFT);
+        break;
+      default:
+        return KeyEvent{};
     }
   } else if (input == '\t') {
     k = KeyEvent{VK_TAB, '\t', 0};
@@ -128,6 +163,11 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
         current_parameter_ = -1;
         return {};
       }
+      if (input == 'M' && parameters_.empty() && current_parameter_ < 0) {
+        state_ = State::mouse_report;
+        mouse_bytes_left_ = 3;
+        return {};
+      }
       if (current_parameter_ >= 0) parameters_.push_back(current_parameter_);
       state_ = State::ground;
       if (input >= 0x40 && input <= 0x7e) return finish_csi(input);
@@ -136,6 +176,9 @@ std::vector<KeyEvent> KeyDecoder::feed(int input) {
     case State::ss3:
       state_ = State::ground;
       return finish_ss3(input);
+    case State::mouse_report:
+      if (--mouse_bytes_left_ == 0) state_ = State::ground;
+      return {};
   }
   return typed(key_of_input(input, false));
 }
@@ -144,13 +187,18 @@ std::vector<KeyEvent> KeyDecoder::escape_delay_passed() {
   State was = state_;
   state_ = State::ground;
   switch (was) {
-    case State::ground: return {};
-    case State::escape: return {key_of_input(escape_byte, false)};
+    case State::ground:
+      return {};
+    case State::escape:
+      return {key_of_input(escape_byte, false)};
     // ESC [ or ESC O with nothing after it was Alt+[ or Alt+O typed by a person.
     case State::csi:
       if (parameters_.empty() && current_parameter_ < 0) return typed(key_of_input('[', true));
       return {};
-    case State::ss3: return typed(key_of_input('O', true));
+    case State::ss3:
+      return typed(key_of_input('O', true));
+    case State::mouse_report:
+      return {};
   }
   return {};
 }
@@ -160,45 +208,90 @@ std::vector<KeyEvent> KeyDecoder::finish_csi(int final_byte) {
   unsigned modifiers = parameters_.size() >= 2 ? modifiers_of_parameter(parameters_[1]) : 0;
   auto with = [&](int vk) { return std::vector<KeyEvent>{special(vk, modifiers)}; };
   switch (final_byte) {
-    case 'A': return with(VK_UP);
-    case 'B': return with(VK_DOWN);
-    case 'C': return with(VK_RIGHT);
-    case 'D': return with(VK_LEFT);
-    case 'H': return with(VK_HOME);
-    case 'F': return with(VK_END);
-    case 'Z': return {special(VK_TAB, KEY_SHIFT)};
-    case 'P': return with(VK_F1);
-    case 'Q': return with(VK_F1 + 1);
-    case 'R': return with(VK_F1 + 2);
-    case 'S': return with(VK_F1 + 3);
+    case 'A':
+      return with(VK_UP);
+    case 'B':
+      return with(VK_DOWN);
+    case 'C':
+      return with(VK_RIGHT);
+    case 'D':
+      return with(VK_LEFT);
+    case 'H':
+      return with(VK_HOME);
+    case 'F':
+      return with(VK_END);
+    case 'Z':
+      return {special(VK_TAB, KEY_SHIFT)};
+    case 'P':
+      return with(VK_F1);
+    case 'Q':
+      return with(VK_F1 + 1);
+    case 'R':
+      return with(VK_F1 + 2);
+    case 'S':
+      return with(VK_F1 + 3);
     case '~':
       switch (first) {
-        case 1: case 7: return with(VK_HOME);
-        case 2: return with(VK_INSERT);
-        case 3: return with(VK_DELETE);
-        case 4: case 8: return with(VK_END);
-        case 5: return with(VK_PRIOR);
-        case 6: return with(VK_NEXT);
-        case 11: case 12: case 13: case 14: case 15: return with(VK_F1 + first - 11);
-        case 17: case 18: case 19: case 20: case 21: return with(VK_F1 + 5 + first - 17);
-        case 23: case 24: return with(VK_F1 + 10 + first - 23);
-        default: return {};
+        case 1:
+        case 7:
+          return with(VK_HOME);
+        case 2:
+          return with(VK_INSERT);
+        case 3:
+          return with(VK_DELETE);
+        case 4:
+        case 8:
+          return with(VK_END);
+        case 5:
+          return with(VK_PRIOR);
+        case 6:
+          return with(VK_NEXT);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+          return with(VK_F1 + first - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+          return with(VK_F1 + 5 + first - 17);
+        case 23:
+        case 24:
+          return with(VK_F1 + 10 + first - 23);
+        default:
+          return {};
       }
-    default: return {};
+    default:
+      return {};
   }
 }
 
 std::vector<KeyEvent> KeyDecoder::finish_ss3(int final_byte) {
   switch (final_byte) {
-    case 'A': return {special(VK_UP)};
-    case 'B': return {special(VK_DOWN)};
-    case 'C': return {special(VK_RIGHT)};
-    case 'D': return {special(VK_LEFT)};
-    case 'H': return {special(VK_HOME)};
-    case 'F': return {special(VK_END)};
-    case 'M': return {KeyEvent{VK_RETURN, '\r', 0}};
-    case 'P': case 'Q': case 'R': case 'S': return {special(VK_F1 + final_byte - 'P')};
-    default: return {};
+    case 'A':
+      return {special(VK_UP)};
+    case 'B':
+      return {special(VK_DOWN)};
+    case 'C':
+      return {special(VK_RIGHT)};
+    case 'D':
+      return {special(VK_LEFT)};
+    case 'H':
+      return {special(VK_HOME)};
+    case 'F':
+      return {special(VK_END)};
+    case 'M':
+      return {KeyEvent{VK_RETURN, '\r', 0}};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return {special(VK_F1 + final_byte - 'P')};
+    default:
+      return {};
   }
 }
 

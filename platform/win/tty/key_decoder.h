@@ -6,7 +6,8 @@
 // decoder holds an ESC until the next input or until the caller reports that nothing followed
 // within the escape delay (escape_delay_passed()). Escape sequences curses did not know
 // (ESC [ ... and ESC O ...) are decoded here for the keys the window system uses; other
-// sequences are dropped.
+// sequences are dropped, and so is a mouse report (ESC [ M and three bytes) that reached us in
+// pieces, rather than typing its bytes as text.
 
 #include <vector>
 
@@ -38,8 +39,8 @@ enum TtyKey : int {
 };
 
 struct KeyEvent {
-  int virtual_key = 0;  // VK_* or the upper-case letter / digit / the character itself
-  int character = 0;    // what WM_CHAR carries, 0 when the key types nothing
+  int virtual_key = 0;     // VK_* or the upper-case letter / digit / the character itself
+  int character = 0;       // what WM_CHAR carries, 0 when the key types nothing
   unsigned modifiers = 0;  // KEY_SHIFT | KEY_CONTROL | KEY_ALT
 
   bool operator==(const KeyEvent&) const = default;
@@ -56,13 +57,14 @@ class KeyDecoder {
   bool pending() const { return state_ != State::ground; }
 
  private:
-  enum class State { ground, escape, csi, ss3 };
+  enum class State { ground, escape, csi, ss3, mouse_report };
   std::vector<KeyEvent> finish_csi(int final_byte);
   std::vector<KeyEvent> finish_ss3(int final_byte);
 
   State state_ = State::ground;
   std::vector<int> parameters_;
   int current_parameter_ = -1;
+  int mouse_bytes_left_ = 0;
 };
 
 // The key of a single input without any escape state (an Alt flag added when alt is set).

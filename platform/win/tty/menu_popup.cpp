@@ -59,16 +59,29 @@ MenuPopup open_menu(HWND window, bool system, std::vector<MenuItem> items, int r
 
 MenuOutcome menu_key(MenuPopup& menu, const KeyEvent& key) {
   switch (key.virtual_key) {
-    case VK_UP: menu.current = step(menu.items, menu.current, -1); return {};
-    case VK_DOWN: menu.current = step(menu.items, menu.current, 1); return {};
-    case VK_HOME: menu.current = step(menu.items, -1, 1); return {};
-    case VK_END: menu.current = step(menu.items, static_cast<int>(menu.items.size()), -1); return {};
-    case VK_RETURN: return activate(menu, menu.current);
-    case VK_RIGHT: return menu.items.empty() || menu.items[menu.current].items.empty()
-                              ? MenuOutcome{} : activate(menu, menu.current);
+    case VK_UP:
+      menu.current = step(menu.items, menu.current, -1);
+      return {};
+    case VK_DOWN:
+      menu.current = step(menu.items, menu.current, 1);
+      return {};
+    case VK_HOME:
+      menu.current = step(menu.items, -1, 1);
+      return {};
+    case VK_END:
+      menu.current = step(menu.items, static_cast<int>(menu.items.size()), -1);
+      return {};
+    case VK_RETURN:
+      return activate(menu, menu.current);
+    case VK_RIGHT:
+      return menu.items.empty() || menu.items[menu.current].items.empty()
+                 ? MenuOutcome{}
+                 : activate(menu, menu.current);
     case VK_ESCAPE:
-    case VK_LEFT: return back(menu);
-    default: break;
+    case VK_LEFT:
+      return back(menu);
+    default:
+      break;
   }
   int ch = key.character ? key.character : key.virtual_key;
   if (ch > 0 && ch < 128 && std::isalnum(ch)) {
@@ -87,7 +100,7 @@ MenuOutcome menu_click(MenuPopup& menu, int index) { return activate(menu, index
 CellRect menu_rect(const MenuPopup& menu) {
   int width = 8;
   for (const MenuItem& item : menu.items) {
-    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 4 : 6);
+    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 5 : 6);
     width = std::max(width, w);
   }
   return CellRect{menu.anchor_row, menu.anchor_column, static_cast<int>(menu.items.size()) + 2,
@@ -117,8 +130,7 @@ void paint_menu(Canvas& canvas, const MenuPopup& menu, std::vector<HitRegion>& h
     canvas.put_text(line.row, line.column, text, a);
     if (!item.grayed && m.marked >= 0) {
       canvas.put(line.row, line.column + 2 + m.marked,
-                 CanvasCell{m.text[m.marked],
-                            static_cast<CellAttribute>(a | underline_attribute)});
+                 CanvasCell{m.text[m.marked], static_cast<CellAttribute>(a | underline_attribute)});
     }
     if (!item.items.empty()) canvas.put_text(line.row, line.right() - 1, ">", a);
     hits_r.push_back(HitRegion{line, HitKind::menu_item, menu.window, 0, i});

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/process/child_exit_notifier.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/win/dialog.h"
 #include "platform/win/tty/click_tracker.h"
+#include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/curses_screen.h"
 #include "platform/win/tty/desktop_painter.h"
 #include "platform/win/tty/key_decoder.h"
@@ -32,6 +35,7 @@ namespace {
 // Wait this long after a lone ESC before it counts as the Esc key.
 constexpr int escape_wait_ms = 30;
 constexpr int wheel_lines = 3;
+constexpr int list_sideways_step = 8;
 
 int g_winch_pipe[2] = {-1, -1};
 termios g_saved_termios;
@@ -74,7 +78,10 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   std::string_view name() const override { return "tty"; }
   void wait_for_input(std::optional<Clock::time_point> deadline) override;
   void window_created(HWND) override { dirty_ = true; }
-  void window_destroyed(HWND) override { dirty_ = true; }
+  void window_destroyed(HWND hwnd) override {
+    list_left_.erase(hwnd);
+    dirty_ = true;
+  }
   void window_changed(HWND) override { dirty_ = true; }
   void control_changed(HWND, HWND) override { dirty_ = true; }
   void window_painted(HWND) override { dirty_ = true; }
@@ -84,10 +91,15 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
 
  private:
   void redraw();
-  void handle_keys(const std::vector<KeyEvent>& keys);
+  struct InputEvent {
+    std::optional<KeyEvent> key;
+    std::optional<MouseInput> mouse;
+  };
+  void handle_input(const InputEvent& input);
   void handle_key(const KeyEvent& key);
   void handle_mouse(const MouseInput& mouse);
   bool window_system_key(const KeyEvent& key, HWND target);
+  bool move_list_sideways(const KeyEvent& key, HWND target);
   void open_system_menu(HWND hwnd);
   void open_menu_bar(HWND hwnd, int item);
   void finish_menu(const MenuOutcome& outcome);
@@ -96,13 +108,17 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
 
   CursesScreen screen_;
   KeyDecoder decoder_;
+  std::deque<InputEvent> typed_ahead_;
   ModelWindowSource source_;
   ClickTracker clicks_;
   DesktopPicture picture_;
   ViewOffset view_;
   HWND view_window_ = 0;  // the window the view followed last
   std::optional<MenuPopup> menu_;
+  // Lists moved sideways with Left and Right, by control; the model keeps no such offset.
+  std::map<HWND, int> list_left_;
   bool dirty_ = true;
+  bool terminal_gone_ = false;
   struct sigaction old_winch_ {};
 };
 
@@ -153,7 +169,7 @@ void TtyBackend::redraw() {
   int rows = screen_.rows();
   int columns = screen_.columns();
   if (menu_ && !IsWindow(menu_->window)) menu_.reset();
-  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr);
+  picture_ = paint_desktop(source_, rows, columns, menu_ ? &*menu_ : nullptr, &list_left_);
   // A window that comes to the front is shown from its top-left corner.
   if (picture_.focus_window != view_window_) {
     view_window_ = picture_.focus_window;
@@ -167,12 +183,20 @@ void TtyBackend::redraw() {
 
 void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   if (dirty_) redraw();
+  bool released = screen_.released();
+  // Typed ahead: one key per call, so that each goes to the window that has the keyboard once
+  // the program has dealt with the key before (a key that opens a dialog, then the dialog's).
+  if (!released && !typed_ahead_.empty()) {
+    handle_input(typed_ahead_.front());
+    typed_ahead_.pop_front();
+    if (dirty_) redraw();
+    return;
+  }
   int timeout_ms = -1;
   if (deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     timeout_ms = static_cast<int>(std::clamp<long long>(left, 0, 24 * 3600 * 1000LL));
   }
-  bool released = screen_.released();
   if (decoder_.pending() && !released) {
     timeout_ms = timeout_ms < 0 ? escape_wait_ms : std::min(timeout_ms, escape_wait_ms);
   }
@@ -180,7 +204,7 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   int n = 0;
   int stdin_at = -1, winch_at = -1, child_at = -1;
   // While a child has the terminal this program is in the background: reading it would stop us.
-  if (!released) {
+  if (!released && !terminal_gone_) {
     stdin_at = n;
     fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -194,34 +218,44 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   int ready = poll(fds, n, timeout_ms);
   if (ready < 0) return;  // a signal: the caller looks again
   if (ready == 0) {
-    if (decoder_.pending() && !released) handle_keys(decoder_.escape_delay_passed());
-    if (dirty_) redraw();
-    return;
+    if (decoder_.pending() && !released) {
+      for (const KeyEvent& k : decoder_.escape_delay_passed())
+        typed_ahead_.push_back(InputEvent{k, {}});
+    }
   }
-  if (fds[winch_at].revents & POLLIN) {
+  if (ready > 0 && (fds[winch_at].revents & POLLIN)) {
     drain(g_winch_pipe[0]);
     screen_.update_size();
     dirty_ = true;
   }
-  if (child_at >= 0 && (fds[child_at].revents & POLLIN)) {
+  if (ready > 0 && child_at >= 0 && (fds[child_at].revents & POLLIN)) {
     // The waiting loop's task check runs next and takes the terminal back if it was the last.
     platform::drain_child_exit_fd();
   }
-  if (stdin_at >= 0 && (fds[stdin_at].revents & (POLLIN | POLLHUP | POLLERR))) {
-    std::vector<ScreenInput> inputs = screen_.read_pending();
-    for (const ScreenInput& in : inputs) {
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      !(fds[stdin_at].revents & POLLIN)) {
+    // The terminal hung up: nothing more will come from it, and polling it again would spin.
+    terminal_gone_ = true;
+  }
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
+    for (const ScreenInput& in : screen_.read_pending()) {
       if (in.mouse) {
-        handle_mouse(*in.mouse);
+        typed_ahead_.push_back(InputEvent{{}, in.mouse});
       } else {
-        handle_keys(decoder_.feed(in.key));
+        for (const KeyEvent& k : decoder_.feed(in.key)) typed_ahead_.push_back(InputEvent{k, {}});
       }
     }
+  }
+  if (!typed_ahead_.empty()) {
+    handle_input(typed_ahead_.front());
+    typed_ahead_.pop_front();
   }
   if (dirty_) redraw();
 }
 
-void TtyBackend::handle_keys(const std::vector<KeyEvent>& keys) {
-  for (const KeyEvent& k : keys) handle_key(k);
+void TtyBackend::handle_input(const InputEvent& input) {
+  if (input.key) handle_key(*input.key);
+  if (input.mouse) handle_mouse(*input.mouse);
 }
 
 void TtyBackend::handle_key(const KeyEvent& key) {
@@ -232,16 +266,28 @@ void TtyBackend::handle_key(const KeyEvent& key) {
   }
   HWND target = picture_.focus_window;
   if (window_system_key(key, target)) return;
+  if (move_list_sideways(key, target)) return;
   if (target) press_key(target, key.virtual_key, key.character, key.modifiers);
 }
 
 // Keys of the window system itself rather than of the window. True when used.
 bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
   HWND active = GetActiveWindow();
+  // With every window minimized, the keys are for an icon: the active one, else the first.
   const Window* icon = nullptr;
-  if (!target && active) {
+  if (!target) {
     const Window* w = find_window(active);
-    if (w && w->minimized && w->visible) icon = w;
+    if (w && w->minimized && w->visible) {
+      icon = w;
+    } else {
+      for (const HitRegion& hit : picture_.hits) {
+        if (hit.kind == HitKind::icon) {
+          icon = find_window(hit.window);
+          break;
+        }
+      }
+    }
+    if (icon) active = icon->hwnd;
   }
   if (key.virtual_key == VK_F1 + 5 && key.modifiers == 0) {
     next_window();
@@ -274,6 +320,23 @@ bool TtyBackend::window_system_key(const KeyEvent& key, HWND target) {
     }
   }
   return false;
+}
+
+// Left and Right in a list whose lines are wider than it show the rest of them, as its
+// horizontal scroll bar would. True when used.
+bool TtyBackend::move_list_sideways(const KeyEvent& key, HWND target) {
+  if (key.modifiers != 0 || (key.virtual_key != VK_LEFT && key.virtual_key != VK_RIGHT)) {
+    return false;
+  }
+  const Window* dialog = find_window(target);
+  const Window* list = dialog ? find_window(dialog->focus) : nullptr;
+  if (!list || list->control != ControlKind::list_box) return false;
+  int limit = list_left_limit(*list);
+  if (limit == 0) return false;
+  int& left = list_left_[list->hwnd];
+  left = std::clamp(left + (key.virtual_key == VK_LEFT ? -list_sideways_step : list_sideways_step),
+                    0, limit);
+  return true;
 }
 
 void TtyBackend::open_system_menu(HWND hwnd) {
@@ -361,14 +424,17 @@ void TtyBackend::handle_mouse(const MouseInput& mouse) {
     }
     return;
   }
-  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now());
+  bool is_double = clicks_.press(row, column, ClickTracker::Clock::now()) ||
+                   mouse.kind == MouseKind::double_press;
   if (menu_) {
     if (hit && hit->kind == HitKind::menu_item) {
       finish_menu(menu_click(*menu_, hit->index));
-    } else {
-      menu_.reset();
+      return;
     }
-    return;
+    // A click beside the menu closes it and is used up; but the first click of a double click
+    // on an icon opened that menu, and the second restores the window.
+    menu_.reset();
+    if (!(is_double && hit && hit->kind == HitKind::icon)) return;
   }
   if (!hit) return;
   if (hit->kind != HitKind::icon && hit->window != GetActiveWindow()) activate_window(hit->window);
@@ -406,14 +472,14 @@ void TtyBackend::click_control_at(const HitRegion& hit, bool is_double) {
     case ControlKind::push_button:
     case ControlKind::check_box:
     case ControlKind::radio_button:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       click_control(hit.window, c->id);
       break;
     case ControlKind::edit:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       break;
     case ControlKind::list_box:
-      SetFocus(hit.control);
+      focus_control(hit.window, c->id);
       if (hit.kind == HitKind::list_line) {
         if (is_double) {
           double_click_list_line(hit.window, c->id, hit.index);

@@ -43,8 +43,8 @@ ViewOffset follow(ViewOffset current, int view_rows, int view_columns, int conte
   const CellRect& w = target.window;
   const CellRect& f = target.focus;
   ViewOffset next;
-  next.row = follow_axis(current.row, view_rows, content_rows, w.row, w.bottom(), f.row,
-                         f.bottom(), target.prefer_end);
+  next.row = follow_axis(current.row, view_rows, content_rows, w.row, w.bottom(), f.row, f.bottom(),
+                         target.prefer_end);
   // Sideways the start of a line matters more than its end.
   next.column = follow_axis(current.column, view_columns, content_columns, w.column, w.right(),
                             f.column, f.right(), false);

@@ -11,7 +11,7 @@ struct CellRect {
   int rows = 0;
   int columns = 0;
 
-  int bottom() const { return row + rows; }   // one past the last row
+  int bottom() const { return row + rows; }  // one past the last row
   int right() const { return column + columns; }
   bool contains(int r, int c) const {
     return r >= row && r < bottom() && c >= column && c < right();

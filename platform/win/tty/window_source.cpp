@@ -4,7 +4,7 @@
 
 namespace platform::win::tty {
 
-std::vector<HWND> ModelWindowSource::top_levels() const { return top_level_windows(); }
+std::vector<HWND> ModelWindowSource::top_levels() const { return z_order(); }
 const Window* ModelWindowSource::window(HWND hwnd) const { return find_window(hwnd); }
 HWND ModelWindowSource::active() const { return GetActiveWindow(); }
 const IconTemplate* ModelWindowSource::icon(std::string_view name) const {

@@ -13,7 +13,7 @@ namespace platform::win::tty {
 class WindowSource {
  public:
   virtual ~WindowSource() = default;
-  // Frame windows and dialogs, oldest first.
+  // Frame windows and dialogs, bottom first (the last is drawn on top).
   virtual std::vector<HWND> top_levels() const = 0;
   virtual const Window* window(HWND hwnd) const = 0;
   virtual HWND active() const = 0;

@@ -26,8 +26,9 @@ class Pane:
     """One tmux server with one pane running the showcase."""
 
     def __init__(self, columns=80, rows=24, env=None, cwd=None):
-        self.socket = "orv-showcase-%d-%d" % (os.getpid(), next(_sessions))
-        self.dir = tempfile.mkdtemp(prefix="orv-showcase-")
+        self.dir = tempfile.mkdtemp(prefix="orv-showcase-%d-" % next(_sessions))
+        # The server's socket lives in the scratch directory, so nothing is left behind.
+        self.socket = os.path.join(self.dir, "tmux.socket")
         self.result_file = os.path.join(self.dir, "result.txt")
         settings = {"ORV_DISPLAY": "tty"}
         settings.update(env or {})
@@ -39,7 +40,7 @@ class Pane:
                   "sh", "-c", command)
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True,
                               stdout=subprocess.PIPE, text=True).stdout
 
     def keys(self, *names):
@@ -76,19 +77,19 @@ class Pane:
                                      % (timeout, pattern, screen))
             time.sleep(0.05)
 
-    def click_on(self, text, times=1):
-        """Left-clicks the first cell of text where the screen shows it, in the mouse encoding
-        of the pane's terminal description (ESC [ M button column row, each plus 32)."""
+    def click_on(self, text, times=1, offset=0):
+        """Left-clicks the cell `offset` into text where the screen first shows it, in the mouse
+        encoding of the pane's terminal description (ESC [ M button column row, each plus 32)."""
         for row, line in enumerate(self.screen().splitlines()):
             column = line.find(text)
             if column >= 0:
                 break
         else:
             raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
-        where = chr(32 + column + 1) + chr(32 + row + 1)
-        for _ in range(times):
-            self.type("\x1b[M " + where)   # press
-            self.type("\x1b[M#" + where)   # release
+        where = chr(32 + column + offset + 1) + chr(32 + row + 1)
+        # Press and release, as one write so that a double click is not torn apart by a busy
+        # machine.
+        self.type(("\x1b[M " + where + "\x1b[M#" + where) * times)
 
     def quit_and_read(self):
         """Quits with q from the main window and returns the values the showcase printed."""
@@ -101,7 +102,7 @@ class Pane:
             return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -134,8 +135,8 @@ class ShowcaseTest(unittest.TestCase):
 
     def test_keys_reach_their_controls_and_enter_presses_the_default_button(self):
         pane = self.pane()
-        self.open_dialog(pane)
-        pane.type("Bob")
+        # Typed ahead in one go: d opens the dialog, the rest goes into its first field.
+        pane.type("dBob")
         pane.wait_for(r"Name: +Bob_")
         pane.keys("Tab")
         pane.type("secret-password-long")
@@ -179,11 +180,8 @@ class ShowcaseTest(unittest.TestCase):
         pane.wait_for(r"Yes.*No.*Cancel")
         pane.keys("M-n")
         pane.wait_gone(r"Do you like the showcase\?")
-        # From the password field forward to the Nested button.
-        pane.keys("M-p")
-        for _ in range(8):
-            pane.keys("Tab")
-        pane.keys("Enter")
+        # The button's mnemonic presses it.
+        pane.keys("M-e")
         pane.wait_for(r"Nested dialog 1")
         pane.keys("M-d")
         pane.wait_for(r"Nested dialog 2")
@@ -245,6 +243,16 @@ class ShowcaseTest(unittest.TestCase):
         pane.wait_for(MAIN_PROMPT)
         pane.wait_for(r"Ticks while minimized: [1-9]")
 
+    def test_mouse_opens_the_system_menu_and_restores_the_icon(self):
+        pane = self.pane(columns=80, rows=30)
+        pane.click_on("[-]")
+        pane.wait_for(r"Minimize")
+        pane.click_on("Minimize")
+        pane.wait_for(r"/--\\")
+        pane.wait_gone(MAIN_PROMPT)
+        pane.click_on("/--\\", times=2)
+        pane.wait_for(MAIN_PROMPT)
+
     def test_menu_bar_and_file_dialog(self):
         files = tempfile.mkdtemp(prefix="orv-files-")
         self.addCleanup(shutil.rmtree, files, True)
@@ -284,6 +292,10 @@ class ShowcaseTest(unittest.TestCase):
         pane.click_on("delta", times=2)
         pane.wait_for(r"Name: +delta_")
         pane.click_on("echo")
+        # A click on an edit gives it the keyboard.
+        pane.click_on("Password: ", offset=12)
+        pane.type("pw")
+        pane.wait_for(r"Password: \*\*_")
         pane.click_on("[ Nested ]")
         pane.wait_for(r"Nested dialog 1")
         pane.click_on("[ Cancel ]")
@@ -295,6 +307,7 @@ class ShowcaseTest(unittest.TestCase):
         self.assertEqual(values["kind"], "both")
         self.assertEqual(values["chosen"], "delta")
         self.assertEqual(values["sorted"], "echo")
+        self.assertEqual(values["password"], "pw")
         self.assertEqual(values["nested"], "Cancel")
 
     def test_child_program_gets_the_terminal_and_gives_it_back(self):

@@ -31,12 +31,14 @@ void fill_maildrop(const InteropServers& servers, const std::string& user,
   // Dovecot works as an unprivileged user: the maildrop must be open to it.
   const fs::path maildir = fs::path(servers.pop3_homes) / user / "Maildir";
   for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(maildir / sub);
-  for (const fs::path& p : {maildir.parent_path(), maildir, maildir / "new", maildir / "cur", maildir / "tmp"})
+  for (const fs::path& p :
+       {maildir.parent_path(), maildir, maildir / "new", maildir / "cur", maildir / "tmp"})
     fs::permissions(p, fs::perms::all);
   static int serial = 0;
   for (const std::string& m : messages) {
     ++serial;
-    const std::string name = std::to_string(1700000000 + serial) + ".M" + std::to_string(serial) + ".orvtest";
+    const std::string name =
+        std::to_string(1700000000 + serial) + ".M" + std::to_string(serial) + ".orvtest";
     orv_test::write_file((maildir / "tmp" / name).string(), m);
     fs::permissions(maildir / "tmp" / name, fs::perms::owner_read | fs::perms::owner_write |
                                                 fs::perms::group_read | fs::perms::others_read |
@@ -54,7 +56,8 @@ int maildrop_count(const InteropServers& servers, const std::string& user) {
   return n;
 }
 
-std::vector<ReceivedMessage> received_messages(const InteropServers& servers, const std::string& marker) {
+std::vector<ReceivedMessage> received_messages(const InteropServers& servers,
+                                               const std::string& marker) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(servers.smtp_out))
     if (e.path().extension() == ".json") names.push_back(e.path().stem().string());

@@ -15,12 +15,12 @@ struct InteropServers {
 // False when the settings are missing (the caller skips, or fails under CI=true).
 bool interop_servers(InteropServers& servers_r);
 
-#define ORV_REQUIRE_SERVERS(servers)                                                     \
-  do {                                                                                   \
-    if (!interop_servers(servers)) {                                                     \
-      if (::orv_test::running_in_ci()) FAIL() << "test servers missing in CI";           \
+#define ORV_REQUIRE_SERVERS(servers)                                                       \
+  do {                                                                                     \
+    if (!interop_servers(servers)) {                                                       \
+      if (::orv_test::running_in_ci()) FAIL() << "test servers missing in CI";             \
       GTEST_SKIP() << "no test servers: run under scripts/test, or scripts/servers start"; \
-    }                                                                                    \
+    }                                                                                      \
   } while (0)
 
 // Puts messages into the maildrop of `user`, one file each, as delivered mail.
@@ -30,8 +30,9 @@ void fill_maildrop(const InteropServers& servers, const std::string& user,
 int maildrop_count(const InteropServers& servers, const std::string& user);
 
 struct ReceivedMessage {
-  std::string data;       // the bytes of DATA as the server received them
-  std::string envelope;   // its JSON: mail_from, rcpt_tos, helo
+  std::string data;      // the bytes of DATA as the server received them
+  std::string envelope;  // its JSON: mail_from, rcpt_tos, helo
 };
 // The messages received so far whose envelope mentions `marker`.
-std::vector<ReceivedMessage> received_messages(const InteropServers& servers, const std::string& marker);
+std::vector<ReceivedMessage> received_messages(const InteropServers& servers,
+                                               const std::string& marker);

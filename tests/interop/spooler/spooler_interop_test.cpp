@@ -2,7 +2,6 @@
 // exact bytes it receives, for SMTP.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -39,8 +38,8 @@ class SpoolerInterop : public ::testing::Test {
   // Queues a message the way the reader does, then lets the spooler send the head.
   int queue_and_send(const std::string& message, const std::string& recipients) {
     write_file(scratch.file("outgoing"), message);
-    std::string command = "c:\\orv\\bin\\sendmail " + scratch.file("outgoing") + " " + servers.smtp +
-                          " sender@orv.example " + recipients;
+    std::string command = "c:\\orv\\bin\\sendmail " + scratch.file("outgoing") + " " +
+                          servers.smtp + " sender@orv.example " + recipients;
     EXPECT_EQ(spool_queue_message(command, scratch.file("spool"), [](const std::string&) {}), 0);
     SocketTransport transport;
     NetConnection net(transport, list);
@@ -70,7 +69,8 @@ TEST_F(SpoolerInterop, SentBytesAndEnvelope) {
   const std::string rcpt2 = unique("second") + "@other.example";
   // The reader's data file: a text file, CR LF on disk.
   const std::string message =
-      "To: " + rcpt1 + "\r\nSubject: dots\r\n\r\n.leading dot\r\n.\r\n..two\r\nplain\r\nno final newline";
+      "To: " + rcpt1 +
+      "\r\nSubject: dots\r\n\r\n.leading dot\r\n.\r\n..two\r\nplain\r\nno final newline";
   ASSERT_EQ(queue_and_send(message, rcpt1 + " " + rcpt2), 0);
   EXPECT_TRUE(list.errors.empty()) << list.messages;
 
@@ -78,12 +78,17 @@ TEST_F(SpoolerInterop, SentBytesAndEnvelope) {
   ASSERT_EQ(got.size(), 1u);
   // What the relay holds after undoing the dot-stuffing: the message as written, each line
   // ending in CR LF, the last one too.
-  EXPECT_EQ(got[0].data,
-            "To: " + rcpt1 + "\r\nSubject: dots\r\n\r\n.leading dot\r\n.\r\n..two\r\nplain\r\nno final newline\r\n");
-  EXPECT_NE(got[0].envelope.find("\"mail_from\": \"sender@orv.example\""), std::string::npos) << got[0].envelope;
-  EXPECT_NE(got[0].envelope.find("\"rcpt_tos\": [\"" + rcpt1 + "\", \"" + rcpt2 + "\"]"), std::string::npos)
+  EXPECT_EQ(
+      got[0].data,
+      "To: " + rcpt1 +
+          "\r\nSubject: dots\r\n\r\n.leading dot\r\n.\r\n..two\r\nplain\r\nno final newline\r\n");
+  EXPECT_NE(got[0].envelope.find("\"mail_from\": \"sender@orv.example\""), std::string::npos)
       << got[0].envelope;
-  EXPECT_NE(got[0].envelope.find("\"helo\": \"orv.example\""), std::string::npos) << got[0].envelope;
+  EXPECT_NE(got[0].envelope.find("\"rcpt_tos\": [\"" + rcpt1 + "\", \"" + rcpt2 + "\"]"),
+            std::string::npos)
+      << got[0].envelope;
+  EXPECT_NE(got[0].envelope.find("\"helo\": \"orv.example\""), std::string::npos)
+      << got[0].envelope;
 }
 
 TEST_F(SpoolerInterop, RecipientsFileOfTheReader) {
@@ -111,9 +116,12 @@ TEST_F(SpoolerInterop, RefusedRecipientKeepsTheMessageInFailed) {
 
   std::string failed = read_file(scratch.file("folders/failed"));
   EXPECT_TRUE(failed.starts_with("From sender@orv.example ")) << failed;
-  EXPECT_NE(failed.find("\r\nSubject: will fail\r\n\r\n>From here on\r\nkept\r\n\r\n"), std::string::npos) << failed;
-  EXPECT_NE(list.messages.find("Unsent message kept in folder " + scratch.file("folders") + "\\failed"),
+  EXPECT_NE(failed.find("\r\nSubject: will fail\r\n\r\n>From here on\r\nkept\r\n\r\n"),
             std::string::npos)
+      << failed;
+  EXPECT_NE(
+      list.messages.find("Unsent message kept in folder " + scratch.file("folders") + "\\failed"),
+      std::string::npos)
       << list.messages;
 }
 
@@ -121,9 +129,10 @@ TEST_F(SpoolerInterop, RelayNotListening) {
   // A port on 127.0.0.1 that was free a moment ago: nothing answers there.
   std::string closed = "127.0.0.1:1";
   write_file(scratch.file("outgoing"), "Subject: x\r\n\r\nbody\r\n");
-  ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("outgoing") + " " + closed + " me@x you@y",
-                                scratch.file("spool"), [](const std::string&) {}),
-            0);
+  ASSERT_EQ(
+      spool_queue_message("sendmail " + scratch.file("outgoing") + " " + closed + " me@x you@y",
+                          scratch.file("spool"), [](const std::string&) {}),
+      0);
   SocketTransport transport;
   NetConnection net(transport, list);
   SmtpSender sender(net, list);
@@ -131,12 +140,14 @@ TEST_F(SpoolerInterop, RelayNotListening) {
   runner.scan();
   EXPECT_EQ(runner.send_head(), 1);
   ASSERT_EQ(list.errors.size(), 1u);
-  EXPECT_TRUE(list.errors[0].starts_with("Failed to connect to 127.0.0.1:1\nError \nnet_connect connect error("))
+  EXPECT_TRUE(list.errors[0].starts_with(
+      "Failed to connect to 127.0.0.1:1\nError \nnet_connect connect error("))
       << list.errors[0];
   EXPECT_NE(read_file(scratch.file("folders/failed")).find("body\r\n"), std::string::npos);
 }
 
-const std::string message_one = "From: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n";
+const std::string message_one =
+    "From: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n";
 const std::string message_two = "From: c@d\r\nSubject: two\r\n\r\nsecond body\r\n";
 
 // The mailbox with each separator line reduced to "From mailer-daemon".
@@ -155,9 +166,10 @@ TEST_F(SpoolerInterop, FetchStoresEveryByteAndEmptiesTheMaildrop) {
   fill_maildrop(servers, user, {message_one, message_two});
   const std::string box = scratch.file("mailbox");
   ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password), 0) << list.messages;
-  EXPECT_EQ(separators_plain(read_file(box)),
-            "From mailer-daemon\r\nFrom: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n"
-            "From mailer-daemon\r\nFrom: c@d\r\nSubject: two\r\n\r\nsecond body\r\n");
+  EXPECT_EQ(
+      separators_plain(read_file(box)),
+      "From mailer-daemon\r\nFrom: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n"
+      "From mailer-daemon\r\nFrom: c@d\r\nSubject: two\r\n\r\nsecond body\r\n");
   EXPECT_EQ(maildrop_count(servers, user), 0);
 
   // STAT 0 now: nothing changes, and it is no error.
@@ -172,7 +184,8 @@ TEST_F(SpoolerInterop, WrongPasswordNamesTheUserNotThePassword) {
   fill_maildrop(servers, user, {message_two});
   EXPECT_EQ(fetch(user, servers.pop3, scratch.file("mailbox"), "not-the-password"), 13);
   ASSERT_EQ(list.errors.size(), 1u);
-  EXPECT_EQ(list.errors[0], "\n\nPOP ERROR\n\nPassword for username " + user + " not accepted.\n\n");
+  EXPECT_EQ(list.errors[0],
+            "\n\nPOP ERROR\n\nPassword for username " + user + " not accepted.\n\n");
   EXPECT_EQ(list.messages.find("not-the-password"), std::string::npos);
   EXPECT_EQ(maildrop_count(servers, user), 1);
 }
@@ -181,7 +194,8 @@ TEST_F(SpoolerInterop, ConnectionDroppedInTheMiddleOfRetr) {
   const std::string user = unique("fault");
   fill_maildrop(servers, user, {message_one, message_two});
   const std::string box = scratch.file("mailbox");
-  const std::string before = "From x@y Mon Jan  1 00:00:00 2024\r\nSubject: old\r\n\r\nold mail\r\n";
+  const std::string before =
+      "From x@y Mon Jan  1 00:00:00 2024\r\nSubject: old\r\n\r\nold mail\r\n";
   write_file(box, before);
   {
     // The answer to RETR 2 is cut after 30 bytes: "+OK ... octets" and part of the header.
@@ -224,15 +238,17 @@ namespace {
 class Pop3CommandInterop : public ::testing::Test {
  protected:
   void SetUp() override { ORV_REQUIRE_SERVERS(servers); }
-  int run(const std::string& arguments, const std::string& stdin_text = "", const std::string& env = "") {
+  int run(const std::string& arguments, const std::string& stdin_text = "",
+          const std::string& env = "") {
     write_file(scratch.file("stdin"), stdin_text);
-    std::string command = "cd " + scratch.path() + " && " + env + " " ORV_POP3_PROGRAM " " + arguments +
-                          " <stdin >stdout 2>stderr";
+    std::string command = "cd " + scratch.path() + " && " + env + " " ORV_POP3_PROGRAM " " +
+                          arguments + " <stdin >stdout 2>stderr";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string everything_shown() {
-    return read_file(scratch.file("stdout")) + read_file(scratch.file("stderr")) + read_file(scratch.file("pop.err"));
+    return read_file(scratch.file("stdout")) + read_file(scratch.file("stderr")) +
+           read_file(scratch.file("pop.err"));
   }
   InteropServers servers;
   orv_test::ScratchDir scratch;
@@ -241,9 +257,11 @@ class Pop3CommandInterop : public ::testing::Test {
 TEST_F(Pop3CommandInterop, PasswordFromStandardInputOrEnvironment) {
   const std::string user = unique("cmd");
   fill_maildrop(servers, user, {message_two});
-  EXPECT_EQ(run("-u" + user + " -d -p - box " + servers.pop3, servers.pop3_password + "\n"), 0) << everything_shown();
+  EXPECT_EQ(run("-u" + user + " -d -p - box " + servers.pop3, servers.pop3_password + "\n"), 0)
+      << everything_shown();
   fill_maildrop(servers, user, {message_one});
-  EXPECT_EQ(run("-u" + user + " -d box " + servers.pop3, "", "POP3_PASSWORD=" + servers.pop3_password), 0)
+  EXPECT_EQ(
+      run("-u" + user + " -d box " + servers.pop3, "", "POP3_PASSWORD=" + servers.pop3_password), 0)
       << everything_shown();
   EXPECT_EQ(separators_plain(read_file(scratch.file("box"))),
             "From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one);

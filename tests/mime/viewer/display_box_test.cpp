@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "mime/engine_host.h"
 #include "mime/fatal_error.h"
 #include "mime/message_walk.h"
 #include "mime/temp_files.h"
-#include "mime/viewer/trace_box.h"
 #include "mime/viewer/viewer_host.h"
+#include "platform/process/task_list.h"
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
 #include "resources/embedded.h"
@@ -179,6 +181,35 @@ TEST_F(DisplayBoxTest, DoAllStartsParallelPartsTogetherThenWaitsForAll) {
   for (const mime::BodyPart& p : walker->parts) EXPECT_LE(p.task, 0);
 }
 
+// A parallel part played on its own is started without waiting; its data file goes once its
+// program has ended (at the next command, or when the box closes).
+TEST_F(DisplayBoxTest, DoOneOnAParallelPartRemovesItsFileLater) {
+  open("text/plain; " + script("record_run.sh") + " %s\n",
+       "Content-Type: multipart/parallel; boundary=p\n\n--p\n\none\n--p\n\ntwo\n--p--\n");
+  act(win::click_control(hwnd, 412));
+  EXPECT_EQ(lines(hwnd, 406).back(), "Without waiting");
+  EXPECT_EQ(walker->parts[0].kept_file, "");  // the box, not the part, keeps it now
+  auto wait_for_records = [&](size_t n) {
+    for (int i = 0; i < 500 && records_named("run.").size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Then until the viewer has ended: the task list holds nothing but this program.
+    platform::TaskEntry entry;
+    for (int i = 0; i < 500 && platform::TaskFirst(entry) && platform::TaskNext(entry); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  wait_for_records(2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp()), fs::directory_iterator()), 1);
+  act(win::select_list_line(hwnd, 404, 1));
+  act(win::click_control(hwnd, 412));
+  wait_for_records(4);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(temp())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, (std::vector<std::string>{"tarvt004"}));  // the first one is gone
+  act(win::click_control(hwnd, 100));
+  box.reset();
+  EXPECT_TRUE(fs::is_empty(temp()));
+}
+
 TEST_F(DisplayBoxTest, FileAsWritesTheDecodedData) {
   open("text/plain; cat %s\nimage/*; xv %s; file-extension=gif\n", kTwoDocuments);
   std::vector<std::string> filters;
@@ -247,13 +278,6 @@ TEST_F(DisplayBoxTest, SystemMenu) {
   act(win::click_control(hwnd, 100));
   EXPECT_FALSE(win::IsWindow(hwnd));
   EXPECT_TRUE(win::is_quitting());
-}
-
-TEST(TraceLinesTest, SplitsAtLineFeedsAndAt79Characters) {
-  using V = std::vector<std::string>;
-  EXPECT_EQ(mime::viewer::trace_lines("WinExec returned 2 \r\ncmd"), (V{"WinExec returned 2 ", "cmd"}));
-  EXPECT_EQ(mime::viewer::trace_lines(std::string(80, 'x')), (V{std::string(79, 'x'), "x"}));
-  EXPECT_EQ(mime::viewer::trace_lines("a\n"), (V{"a", ""}));
 }
 
 }  // namespace

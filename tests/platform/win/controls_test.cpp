@@ -276,3 +276,31 @@ TEST_F(ControlsTest, FocusComesBackAfterAModalDialogAndTheZOrderFollows) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(ControlsTest, EnterEndsAModalDialogOnlyThroughARealOkButton) {
+  add_templates(
+      "dialog NOOK 30 4 \"n\"\n edit 140 1 1 10 1\n button 100 1 3 6 1 \"Done\"\n"
+      " button 2 10 3 8 1 \"Cancel\"\nend\n"
+      "dialog WITHOK 30 4 \"w\"\n edit 140 1 1 10 1\n button 1 1 3 6 1 \"OK\"\nend\n");
+  bool still_open = false;
+  driver::on_dialog("NOOK", [&](HWND d) {
+    press_key(d, VK_RETURN, '\r');  // IDOK, which nothing handles
+    driver::then([&, d] {
+      still_open = IsWindow(d);
+      click_control(d, 100);
+      close_window(d);
+    });
+  });
+  EXPECT_EQ(DialogBox("NOOK", box), IDCANCEL);
+  EXPECT_TRUE(still_open);
+
+  driver::on_dialog("WITHOK", [](HWND d) { press_key(d, VK_RETURN, '\r'); });
+  EXPECT_EQ(DialogBox("WITHOK", GetDlgItem(box, 140)), IDOK) << "a control as owner means its dialog";
+  EXPECT_TRUE(IsWindowEnabled(box));
+}
+
+}  // namespace
+}  // namespace platform::win

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/win/win.h"
 #include "platform/win/test_driver.h"
+#include "platform/win/win.h"
 
 namespace platform::win {
 namespace {

@@ -23,7 +23,8 @@ TEST(FileFilter, SplitsThePairsProgramsPass) {
       {"Save file (*.gif)|*.gif|All files (*.*)|*.*||",
        {{"Save file (*.gif)", {"*.gif"}}, {"All files (*.*)", {"*.*"}}}},
       {"Text files|*.txt;*.doc|All|*.*", {{"Text files", {"*.txt", "*.doc"}}, {"All", {"*.*"}}}},
-      {"Open File(*.)|*.|AnyFile (*.*)|*.*||", {{"Open File(*.)", {"*."}}, {"AnyFile (*.*)", {"*.*"}}}},
+      {"Open File(*.)|*.|AnyFile (*.*)|*.*||",
+       {{"Open File(*.)", {"*."}}, {"AnyFile (*.*)", {"*.*"}}}},
       {"Lonely", {{"Lonely", {"*"}}}},
       {"", {}},
       {"||", {}},
@@ -45,10 +46,18 @@ TEST(FileFilter, WildcardsMatchLikeDos) {
     bool matches;
   };
   const Row rows[] = {
-      {"*.*", "mailcap", true},      {"*.*", "a.b.c", true},     {"*.gif", "PIC.GIF", true},
-      {"*.gif", "pic.gifx", false},  {"*.gif", "gif", false},    {"a?c", "abc", true},
-      {"a?c", "ac", false},          {"mail*", "mailcap", true}, {"*cap", "mailcap", true},
-      {"readme.*", "readme", true},  {"*", "", true},            {"x*y*z", "xaaybbz", true},
+      {"*.*", "mailcap", true},
+      {"*.*", "a.b.c", true},
+      {"*.gif", "PIC.GIF", true},
+      {"*.gif", "pic.gifx", false},
+      {"*.gif", "gif", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"mail*", "mailcap", true},
+      {"*cap", "mailcap", true},
+      {"readme.*", "readme", true},
+      {"*", "", true},
+      {"x*y*z", "xaaybbz", true},
       {"x*y*z", "xaaybb", false},
   };
   for (const Row& row : rows) {
@@ -70,7 +79,8 @@ class FileDialogTest : public HeadlessTest {
   }
   std::vector<std::string> files_shown(HWND d) {
     std::vector<std::string> out;
-    for (int i = 0; i < list_count(d, file_list_id); ++i) out.push_back(list_text(d, file_list_id, i));
+    for (int i = 0; i < list_count(d, file_list_id); ++i)
+      out.push_back(list_text(d, file_list_id, i));
     return out;
   }
 
@@ -84,7 +94,8 @@ TEST_F(FileDialogTest, ShowsMatchingFilesAndTheChosenFilter) {
   driver::on_dialog("FILEOPEN", [&](HWND d) {
     title = GetWindowText(d);
     gif_files = files_shown(d);
-    for (int i = 0; i < list_count(d, file_filter_id); ++i) filters.push_back(list_text(d, file_filter_id, i));
+    for (int i = 0; i < list_count(d, file_filter_id); ++i)
+      filters.push_back(list_text(d, file_filter_id, i));
     select_list_line(d, file_filter_id, 1);
     driver::then([&, d] {
       all_files = files_shown(d);
@@ -116,7 +127,9 @@ TEST_F(FileDialogTest, TypedNameIsTakenRelativeToTheDirectoryShown) {
 TEST_F(FileDialogTest, DoubleClicksEnterDirectoriesAndChooseFiles) {
   driver::on_dialog("FILEOPEN", [&](HWND d) {
     double_click_list_line(d, file_list_id, list_find_exact(d, file_list_id, "[sub]"));
-    driver::then([d] { double_click_list_line(d, file_list_id, list_find_exact(d, file_list_id, "c.gif")); });
+    driver::then([d] {
+      double_click_list_line(d, file_list_id, list_find_exact(d, file_list_id, "c.gif"));
+    });
   });
   ASSERT_TRUE(GetOpenFileName(ofn));
   EXPECT_EQ(ofn.file, dir.file("sub/c.gif"));

@@ -98,8 +98,8 @@ TEST_F(FrameWindowTest, SystemMenuItemsInsertedByPositionAndChosen) {
   std::vector<std::string> texts;
   for (const auto& item : menu_items(m)) texts.push_back(item.separator ? "-" : item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"&Restore", "-", "&About", "&Edit Mailcap", "-",
-                                             "&Restore", "&Move", "Mi&nimise", "&Size",
-                                             "Mi&nimize", "Ma&ximize", "-", "&Close"}));
+                                             "&Restore", "&Move", "Mi&nimise", "&Size", "Mi&nimize",
+                                             "Ma&ximize", "-", "&Close"}));
   log.clear();
   EXPECT_TRUE(choose_system_menu_item(w, 416));
   EXPECT_FALSE(choose_system_menu_item(w, 999)) << "no such item";

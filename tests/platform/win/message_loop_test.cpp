@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "tests/platform/win/win_test_fixture.h"
@@ -255,7 +256,49 @@ TEST_F(MessageLoopTest, ALoopOnTimersAloneEndsAfterTheStallTimeout) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(driver::stalled());
   EXPECT_GT(timer_ticks(), 0);
-  EXPECT_EQ(err, "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+  EXPECT_EQ(
+      err,
+      "headless: nothing but timers for longer than the stall timeout; ending the message loops\n");
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(MessageLoopTest, IdleHookRunsInsideAModalDialogsLoop) {
+  set_idle_interval(std::chrono::milliseconds(1));
+  int calls = 0;
+  set_idle_hook([&] {
+    const Window* active = find_window(GetActiveWindow());
+    if (active && active->template_name == "INNER" && ++calls == 3) EndDialog(active->hwnd, 9);
+    return true;
+  });
+  EXPECT_EQ(DialogBox("INNER", main), 9);
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+}  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+TEST_F(MessageLoopTest, RunPendingMessagesEndsWhileATimerKeepsFallingDue) {
+  run_pending_messages();
+  SetTimer(main, 1, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  // A slow handler would make the timer due again at once.
+  ASSERT_TRUE(RegisterClass({"Slow", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                               if (m == WM_TIMER)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                               return DefWindowProc(h, m, w, l);
+                             }}));
+  HWND slow = CreateWindow("Slow", "s", 0, 0, 0, 5, 2);
+  SetTimer(slow, 1, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  EXPECT_EQ(run_pending_messages(), 2);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // character window through the headless backend; failures quit with code 3; a script that runs
 // out leaves the program running.
 
-#include <gtest/gtest.h>
+#include "platform/win/script.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "platform/win/headless_backend.h"
-#include "platform/win/script.h"
 #include "tests/platform/win/win_test_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -52,9 +52,10 @@ TEST(ScriptParser, RefusesMistakesNamingTheLine) {
 TEST(ScriptParser, ReadsWordsStringsAndEscapes) {
   std::vector<ScriptCommand> commands;
   std::string error;
-  ASSERT_EQ(parse_script("# comment\n  set 140 \"a \\\"b\\\"\\t\\x41\\e\"  # note\n\nKEY alt-s f5\n",
-                         "s", commands, error),
-            0)
+  ASSERT_EQ(
+      parse_script("# comment\n  set 140 \"a \\\"b\\\"\\t\\x41\\e\"  # note\n\nKEY alt-s f5\n", "s",
+                   commands, error),
+      0)
       << error;
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0].line, 2);
@@ -106,6 +107,7 @@ class ScriptTest : public HeadlessTest {
       }
       if (m == WM_COMMAND && command_id(w) == 310) {
         to = GetDlgItemText(d, 140);
+        subject = GetDlgItemText(d, 141);
         extended = IsDlgButtonChecked(d, 304);
         EndDialog(d, 1);
         return true;
@@ -117,6 +119,7 @@ class ScriptTest : public HeadlessTest {
   orv_test::ScratchDir dir;
   HeadlessBackend* headless = nullptr;
   std::string to;
+  std::string subject;
   int extended = -1;
   int double_clicked = -1;
 };
@@ -131,7 +134,9 @@ TEST_F(ScriptTest, DrivesADialogEndToEnd) {
       "check 304 1\n"
       "expect checked 304 1\n"
       "dclick 403 1\n"
-      "snapshot " + dir.file("snap.txt") + "\n"
+      "snapshot " +
+      dir.file("snap.txt") +
+      "\n"
       "click 310\n");
   EXPECT_EQ(to_box(), 1);
   EXPECT_EQ(to, "bob@example.com");
@@ -141,7 +146,8 @@ TEST_F(ScriptTest, DrivesADialogEndToEnd) {
   EXPECT_FALSE(headless->script()->failed()) << headless->script()->error();
   std::string snap = orv_test::read_file(dir.file("snap.txt"));
   EXPECT_NE(snap.find("  template TOBOX\n"), std::string::npos) << snap;
-  EXPECT_NE(snap.find("  control 140 edit \"bob@example.com\" limit 79\n"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("  control 140 edit \"bob@example.com\" limit 79\n"), std::string::npos)
+      << snap;
   EXPECT_NE(snap.find("    line 1 \"second\" selected\n"), std::string::npos) << snap;
 }
 
@@ -151,11 +157,15 @@ TEST_F(ScriptTest, AnswersAMessageBoxAndKeysReachTheFocus) {
       "expect text 100 \"Keep unread in inbox?\"\n"
       "key tab enter\n"  // from Yes to No, then Enter presses the focused button
       "wait dialog TOBOX 2\n"
+      "focus 141\n"
+      "type \" with al\"\n"
+      "focus 140\n"
       "type \"al\"\n"
       "key enter\n");
   EXPECT_EQ(MessageBox(0, "Keep unread in inbox?", "Orv", MB_YESNO), IDNO);
   EXPECT_EQ(to_box(), 1);
   EXPECT_EQ(to, "al");
+  EXPECT_EQ(subject, "Lunch with al");
 }
 
 TEST_F(ScriptTest, FailuresStopTheScriptAndQuitWithCodeThree) {
@@ -221,12 +231,25 @@ TEST_F(ScriptTest, TheEnvironmentNamesTheScript) {
   orv_test::write_file(path, "quit 7\n");
   setenv("ORV_SCRIPT", path.c_str(), 1);
   auto backend = make_headless_backend_from_environment();
-  unsetenv("ORV_SCRIPT");
   auto* h = dynamic_cast<HeadlessBackend*>(backend.get());
   ASSERT_NE(h, nullptr);
   ASSERT_NE(h->script(), nullptr);
   set_backend(std::move(backend));
   EXPECT_EQ(run_message_loop(), 7);
+
+  EXPECT_EQ(std::getenv("ORV_SCRIPT"), nullptr) << "not handed on to programs started later";
+
+  // A program's own variable comes first.
+  std::string own = dir.file("own.orvscript");
+  orv_test::write_file(own, "quit 8\n");
+  std::string variable = script_variable_for(program_invocation_short_name);
+  setenv(variable.c_str(), own.c_str(), 1);
+  setenv("ORV_SCRIPT", path.c_str(), 1);
+  reset_window_system();
+  set_backend(make_headless_backend_from_environment());
+  unsetenv(variable.c_str());
+  EXPECT_EQ(run_message_loop(), 8);
+  EXPECT_EQ(script_variable_for("tarv-play"), "ORV_SCRIPT_TARV_PLAY");
 
   setenv("ORV_SCRIPT", dir.file("absent").c_str(), 1);
   testing::internal::CaptureStderr();

@@ -1,10 +1,11 @@
 // The text snapshot of every window, as scripts write it.
 
+#include "platform/win/snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/win/snapshot.h"
 #include "tests/platform/win/win_test_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -95,7 +96,8 @@ end
 }
 
 TEST_F(SnapshotTest, MinimizedWindowShowsTheIconItDrew) {
-  ASSERT_TRUE(RegisterClass({"Spool", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+  ASSERT_TRUE(RegisterClass({"Spool",
+                             [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                                if (m == WM_PAINT) {
                                  CellPainter p = BeginPaint(h);
                                  if (p.minimized()) p.draw_icon("MAIL");

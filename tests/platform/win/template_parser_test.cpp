@@ -143,6 +143,19 @@ TEST(TemplateParser, RefusesMistakesNamingTheLine) {
   }
 }
 
+TEST(TemplateParser, TakesWindowsLineEndsTabsAndAByteOrderMark) {
+  TemplateSet set;
+  std::string error;
+  ASSERT_EQ(parse_templates("\xEF\xBB\xBF"
+                            "dialog\tA 10 5 \"x\"\r\n\tbutton 1 0 0 4 1 \"OK\"\tdefault\r\nend\r\n",
+                            "t", set, error),
+            0)
+      << error;
+  ASSERT_EQ(set.dialogs.size(), 1u);
+  ASSERT_EQ(set.dialogs[0].controls.size(), 1u);
+  EXPECT_EQ(set.dialogs[0].controls[0].style, style::default_button);
+}
+
 TEST(TemplateRegistry, FindsByNameWithoutCaseAndReplaces) {
   clear_templates();
   ASSERT_EQ(register_templates("dialog Folderbox 10 5 \"one\"\nend\nmenu M\nend\n", "a"), 2);

@@ -89,6 +89,16 @@ TEST_F(Startup, LinesFromTheEnvironmentHoldForTheFirstFolderOnly) {
   EXPECT_EQ(LINES, 25);
 }
 
+TEST_F(Startup, PoptimeFromTheEnvironmentOverridesTheOptionsFile) {
+  orv_test::write_file(home + "/orv.rc", "poptime = 5\n");
+  ::setenv("POPTIME", "30", 1);
+  EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
+  ::unsetenv("POPTIME");
+  EXPECT_EQ(options.poptime, 30);
+  EXPECT_EQ(pop_interval, 30);
+  EXPECT_GT(last_pop_check, 0);
+}
+
 TEST_F(Startup, RequestedFolderGoesThroughTheFolderShorthands) {
   orv_test::write_file(home + "/folders/work", "From a Mon Jan  4 10:00:00 1993\n\n");
   EXPECT_EQ(run({"winorv", "-u", "joe", "-f", "=work"}), 1);

@@ -23,7 +23,8 @@ TEST(EmbeddedResources, HoldTheFilesOfEachProgram) {
   for (const auto& program : names) {
     fs::path dir = fs::path(orv_test::source_dir()) / "resources" / program;
     std::size_t on_disk = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) on_disk += entry.path().extension() == ".dlg";
+    for (const auto& entry : fs::directory_iterator(dir))
+      on_disk += entry.path().extension() == ".dlg";
     auto files = resources::program_files(program);
     EXPECT_EQ(files.size(), on_disk) << program;
     for (const auto& file : files) {

@@ -16,9 +16,9 @@ TEST(ClickTracker, SecondPressOnTheSameCellSoonAfterIsADoubleClick) {
       {"first", 3, 4, 0, false},
       {"same cell, soon", 3, 4, 100, true},
       {"a third press starts anew", 3, 4, 100, false},
-      {"too late", 3, 4, 500, false},
+      {"too late", 3, 4, 501, false},
       {"other cell", 3, 5, 50, false},
-      {"same as the last, soon", 3, 5, 399, true},
+      {"same as the last, soon", 3, 5, 499, true},
   };
   ClickTracker t;
   auto now = ClickTracker::Clock::time_point{};

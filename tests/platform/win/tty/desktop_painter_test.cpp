@@ -80,16 +80,20 @@ class DialogPicture : public ::testing::Test {
     d.x = 2;
     d.y = 1;
     dialog = d.hwnd;
-    ok = source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button).hwnd;
+    ok =
+        source.add_control(d, ControlKind::push_button, 1, "&OK", 2, 8, 8, 1, style::default_button)
+            .hwnd;
     source.add_control(d, ControlKind::push_button, 2, "Cancel", 12, 8, 10, 1);
     Window& e = source.add_control(d, ControlKind::edit, 140, "hello", 2, 1, 10, 1);
     e.caret = 5;
     edit = e.hwnd;
-    Window& p = source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
+    Window& p =
+        source.add_control(d, ControlKind::edit, 141, "secret", 2, 2, 10, 1, style::password);
     p.caret = 6;
     Window& c = source.add_control(d, ControlKind::check_box, 304, "E&xtended", 14, 1, 14, 1);
     c.check = 1;
-    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1, style::three_state);
+    Window& t = source.add_control(d, ControlKind::check_box, 321, "Edit", 14, 2, 10, 1,
+                                   style::three_state);
     t.check = 2;
     source.add_control(d, ControlKind::radio_button, 400, "One", 28, 1, 8, 1).check = 1;
     source.add_control(d, ControlKind::radio_button, 401, "Two", 28, 2, 8, 1);
@@ -139,6 +143,8 @@ TEST_F(DialogPicture, MarksFocusSelectionAndMnemonics) {
   source.windows[dialog]->focus = list;
   DesktopPicture p = paint();
   EXPECT_EQ(p.cursor.row, -1);
+  // The view keeps the selected line ("gamma", the list's second row) in sight.
+  EXPECT_EQ(p.target.focus, (CellRect{7, 5, 1, 11}));
   // The selected line of the focused list is in reverse; the others are not.
   EXPECT_TRUE(p.canvas.at(7, 5).attribute & 0x40);
   EXPECT_FALSE(p.canvas.at(6, 5).attribute & 0x40);
@@ -197,6 +203,11 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
   EXPECT_TRUE(p.target.prefer_end);
   EXPECT_EQ(follow(ViewOffset{}, 24, 80, p.canvas.rows(), p.canvas.columns(), p.target),
             (ViewOffset{2, 0}));
+  // On a 60-column terminal the view moves right as far as the cursor needs.
+  t.grid.cursor_column = 70;
+  p = paint_desktop(source, 24, 60, nullptr);
+  EXPECT_EQ(follow(ViewOffset{}, 24, 60, p.canvas.rows(), p.canvas.columns(), p.target),
+            (ViewOffset{2, 11}));
 }
 
 TEST(DesktopPicture, MenuBarRowSitsUnderTheCaption) {
@@ -247,6 +258,36 @@ TEST(DesktopPicture, ModalDialogCentredOnItsOwnerAndOnTop) {
   auto hit = hit_test(p.hits, pb.outer.row + 2, pb.outer.column + 2);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->window, box.hwnd);
+
+  // A modeless box under its owner: still placed on the owner, and the owner covers it.
+  std::swap(source.tops[0], source.tops[1]);
+  source.active_hwnd = owner.hwnd;
+  DesktopPicture under = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_EQ(under.places[box.hwnd].outer, pb.outer);
+  hit = hit_test(under.hits, pb.outer.row + 2, pb.outer.column + 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->window, owner.hwnd);
+}
+
+TEST(DesktopPicture, OpenMenuStaysOnTheDesktop) {
+  FakeSource source;
+  Window& w = source.add_top(WindowKind::frame, "Orv Terminal", 80, 22);
+  MenuItem restore;
+  restore.id = SC_RESTORE;
+  restore.text = "&Restore";
+  MenuItem close;
+  close.id = SC_CLOSE;
+  close.text = "&Close";
+  MenuPopup menu = open_menu(w.hwnd, true, {restore, close}, 22, 76);
+  DesktopPicture p = paint_desktop(source, 24, 80, &menu);
+  // Four rows and twelve columns, moved up and left to fit the 24 by 80 desktop.
+  EXPECT_EQ(p.target.focus, (CellRect{20, 68, 4, 12}));
+  EXPECT_EQ(p.canvas.row_text(21).substr(68, 12), "|  Restore |");
+  EXPECT_EQ(p.canvas.row_text(23).substr(68, 12), "+----------+");
+  auto hit = hit_test(p.hits, 22, 70);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, HitKind::menu_item);
+  EXPECT_EQ(hit->index, 1);
 }
 
 TEST(DesktopPicture, HiddenWindowsAndControlsAreNotDrawn) {
@@ -269,7 +310,8 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   FakeSource source;
   Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
   d.x = 1;
-  Window& l = source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
+  Window& l =
+      source.add_control(d, ControlKind::list_box, 111, "", 0, 0, 20, 2, style::multi_column);
   l.lines = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
   l.selection = 5;
   DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
@@ -280,6 +322,44 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->kind, HitKind::list_line);
   EXPECT_EQ(hit->index, 5);
+}
+
+TEST(ControlPainter, WideListLinesMoveSideways) {
+  FakeSource source;
+  Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
+  d.x = 1;
+  Window& l = source.add_control(d, ControlKind::list_box, 403, "", 0, 0, 10, 2, style::hscroll);
+  l.lines = {"1  Jan 2 alice  Lunch on Friday", "2  Jan 3 bob    Re: lunch"};
+  std::map<HWND, int> left{{l.hwnd, 8}};
+  DesktopPicture p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " alice  Lu");
+  EXPECT_EQ(p.canvas.row_text(2).substr(2, 10), " bob    Re");
+  // Never past the longest line's end.
+  left[l.hwnd] = 500;
+  p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 10), " on Friday");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int width, extent;
+    unsigned style;
+    int expected;
+  } rows[] = {
+      {"lines fit", {"short"}, 10, 0, 0, 0},
+      {"longest line decides", {"short", "a much longer line"}, 10, 0, 0, 8},
+      {"extent set by the program", {"short"}, 10, 600, style::hscroll, 65},
+      {"multi-column lists do not move", {"a much longer line"}, 10, 0, style::multi_column, 0},
+  };
+  for (const auto& r : rows) {
+    Window list;
+    list.control = ControlKind::list_box;
+    list.lines = r.lines;
+    list.width = r.width;
+    list.horizontal_extent = r.extent;
+    list.control_style = r.style;
+    EXPECT_EQ(list_left_limit(list), r.expected) << r.name;
+  }
 }
 
 TEST(DesktopPicture, IconWithoutArtShowsItsLabel) {

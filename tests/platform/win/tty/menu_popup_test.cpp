@@ -60,7 +60,10 @@ TEST(MenuPopup, EnterAndMnemonicsChooseGrayedItemsDoNot) {
     int id;
   } rows[] = {
       {"Enter on the first", {key(VK_RETURN, '\r')}, MenuAction::choose, SC_RESTORE},
-      {"down twice, Enter", {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN, '\r')}, MenuAction::choose, 112},
+      {"down twice, Enter",
+       {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN, '\r')},
+       MenuAction::choose,
+       112},
       {"letter", {key('D', 'd')}, MenuAction::choose, 112},
       {"Alt+letter", {key('N', 0, KEY_ALT)}, MenuAction::choose, 303},
       {"grayed by letter", {key('L', 'l')}, MenuAction::none, 0},
@@ -99,7 +102,7 @@ TEST(MenuPopup, PaintsItemsWithHitsPerLine) {
   std::vector<HitRegion> hits;
   paint_menu(canvas, m, hits);
   CellRect r = menu_rect(m);
-  EXPECT_EQ(r, (CellRect{3, 4, 9, 17}));
+  EXPECT_EQ(r, (CellRect{3, 4, 9, 18}));
   EXPECT_EQ(canvas.row_text(4).substr(5, 10), "  Restore ");
   EXPECT_EQ(canvas.row_text(8).substr(5, 12), "  (Re-Login)");
   ASSERT_EQ(hits.size(), 5u);

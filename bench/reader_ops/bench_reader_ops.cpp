@@ -1,0 +1,155 @@
+// Reader operations on a large folder, side by side with the system tools doing the same work:
+// each sort order, the whole-text search for a word in the last message (grep -F -i -c), and
+// leaving the folder with one message deleted, which rewrites it (cp of the same file).
+//
+//   bench_reader_ops FOLDER WORD
+//
+// FOLDER is rewritten; run_bench.sh hands it a fresh copy. Times are wall-clock seconds; peak
+// memory is the resident high-water mark of this process, or of the tool's process.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reader/config/options.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/leavembox.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/pattern.h"
+#include "reader/ops/sort.h"
+#include "reader/screen/messages.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+double self_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long self_peak_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Runs a tool; its time and peak memory.
+bool run_tool(const std::vector<std::string>& args, double& seconds_r, long& peak_kb_r) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto t = Clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return false;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  seconds_r = seconds_since(t);
+  peak_kb_r = u.ru_maxrss;
+  return true;
+}
+
+void row(const char* what, double ours, long ours_kb, const char* tool, double theirs,
+         long theirs_kb) {
+  if (tool) {
+    std::printf("%-34s %8.3f s %8ld KB   %-22s %8.3f s %8ld KB   ratio %5.2f\n", what, ours,
+                ours_kb, tool, theirs, theirs_kb, theirs > 0 ? ours / theirs : 0.0);
+  } else {
+    std::printf("%-34s %8.3f s %8ld KB\n", what, ours, ours_kb);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bench_reader_ops FOLDER WORD\n");
+    return 2;
+  }
+  using namespace orv;
+  std::string folder = argv[1], word = argv[2];
+  std::string dir = folder.substr(0, folder.find_last_of('/'));
+  reader_paths.user_name = "bench";
+  reader_paths.home_dir = dir;
+  reader_paths.mail_home = dir + "/nowhere";
+  reader_paths.incoming_mailbox = dir + "/incoming";
+  options.tmpdir.expanded = dir + "/";
+  options.sortby = SORT_MAILBOX;
+  options.alwaysdelete = 1;
+  folder_read_hooks.sort_messages = &sort_messages;
+
+  // The tools run first, while this process is still small: a started program's peak memory
+  // counts what it shared with this one before it began.
+  double grep_s = 0, cp_s = 0, cp_sync_s = 0, sync_s = 0;
+  long grep_kb = 0, cp_kb = 0, sync_kb = 0;
+  run_tool({"grep", "-F", "-i", "-c", word, folder}, grep_s, grep_kb);
+  run_tool({"cp", folder, folder + ".cp"}, cp_s, cp_kb);
+  run_tool({"sync", folder + ".cp"}, sync_s, sync_kb);
+  cp_sync_s = cp_s + sync_s;
+  std::remove((folder + ".cp").c_str());
+
+  auto t = Clock::now();
+  newmbox(folder, false);
+  double read_s = seconds_since(t);
+  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), folder_state.message_count,
+              static_cast<long long>(folder_state.mailfile_size));
+  row("read the folder (newmbox)", read_s, self_peak_kb(), nullptr, 0, 0);
+
+  const int codes[] = {SORT_SENT, SORT_RECEIVED, SORT_FROM, SORT_LINES, SORT_SUBJECT, SORT_STATUS,
+                       SORT_MAILBOX};
+  for (int sign : {1, -1}) {
+    for (int code : codes) {
+      options.sortby = sign * code;
+      folder_state.current = folder_state.message_count / 2;
+      t = Clock::now();
+      sort_messages(folder_state.message_count, false);
+      std::string what = "sort by " + sort_name(1);
+      row(what.c_str(), seconds_since(t), self_peak_kb(), nullptr, 0, 0);
+    }
+  }
+  options.sortby = SORT_MAILBOX;
+  sort_messages(folder_state.message_count, false);
+
+  folder_state.current = 1;
+  t = Clock::now();
+  bool found = search_text(word);
+  double search_s = seconds_since(t);
+  std::string what = std::string("'/' '/' search (") + (found ? "found in " : "not found, at ") +
+                     std::to_string(folder_state.current) + ")";
+  row(what.c_str(), search_s, self_peak_kb(), "grep -F -i -c", grep_s, grep_kb);
+  folder_state.message(1)->status |= DELETED;
+  t = Clock::now();
+  double cpu_before = self_cpu_seconds();
+  int left = leave_folder(false, true, false);
+  double leave_s = seconds_since(t);
+  double leave_cpu = self_cpu_seconds() - cpu_before;
+  std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
+  row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
+  // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
+  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE", cp_sync_s,
+      std::max(cp_kb, sync_kb));
+  std::printf("leaving used %.3f s of processor time; the rest is waiting for the disk\n", leave_cpu);
+  std::printf("after leaving: %s\n", error_text.c_str());
+  return 0;
+}

@@ -1,0 +1,438 @@
+#include "reader/core/leavembox.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "reader/config/options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_rewrite.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/copy_message.h"
+#include "reader/ops/folder_directory_screen.h"
+#include "reader/ops/ops_hooks.h"
+#include "reader/ops/out_utils.h"
+#include "reader/ops/save.h"
+#include "reader/ops/sort.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/line_input.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view control_a_separator = "\x01\x01\n";
+// The same as it stands on disk, for the binary stream of a rewrite.
+constexpr std::string_view control_a_separator_crlf = "\x01\x01\r\n";
+
+const char* plural(int n) { return n > 1 ? "s" : ""; }
+
+struct Counts {
+  int kept = 0, stored = 0, deleted = 0;
+};
+
+Counts count_dispositions() {
+  Counts c;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    switch (folder_state.message(i)->exit_disposition) {
+      case KEEP: ++c.kept; break;
+      case STORE: ++c.stored; break;
+      case DELETE: ++c.deleted; break;
+      default: break;
+    }
+  }
+  return c;
+}
+
+// Gives `disposition` to every undecided message for which `wanted` holds; returns how many.
+template <typename Pred>
+int decide(uint8_t disposition, Pred wanted) {
+  int n = 0;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    MessageHeader* m = folder_state.message(i);
+    if (m->exit_disposition == UNDECIDED && wanted(*m)) {
+      m->exit_disposition = disposition;
+      ++n;
+    }
+  }
+  return n;
+}
+
+template <typename Pred>
+int count_undecided(Pred wanted) {
+  int n = 0;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    const MessageHeader* m = folder_state.message(i);
+    if (m->exit_disposition == UNDECIDED && wanted(*m)) ++n;
+  }
+  return n;
+}
+
+// The answer to one leaving question: the default, or the user's when asking.
+int answer(bool asking, bool default_yes, const char* template_name, const std::string& question) {
+  if (!asking) return default_yes ? 'y' : 'n';
+  return ops_ask_yes_no(template_name, question);
+}
+
+bool abandons(int key) { return key == 'q' || key == 'Q' || key == 27; }
+
+std::string summary(const Counts& c) {
+  char text[160] = {0};
+  if (c.kept > 0) {
+    if (c.stored > 0 && c.deleted > 0) {
+      std::snprintf(text, sizeof text, "[Keeping %d message%s, storing %d, and deleting %d.]",
+                    c.kept, plural(c.kept), c.stored, c.deleted);
+    } else if (c.stored > 0) {
+      std::snprintf(text, sizeof text, "[Keeping %d message%s and storing %d.]", c.kept,
+                    plural(c.kept), c.stored);
+    } else if (c.deleted > 0) {
+      std::snprintf(text, sizeof text, "[Keeping %d message%s and deleting %d.]", c.kept,
+                    plural(c.kept), c.deleted);
+    } else {
+      std::snprintf(text, sizeof text, "[Keeping %s.]", c.kept > 1 ? "all messages" : "message");
+    }
+  } else if (c.stored > 0) {
+    if (c.deleted > 0) {
+      std::snprintf(text, sizeof text, "[Storing %d message%s and deleting %d.]", c.stored,
+                    plural(c.stored), c.deleted);
+    } else {
+      std::snprintf(text, sizeof text, "[Storing %s.]", c.stored > 1 ? "all messages" : "message");
+    }
+  } else if (c.deleted > 0) {
+    std::snprintf(text, sizeof text, "[Deleting all messages.]");
+  }
+  return text;
+}
+
+std::string emergency_folder_name() {
+  return expand_env_path(reader_paths.home_dir) + "/emergncy.mbx";
+}
+
+// Appending the stored messages to the received folder. Until the folder is replaced, a
+// failure cuts the received folder back, so that no message ends up in both places.
+class ReceivedAppend {
+ public:
+  explicit ReceivedAppend(std::string name) : name_(std::move(name)) {}
+
+  bool open() {
+    platform::FileStat st;
+    original_size_ = platform::stat_file(name_, st) ? int64_t(st.size) : 0;
+    created_ = original_size_ == 0 && !platform::file_exists(name_);
+    if (auto in = platform::DosFile::open(name_, "rb")) {
+      char first[10];
+      size_t got = in->read(first, sizeof first);
+      form_ = folder_form_of(std::string_view(first, got));
+    }
+    out_ = platform::DosFile::open(name_, "a");
+    return out_ != nullptr;
+  }
+
+  // False when a write failed.
+  bool store(const MessageHeader& m, std::time_t now) {
+    bool ok = out_->puts(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
+                                                             : mailer_daemon_separator(now));
+    ok = ok && copy_message_record(m, *folder_state.mail_file, "", *out_, false, false, true) !=
+                   CopyResult::write_failed;
+    if (ok && form_ == FolderForm::two_control_a) ok = out_->puts(control_a_separator);
+    return ok;
+  }
+
+  bool finish() {
+    bool ok = out_->sync();
+    return out_->close() && ok;
+  }
+
+  void undo() {
+    out_.reset();
+    platform::truncate_file(name_, uint64_t(original_size_));
+    if (created_) platform::remove_file(name_);
+  }
+
+ private:
+  std::string name_;
+  std::unique_ptr<platform::DosFile> out_;
+  FolderForm form_ = FolderForm::mailbox;
+  int64_t original_size_ = 0;
+  bool created_ = false;
+};
+
+[[noreturn]] void copy_failed() {
+  terminal_printf("\n\rWrite in copy_message failed\n\r");
+  write_failure_exit();
+}
+
+// The rescue when the folder cannot be replaced: the new contents go to the emergency
+// folder, after whatever an earlier rescue left there.
+void rescue(const std::string& temp_name) {
+  FolderState& f = folder_state;
+  set_error("Couldn't modify folder!");
+  f.folder_name = emergency_folder_name();
+  auto out = platform::DosFile::open(f.folder_name, "a");
+  if (!out || append_file(*out, temp_name) != 0 || !out->close()) {
+    set_error("Can't copy mailbox, system trouble!!!");
+    emergency_exit();
+  }
+  show_error("Saved mail in %s.", f.folder_name.c_str());
+}
+
+}  // namespace
+
+int leave_folder(bool resyncing, bool quitting, bool may_ask) {
+  FolderState& f = folder_state;
+  if (f.message_count <= 0) return 0;
+  bool asking = options.ask && !(quitting && !may_ask);
+  for (int i = 1; i <= f.message_count; ++i) f.message(i)->exit_disposition = UNDECIDED;
+
+  auto is_deleted = [](const MessageHeader& m) { return (m.status & DELETED) != 0; };
+  if (int n = count_undecided(is_deleted)) {
+    int key = answer(asking, options.alwaysdelete, "DELBOX",
+                     std::string("Delete message") + plural(n) + "? (y/n) ");
+    if (abandons(key)) return -1;
+    if (key == 'y') decide(DELETE, is_deleted);
+  }
+  auto any = [](const MessageHeader&) { return true; };
+  if (f.folder_type != INCOMING_MAILBOX || resyncing) decide(KEEP, any);
+  if (f.folder_type == INCOMING_MAILBOX && !resyncing) {
+    auto is_read = [](const MessageHeader& m) { return !(m.status & UNREAD); };
+    bool refused_move = false;
+    if (int n = count_undecided(is_read)) {
+      int key = answer(asking, options.alwaysstore, "RECBOX",
+                       std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
+      if (abandons(key)) return -1;
+      decide(key == 'y' ? STORE : KEEP, is_read);
+      refused_move = asking && key != 'y';
+    }
+    if (refused_move) {
+      decide(KEEP, any);
+    } else if (int n = count_undecided(any)) {
+      int key = answer(asking, options.alwayskeep, "KEEPBOX",
+                       std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
+      if (abandons(key)) return -1;
+      decide(key == 'n' ? STORE : KEEP, any);
+    }
+  }
+
+  Counts c = count_dispositions();
+  if (c.kept + c.stored + c.deleted != f.message_count) {
+    set_error("Something wrong in message counts! Folder unchanged.");
+    emergency_exit();
+  }
+  bool status_changed = false;
+  for (int i = 1; i <= f.message_count; ++i) {
+    MessageHeader* m = f.message(i);
+    if (!resyncing && (m->status & NEW)) {
+      m->status &= uint16_t(~NEW);
+      m->status_changed = 1;
+    }
+    if (m->status_changed) status_changed = true;
+  }
+  if (c.deleted == 0 && c.stored == 0 && !status_changed && !resyncing) {
+    set_error("Folder unchanged.");
+    return 0;
+  }
+  if ((c.kept > 0 || c.stored > 0) && options.sortby != SORT_MAILBOX) {
+    int saved = options.sortby;
+    options.sortby = SORT_MAILBOX;
+    sort_messages(f.message_count, false);
+    options.sortby = saved;
+  }
+  std::string said = summary(c);
+
+  // From here to the rename the folder is locked: a spooler append waits, and either comes
+  // before the size check (and is reported) or lands in the new folder.
+  FolderRewrite rewrite(f.folder_name);
+  if (!rewrite.lock_and_check(f.mailfile_size)) {
+    set_error("New mail has just arrived. Resynchronizing...");
+    return -1;
+  }
+  set_error(said);
+
+  if (c.kept > 0 && !rewrite.create_temp()) {
+    int err = errno;
+    // A folder in a directory that takes no new files (a system mail directory) is rewritten
+    // through the temp directory instead.
+    bool refused = err == EACCES || err == EPERM || err == EROFS;
+    if (!refused || !rewrite.create_temp_elsewhere(send_temp_file_name())) {
+      if (refused) {
+        show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
+                   rewrite.temp_name().c_str());
+        return 0;
+      }
+      char text[300];
+      std::snprintf(text, sizeof text, "Could not create temp file %s!", rewrite.temp_name().c_str());
+      put_centred(LINES - 1, text);
+      emergency_exit();
+    }
+  }
+
+  std::time_t now = std::time(nullptr);
+  std::unique_ptr<ReceivedAppend> received;
+  if (c.stored > 0) {
+    const std::string& name = options.receivedmail.expanded;
+    if (cannot_open(name, "a")) {
+      show_error("Permission to append to %s denied!  Leaving folder intact.\n", name.c_str());
+      return 0;
+    }
+    received = std::make_unique<ReceivedAppend>(name);
+    if (!received->open()) {
+      char text[300];
+      std::snprintf(text, sizeof text, "Could not append to folder %s!", name.c_str());
+      put_centred(LINES - 1, text);
+      emergency_exit();
+    }
+    for (int i = 1; i <= f.message_count; ++i) {
+      const MessageHeader& m = *f.message(i);
+      if (m.exit_disposition != STORE) continue;
+      if (!received->store(m, now)) {
+        received->undo();
+        copy_failed();
+      }
+    }
+    if (!received->finish()) {
+      received->undo();
+      copy_failed();
+    }
+  }
+
+  if (c.kept > 0) {
+    platform::DosFile& out = rewrite.out();
+    for (int i = 1; i <= f.message_count; ++i) {
+      const MessageHeader& m = *f.message(i);
+      if (m.exit_disposition != KEEP) continue;
+      bool ok = out.puts(control_a_separator_crlf) &&
+                copy_message_record(m, *f.mail_file, "", out, false, false, true, "\r\n") !=
+                    CopyResult::write_failed &&
+                out.puts(control_a_separator_crlf);
+      if (!ok) {
+        rewrite.abandon();
+        if (received) received->undo();
+        copy_failed();
+      }
+    }
+  }
+
+  f.mail_file.reset();
+  if (c.kept > 0) {
+    if (!rewrite.commit()) {
+      if (rewrite.temp_name().empty()) {
+        // The new contents never reached the disk whole: the folder is as it was.
+        if (received) received->undo();
+        copy_failed();
+      }
+      rescue(rewrite.temp_name());
+      rewrite.abandon();
+    }
+  } else if (f.folder_type != INCOMING_MAILBOX && !options.keepempty) {
+    platform::remove_file(f.folder_name);
+    f.mailfile_size = 0;
+    return 1;
+  } else {
+    if (f.folder_type != INCOMING_MAILBOX)
+      show_error("Keeping empty folder '%s'.", f.folder_name.c_str());
+    if (auto out = platform::DosFile::open(f.folder_name, "wb")) out->close();
+  }
+  platform::FileStat st;
+  f.mailfile_size = platform::stat_file(f.folder_name, st) ? int64_t(st.size) : 0;
+  return 1;
+}
+
+void quit(bool may_ask) {
+  if (leave_folder(false, true, may_ask) != -1) normal_exit();
+}
+
+int resynchronise() {
+  if (leave_folder(true, false, true) == -1) return 0;
+  FolderState& f = folder_state;
+  if (cannot_open(f.folder_name, "rb")) {
+    terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n", f.folder_name.c_str());
+    normal_exit();
+  }
+  std::string name = f.folder_name;
+  newmbox(name, false);
+  return 1;
+}
+
+namespace {
+
+std::string change_folder_help() {
+  std::string s = "\n\r\n\rEnter: <nothing> to not change to a new folder,";
+  s += "\n\r       '!' to change to your incoming mailbox (";
+  s += reader_paths.incoming_mailbox;
+  s += ")\n\r       '>' to change to your \"received\" folder (";
+  s += short_folder_name(options.receivedmail.expanded);
+  s += ")\n\r       '<' to change to your \"sent\" folder (";
+  s += short_folder_name(options.sentmail.expanded);
+  s += ")\n\r       or =foldername";
+  s += " (folder in your folder directory ";
+  s += options.maildir.expanded;
+  s += ").\n\r";
+  return s;
+}
+
+}  // namespace
+
+int change_folder() {
+  FolderState& f = folder_state;
+  move_cursor(LINES - 3, 30);
+  clear_to_eol();
+  std::string help = change_folder_help();
+  int redraw = 0;
+  if (options.userlevel == 0) {
+    show_folder_directory(4, help, true);
+    redraw = 1;
+  }
+  std::string name;
+  for (;;) {
+    put_line(LINES - 2, 0, "Change to which folder: ");
+    clear_to_eol();
+    std::string answer;
+    line_input(answer, LINES - 2, 24, false, false);
+    if (answer.empty()) return redraw;
+    if (answer == "?") {
+      show_folder_directory(4, help, true);
+      redraw = 1;
+      continue;
+    }
+    name = answer;
+    if (!expand_folder_name(name, true)) continue;
+    if (same_file_name(name, f.folder_name)) {
+      set_error("Already reading that folder!");
+      return redraw;
+    }
+    bool absent_incoming = name == reader_paths.incoming_mailbox && !platform::file_exists(name);
+    if (!absent_incoming && cannot_open(name, "rb")) {
+      show_error("Can't open folder '%s' for reading!", name.c_str());
+      continue;
+    }
+    break;
+  }
+  if (leave_folder(false, false, true) != -1) newmbox(name, false);
+  return 1;
+}
+
+int exit_without_changes() {
+  int changes = 0;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    const MessageHeader* m = folder_state.message(i);
+    if ((m->status & DELETED) || m->status_changed) ++changes;
+  }
+  if (changes > 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ", changes == 1 ? "" : "s");
+    prompt_line(text);
+    write_at_cursor("n%c", '\b');
+    if (read_key() != 'y') return -1;
+  }
+  normal_exit();
+}
+
+}  // namespace orv

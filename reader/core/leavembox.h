@@ -1,0 +1,20 @@
+#pragma once
+// Leaving the open folder: every message is kept, stored in the received folder or deleted
+// (asking about each group), stored messages are appended to the received folder and the
+// folder is rewritten with the kept ones. Also the commands built on it: quit ('q', 'Q'),
+// resynchronise ('$'), change folder ('c') and leave without changes ('x').
+//
+// Contract: leave_folder returns 1 done, 0 nothing done or refused (the reason is the error
+// text), -1 abandoned (the caller stays in the folder). resynchronise and change_folder
+// return 1 when the screen must be redrawn. exit_without_changes returns -1 when the user
+// stays; otherwise it does not return. quit returns only when leaving was abandoned.
+
+namespace orv {
+
+int leave_folder(bool resyncing, bool quitting, bool may_ask);
+void quit(bool may_ask);
+int resynchronise();
+int change_folder();
+int exit_without_changes();
+
+}  // namespace orv

@@ -1,0 +1,35 @@
+#pragma once
+// Writes one message of the open folder to a stream: every line with a prefix, the header
+// optionally left out, `Sender:` lines dropped for remote copies, and a fresh `Status:` line
+// in place of the old ones. Separator lines are never copied; callers write their own.
+//
+// Contract: copy_message returns nothing; a failed seek writes nothing and leaves
+// "ORV [seek] failed trying to read %d bytes into file." as the error text; a failed write
+// ends the program through write_failure_exit. copy_message_record reports both to its caller
+// instead (it shows and ends nothing).
+
+#include <string_view>
+
+#include "platform/fs/dos_file.h"
+#include "reader/core/message_header.h"
+
+namespace orv {
+
+// Set while a forward is being composed: the header is then always copied, less its
+// delivery lines.
+extern bool forward_in_progress;
+
+// The folder's current message.
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header,
+                  bool remote, bool update_status);
+
+enum class CopyResult { copied, seek_failed, write_failed };
+// Message `m` of the open folder, read from `folder`. Every line written ends with `line_end`
+// (a binary stream given "\r\n" writes what a text stream writes for "\n", without the
+// stream looking for line feeds).
+CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
+                               std::string_view prefix, platform::DosFile& dest,
+                               bool remove_header, bool remote, bool update_status,
+                               std::string_view line_end = "\n");
+
+}  // namespace orv

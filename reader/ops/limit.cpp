@@ -1,0 +1,140 @@
+#include "reader/ops/limit.h"
+
+#include <string>
+
+#include "reader/core/folder_state.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/pattern.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/line_input.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+namespace {
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view field_of(const MessageHeader& m, LimitField field) {
+  switch (field) {
+    case LimitField::subject: return m.subject();
+    case LimitField::from: return m.from();
+    case LimitField::to: return m.to();
+  }
+  return {};
+}
+
+// The first word of `answer` and the rest, both lower-cased, leading white space skipped.
+void split_answer(const std::string& answer, std::string& word_r, std::string& rest_r) {
+  std::string s = lowered(answer);
+  size_t start = s.find_first_not_of(" \t");
+  if (start == std::string::npos) {
+    word_r.clear();
+    rest_r.clear();
+    return;
+  }
+  size_t end = s.find_first_of(" \t", start);
+  word_r = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  size_t rest = end == std::string::npos ? std::string::npos : s.find_first_not_of(" \t", end);
+  rest_r = rest == std::string::npos ? std::string() : s.substr(rest);
+}
+
+int first_visible() {
+  for (int i = 1; i <= folder_state.message_count; ++i)
+    if (folder_state.message(i)->status & VISIBLE) return i;
+  return 0;
+}
+
+}  // namespace
+
+int select_messages(LimitField field, std::string_view pattern, bool adding) {
+  FolderState& f = folder_state;
+  int count = 0;
+  for (int i = 1; i <= f.message_count; ++i) {
+    MessageHeader* m = f.message(i);
+    bool inside = contains_ignoring_case(field_of(*m, field), pattern) &&
+                  (!adding || (m->status & VISIBLE));
+    if (inside) {
+      m->status |= VISIBLE;
+      ++count;
+    } else {
+      m->status &= uint16_t(~VISIBLE);
+    }
+  }
+  return count;
+}
+
+bool limit_messages() {
+  FolderState& f = folder_state;
+  int old = f.selected;
+  if (f.selected != 0) {
+    put_line_fmt(LINES - 2, 0, "Already have selection criteria - add more? (y/n) n%c", '\b');
+    int key = read_key();
+    if (key == 'y' || key == 'Y') {
+      write_at_cursor("Yes.");
+      put_line(LINES - 3, COLUMNS - 30, "Adding criteria...");
+    } else {
+      write_at_cursor("No.");
+      f.selected = 0;
+      put_line(LINES - 3, COLUMNS - 30, "Change criteria...");
+    }
+  }
+  bool removed = false;
+  for (;;) {
+    put_line(LINES - 2, 0, "Enter criteria or '?' for help: ");
+    clear_to_eol();
+    std::string answer;
+    line_input(answer, LINES - 2, 32, false, false);
+    clear_error();
+    if (answer.empty()) {
+      f.selected = old;
+      return false;
+    }
+    std::string word, rest;
+    split_answer(answer, word, rest);
+    if (word == "?") {
+      set_error(old != 0 ? "Enter: {\"subject\",\"to\",\"from\"} [pattern] OR \"all\""
+                         : "Enter: {\"subject\",\"to\",\"from\"} [pattern]");
+      continue;
+    }
+    if (word == "all") {
+      f.selected = 0;
+      removed = true;
+      break;
+    }
+    if (word == "subj" || word == "subject") {
+      f.selected = select_messages(LimitField::subject, rest, f.selected != 0);
+      break;
+    }
+    if (word == "from") {
+      f.selected = select_messages(LimitField::from, rest, f.selected != 0);
+      break;
+    }
+    if (word == "to") {
+      f.selected = select_messages(LimitField::to, rest, f.selected != 0);
+      break;
+    }
+    show_error("\"%s\" not a valid criterion.", word.c_str());
+  }
+  if (removed && old != 0) {
+    set_error("Returned to unlimited display.");
+  } else if (f.selected != 0) {
+    show_error("%d message%s selected.", f.selected, f.selected == 1 ? "" : "s");
+  } else {
+    set_error("No messages selected.");
+  }
+  if (old == 0 && f.selected == 0) return false;
+  if (f.selected != 0) {
+    MessageHeader* cur = f.message(f.current);
+    if (cur == nullptr || !(cur->status & VISIBLE)) f.current = first_visible();
+  }
+  return true;
+}
+
+}  // namespace orv

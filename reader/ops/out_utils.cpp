@@ -1,0 +1,89 @@
+#include "reader/ops/out_utils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/fs/dos_path.h"
+#include "reader/core/exitprog.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+namespace {
+
+void report_perror(std::string_view name) {
+  terminal_printf("Perror: %s: %s\n\r", std::string(name).c_str(), std::strerror(errno));
+}
+
+// Copies `in` to `out` line by line in pieces; false when a write failed.
+bool copy_pieces(platform::DosFile& in, platform::DosFile& out) {
+  std::string piece;
+  for (;;) {
+    piece.clear();
+    if (!in.gets(piece, copy_piece_size)) return true;
+    if (out.write(piece) != piece.size()) return false;
+  }
+}
+
+}  // namespace
+
+bool cannot_open(std::string_view path, std::string_view mode) {
+  auto f = platform::DosFile::open(path, mode);
+  if (!f) return true;
+  f->close();
+  return false;
+}
+
+int copy_file(std::string_view from, std::string_view to) {
+  auto in = platform::DosFile::open(from, "r");
+  if (!in) {
+    show_error("Could not open file %s.", std::string(from).c_str());
+    return 1;
+  }
+  auto out = platform::DosFile::open(to, "w");
+  if (!out) {
+    show_error("Could not open file %s.", std::string(to).c_str());
+    return 1;
+  }
+  if (!copy_pieces(*in, *out)) {
+    terminal_printf("\n\rWrite failed to tempfile in copy\n\r");
+    report_perror(to);
+    out->close();
+    return 1;
+  }
+  if (!out->close()) {
+    terminal_printf("\n\rClose failed on tempfile in copy\n\r");
+    report_perror(to);
+    return 1;
+  }
+  return 0;
+}
+
+int append_file(platform::DosFile& dest, std::string_view path) {
+  auto in = platform::DosFile::open(path, "r");
+  if (!in) return 1;
+  if (!copy_pieces(*in, dest)) {
+    terminal_printf("\n\rWrite failed to tempfile in append\n\r");
+    report_perror(path);
+    write_failure_exit();
+  }
+  if (!dest.flush()) {
+    terminal_printf("\n\rClose failed on tempfile in append\n\r");
+    report_perror(path);
+    write_failure_exit();
+  }
+  return 0;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+bool same_file_name(std::string_view a, std::string_view b) {
+  return a == b || platform::native_path(a) == platform::native_path(b);
+}
+
+}  // namespace orv

@@ -1,0 +1,22 @@
+#pragma once
+// Tagging, deleting and undeleting by pattern (Ctrl-T, Ctrl-D, Ctrl-U) and the '/' search of
+// the sender and subject or, after a second '/', of the whole text. Matching is a
+// case-insensitive substring test; an empty pattern never matches.
+//
+// mark_by_pattern: true when the current message was among those changed. search_pattern:
+// true when a message was found (it is then current) or an empty whole-text pattern given.
+// search_text: true when found (or the folder could not be positioned, which is reported).
+
+#include <string_view>
+
+namespace orv {
+
+// action: TAGGED, DELETED, or 0 for undelete.
+bool mark_by_pattern(int action);
+bool search_pattern();
+bool search_text(std::string_view pattern);
+
+// Lower-cases both and tests whether `pattern` occurs in `text`.
+bool contains_ignoring_case(std::string_view text, std::string_view pattern);
+
+}  // namespace orv

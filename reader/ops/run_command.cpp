@@ -1,0 +1,73 @@
+#include "reader/ops/run_command.h"
+
+#include <cstring>
+
+#include "platform/process/task_list.h"
+#include "platform/process/win_exec.h"
+#include "platform/win/win.h"
+#include "reader/core/pmalloc.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+
+namespace orv {
+
+namespace {
+
+// Keeps the wait loop turning while the child runs, so that a loop with nothing else to do
+// still checks the task (on a platform whose waits also wake when a child ends this only
+// bounds the check interval).
+constexpr unsigned wait_timer_id = 0x7e01;
+constexpr unsigned wait_timer_ms = 250;
+
+void wait_for_task(int task) {
+  namespace win = platform::win;
+  win::SetTimer(0, wait_timer_id, wait_timer_ms);
+  win::MSG msg;
+  while (platform::IsTask(task)) {
+    if (!win::GetMessage(&msg)) break;
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
+  }
+  win::KillTimer(0, wait_timer_id);
+}
+
+}  // namespace
+
+int16_t run_command(std::string_view command_line) {
+  clear_screen();
+  char* block = static_cast<char*>(dosmalloc(command_line.size() + 1));
+  std::memcpy(block, command_line.data(), command_line.size());
+  block[command_line.size()] = '\0';
+  int handle = platform::WinExec(block, platform::kStartShowNormal);
+  dosfree(block);
+
+  int16_t status = 0;
+  if (handle >= 32) {
+    platform::TaskEntry entry;
+    int ended_status = 0;
+    if (platform::task_exit_status(handle, ended_status)) {
+      // Already gone: a short program can end before the task list is looked at.
+    } else if (!platform::TaskFirst(entry)) {
+      show_error("TaskFirst failed. Instance=%d", handle);
+    } else {
+      bool found = false;
+      do {
+        if (entry.instance == handle) {
+          found = true;
+          break;
+        }
+      } while (platform::TaskNext(entry));
+      if (found) {
+        wait_for_task(entry.task);
+      } else if (!platform::task_exit_status(handle, ended_status)) {
+        show_error("Could not find task for instance %d", handle);
+      }
+    }
+  } else {
+    status = int16_t(handle);
+  }
+  if (status != 0) show_error("The command returned exit status %d.\n", status);
+  return status;
+}
+
+}  // namespace orv

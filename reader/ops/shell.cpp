@@ -1,0 +1,55 @@
+#include "reader/ops/shell.h"
+
+#include <string>
+
+#include "reader/config/options.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/run_command.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/line_input.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+int16_t shell_escape() {
+  if (options.userlevel == 0) put_line(LINES - 3, COLUMNS - 40, "(Use the shell name for a shell.)");
+  put_line(LINES - 2, 0, "Shell command: ");
+  clear_to_eol();
+  for (int row = LINES - 1; row <= LINES; ++row) {
+    move_cursor(row, 0);
+    clear_to_eol();
+  }
+  std::string command;
+  line_input(command, LINES - 2, 15, false, false);
+  if (command.empty()) {
+    if (options.userlevel == 0) {
+      move_cursor(LINES - 3, COLUMNS - 40);
+    } else {
+      move_cursor(LINES - 2, 0);
+    }
+    clear_to_eol();
+    return 0;
+  }
+  move_cursor(LINES, 0);
+  clear_to_eol();
+  bool was_raw = screen_state.raw != 0;
+  set_raw(false);
+  // The typed text is run as it is: a command interpreter is had by typing its name.
+  int16_t status = run_command(command);
+  move_cursor(LINES, 0);
+  terminal_printf("\n\nPress any key to return to ORV: ");
+  set_raw(true);
+  read_key();
+  if (!was_raw) set_raw(false);
+  if (status != 0) show_error("Return code was %d.", status);
+  return 1;
+}
+
+int16_t pipe_messages() {
+  set_error("do_pipe: Not available in MSDOS");
+  return -1;
+}
+
+}  // namespace orv

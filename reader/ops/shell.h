@@ -1,0 +1,13 @@
+#pragma once
+// '!' (the shell escape: a typed command line run as it is) and '|' (the pipe, not offered).
+//
+// shell_escape: 1 a command was run (redraw), 0 nothing was entered. pipe_messages: -1.
+
+#include <cstdint>
+
+namespace orv {
+
+int16_t shell_escape();
+int16_t pipe_messages();
+
+}  // namespace orv

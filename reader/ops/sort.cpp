@@ -1,0 +1,169 @@
+#include "reader/ops/sort.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "reader/config/options.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/address_tail.h"
+#include "reader/screen/messages.h"
+
+namespace orv {
+
+namespace {
+
+struct SortNames {
+  int code;
+  const char* padded;
+  const char* short_name;
+  const char* long_name;
+};
+
+constexpr std::array<SortNames, 14> sort_names = {{
+    {1, "Date Mail Sent          ", "Sent", "Date Mail Sent"},
+    {2, "Date Mail Rec'vd        ", "Received", "Date Mail Rec'vd"},
+    {3, "Message Sender          ", "From", "Message Sender"},
+    {4, "Lines in Message        ", "Lines", "Lines in Message"},
+    {5, "Message Subject         ", "Subject", "Message Subject"},
+    {6, "Message Status          ", "Status", "Message Status"},
+    {7, "Mailbox Order           ", "Mailbox", "Mailbox Order"},
+    {-1, "Reverse Date Mail Sent  ", "Reverse-Sent", "Reverse Date Mail Sent"},
+    {-2, "Reverse Date Mail Rec'vd", "Reverse-Received", "Reverse Date Mail Rec'vd"},
+    {-3, "Reverse Message Sender  ", "Reverse-From", "Reverse Message Sender"},
+    {-4, "Reverse Lines in Message", "Reverse-Lines", "Reverse Lines in Message"},
+    {-5, "Reverse Message Subject ", "Reverse-Subject", "Reverse Message Subject"},
+    {-6, "Reverse Message Status  ", "Reverse-Status", "Reverse Message Status"},
+    {-7, "Reverse Mailbox Order   ", "Reverse-Mailbox", "Reverse Mailbox Order"},
+}};
+
+int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string sender_key(const MessageHeader& m) {
+  std::string out;
+  address_tail(m.from(), out, m.to());
+  return out;
+}
+std::string subject_key(const MessageHeader& m) {
+  return std::string(skip_reply_prefixes(lower(m.subject())));
+}
+
+int compare_received(const MessageHeader& a, const MessageHeader& b) {
+  if (int d = a.received_year - b.received_year) return d;
+  if (int d = a.received_month - b.received_month) return d;
+  if (int d = a.received_day - b.received_day) return d;
+  if (int d = a.received_hour - b.received_hour) return d;
+  return a.received_minute - b.received_minute;
+}
+
+int compare_bytes(const std::string& a, const std::string& b) { return sign(a.compare(b)); }
+
+// The comparison for the absolute sort code; `key_a` and `key_b` hold the sender or subject
+// keys when the code needs them.
+int compare_by(int code, const MessageHeader& a, const MessageHeader& b, const std::string* key_a,
+               const std::string* key_b) {
+  switch (code) {
+    case SORT_SENT: return sign(a.time_sent - b.time_sent);
+    case SORT_RECEIVED: return sign(compare_received(a, b));
+    case SORT_FROM: return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(sender_key(a), sender_key(b));
+    case SORT_LINES: return sign(int64_t(a.lines) - b.lines);
+    case SORT_SUBJECT: return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(subject_key(a), subject_key(b));
+    case SORT_STATUS: return sign(int(a.status) - int(b.status));
+    case SORT_MAILBOX: return sign(int64_t(a.index_number) - b.index_number);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string_view skip_reply_prefixes(std::string_view subject) {
+  auto skip_blanks = [](std::string_view s, size_t i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return i;
+  };
+  size_t i = skip_blanks(subject, 0);
+  if (subject.substr(i, 2) != "re") return subject;
+  while (subject.substr(i, 2) == "re") {
+    size_t colon = subject.find(':', i + 2);
+    if (colon == std::string_view::npos) return subject;
+    i = skip_blanks(subject, colon + 1);
+  }
+  return subject.substr(i);
+}
+
+int16_t compare_messages(const MessageHeader& a, const MessageHeader& b) {
+  int code = options.sortby;
+  int r = compare_by(code < 0 ? -code : code, a, b, nullptr, nullptr);
+  return int16_t(code < 0 ? -r : r);
+}
+
+void sort_messages(int count, bool announce) {
+  FolderState& f = folder_state;
+  count = std::min(count, f.message_count);
+  int remembered = 0;
+  if (count > 0 && f.current > 0 && f.message(f.current))
+    remembered = f.message(f.current)->index_number;
+  if (announce && count > 30) show_error("Sorting messages by %s...", sort_name(1).c_str());
+  if (count > 1) {
+    int code = options.sortby;
+    int abs_code = code < 0 ? -code : code;
+    bool keyed = abs_code == SORT_FROM || abs_code == SORT_SUBJECT;
+    // Sender and subject keys are worked out once per message, not once per comparison.
+    struct Entry {
+      std::unique_ptr<MessageHeader> record;
+      std::string key;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      entries[size_t(i)].record = std::move(f.headers[size_t(i)]);
+      if (keyed) {
+        const MessageHeader& m = *entries[size_t(i)].record;
+        entries[size_t(i)].key = abs_code == SORT_FROM ? sender_key(m) : subject_key(m);
+      }
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+      int r = compare_by(abs_code, *a.record, *b.record, keyed ? &a.key : nullptr,
+                         keyed ? &b.key : nullptr);
+      return (code < 0 ? -r : r) < 0;
+    });
+    for (int i = 0; i < count; ++i) f.headers[size_t(i)] = std::move(entries[size_t(i)].record);
+  }
+  if (remembered != 0) {
+    for (int i = 1; i <= count; ++i) {
+      if (f.message(i)->index_number == remembered) {
+        f.current = i;
+        break;
+      }
+    }
+  }
+  clear_error();
+}
+
+std::string sort_name(int form) {
+  for (const auto& n : sort_names) {
+    if (n.code == options.sortby)
+      return form == 0 ? n.padded : form == 10 ? n.short_name : n.long_name;
+  }
+  return "*UNKNOWN-SORT-PARAMETER*";
+}
+
+int sort_code_of(std::string_view short_name) {
+  std::string wanted = lower(short_name);
+  for (const auto& n : sort_names)
+    if (lower(n.short_name) == wanted) return n.code;
+  return 0;
+}
+
+void apply_sort_order(int code) {
+  options.sortby = code;
+  sort_messages(folder_state.message_count, true);
+}
+
+}  // namespace orv

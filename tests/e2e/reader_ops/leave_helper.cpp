@@ -1,0 +1,49 @@
+// A reader reduced to leaving one folder, for the fault tests: it opens the folder, marks
+// messages as the mode says, and leaves it as the quit commands do.
+//
+//   leave_helper HOME FOLDER delete-first     ordinary folder, message 1 deleted, 'Q'
+//   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
+//
+// Prints "result=N" and the error text; the exit code is the reader's.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "reader/config/options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/leavembox.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/sort.h"
+#include "reader/screen/messages.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: leave_helper HOME FOLDER delete-first|quit-incoming\n");
+    return 2;
+  }
+  using namespace orv;
+  std::string home = argv[1], folder = argv[2], mode = argv[3];
+  reader_paths.user_name = "joe";
+  reader_paths.home_dir = home;
+  reader_paths.mail_home = home + "/nowhere";
+  reader_paths.incoming_mailbox = mode == "quit-incoming" ? folder : home + "/incoming";
+  options.tmpdir.expanded = home + "/tmp/";
+  options.receivedmail.expanded = home + "/received";
+  options.alwaysdelete = 1;
+  options.sortby = -SORT_SENT;
+  folder_read_hooks.sort_messages = &sort_messages;
+  newmbox(folder, false);
+  std::fprintf(stdout, "read=%d\n", folder_state.message_count);
+  std::fflush(stdout);
+  if (mode == "delete-first" && folder_state.message_count > 0) {
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      if (folder_state.message(i)->index_number == 1) folder_state.message(i)->status |= DELETED;
+  }
+  int result = leave_folder(false, true, false);
+  std::fprintf(stdout, "result=%d\nerror=%s\n", result, error_text.c_str());
+  std::fflush(stdout);
+  return result == -1 ? 3 : 0;
+}

@@ -1,0 +1,371 @@
+// Leaving a folder under faults: the folder must always be whole, the old one or the new one.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A folder of `count` messages of varied length, one subject each.
+std::string make_folder(int count, int seed) {
+  std::mt19937 rng(static_cast<unsigned>(seed));
+  std::string out;
+  for (int i = 1; i <= count; ++i) {
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "From user%d@example.com Mon Jan  4 10:%02d:00 1993\nFrom: user%d@example.com\n"
+                  "Subject: message %d\nStatus: RO\n\n",
+                  i, i % 60, i % 97, i);
+    out += head;
+    int lines = 1 + int(rng() % 12);
+    for (int l = 0; l < lines; ++l) out += "body line " + std::to_string(l) + " of message " + std::to_string(i) + "\n";
+  }
+  return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& out_file = "/dev/null") {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_helper(const std::string& home, const std::string& folder, const char* mode,
+               const std::string& out_file = "/dev/null") {
+  return wait_for(spawn({LEAVE_HELPER, home, folder, mode}, out_file));
+}
+
+// Waits until the helper says it has read the folder; returns that moment.
+Clock::time_point wait_until_read(const std::string& out_file) {
+  auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < give_up) {
+    if (orv_test::read_file(out_file).find("read=") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return Clock::now();
+}
+
+void remove_leftover_temp_files(const std::string& dir) {
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".snd") != std::string::npos) fs::remove(e.path());
+}
+
+TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = scratch.file("folder");
+  const std::string old_bytes = make_folder(8000, 1);
+
+  // The new contents, from one undisturbed run, and how long its leaving part takes.
+  std::string out = scratch.file("helper.txt");
+  orv_test::write_file(folder, old_bytes);
+  pid_t first = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+  auto read_at = wait_until_read(out);
+  ASSERT_EQ(wait_for(first), 0);
+  auto leaving = Clock::now() - read_at;
+  const std::string new_bytes = orv_test::read_file(folder);
+  ASSERT_NE(new_bytes, old_bytes);
+  ASSERT_EQ(new_bytes.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+
+  // Each kill lands somewhere in the leaving part: the questions, the copy into the temporary
+  // file, the flush, the rename, or just after.
+  std::mt19937 rng(42);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(leaving).count() * 12 / 10;
+  int saw_old = 0, saw_new = 0;
+  for (int round = 0; round < 100; ++round) {
+    orv_test::write_file(folder, old_bytes);
+    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+    ASSERT_GT(pid, 0);
+    wait_until_read(out);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    std::string now = orv_test::read_file(folder);
+    if (now == old_bytes) {
+      ++saw_old;
+    } else {
+      ASSERT_EQ(now.size(), new_bytes.size()) << "round " << round << ": a folder neither old nor new";
+      ASSERT_TRUE(now == new_bytes) << "round " << round;
+      ++saw_new;
+    }
+    remove_leftover_temp_files(scratch.path());
+  }
+  std::printf("100 kills: %d left the old folder, %d the new one (leaving takes %lld ms)\n",
+              saw_old, saw_new, static_cast<long long>(span / 1200));
+  EXPECT_EQ(saw_old + saw_new, 100);
+}
+
+// A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
+// bind mounts that make a folder impossible to replace.
+class PrivateMounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mount_point = scratch.file("small");
+    fs::create_directories(mount_point);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0) {
+      std::string why = std::strerror(errno);
+      if (orv_test::running_in_ci()) FAIL() << "cannot mount a tmpfs in CI: " << why;
+      GTEST_SKIP() << "cannot mount a small tmpfs here (" << why << "); needs root";
+    }
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) umount(mount_point.c_str());
+  }
+  orv_test::ScratchDir scratch;
+  std::string mount_point;
+  bool mounted = false;
+};
+
+TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = mount_point + "/folder";
+  std::string bytes = make_folder(2100, 2);  // about 600 KB; the rewrite with CR LF needs more
+  ASSERT_GT(bytes.size(), 520u * 1024);
+  ASSERT_LT(bytes.size(), 700u * 1024);
+  orv_test::write_file(folder, bytes);
+  std::string out = scratch.file("out.txt");
+  EXPECT_EQ(run_helper(scratch.path(), folder, "delete-first", out), 1);
+  std::string said = orv_test::read_file(out);
+  EXPECT_NE(said.find("Write in copy_message failed"), std::string::npos) << said;
+  EXPECT_NE(said.find("Write to temp file failed, exiting leaving mailbox intact!"), std::string::npos) << said;
+  EXPECT_EQ(orv_test::read_file(folder), bytes);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(mount_point)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"folder"});  // the partial new folder is gone
+}
+
+TEST_F(PrivateMounts, AFullDiskFoundOnlyAtTheFlushLeavesTheFolderIntact) {
+  // A rewrite small enough to sit in the stream's buffer meets the full disk only when it is
+  // flushed: no half-written file may then be taken for the new folder.
+  std::string tiny = scratch.file("tiny");
+  fs::create_directories(tiny);
+  ASSERT_EQ(mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=32k"), 0) << std::strerror(errno);
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = tiny + "/folder";
+  std::string bytes = make_folder(70, 6);
+  ASSERT_GT(bytes.size(), 17u * 1024);
+  ASSERT_LT(bytes.size(), 24u * 1024);
+  orv_test::write_file(folder, bytes);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  std::string after = orv_test::read_file(folder);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(tiny)) left.push_back(e.path().filename());
+  umount(tiny.c_str());
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(orv_test::read_file(out).find("Write to temp file failed, exiting leaving mailbox intact!"),
+            std::string::npos) << orv_test::read_file(out);
+  EXPECT_EQ(orv_test::read_file(scratch.file("emergncy.mbx")), "");  // no rescue of a torso
+  EXPECT_EQ(after, bytes);
+  EXPECT_EQ(left, std::vector<std::string>{"folder"});
+}
+
+TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
+  // A folder that is a mount point cannot be renamed over (EBUSY): the rewrite must fall back.
+  fs::create_directories(scratch.file("tmp"));
+  std::string folder = scratch.file("pinned");
+  std::string bytes = make_folder(50, 4);
+  orv_test::write_file(folder, bytes);
+  ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  umount(folder.c_str());
+  EXPECT_EQ(code, 0);
+  std::string emergency = scratch.file("emergncy.mbx");
+  // The name is shown in its DOS form.
+  std::regex saved("error=Saved mail in .*[/\\\\]emergncy\\.mbx\\.\n");
+  EXPECT_TRUE(std::regex_search(orv_test::read_file(out), saved)) << orv_test::read_file(out);
+  EXPECT_EQ(orv_test::read_file(folder), bytes);
+  std::string rescued = orv_test::read_file(emergency);
+  EXPECT_EQ(rescued.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(rescued.find("Subject: message 1\r\n"), std::string::npos);
+  EXPECT_NE(rescued.find("Subject: message 50\r\n"), std::string::npos);
+  for (auto& e : fs::directory_iterator(scratch.path()))
+    EXPECT_EQ(e.path().filename().string().find(".snd"), std::string::npos) << e.path();
+}
+
+TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) {
+  // A read-only directory with the folder itself writable, as a system mail directory is to
+  // its users: the new contents are made in the temp directory and copied over the folder.
+  fs::create_directories(scratch.file("tmp"));
+  std::string mail_dir = scratch.file("spool");
+  fs::create_directories(mail_dir);
+  std::string folder = mail_dir + "/joe";
+  std::string backing = scratch.file("joe-backing");
+  std::string bytes = make_folder(60, 5);
+  orv_test::write_file(folder, "");
+  orv_test::write_file(backing, bytes);
+  ASSERT_EQ(mount(mail_dir.c_str(), mail_dir.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(mount(nullptr, mail_dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  ASSERT_EQ(mount(backing.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0);
+  std::string out = scratch.file("out.txt");
+  int code = run_helper(scratch.path(), folder, "delete-first", out);
+  std::string after = orv_test::read_file(folder);
+  umount(folder.c_str());
+  umount(mail_dir.c_str());
+  EXPECT_EQ(code, 0) << orv_test::read_file(out);
+  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
+  EXPECT_EQ(after.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+  EXPECT_NE(after.find("Subject: message 60\r\n"), std::string::npos);
+  EXPECT_EQ(orv_test::read_file(backing), after);
+  EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));  // the temporary copy is removed again
+}
+
+#ifdef POP3_PROGRAM
+// The smallest POP3 server that the retriever can fetch from: every connection gets the
+// messages queued for it.
+class TinyPop3Server {
+ public:
+  TinyPop3Server() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~TinyPop3Server() { close(fd_); }
+  int port() const { return port_; }
+
+  // Serves one connection with `messages` (bounded by a read timeout on the socket).
+  void serve_one(const std::vector<std::string>& messages) {
+    int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return;
+    timeval tv{10, 0};
+    setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    auto say = [&](const std::string& s) { (void)!write(c, s.data(), s.size()); };
+    say("+OK tiny\r\n");
+    std::string buf;
+    char chunk[512];
+    for (;;) {
+      size_t nl;
+      while ((nl = buf.find('\n')) == std::string::npos) {
+        ssize_t got = read(c, chunk, sizeof chunk);
+        if (got <= 0) {
+          close(c);
+          return;
+        }
+        buf.append(chunk, size_t(got));
+      }
+      std::string line = buf.substr(0, nl);
+      buf.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("STAT", 0) == 0) {
+        say("+OK " + std::to_string(messages.size()) + " 100\r\n");
+      } else if (line.rfind("RETR ", 0) == 0) {
+        size_t n = std::stoul(line.substr(5));
+        say("+OK\r\n" + messages.at(n - 1) + ".\r\n");
+      } else if (line.rfind("QUIT", 0) == 0) {
+        say("+OK bye\r\n");
+        close(c);
+        return;
+      } else {
+        say("+OK\r\n");
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(AppendWhileQuitting, NothingTheRetrieverFetchesIsLost) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string inbox = scratch.file("incoming");
+  orv_test::write_file(inbox, make_folder(300, 3));
+  TinyPop3Server server;
+  std::mt19937 rng(7);
+  std::map<std::string, int> fetched;
+  int refused = 0, rewritten = 0;
+  const int rounds = 40, per_round = 25;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::string> messages;
+    for (int k = 0; k < per_round; ++k) {
+      std::string id = "fetched-" + std::to_string(round) + "-" + std::to_string(k);
+      messages.push_back("From: pop@example.com\r\nSubject: " + id + "\r\n\r\nbody of " + id + "\r\n");
+      fetched[id] = 0;
+    }
+    std::thread serving([&] { server.serve_one(messages); });
+    pid_t pop = spawn({POP3_PROGRAM, "-u", "joe", "-p", "secret", inbox,
+                       "127.0.0.1:" + std::to_string(server.port())});
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    std::string out = scratch.file("helper.txt");
+    int code = run_helper(scratch.path(), inbox, "quit-incoming", out);
+    EXPECT_EQ(wait_for(pop), 0) << "round " << round;
+    serving.join();
+    if (code == 3) {
+      ++refused;  // new mail arrived after reading: nothing written, as it must be
+    } else {
+      EXPECT_EQ(code, 0) << orv_test::read_file(out);
+      ++rewritten;
+    }
+  }
+  std::string bytes = orv_test::read_file(inbox);
+  std::regex subject("Subject: (fetched-\\d+-\\d+)\r?\n");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), subject); it != std::sregex_iterator(); ++it)
+    ++fetched[(*it)[1]];
+  int lost = 0, doubled = 0;
+  for (const auto& [id, n] : fetched) {
+    lost += n == 0;
+    doubled += n > 1;
+  }
+  std::printf("%d rounds: %d rewrites, %d refused as new mail; %zu fetched, %d lost, %d twice\n",
+              rounds, rewritten, refused, fetched.size(), lost, doubled);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_GT(rewritten, 0);
+  // The 300 messages that were there first are all still there too.
+  std::regex first("Subject: message \\d+\r?\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), first), std::sregex_iterator()), 300);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""tarvplay started as the reader starts it, unattended in the headless backend with a script:
+the file dialog when no file is named, the silent end when the file cannot be opened, and a
+message that cannot be walked ending through the "Error Exit" box, never a crash.
+
+Usage: tarvplay_headless_test.py PATH-TO-TARVPLAY [unittest arguments]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TARVPLAY = ""
+
+
+class TarvplayHeadlessTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="orv-tarvplay-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        os.mkdir(os.path.join(self.dir, "tmp"))
+        with open(os.path.join(self.dir, "mailcap"), "w") as f:
+            f.write("text/plain; cat %s\n")
+
+    def run_tarvplay(self, args, script=None):
+        env = dict(os.environ, ORV_DISPLAY="headless", MAILCAPS=os.path.join(self.dir, "mailcap"),
+                   TEMP=os.path.join(self.dir, "tmp"))
+        env.pop("ORV_SCRIPT", None)
+        if script is not None:
+            path = os.path.join(self.dir, "run.orvscript")
+            with open(path, "w") as f:
+                f.write(script)
+            env["ORV_SCRIPT"] = path
+        return subprocess.run([TARVPLAY] + args, cwd=self.dir, env=env, timeout=60,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True)
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+
+    def test_a_file_that_cannot_be_opened_ends_silently(self):
+        result = self.run_tarvplay(["missing.eml"])
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, "", ""))
+
+    def test_without_a_file_name_the_file_dialog_asks(self):
+        self.write("msg.eml", "Subject: x\n\nhello\n")
+        result = self.run_tarvplay([], script="\n".join([
+            "wait dialog FILEOPEN 5",
+            'expect caption "File to process"',
+            'set 100 "msg.eml"',
+            "click 1",
+            "wait dialog MMDISPLAYBOX 5",
+            'expect line 404 0 "1.1 M text/plain"',
+            "click 100", ""]))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cancelled = self.run_tarvplay([], script="wait dialog FILEOPEN 5\nclick 2\n")
+        self.assertEqual(cancelled.returncode, 1, cancelled.stderr)
+
+    def test_a_message_that_cannot_be_walked_ends_through_error_exit(self):
+        cases = {
+            "no end of headers": "Subject: x\nFrom: y\n",
+            "multipart never closed": "Content-Type: multipart/mixed; boundary=b\n\n--b\n\npart\n",
+        }
+        for name, message in cases.items():
+            with self.subTest(name):
+                self.write("broken.eml", message)
+                result = self.run_tarvplay(["broken.eml"], script="\n".join([
+                    "wait dialog MESSAGEBOX 5",
+                    'expect caption "Error Exit"',
+                    'expect text 100 "Could not find end of mail headers"',
+                    "click 1", ""]))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertNotIn("script", result.stderr)
+                self.assertEqual(os.listdir(os.path.join(self.dir, "tmp")), [])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: tarvplay_headless_test.py PATH-TO-TARVPLAY")
+    TARVPLAY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,125 @@
+#pragma once
+// A scratch home for the message-operation tests: a folder directory, a temp directory, keys
+// typed from a script into a recording terminal, the leaving questions answered from a list,
+// and the program's end turned into an exception the test can catch.
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reader/core/exitprog.h"
+#include "reader/core/newmbox.h"
+#include "reader/ops/ops_hooks.h"
+#include "reader/ops/sort.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/terminal_port.h"
+#include "tests/reader/core/folder_fixture.h"
+
+namespace orv {
+
+// Thrown by the end-of-program hook, so that a test sees which exit was taken.
+struct ProgramEnded {
+  int code;
+};
+
+class ScriptedTerminal : public TerminalPort {
+ public:
+  void put_char(char c) override { output += c; }
+  void request_repaint() override {}
+  int read_key() override {
+    if (before_key) before_key();
+    if (keys.empty()) return -1;
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  bool key_waiting() override { return !keys.empty(); }
+  bool set_echo(bool) override { return false; }
+
+  void type(std::string_view text) {
+    for (char c : text) keys.push_back(static_cast<unsigned char>(c));
+  }
+
+  std::deque<int> keys;
+  std::string output;
+  std::function<void()> before_key;  // runs before every key is taken
+};
+
+class OpsFixture : public FolderFixture {
+ protected:
+  void SetUp() override {
+    FolderFixture::SetUp();
+    options.maildir.expanded = dir.path() + "/folders";
+    std::filesystem::create_directories(options.maildir.expanded);
+    options.receivedmail.expanded = dir.path() + "/folders/received";
+    options.sentmail.expanded = dir.path() + "/folders/sent";
+    options.userlevel = 1;  // no folder listing before the prompt unless a test asks for it
+    options.sortby = SORT_MAILBOX;
+    folder_read_hooks.sort_messages = &sort_messages;
+    previous_port_ = set_terminal_port(&terminal);
+    set_end_program_hook([](int code) { throw ProgramEnded{code}; });
+    ops_hooks = OpsHooks{};
+    ops_hooks.ask_yes_no = [](std::string_view template_name, std::string_view question) {
+      asked().push_back(std::string(template_name) + ": " + std::string(question));
+      if (answers().empty()) return int('n');
+      int a = answers().front();
+      answers().erase(answers().begin());
+      return a;
+    };
+    asked().clear();
+    answers().clear();
+    clear_error();
+  }
+  void TearDown() override {
+    set_terminal_port(previous_port_);
+    set_end_program_hook(nullptr);
+    folder_read_hooks = FolderReadHooks{};
+    ops_hooks = OpsHooks{};
+    FolderFixture::TearDown();
+  }
+
+  static std::vector<std::string>& asked() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static std::vector<int>& answers() {
+    static std::vector<int> v;
+    return v;
+  }
+
+  // Writes `bytes` as a folder and opens it.
+  std::string open_folder(const std::string& name, const std::string& bytes) {
+    std::string path = write_folder(name, bytes);
+    newmbox(path, false);
+    return path;
+  }
+
+  ScriptedTerminal terminal;
+
+ private:
+  TerminalPort* previous_port_ = nullptr;
+};
+
+// A folder of plain messages "From a@b ..." with the given subjects, one body line each.
+inline std::string simple_folder(const std::vector<std::string>& subjects,
+                                 const std::string& extra_header = "") {
+  std::string out;
+  int day = 1;
+  for (const auto& s : subjects) {
+    char from_line[80];
+    std::snprintf(from_line, sizeof from_line, "From sender%d@example.com Mon Jan %2d 10:00:00 1993\n",
+                  day, (day - 1) % 28 + 1);
+    out += from_line;
+    out += "From: Sender " + std::to_string(day) + " <sender" + std::to_string(day) +
+           "@example.com>\n";
+    out += "Subject: " + s + "\n" + extra_header + "\n";
+    out += "Body of " + s + "\n";
+    ++day;
+  }
+  return out;
+}
+
+}  // namespace orv

@@ -1,0 +1,203 @@
+#include "reader/ops/pattern.h"
+
+#include <gtest/gtest.h>
+
+#include "reader/ops/limit.h"
+#include "tests/reader/ops/ops_fixture.h"
+
+namespace orv {
+namespace {
+
+// Senders: 1 "Ann Smith", 2 "Bob Jones", 3 "John SMITH", 4 "Carol Smithers", 5 "Dan Brown".
+std::string people_folder() {
+  struct P {
+    const char* from;
+    const char* to;
+    const char* subject;
+    const char* body;
+  } people[] = {
+      {"Ann Smith <ann@x>", "joe@y", "Lunch on Friday", "see you"},
+      {"Bob Jones <bob@x>", "team@y", "Budget", "the smith report is late"},
+      {"John SMITH <john@x>", "joe@y", "Re: lunch", "fine"},
+      {"Carol Smithers <carol@x>", "boss@y", "Holiday", "away"},
+      {"Dan Brown <dan@x>", "joe@y", "Lunch again", "Zanzibar trip"},
+  };
+  std::string out;
+  for (const auto& p : people) {
+    out += "From someone Mon Jan  4 10:00:00 1993\n";
+    out += std::string("From: ") + p.from + "\nTo: " + p.to + "\nSubject: " + p.subject + "\n\n";
+    out += std::string(p.body) + "\n";
+  }
+  return out;
+}
+
+class Patterns : public OpsFixture {
+ protected:
+  void SetUp() override {
+    OpsFixture::SetUp();
+    open_folder("folder", people_folder());
+    ASSERT_EQ(folder_state.message_count, 5);
+    folder_state.current = 1;
+  }
+  std::string flagged(uint16_t flag) {
+    std::string out;
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      if (folder_state.message(i)->status & flag) out += char('0' + i);
+    return out;
+  }
+};
+
+TEST_F(Patterns, DeleteTagAndUndeleteBySenderOrSubject) {
+  terminal.type("smith\n");
+  EXPECT_TRUE(mark_by_pattern(DELETED));  // the current message is among them
+  EXPECT_EQ(flagged(DELETED), "134");
+  EXPECT_EQ(error_text, "Marked for deletion 3 messsages.");
+
+  terminal.type("carol\n");
+  EXPECT_FALSE(mark_by_pattern(0));
+  EXPECT_EQ(flagged(DELETED), "13");
+  EXPECT_EQ(error_text, "Undeleted 1 messsage.");
+
+  terminal.type("nobody\n");
+  EXPECT_FALSE(mark_by_pattern(DELETED));
+  EXPECT_EQ(error_text, "No matches. No messages marked for deletion.");
+
+  terminal.type("\n");
+  EXPECT_FALSE(mark_by_pattern(DELETED));  // an empty pattern does nothing
+  EXPECT_EQ(flagged(DELETED), "13");
+}
+
+TEST_F(Patterns, TaggingAsksAboutTagsAlreadySet) {
+  folder_state.message(2)->status |= TAGGED;
+  folder_state.message(5)->status |= TAGGED;
+  terminal.type("ylunch\n");
+  mark_by_pattern(TAGGED);
+  EXPECT_NE(terminal.output.find("Some messages are already tagged."), std::string::npos);
+  EXPECT_NE(terminal.output.find("Remove tags? y\b"), std::string::npos);
+  EXPECT_EQ(flagged(TAGGED), "135");
+  EXPECT_EQ(error_text, "Tagged 3 messsages.");
+
+  terminal.output.clear();
+  folder_state.message(1)->status &= uint16_t(~TAGGED);
+  folder_state.message(5)->status &= uint16_t(~TAGGED);
+  terminal.type("nholiday\n");  // keep the tag of message 3
+  mark_by_pattern(TAGGED);
+  EXPECT_NE(terminal.output.find("A message is already tagged."), std::string::npos);
+  EXPECT_NE(terminal.output.find("Remove tag? y\b"), std::string::npos);
+  EXPECT_EQ(flagged(TAGGED), "34");
+}
+
+TEST_F(Patterns, MarkingStaysInsideTheLimit) {
+  folder_state.selected = select_messages(LimitField::to, "joe", false);
+  ASSERT_EQ(folder_state.selected, 3);  // 1, 3, 5
+  terminal.type("smith\n");
+  mark_by_pattern(DELETED);
+  EXPECT_EQ(flagged(DELETED), "13");
+}
+
+TEST_F(Patterns, HeaderSearchLooksBelowTheCurrentMessageOnly) {
+  terminal.type("lunch\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 3);
+  terminal.type("\n");  // Return repeats the last pattern
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 5);
+  terminal.type("\n");
+  EXPECT_FALSE(search_pattern());  // no wrap-around
+  EXPECT_EQ(folder_state.current, 5);
+}
+
+TEST_F(Patterns, HeaderSearchRespectsTheLimit) {
+  folder_state.selected = select_messages(LimitField::to, "team", false);
+  terminal.type("lunch\n");
+  EXPECT_FALSE(search_pattern());
+  EXPECT_EQ(folder_state.current, 1);
+}
+
+TEST_F(Patterns, WholeTextSearchStartsWithTheCurrentMessage) {
+  folder_state.current = 2;
+  terminal.type("/SMITH REPORT\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 2);  // its own body matches
+  EXPECT_EQ(error_text, "");
+  terminal.type("/zanzibar\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 5);
+  terminal.type("/nowhere at all\n");
+  EXPECT_FALSE(search_pattern());
+  EXPECT_EQ(folder_state.current, 5);
+  terminal.type("/\n");  // Return on the suggestion: the last whole-text pattern again
+  EXPECT_FALSE(search_pattern());
+}
+
+TEST_F(Patterns, AnEmptyWholeTextPatternFindsWithoutMoving) {
+  terminal.type("/");
+  terminal.keys.push_back(21);  // kill the suggestion
+  terminal.type("\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 1);
+}
+
+TEST(ContainsIgnoringCase, Table) {
+  struct Row {
+    const char* text;
+    const char* pattern;
+    bool found;
+  } rows[] = {
+      {"Hello World", "world", true}, {"Hello World", "WORLD", true}, {"abc", "abcd", false},
+      {"abc", "", false},             {"", "", false},               {"aaab", "aab", true},
+      {"xyz", "y", true},             {"Smithers", "smith", true},   {"S-mith", "smith", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(contains_ignoring_case(r.text, r.pattern), r.found) << r.text << "/" << r.pattern;
+}
+
+class Limits : public Patterns {};
+
+TEST_F(Limits, NarrowThenReturnToTheFullIndex) {
+  terminal.type("from smith\n");
+  EXPECT_TRUE(limit_messages());
+  EXPECT_EQ(folder_state.selected, 3);
+  EXPECT_EQ(flagged(VISIBLE), "134");
+  EXPECT_EQ(error_text, "3 messages selected.");
+
+  terminal.type("ysubject LUNCH\n");
+  EXPECT_TRUE(limit_messages());
+  EXPECT_EQ(folder_state.selected, 2);
+  EXPECT_EQ(flagged(VISIBLE), "13");
+  EXPECT_NE(terminal.output.find("Adding criteria..."), std::string::npos);
+
+  terminal.type("nall\n");
+  EXPECT_TRUE(limit_messages());
+  EXPECT_EQ(folder_state.selected, 0);
+  EXPECT_EQ(error_text, "Returned to unlimited display.");
+}
+
+TEST_F(Limits, ChangingCriteriaStartsFromAllMessages) {
+  folder_state.selected = select_messages(LimitField::from, "smith", false);
+  terminal.type("nto team\n");
+  EXPECT_TRUE(limit_messages());
+  EXPECT_EQ(flagged(VISIBLE), "2");
+  EXPECT_EQ(error_text, "1 message selected.");
+  EXPECT_EQ(folder_state.current, 2);  // moved inside the limit
+}
+
+TEST_F(Limits, AnUnknownCriterionIsNamedAndAskedAgain) {
+  std::vector<std::string> errors;
+  terminal.before_key = [&] { errors.push_back(error_text); };
+  terminal.type("date 1993\n?\nto nobody\n");
+  EXPECT_FALSE(limit_messages());  // nothing selected, nothing was limited before
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "\"date\" not a valid criterion."), errors.end());
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "Enter: {\"subject\",\"to\",\"from\"} [pattern]"),
+            errors.end());
+  EXPECT_EQ(error_text, "No messages selected.");
+}
+
+TEST_F(Limits, AnEmptyAnswerKeepsTheOldLimit) {
+  folder_state.selected = select_messages(LimitField::from, "smith", false);
+  terminal.type("n\n");
+  EXPECT_FALSE(limit_messages());
+  EXPECT_EQ(folder_state.selected, 3);
+}
+
+}  // namespace
+}  // namespace orv

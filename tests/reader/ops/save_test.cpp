@@ -1,0 +1,196 @@
+#include "reader/ops/save.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "reader/core/paths.h"
+#include "tests/reader/ops/ops_fixture.h"
+
+namespace orv {
+namespace {
+
+class SaveMessages : public OpsFixture {
+ protected:
+  void SetUp() override {
+    OpsFixture::SetUp();
+    options.savename = 0;
+    folder = open_folder("folders/inbox-copy", simple_folder({"one", "two", "three"}));
+    ASSERT_EQ(folder_state.message_count, 3);
+    folder_state.current = 2;
+  }
+  std::string target(const std::string& name) { return options.maildir.expanded + "\\" + name; }
+  std::string target_native(const std::string& name) { return options.maildir.expanded + "/" + name; }
+  void tag(int n) { folder_state.message(n)->status |= TAGGED; }
+  uint16_t status(int n) { return folder_state.message(n)->status; }
+
+  int save(const std::string& typed, bool is_save = true) {
+    terminal.type(typed);
+    int redraw = -1;
+    int r = save_messages(redraw, false, is_save);
+    EXPECT_NE(redraw, -1);
+    return r;
+  }
+
+  std::string folder;
+};
+
+const std::regex separator_line("From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
+
+TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
+  EXPECT_EQ(save("=work\n"), 1);
+  std::string bytes = orv_test::read_file(target_native("work"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bytes, m, separator_line)) << bytes;
+  EXPECT_EQ(m.position(0), 0);
+  EXPECT_EQ(bytes.substr(size_t(m.length(0))),
+            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
+  EXPECT_EQ(error_text, "Message 2 saved to folder " + target("work") + ".");
+  EXPECT_TRUE(status(2) & DELETED);
+  EXPECT_FALSE(status(2) & TAGGED);
+  EXPECT_FALSE(status(1) & DELETED);
+  EXPECT_FALSE(save_target.plain_file);
+}
+
+TEST_F(SaveMessages, AnEmptyAnswerCancelsAndLeavesTheMessageAsItWas) {
+  uint16_t before = status(2);
+  EXPECT_EQ(save("\n"), 0);
+  EXPECT_EQ(status(2), before);
+  EXPECT_FALSE(std::filesystem::exists(target_native("work")));
+}
+
+TEST_F(SaveMessages, ThreeTaggedToANewFolderReadBackTheSame) {
+  tag(1), tag(2), tag(3);
+  EXPECT_EQ(save("=work\n"), 1);
+  EXPECT_EQ(error_text, "Messages saved.");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(status(i) & DELETED) << i;
+    EXPECT_FALSE(status(i) & TAGGED) << i;
+  }
+  std::string bytes = orv_test::read_file(target_native("work"));
+  auto begin = std::sregex_iterator(bytes.begin(), bytes.end(), separator_line);
+  EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 3);
+  reset_folder();
+  newmbox(target_native("work"), false);
+  ASSERT_EQ(folder_state.message_count, 3);
+  EXPECT_EQ(folder_state.message(1)->subject(), "one");
+  EXPECT_EQ(folder_state.message(3)->subject(), "three");
+  EXPECT_EQ(folder_state.message(3)->from(), "Sender 3");
+}
+
+TEST_F(SaveMessages, CopyingMarksNothingDeleted) {
+  tag(1), tag(3);
+  EXPECT_EQ(save("=work\n", false), 1);
+  EXPECT_EQ(error_text, "Messages copied.");
+  EXPECT_FALSE(status(1) & (DELETED | TAGGED));
+  EXPECT_FALSE(status(3) & (DELETED | TAGGED));
+}
+
+TEST_F(SaveMessages, EachMessageReportsSavedOnlyWhenTheFolderIsNew) {
+  auto out = platform::DosFile::open(dir.file("sink"), "w");
+  save_one_message(1, *out, true, false, "=x");
+  EXPECT_EQ(error_text, "Message 1 saved to folder =x.");
+  save_one_message(2, *out, true, true, "=x");
+  EXPECT_EQ(error_text, "Message 2 appended to folder =x.");
+  save_one_message(3, *out, false, false, "=x");
+  EXPECT_EQ(error_text, "Message 3 copied to folder =x.");
+}
+
+TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
+  folder_state.message(2)->status |= NEW | UNREAD;
+  EXPECT_EQ(save("=work\n"), 1);
+  EXPECT_NE(orv_test::read_file(target_native("work")).find("Subject: two\r\nStatus: O\r\n\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(status(2) & NEW);
+}
+
+TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
+  orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
+  EXPECT_EQ(save("=ctla\n"), 1);
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("ctla") + ".");
+  EXPECT_EQ(orv_test::read_file(target_native("ctla")),
+            "\x01\x01\nSubject: old\n\nold\n\x01\x01\n"
+            "\x01\x01\r\nFrom: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\n"
+            "Body of two\r\n\x01\x01\r\n");
+}
+
+TEST_F(SaveMessages, AFileStartingWithCtrlZIsEmptiedFirst) {
+  orv_test::write_file(target_native("dosfile"), "\x1a" "garbage after the end mark");
+  EXPECT_EQ(save("=dosfile\n"), 1);
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("dosfile") + ".");
+  std::string bytes = orv_test::read_file(target_native("dosfile"));
+  EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.find("garbage"), std::string::npos);
+}
+
+TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) {
+  options.messagesep = "-----\n";
+  tag(1), tag(2);
+  std::string plain = dir.file("notes.txt");
+  EXPECT_EQ(save(plain + "\n"), 1);
+  EXPECT_EQ(orv_test::read_file(plain),
+            "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
+            "-----\r\n"
+            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
+            "-----\r\n");
+  // Reset for the next save.
+  EXPECT_FALSE(save_target.plain_file);
+  EXPECT_FALSE(save_target.separator.has_value());
+}
+
+TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
+  std::vector<std::string> errors_at_prompt;
+  terminal.before_key = [&] { errors_at_prompt.push_back(error_text); };
+  EXPECT_EQ(save(folder + "\n\n"), 0);
+  EXPECT_NE(std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
+            errors_at_prompt.end());
+}
+
+TEST_F(SaveMessages, ATargetThatCannotBeAppendedToIsRefused) {
+  std::string blocked = dir.file("no-such-dir/file");
+  EXPECT_EQ(save(blocked + "\n\n"), 0);
+  EXPECT_EQ(error_text, "Cannot save message to folder " + blocked + "!");
+}
+
+TEST_F(SaveMessages, SaveByNameSuggestsTheSendersUserPart) {
+  reset_folder();
+  open_folder("folders/mixed",
+              "From x Mon Jan  4 10:00:00 1993\nFrom: John Smith <John.Smith@host.example>\n"
+              "Subject: a\n\nbody\n"
+              "From y Mon Jan  4 10:00:00 1993\nFrom: ../../outside@evil\nSubject: b\n\nbody\n");
+  options.savename = 1;
+  folder_state.current = 1;
+  EXPECT_EQ(save("\n"), 1);  // Return takes the suggestion
+  EXPECT_TRUE(std::filesystem::exists(target_native("john.smith")));
+  folder_state.current = 2;
+  EXPECT_EQ(save("\n"), 1);
+  EXPECT_TRUE(std::filesystem::exists(target_native("___.._outside")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside"));
+}
+
+TEST_F(SaveMessages, HelpTextForTheOperation) {
+  EXPECT_EQ(save_help_text(false),
+            "\n\r\n\rEnter: <nothing> to not copy your messages"
+            "\n\r       '>' to copy your messages to your \"received\" folder (=received)"
+            "\n\r       '<' to copy your messages to your \"sent\" folder (=sent)"
+            "\n\r       a filename to output as a plain text file"
+            "\n\r       =foldername (to save to a folder).\n\r");
+}
+
+TEST_F(SaveMessages, UserLevelZeroShowsTheFolderDirectoryFirst) {
+  options.userlevel = 0;
+  orv_test::write_file(target_native("work"), "From x\n");
+  orv_test::write_file(target_native("notes"), "plain\n");
+  terminal.output.clear();
+  int redraw = 0;
+  terminal.type("\n");
+  save_messages(redraw, false, true);
+  EXPECT_EQ(redraw, 1);
+  EXPECT_NE(terminal.output.find("Contents of your folder directory"), std::string::npos);
+  EXPECT_NE(terminal.output.find("=work"), std::string::npos);
+  EXPECT_NE(terminal.output.find(" notes"), std::string::npos);
+  EXPECT_NE(terminal.output.find("Enter: <nothing> to not save your messages"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,151 @@
+#include "reader/ops/sort.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/reader/ops/ops_fixture.h"
+
+namespace orv {
+namespace {
+
+std::string message(const char* received, const char* sent, const char* from, const char* subject,
+                    const char* status, int body_lines) {
+  std::string m = std::string("From ") + from + " " + received + "\n";
+  m += std::string("Date: ") + sent + "\nFrom: " + from + "\nSubject: " + subject + "\n";
+  if (*status) m += std::string("Status: ") + status + "\n";
+  m += "\n";
+  for (int i = 0; i < body_lines; ++i) m += "line\n";
+  return m;
+}
+
+// Subjects name the messages: "lunch" A, "apples" B, "march" C, "zebra" D.
+const std::string sort_folder =
+    message("Mon Jan  4 10:00:00 1993", "Tue, 5 Jan 1993 09:00:00 +0000", "zed@x", "Re: RE: lunch", "RO", 1) +
+    message("Sat Jan  2 10:00:00 1993", "Fri, 8 Jan 1993 09:00:00 +0000", "adam@x", "apples", "", 4) +
+    message("Sun Jan  3 10:00:00 1993", "Fri, 1 Jan 1993 09:00:00 +0000", "mike@x", "Report: March", "O", 2) +
+    message("Fri Jan  1 10:00:00 1993", "Sun, 3 Jan 1993 09:00:00 +0000", "bob@x", "zebra", "", 5);
+
+class SortMessages : public OpsFixture {
+ protected:
+  void SetUp() override {
+    OpsFixture::SetUp();
+    open_folder("folder", sort_folder);
+    ASSERT_EQ(folder_state.message_count, 4);
+    // Status words: A read, B deleted, C unread, D tagged.
+    by_subject("apples")->status |= DELETED;
+    by_subject("zebra")->status |= TAGGED;
+  }
+  MessageHeader* by_subject(std::string_view s) {
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      if (folder_state.message(i)->subject().find(s) != std::string_view::npos) return folder_state.message(i);
+    return nullptr;
+  }
+  std::string order() {
+    std::string out;
+    for (int i = 1; i <= folder_state.message_count; ++i) {
+      std::string_view s = folder_state.message(i)->subject();
+      out += s.find("lunch") != std::string_view::npos ? 'A'
+             : s == "apples"                            ? 'B'
+             : s.find("March") != std::string_view::npos ? 'C'
+                                                         : 'D';
+    }
+    return out;
+  }
+};
+
+TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
+  struct Row {
+    int code;
+    const char* order;
+  } rows[] = {
+      {SORT_SENT, "CDAB"},     {-SORT_SENT, "BADC"},     {SORT_RECEIVED, "DBCA"},
+      {-SORT_RECEIVED, "ACBD"}, {SORT_FROM, "BDCA"},      {-SORT_FROM, "ACDB"},
+      {SORT_LINES, "ACBD"},    {-SORT_LINES, "DBCA"},    {SORT_SUBJECT, "BACD"},
+      {-SORT_SUBJECT, "DCAB"}, {SORT_STATUS, "ABDC"},    {-SORT_STATUS, "CDBA"},
+      {SORT_MAILBOX, "ABCD"},  {-SORT_MAILBOX, "DCBA"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(sort_name(1) + " -> " + std::to_string(row.code));
+    MessageHeader* march = by_subject("March");
+    for (int i = 1; i <= 4; ++i)
+      if (folder_state.message(i) == march) folder_state.current = i;
+    options.sortby = row.code;
+    sort_messages(folder_state.message_count, true);
+    EXPECT_EQ(order(), row.order);
+    EXPECT_EQ(folder_state.message(folder_state.current), march);
+    EXPECT_EQ(error_text, "");
+  }
+}
+
+TEST_F(SortMessages, ApplyingAnOrderSetsTheOptionAndSorts) {
+  apply_sort_order(-SORT_MAILBOX);
+  EXPECT_EQ(options.sortby, -SORT_MAILBOX);
+  EXPECT_EQ(order(), "DCBA");
+  apply_sort_order(SORT_MAILBOX);
+  EXPECT_EQ(order(), "ABCD");  // mailbox order gives back the order of the file
+}
+
+TEST_F(SortMessages, ReplyPrefixesCompareEqual) {
+  options.sortby = SORT_SUBJECT;
+  MessageHeader a, b;
+  a.set(HeaderField::subject, "Re: Re: lunch");
+  b.set(HeaderField::subject, "lunch");
+  EXPECT_EQ(compare_messages(a, b), 0);
+  options.sortby = -SORT_SUBJECT;
+  b.set(HeaderField::subject, "apples");
+  EXPECT_LT(compare_messages(a, b), 0);
+}
+
+TEST(SkipReplyPrefixes, FromATable) {
+  struct Row {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"re: lunch", "lunch"},
+      {"re: re:  re:\tlunch", "lunch"},
+      {"  re: lunch", "lunch"},
+      {"report: march", "march"},
+      {"re lunch", "re lunch"},      // no colon: unchanged
+      {"  lunch", "  lunch"},        // not "re": unchanged, blanks kept
+      {"re: really", "re: really"},  // "really" begins with re and has no colon: all unchanged
+      {"re: re", "re: re"},
+      {"", ""},
+  };
+  for (const auto& r : rows) EXPECT_EQ(skip_reply_prefixes(r.in), r.out) << r.in;
+}
+
+TEST(SortName, ThreeFormsAndTheUnknownCode) {
+  struct Row {
+    int code;
+    const char* padded;
+    const char* short_name;
+    const char* long_name;
+  } rows[] = {
+      {1, "Date Mail Sent          ", "Sent", "Date Mail Sent"},
+      {2, "Date Mail Rec'vd        ", "Received", "Date Mail Rec'vd"},
+      {3, "Message Sender          ", "From", "Message Sender"},
+      {4, "Lines in Message        ", "Lines", "Lines in Message"},
+      {5, "Message Subject         ", "Subject", "Message Subject"},
+      {6, "Message Status          ", "Status", "Message Status"},
+      {7, "Mailbox Order           ", "Mailbox", "Mailbox Order"},
+      {-1, "Reverse Date Mail Sent  ", "Reverse-Sent", "Reverse Date Mail Sent"},
+      {-2, "Reverse Date Mail Rec'vd", "Reverse-Received", "Reverse Date Mail Rec'vd"},
+      {-7, "Reverse Mailbox Order   ", "Reverse-Mailbox", "Reverse Mailbox Order"},
+      {9, "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*"},
+  };
+  int saved = options.sortby;
+  for (const auto& r : rows) {
+    options.sortby = r.code;
+    EXPECT_EQ(sort_name(0), r.padded);
+    EXPECT_EQ(sort_name(0).size(), 24u);
+    EXPECT_EQ(sort_name(10), r.short_name);
+    EXPECT_EQ(sort_name(3), r.long_name);
+    if (r.code != 9) {
+      EXPECT_EQ(sort_code_of(r.short_name), r.code);
+    }
+  }
+  options.sortby = saved;
+  EXPECT_EQ(sort_code_of("nonsense"), 0);
+}
+
+}  // namespace
+}  // namespace orv

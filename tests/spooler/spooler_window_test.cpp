@@ -1,0 +1,261 @@
+#include "spooler/spooler_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/win/test_driver.h"
+#include "spooler/profile_login.h"
+#include "resources/embedded.h"
+#include "tests/spooler/scripted_transport.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace platform::win;
+using orv_test::write_file;
+
+// The profile and login box as the window sees them: what it was asked, and a box that is
+// either finished with the given fields or cancelled.
+class FakeLogin : public SpoolerLogin {
+ public:
+  void read_profile(SpoolerLoginState& login) override {
+    ++profile_reads;
+    if (login.mail_host.empty()) login.mail_host = profile_host;
+    if (login.home_dir.empty()) login.home_dir = profile_home;
+  }
+  int login_box(HWND, SpoolerLoginState& login) override {
+    ++boxes;
+    if (!finish) return 2;
+    login.user = "boxuser";
+    login.password = "boxpw";
+    login.home_dir = profile_home;
+    login.mail_host = profile_host;
+    return 1;
+  }
+  std::string profile_host, profile_home;
+  bool finish = true;
+  int profile_reads = 0, boxes = 0;
+};
+
+class SpoolerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_window_system();
+    use_headless();
+    ASSERT_GT(resources::register_program("vantd"), 0);
+    login.profile_host = "127.0.0.1:1100";
+    login.profile_home = scratch.path();
+    std::filesystem::create_directories(scratch.file("spool"));
+  }
+  void TearDown() override { reset_window_system(); }
+
+  SpoolerLoginState command_line() {
+    return spooler_command_line({"vantd", "-u", "me", "-p", "secret"});
+  }
+  int fetches() const {
+    return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 1100));
+  }
+  int sends() const {
+    return static_cast<int>(std::count(transport.ports.begin(), transport.ports.end(), 2525));
+  }
+  void queue_message(int n = 0) {
+    const std::string name = "spool/c000000" + std::to_string(n);
+    write_file(scratch.file("spool/d000000" + std::to_string(n)), "Subject: x\r\n\r\nbody\r\n");
+    write_file(scratch.file(name),
+               "T " + std::to_string(n) + "\r\nA 127.0.0.1:2525\r\nF me@x\r\nR you@y\r\n");
+  }
+
+  orv_test::ScratchDir scratch;
+  FakeLogin login;
+  ScriptedTransport transport;  // connects to nothing: every exchange fails at once
+  long now = 1000;
+};
+
+TEST_F(SpoolerWindowTest, CommandLineUserAndPasswordSkipTheBox) {
+  transport.fail_connect = true;
+  SpoolerWindow window(command_line(), login, transport, [this] { return now; });
+  ASSERT_NE(window.create(SW_SHOWNORMAL), 0);
+  run_pending_messages();
+  EXPECT_EQ(login.boxes, 0);
+  EXPECT_EQ(login.profile_reads, 1);
+  EXPECT_EQ(window.login().mail_host, "127.0.0.1:1100");
+  EXPECT_EQ(list_text(window.hwnd(), spooler_queue_list, 0), "<Spooler Queue is empty>");
+  EXPECT_EQ(GetWindowText(window.hwnd()), "Orv Spooler");
+
+  // Re-Login asks with the box.
+  choose_system_menu_item(window.hwnd(), spooler_command::relogin);
+  run_pending_messages();
+  EXPECT_EQ(login.boxes, 1);
+  EXPECT_EQ(window.login().user, "boxuser");
+}
+
+TEST_F(SpoolerWindowTest, CancelledLoginEndsTheProgram) {
+  login.finish = false;
+  SpoolerWindow window(SpoolerLoginState{}, login, transport, [this] { return now; });
+  ASSERT_NE(window.create(SW_SHOWNORMAL), 0);
+  EXPECT_EQ(run_message_loop(), 0);
+  EXPECT_EQ(login.boxes, 1);
+  EXPECT_EQ(window.hwnd(), 0);
+  EXPECT_TRUE(top_level_windows().empty());
+}
+
+TEST_F(SpoolerWindowTest, SharedLoginBoxAndProfile) {
+  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+  write_file(scratch.file("WINORV.INI"), "[boxed]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n");
+  ProfileLogin profile;
+  HWND login_box = 0;
+  driver::on_dialog("LOGINBOX", [&](HWND d) {
+    login_box = d;
+    set_edit_text(d, 140, "boxed");
+    type_text(d, "\r");  // Enter: the rest comes from the profile
+    driver::then([&] {
+      EXPECT_EQ(GetDlgItemText(login_box, 141), "127.0.0.1:1100");
+      set_edit_text(login_box, 142, "first");
+      click_control(login_box, 100);  // Done
+      driver::then([] { PostQuitMessage(0); });
+    });
+  });
+  SpoolerWindow window(SpoolerLoginState{}, profile, transport, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+  run_message_loop();
+  unsetenv("ORV_PROFILE");
+  EXPECT_EQ(driver::pending(), 0);
+  EXPECT_EQ(window.login().user, "boxed");
+  EXPECT_EQ(window.login().password, "first");
+  EXPECT_EQ(window.login().mail_host, "127.0.0.1:1100");
+  EXPECT_EQ(window.login().home_dir, scratch.path());
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0), "<Spooler Queue is empty>");
+  EXPECT_NE(orv_test::read_file(scratch.file("WINORV.INI")).find("Password="), std::string::npos);
+}
+
+TEST_F(SpoolerWindowTest, ButtonsAndLists) {
+  transport.fail_connect = true;
+  queue_message();
+  SpoolerWindow window(command_line(), login, transport, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+  run_pending_messages();
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0),
+            "   0   you@y                                   ");
+
+  ASSERT_TRUE(click_control(box, spooler_command::fetch));
+  run_pending_messages();
+  EXPECT_EQ(fetches(), 1);
+  EXPECT_EQ(list_text(box, spooler_message_list, 0), "Looking up numeric address '127.0.0.1'");
+  EXPECT_EQ(list_text(box, spooler_message_list, 1),
+            "");  // "\n\nPOP ERROR\n\n" starts with two empty lines
+  EXPECT_EQ(list_text(box, spooler_message_list, 3), "POP ERROR");
+  EXPECT_TRUE(window.schedule().error());
+
+  ASSERT_TRUE(click_control(box, spooler_command::send_next));
+  run_pending_messages();
+  EXPECT_EQ(sends(), 1);
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0), "<Spooler Queue is empty>");
+  EXPECT_TRUE(std::filesystem::exists(scratch.file("folders/failed")));
+
+  choose_system_menu_item(box, spooler_command::dismiss_error);
+  run_pending_messages();
+  EXPECT_EQ(list_count(box, spooler_message_list), 0);
+  EXPECT_FALSE(window.schedule().error());
+
+  driver::on_dialog("ABOUTBOX", [](HWND about) {
+    EXPECT_EQ(GetWindowText(about), "About Vantd");
+    click_control(about, 1);
+  });
+  choose_system_menu_item(box, spooler_command::about);
+  run_pending_messages();
+  EXPECT_EQ(driver::pending(), 0);
+
+  ASSERT_TRUE(click_control(box, spooler_command::exit));
+  run_pending_messages();
+  EXPECT_FALSE(IsWindow(box));
+}
+
+TEST_F(SpoolerWindowTest, MissingMailHostIsOnlyALine) {
+  login.profile_host.clear();
+  SpoolerWindow window(command_line(), login, transport, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+  run_pending_messages();
+  click_control(box, spooler_command::fetch);
+  run_pending_messages();
+  EXPECT_EQ(list_text(box, spooler_message_list, 0), "Mail server host has not been specified!");
+  EXPECT_FALSE(window.schedule().error());
+  EXPECT_TRUE(transport.ports.empty());
+}
+
+TEST_F(SpoolerWindowTest, ClockWorksOnlyWhileMinimized) {
+  transport.fail_connect = true;
+  queue_message(0);
+  queue_message(1);
+  SpoolerWindow window(command_line(), login, transport, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+
+  // Each step first checks what idle processing did at the clock of the step before, then moves
+  // the clock on (and posts a message, after which idle processing is due at once).
+  std::vector<std::string> icons;
+  auto at = [&](long t, std::function<void()> check) {
+    driver::then([&, t, check] {
+      check();
+      now = 1000 + t;
+      PostMessage(box, WM_NULL);
+    });
+  };
+  at(100, [&] {});  // shown normally for 100 s
+  at(101, [&] {
+    EXPECT_EQ(fetches() + sends(), 0);
+    choose_system_menu_item(box, spooler_command::minimise);
+  });
+  at(131, [&] {  // both were due long ago: they ran at once
+    EXPECT_EQ(fetches(), 1);
+    EXPECT_EQ(sends(), 1);
+  });
+  at(132, [&] { EXPECT_EQ(fetches(), 1); });
+  at(146, [&] { EXPECT_EQ(fetches(), 2); });  // more than 30 s after the last fetch
+  at(147, [&] { EXPECT_EQ(sends(), 1); });
+  at(153, [&] { EXPECT_EQ(sends(), 2); });  // more than 45 s after the last send
+  // The failures set the error state: the icon blinks at the pace of the icon check.
+  for (long t = 159; t <= 183; t += 6)
+    at(t, [&] { icons.push_back(find_window(box)->drawn_icon); });
+  at(184, [&] { choose_system_menu_item(box, SC_RESTORE); });
+  at(300, [&] {});
+  at(301, [&] { click_control(box, spooler_command::exit); });
+  EXPECT_EQ(run_message_loop(), 0);
+  EXPECT_FALSE(driver::stalled());
+  EXPECT_EQ(fetches(), 3);  // 101, 132, 163; none after the restore at 184
+  EXPECT_EQ(sends(), 2);    // 101 and 147
+  ASSERT_EQ(icons.size(), 5u);
+  for (size_t i = 1; i < icons.size(); ++i) EXPECT_NE(icons[i], icons[i - 1]) << i;
+  for (const std::string& icon : icons) EXPECT_TRUE(icon == "ERRMAIL" || icon == "NOMAIL") << icon;
+}
+
+TEST_F(SpoolerWindowTest, MinimizedIconFollowsTheMailbox) {
+  SpoolerWindow window(command_line(), login, transport, [this] { return now; });
+  HWND box = window.create(SW_MINIMIZE);
+  std::vector<std::string> icons;
+  auto at = [&](long t, std::function<void()> step) {
+    driver::then([&, t, step] {
+      step();
+      now = 1000 + t;
+      PostMessage(box, WM_NULL);
+    });
+  };
+  auto record = [&] { icons.push_back(find_window(box)->drawn_icon); };
+  at(1, [&] { write_file(scratch.file("me"), ""); });
+  at(7, record);
+  at(8, [&] {
+    record();
+    write_file(scratch.file("me"), "From x Mon Jan  1 00:00:00 2024\r\n\r\nhi\r\n");
+  });
+  at(9, record);
+  at(14, record);
+  at(15, [&] {
+    record();
+    PostQuitMessage(0);
+  });
+  run_message_loop();
+  // An empty mailbox is no mail; once it holds something, the next icon check (more than 5 s
+  // after the one at 7) shows MAIL.
+  EXPECT_EQ(icons, (std::vector<std::string>{"NOMAIL", "NOMAIL", "NOMAIL", "NOMAIL", "MAIL"}));
+}
+
+}  // namespace
