@@ -3,7 +3,8 @@
 // (dispatch_command, then after_command with its refill of the list), in the headless backend.
 // Prints the time of each phase and the peak memory.
 //
-// usage: bench_reader_front [--messages N] [--seed S] [--dir D]
+// usage: bench_reader_front [--messages N] [--seed S] [--dir D] [--moves M]
+// --moves stops after M commands instead of at the last message.
 // The folder is made by gen_mbox.py once and kept in D (default: build/bench-data), the same
 // file the folder-reading benchmark uses.
 
@@ -76,13 +77,14 @@ int bench_start(int, char**, char**) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int messages = 100000, seed = 1;
+  int messages = 100000, seed = 1, most_moves = -1;
   std::string dir = "build/bench-data";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--messages" && i + 1 < argc) messages = std::atoi(argv[++i]);
     if (a == "--seed" && i + 1 < argc) seed = std::atoi(argv[++i]);
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    if (a == "--moves" && i + 1 < argc) most_moves = std::atoi(argv[++i]);
   }
   fs::create_directories(dir);
   folder_path = dir + "/gen-" + std::to_string(messages) + "-" + std::to_string(seed) + ".mbox";
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   orv::folder_state.current = 1;
   t0 = Clock::now();
   int moves = 0;
-  while (orv::folder_state.current < count) {
+  while (orv::folder_state.current < count && moves != most_moves) {
     orv::dispatch_command('j');
     box.after_command();
     ++moves;

@@ -254,10 +254,14 @@ void FolderBox::fill_messages() {
   }
   std::string line, who;
   // Walked through the index array rather than the list links, so the records' loads do not
-  // wait on one another; the links are set on the way.
+  // wait on one another; the links are kept up to date on the way.
   for (int number = 1; number <= f.message_count; ++number) {
     MessageHeader* h = f.headers[number - 1].get();
-    h->next_in_list = number < f.message_count ? f.headers[number].get() : nullptr;
+    if (!same_lines || shown_[number - 1].header != h) {
+      // Only a new order changes the links; unchanged records are only read.
+      if (number > 1) f.headers[number - 2]->next_in_list = h;
+      h->next_in_list = number < f.message_count ? f.headers[number].get() : nullptr;
+    }
     ShownLine now{h, h->status, h->lines, h->content_kind};
     if (same_lines && shown_[number - 1] == now) continue;
     bool shows_recipient = index_who(*h, who);
