@@ -9,6 +9,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -71,6 +72,7 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
+  install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box();
   set_meter_window(meter_box.get());
@@ -311,10 +313,18 @@ void FolderBox::open_folder(int position) {
     return;
   }
   bool unwritten = has_unwritten_changes();
+  int left = op_leave_folder(false, false, true);
+  if (left == -1) {
+    // Leaving was abandoned: stay, and take in what has arrived meanwhile.
+    newmbox(f.folder_name, true);
+    fill_messages();
+    after_command();
+    return;
+  }
   summary_ = MessageSummary{};
   newmbox(name, false);
   fill_messages();
-  if (unwritten) operation_missing("Leaving a folder (its marks were not written)");
+  if (left == -2 && unwritten) operation_missing("Leaving a folder (its marks were not written)");
   after_command();
 }
 

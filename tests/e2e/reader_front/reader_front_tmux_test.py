@@ -2,7 +2,8 @@
 """The reader's folder box in the tty backend under tmux, used as a new user would: the
 message list of the incoming mailbox, a message read and paged through in the terminal window,
 back to the index, the arrow keys in the list, new mail appended from outside and noticed
-after the next command, another folder opened, and Fast Exit.
+after the next command, another folder opened (answering the question about leaving the
+incoming mailbox), and Fast Exit.
 
 Usage: reader_front_tmux_test.py PATH-TO-PROGRAM CORPUS-DIR [unittest arguments]
 Every wait is on the screen's contents, bounded in time.
@@ -142,6 +143,9 @@ class FolderBoxTmuxTest(unittest.TestCase):
 
         # Another folder from the Folders list.
         pane.keys("Tab", "End", "Enter")  # to the Folders list, its last line
+        # Leaving the incoming mailbox asks about the read messages; Enter takes "No".
+        pane.wait_for(r"Move messages to Received fol")
+        pane.keys("Enter")
         pane.wait_for(r"1   Mar 1  Newcomer\s+\(6\)\s+Only in work")
         pane.wait_gone(r"Lincoln")
 
