@@ -61,7 +61,7 @@ bool op_return_address(int index, std::string& out_r) {
 bool have_message_operations() { return false; }
 void install_operation_hooks() {}
 int op_mark_by_pattern(int action) {
-  operation_missing(action == 0 ? "Undelete by pattern"
+  operation_missing(action == 0        ? "Undelete by pattern"
                     : action == TAGGED ? "Tag by pattern"
                                        : "Delete by pattern");
   return -1;

@@ -26,12 +26,24 @@ namespace orv {
 namespace win = platform::win;
 
 const std::array<FolderCommand, 18> folder_commands = {{
-    {"Bounce Message", -1, 'b'},   {"Delete", 315, 'd'},         {"Forward", -1, 'f'},
-    {"Next", -1, 'j'},             {"Options edit", -1, 'o'},    {"Previous", -1, 'k'},
-    {"Print Message(s)", -1, 'p'}, {"Quit", 100, 'q'},           {"Fast Quit", -1, 'Q'},
-    {"Read", -1, ' '},             {"Reply", -1, 'r'},           {"Run a command", -1, '!'},
-    {"Save to folder", -1, 's'},   {"Send", -1, 'm'},            {"Tag Message", -1, 't'},
-    {"Fast Exit", -1, 'X'},        {"Undelete", 313, 'u'},       {"Dos Command", -1, '!'},
+    {"Bounce Message", -1, 'b'},
+    {"Delete", 315, 'd'},
+    {"Forward", -1, 'f'},
+    {"Next", -1, 'j'},
+    {"Options edit", -1, 'o'},
+    {"Previous", -1, 'k'},
+    {"Print Message(s)", -1, 'p'},
+    {"Quit", 100, 'q'},
+    {"Fast Quit", -1, 'Q'},
+    {"Read", -1, ' '},
+    {"Reply", -1, 'r'},
+    {"Run a command", -1, '!'},
+    {"Save to folder", -1, 's'},
+    {"Send", -1, 'm'},
+    {"Tag Message", -1, 't'},
+    {"Fast Exit", -1, 'X'},
+    {"Undelete", 313, 'u'},
+    {"Dos Command", -1, '!'},
 }};
 
 namespace {
@@ -286,10 +298,17 @@ void FolderBox::open_folder(int position) {
   clear_error();
   std::string name;
   switch (position) {
-    case 1: name = "!"; break;
-    case 2: name = ">"; break;
-    case 3: name = "<"; break;
-    default: name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
+    case 1:
+      name = "!";
+      break;
+    case 2:
+      name = ">";
+      break;
+    case 3:
+      name = "<";
+      break;
+    default:
+      name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
   }
   folder_index_ = position;
   if (!expand_folder_name(name, false)) return;
