@@ -1,5 +1,6 @@
 #include "reader/core/dispatch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
@@ -40,9 +42,7 @@ void set_page(DispatchFlags& flags) {
   if (page_of_message(f().current) == 2) flags.page_changed = true;
 }
 
-bool in_limit(int index) {
-  return !limited() || (f().headers[index]->status & VISIBLE) != 0;
-}
+bool in_limit(int index) { return !limited() || (f().headers[index]->status & VISIBLE) != 0; }
 
 int first_visible() {
   if (empty()) return 0;
@@ -77,10 +77,9 @@ void step(int key, DispatchFlags& flags) {
   int index = down ? next_message(f().current - 1, skip_deleted)
                    : previous_message(f().current - 1, skip_deleted);
   if (index < 0) {
-    set_error(down ? (skip_deleted ? "No more undeleted messages below."
-                                   : "No more messages below.")
-                   : (skip_deleted ? "No more undeleted messages above."
-                                   : "No more messages above."));
+    set_error(
+        down ? (skip_deleted ? "No more undeleted messages below." : "No more messages below.")
+             : (skip_deleted ? "No more undeleted messages above." : "No more messages above."));
     return;
   }
   move_to(index, flags);
@@ -122,7 +121,13 @@ void choose_by_number(int digit, DispatchFlags& flags) {
   set_page(flags);
 }
 
-void save_or_copy(int key, DispatchFlags& /*flags*/) {
+void move_to_next_undeleted(DispatchFlags& flags) {
+  int index = next_message(f().current - 1, true);
+  if (index >= 0) f().current = index + 1;
+  set_page(flags);
+}
+
+void save_or_copy(int key, DispatchFlags& flags) {
   bool copy = key == 'C';
   if (empty()) {
     show_error("No mail to %s!", copy ? "copy" : "save");
@@ -130,7 +135,10 @@ void save_or_copy(int key, DispatchFlags& /*flags*/) {
   }
   put_line_fmt(LINES - 3, 9, "%s to folder", copy ? "Copy" : "Save");
   put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
-  operation_missing(copy ? "Copy to folder" : "Save to folder");
+  int redraw_out = 0;
+  if (op_save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
+    move_to_next_undeleted(flags);
+  if (redraw_out) flags.redraw = true;
   move_cursor(LINES - 2, 0);
   clear_to_eol();
 }
@@ -141,7 +149,7 @@ void quit_command(bool quick) {
     set_error(quick ? "New Mail!  Quick Quit cancelled..." : "New Mail!  Quit cancelled...");
     return;
   }
-  operation_missing(quick ? "Quick quit (X leaves at once)" : "Quit (X leaves at once)");
+  op_quit(!quick);
 }
 
 void show_current(bool weeding, DispatchFlags& flags) {
@@ -157,21 +165,33 @@ void show_current(bool weeding, DispatchFlags& flags) {
 // Maps the final character of an escape sequence to a command key; 0 when it means nothing.
 int escape_command(int c) {
   switch (c) {
-    case 'A': return 'k';
-    case 'B': return 'j';
-    case 'C': return '+';
-    case 'D': return '-';
-    case 'H': return '=';
-    case 'E': return '*';
+    case 'A':
+      return 'k';
+    case 'B':
+      return 'j';
+    case 'C':
+      return '+';
+    case 'D':
+      return '-';
+    case 'H':
+      return '=';
+    case 'E':
+      return '*';
   }
   if (startup_flags.keypad > 0 || options.keypad) {
     switch (c) {
-      case 'i': return 'j';
-      case 'I': return 'k';
-      case 'F': return '*';
-      case 'h': return '=';
-      case 'U': return '+';
-      case 'V': return '-';
+      case 'i':
+        return 'j';
+      case 'I':
+        return 'k';
+      case 'F':
+        return '*';
+      case 'h':
+        return '=';
+      case 'U':
+        return '+';
+      case 'V':
+        return '-';
     }
   }
   return 0;
@@ -197,8 +217,10 @@ void run_key(int key, DispatchFlags& flags) {
   FolderState& fs = f();
   switch (key) {
     case 4:
-      if (empty()) set_error("No mail to delete!");
-      else operation_missing("Delete by pattern");
+      if (empty())
+        set_error("No mail to delete!");
+      else if (op_mark_by_pattern(DELETED) == 1 && options.resolve)
+        move_to_next_undeleted(flags);
       break;
     case 'd':
     case '^':
@@ -207,11 +229,7 @@ void run_key(int key, DispatchFlags& flags) {
         break;
       }
       delete_current(key == 'd');
-      if (options.resolve) {
-        int index = next_message(fs.current - 1, true);
-        if (index >= 0) fs.current = index + 1;
-        set_page(flags);
-      }
+      if (options.resolve) move_to_next_undeleted(flags);
       break;
     case '\n':
     case '\r':
@@ -227,19 +245,25 @@ void run_key(int key, DispatchFlags& flags) {
     case 17:
     case 'x':
       hook("Exit", HOOK_EXIT);
-      operation_missing("Exit without changes (X leaves at once)");
+      op_exit_without_changes();
       break;
     case 't':
-      if (empty()) set_error("No mail to tag!");
-      else toggle_tag_current();
+      if (empty())
+        set_error("No mail to tag!");
+      else
+        toggle_tag_current();
       break;
     case 20:
-      if (empty()) set_error("No mail to tag!");
-      else operation_missing("Tag by pattern");
+      if (empty())
+        set_error("No mail to tag!");
+      else
+        op_mark_by_pattern(TAGGED);
       break;
     case 21:
-      if (empty()) set_error("No mail to undelete!");
-      else operation_missing("Undelete by pattern");
+      if (empty())
+        set_error("No mail to undelete!");
+      else
+        op_mark_by_pattern(0);
       break;
     case 'u':
       if (empty()) {
@@ -274,17 +298,26 @@ void run_key(int key, DispatchFlags& flags) {
       previous_page(flags);
       break;
     case '/':
-      operation_missing("Pattern search");
+      switch (op_search_pattern()) {
+        case 1:
+          set_page(flags);
+          break;
+        case 0:
+          set_error("pattern not found!");
+          break;
+      }
       break;
     case '!':
       write_char('!');
-      operation_missing("Shell escape");
+      op_shell_escape();
       flags.redraw = true;
       break;
     case '|':
       write_char('|');
-      if (empty()) set_error("No mail to pipe!");
-      else operation_missing("Pipe");
+      if (empty())
+        set_error("No mail to pipe!");
+      else
+        op_pipe_messages();
       flags.redraw = true;
       break;
     case '#':
@@ -301,12 +334,21 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '$':
       hook("Resynchronize folder", HOOK_RESYNC);
-      operation_missing("Resynchronize");
+      if (op_resynchronise() == 1) flags.redraw = true;
       break;
-    case '%':
-      if (no_current()) set_error("No mail to get return address of!");
-      else operation_missing("Return address");
+    case '%': {
+      std::string address;
+      if (no_current()) {
+        set_error("No mail to get return address of!");
+      } else if (op_return_address(fs.current - 1, address)) {
+        char shown[80];
+        std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
+        move_cursor(LINES, 0);
+        clear_to_eol();
+        put_centred(LINES, shown);
+      }
       break;
+    }
     case '<':
       set_error("Sorry. Calendar function disabled.");
       break;
@@ -327,24 +369,30 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'b':
       hook("Bounce message", HOOK_BOUNCE);
-      if (empty()) set_error("No mail to bounce!");
-      else operation_missing("Bounce");
+      if (empty())
+        set_error("No mail to bounce!");
+      else
+        operation_missing("Bounce");
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
-      operation_missing("Change folder");
+      if (op_change_folder() == 1) flags.redraw = true;
       break;
     case 'f':
       hook("Forward", HOOK_FORWARD);
-      if (no_current()) set_error("No mail to forward!");
-      else operation_missing("Forward");
+      if (no_current())
+        set_error("No mail to forward!");
+      else
+        operation_missing("Forward");
       break;
     case 'g':
       hook("Group reply", HOOK_GROUP_REPLY);
-      if (no_current()) set_error("No mail to reply to!");
+      if (no_current())
+        set_error("No mail to reply to!");
       else if (fs.message(fs.current)->status & FORM_LETTER)
         set_error("Can't group reply to a Form!!");
-      else operation_missing("Group reply");
+      else
+        operation_missing("Group reply");
       break;
     case 'h':
       hook(options.weed ? "Message with headers..." : "Display message", HOOK_HEADERS);
@@ -353,8 +401,12 @@ void run_key(int key, DispatchFlags& flags) {
     case 'l':
       hook("Limit displayed messages by...", HOOK_LIMIT);
       clear_error();
-      operation_missing("Limit");
-      flags.menu_redraw = true;
+      if (op_limit_messages() == 1) {
+        set_page(flags);
+        flags.redraw = true;
+      } else {
+        flags.menu_redraw = true;
+      }
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
@@ -378,8 +430,12 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'p':
       hook("Print Mail", HOOK_PRINT);
-      if (empty()) set_error("No mail to print!");
-      else operation_missing("Print");
+      if (empty()) {
+        set_error("No mail to print!");
+      } else {
+        op_print_messages();
+        flags.redraw = true;
+      }
       break;
     case 'q':
       quit_command(false);
@@ -389,8 +445,10 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'r':
       hook("Reply to message", HOOK_REPLY);
-      if (no_current()) set_error("No mail to reply to!");
-      else operation_missing("Reply");
+      if (no_current())
+        set_error("No mail to reply to!");
+      else
+        operation_missing("Reply");
       break;
     case 'X':
       hook("Quick Exit", HOOK_QUICK_EXIT);
@@ -419,8 +477,10 @@ void correct_current() {
   } else if (fs.current > fs.message_count) {
     fs.current = last_visible();
   } else if (limited()) {
-    if (fs.current < first_visible()) fs.current = first_visible();
-    else if (fs.current > last_visible()) fs.current = last_visible();
+    if (fs.current < first_visible())
+      fs.current = first_visible();
+    else if (fs.current > last_visible())
+      fs.current = last_visible();
   }
 }
 
@@ -518,8 +578,8 @@ void show_message_list_debug() {
   for (int i = first; i < first + headers_per_page && i < fs.message_count; ++i) {
     const MessageHeader& h = *fs.headers[i];
     std::string from(h.from()), subject(h.subject());
-    write_at_cursor("%3d  %-16.16s  %-40.40s  %4d  %lld\n\r", i + 1, from.c_str(),
-                    subject.c_str(), h.lines, static_cast<long long>(h.offset));
+    write_at_cursor("%3d  %-16.16s  %-40.40s  %4d  %lld\n\r", i + 1, from.c_str(), subject.c_str(),
+                    h.lines, static_cast<long long>(h.offset));
   }
   set_raw(true);
   put_line(LINES, 0, "Press any key to return.");
@@ -539,8 +599,8 @@ void show_message_debug() {
   write_at_cursor("            \t\t\t        t  n  l  p  r  w  d  i  g  g  s\n\r");
   write_at_cursor("            \t\t\t        n  f  d  d  m        v  d  n  i\n\r");
   write_at_cursor("\n\rOffset: %lld\t\t\t        %d  %d  %d  %d  %d",
-                  static_cast<long long>(h->offset), bit(ACTION), bit(CONFIDENTIAL),
-                  bit(DELETED), bit(EXPIRED), bit(FORM_LETTER));
+                  static_cast<long long>(h->offset), bit(ACTION), bit(CONFIDENTIAL), bit(DELETED),
+                  bit(EXPIRED), bit(FORM_LETTER));
   write_at_cursor("  %d  %d  %d  %d  %d  %d\n", bit(NEW), bit(UNREAD), bit(PRIVATE), bit(TAGGED),
                   bit(URGENT), bit(VISIBLE));
   write_at_cursor("\n\rReceived on: %d/%d/%d at %d:%02d\n\r", h->received_month + 1,
@@ -551,8 +611,8 @@ void show_message_debug() {
   write_at_cursor("Message sent on: %s, %s %s, %s at %s\n\r", dayname.c_str(), month.c_str(),
                   day.c_str(), year.c_str(), time.c_str());
   write_at_cursor("From: %s\n\rSubject: %s", from.c_str(), subject.c_str());
-  write_at_cursor("\n\rPrimary Recipient: %s\nInternal Index Reference Number = %d\n\r",
-                  to.c_str(), h->index_number);
+  write_at_cursor("\n\rPrimary Recipient: %s\nInternal Index Reference Number = %d\n\r", to.c_str(),
+                  h->index_number);
   write_at_cursor("Message-ID: %s\n\r", message_id.empty() ? "<none>" : message_id.c_str());
   write_at_cursor("Status: %s\n\r", mailx.c_str());
   set_raw(true);

@@ -9,6 +9,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -25,12 +26,24 @@ namespace orv {
 namespace win = platform::win;
 
 const std::array<FolderCommand, 18> folder_commands = {{
-    {"Bounce Message", -1, 'b'},   {"Delete", 315, 'd'},         {"Forward", -1, 'f'},
-    {"Next", -1, 'j'},             {"Options edit", -1, 'o'},    {"Previous", -1, 'k'},
-    {"Print Message(s)", -1, 'p'}, {"Quit", 100, 'q'},           {"Fast Quit", -1, 'Q'},
-    {"Read", -1, ' '},             {"Reply", -1, 'r'},           {"Run a command", -1, '!'},
-    {"Save to folder", -1, 's'},   {"Send", -1, 'm'},            {"Tag Message", -1, 't'},
-    {"Fast Exit", -1, 'X'},        {"Undelete", 313, 'u'},       {"Dos Command", -1, '!'},
+    {"Bounce Message", -1, 'b'},
+    {"Delete", 315, 'd'},
+    {"Forward", -1, 'f'},
+    {"Next", -1, 'j'},
+    {"Options edit", -1, 'o'},
+    {"Previous", -1, 'k'},
+    {"Print Message(s)", -1, 'p'},
+    {"Quit", 100, 'q'},
+    {"Fast Quit", -1, 'Q'},
+    {"Read", -1, ' '},
+    {"Reply", -1, 'r'},
+    {"Run a command", -1, '!'},
+    {"Save to folder", -1, 's'},
+    {"Send", -1, 'm'},
+    {"Tag Message", -1, 't'},
+    {"Fast Exit", -1, 'X'},
+    {"Undelete", 313, 'u'},
+    {"Dos Command", -1, '!'},
 }};
 
 namespace {
@@ -71,6 +84,7 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
+  install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box();
   set_meter_window(meter_box.get());
@@ -284,10 +298,17 @@ void FolderBox::open_folder(int position) {
   clear_error();
   std::string name;
   switch (position) {
-    case 1: name = "!"; break;
-    case 2: name = ">"; break;
-    case 3: name = "<"; break;
-    default: name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
+    case 1:
+      name = "!";
+      break;
+    case 2:
+      name = ">";
+      break;
+    case 3:
+      name = "<";
+      break;
+    default:
+      name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
   }
   folder_index_ = position;
   if (!expand_folder_name(name, false)) return;
@@ -311,10 +332,18 @@ void FolderBox::open_folder(int position) {
     return;
   }
   bool unwritten = has_unwritten_changes();
+  int left = op_leave_folder(false, false, true);
+  if (left == -1) {
+    // Leaving was abandoned: stay, and take in what has arrived meanwhile.
+    newmbox(f.folder_name, true);
+    fill_messages();
+    after_command();
+    return;
+  }
   summary_ = MessageSummary{};
   newmbox(name, false);
   fill_messages();
-  if (unwritten) operation_missing("Leaving a folder (its marks were not written)");
+  if (left == -2 && unwritten) operation_missing("Leaving a folder (its marks were not written)");
   after_command();
 }
 

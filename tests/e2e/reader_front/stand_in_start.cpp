@@ -26,8 +26,10 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   std::string folder, user = env("USER", "user");
   for (int i = 1; i + 1 < argc; ++i) {
     std::string a = argv[i];
-    if (a == "-f") folder = argv[++i];
-    else if (a == "-u" || a == "-U") user = argv[++i];
+    if (a == "-f")
+      folder = argv[++i];
+    else if (a == "-u" || a == "-U")
+      user = argv[++i];
   }
   version_string = std::string(version_name) + " PL0";
   reader_paths = ReaderPaths{};
@@ -38,6 +40,7 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   options.maildir.raw = options.maildir.expanded = reader_paths.home_dir + "/Mail";
   options.tmpdir.raw = options.tmpdir.expanded = reader_paths.home_dir + "/tmp/";
   if (options.weedout.empty()) load_default_weeds();
+  options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
   default_colour_roles();
   init_terminal();
   LINES = 25;
