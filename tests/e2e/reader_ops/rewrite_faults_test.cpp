@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <chrono>
@@ -287,6 +288,8 @@ class TinyPop3Server {
       size_t nl;
       while ((nl = buf.find('\n')) == std::string::npos) {
         ssize_t got = read(c, chunk, sizeof chunk);
+        // A child ending while we wait interrupts a read that has a timeout, SA_RESTART or not.
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
           close(c);
           return;
