@@ -63,14 +63,6 @@ void ensure_weed_defaults() {
   options.weedout.insert(options.weedout.end(), user.begin(), user.end());
 }
 
-bool has_unwritten_changes() {
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    const MessageHeader* h = folder_state.message(i);
-    if ((h->status & DELETED) || h->status_changed) return true;
-  }
-  return false;
-}
-
 std::unique_ptr<MeterWindow> meter_box;
 
 }  // namespace
@@ -331,7 +323,6 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  bool unwritten = has_unwritten_changes();
   int left = op_leave_folder(false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
@@ -343,7 +334,6 @@ void FolderBox::open_folder(int position) {
   summary_ = MessageSummary{};
   newmbox(name, false);
   fill_messages();
-  if (left == -2 && unwritten) operation_missing("Leaving a folder (its marks were not written)");
   after_command();
 }
 

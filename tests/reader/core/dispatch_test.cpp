@@ -223,24 +223,6 @@ TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
     run(keys);
     EXPECT_EQ(error_text, error);
   }
-  // Without the message operations in the build their keys say so too.
-  if (have_message_operations()) return;
-  const std::pair<const char*, const char*> operation_rows[] = {
-      {"s", "Save to folder: not built yet."},
-      {"C", "Copy to folder: not built yet."},
-      {"/", "Pattern search: not built yet."},
-      {"\x04", "Delete by pattern: not built yet."},
-      {"\x14", "Tag by pattern: not built yet."},
-      {"l", "Limit: not built yet."},
-      {"q", "Quit (X leaves at once): not built yet."},
-  };
-  for (const auto& [keys, error] : operation_rows) {
-    run(keys);
-    EXPECT_EQ(error_text, error);
-  }
-  run("s");
-  EXPECT_EQ(terminal.row(LINES - 3).substr(9, 14), "Save to folder");
-  EXPECT_EQ(terminal.row(LINES - 3).substr(COLUMNS - 40), "(Use '?' to list your folders)");
 }
 
 TEST_F(Dispatch, GroupReplyRefusesAForm) {
