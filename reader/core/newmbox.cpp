@@ -14,6 +14,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/fs/mapped_file.h"
 #include "reader/config/options.h"
+#include "reader/core/crlf_lines.h"
 #include "reader/core/errno.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
@@ -112,18 +113,12 @@ class CopyWriter {
   }
   bool line_end() { return text("\r\n"); }
 
-  // Whole lines, none ending in CR: each line feed becomes CR LF.
-  bool lines(std::string_view raw) {
-    const char* p = raw.data();
-    const char* end = p + raw.size();
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      const char* stop = nl ? nl : end;
-      if (!text(std::string_view(p, size_t(stop - p)))) return false;
-      if (nl == nullptr) break;
-      if (!line_end()) return false;
-      p = nl + 1;
-    }
+  // `count` whole lines, none ending in CR: each line feed becomes CR LF.
+  bool lines(std::string_view raw, int count) {
+    size_t needed = raw.size() + size_t(count);
+    if (buffer_.size() - length_ < needed && !flush()) return false;
+    if (buffer_.size() < needed) buffer_.resize(needed);
+    length_ += copy_with_crlf(raw, buffer_.data() + length_);
     return true;
   }
 
@@ -172,7 +167,7 @@ class ScanSink {
   void body_lines(std::string_view raw, int lines) {
     scanner_.count_body_lines(lines);
     if (copy_ == nullptr) return;
-    if (!copy_->lines(raw)) write_failed(raw, copy_offset_);
+    if (!copy_->lines(raw, lines)) write_failed(raw, copy_offset_);
     copy_offset_ += int64_t(raw.size()) + lines;
   }
 
