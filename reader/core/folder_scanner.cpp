@@ -79,7 +79,7 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
   if (quote != std::string_view::npos) {
     if (!to_r.empty()) return;
     std::string_view rest = text.substr(quote + 1);
-    to_r = std::string(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
+    to_r.assign(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
     return;
   }
   if (!to_r.empty()) return;
