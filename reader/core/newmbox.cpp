@@ -201,7 +201,7 @@ class ScanSink {
 // pages read do not pile up in the reader's memory.
 template <typename Splitter>
 int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter) {
-  constexpr int64_t window = 64 * int64_t(read_block);
+  constexpr int64_t window = 16 * int64_t(read_block);  // 1 MiB
   int64_t end = start;
   const int64_t size = folder.size();
   while (end < size) {
