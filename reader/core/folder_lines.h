@@ -49,38 +49,43 @@ inline uint64_t line_end_mask(const char* block) {
 
 // What one 64-byte block of a folder holds, a bit per byte.
 struct BlockMasks {
-  uint64_t line_feed = 0, ctrl_z = 0, carriage_return = 0;
+  uint64_t line_feed = 0, carriage_return = 0;
   uint64_t marker = 0;  // 'F', 0x01, '[' and '-': the first characters of lines that matter
+  bool ctrl_z = false;  // anywhere in the block
 };
 
 inline bool is_marker(char c) { return c == 'F' || c == '\001' || c == '[' || c == '-'; }
 
-inline BlockMasks block_masks(const char* block) {
+// Carriage returns are looked for only when `carriage_returns` asks for them.
+inline BlockMasks block_masks(const char* block, bool carriage_returns) {
   BlockMasks m;
 #if defined(__SSE2__)
   const __m128i nl = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26), cr = _mm_set1_epi8('\r');
   const __m128i f = _mm_set1_epi8('F'), soh = _mm_set1_epi8('\001'), bracket = _mm_set1_epi8('['),
                 dash = _mm_set1_epi8('-');
+  __m128i ctrl_z = _mm_setzero_si128();
   auto part = [&](int i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
     __m128i marker = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f), _mm_cmpeq_epi8(v, soh)),
                                   _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, dash)));
     int shift = 16 * i;
     m.line_feed |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << shift;
-    m.ctrl_z |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eof)))) << shift;
-    m.carriage_return |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
+    ctrl_z = _mm_or_si128(ctrl_z, _mm_cmpeq_epi8(v, eof));
+    if (carriage_returns)
+      m.carriage_return |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
     m.marker |= uint64_t(uint32_t(_mm_movemask_epi8(marker))) << shift;
   };
   part(0);
   part(1);
   part(2);
   part(3);
+  m.ctrl_z = _mm_movemask_epi8(ctrl_z) != 0;
 #else
   for (int i = 0; i < 64; ++i) {
     uint64_t bit = uint64_t(1) << i;
     if (block[i] == '\n') m.line_feed |= bit;
-    if (block[i] == 26) m.ctrl_z |= bit;
-    if (block[i] == '\r') m.carriage_return |= bit;
+    if (block[i] == 26) m.ctrl_z = true;
+    if (carriage_returns && block[i] == '\r') m.carriage_return |= bit;
     if (is_marker(block[i])) m.marker |= bit;
   }
 #endif
@@ -143,12 +148,13 @@ class FolderLineSplitter {
   // at a line start, no CR before a line feed when the sink keeps them, no line over the limit,
   // no Ctrl-Z) is counted whole. False when the block must go line by line.
   [[gnu::always_inline]] bool bulk_block(size_t base) {
-    BlockMasks m = block_masks(data_ + base);
-    if (m.ctrl_z != 0) return false;
+    const bool carriage_returns = sink_.keeps_carriage_returns();
+    BlockMasks m = block_masks(data_ + base, carriage_returns);
+    if (m.ctrl_z) return false;
     if (line_start_ < base && is_marker(data_[line_start_])) return false;
     uint64_t starts = (m.line_feed << 1) | (line_start_ == base ? 1 : 0);
     if ((starts & m.marker) != 0) return false;
-    if (sink_.keeps_carriage_returns()) {
+    if (carriage_returns) {
       uint64_t before = (m.carriage_return << 1) | (base > 0 && data_[base - 1] == '\r' ? 1 : 0);
       if ((before & m.line_feed) != 0) return false;
     }

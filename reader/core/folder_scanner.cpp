@@ -34,8 +34,9 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
-std::string shown_subject(std::string_view text) {
-  std::string out;
+// Into `out`, whose buffer is kept from message to message.
+void shown_subject(std::string_view text, std::string& out) {
+  out.clear();
   for (char c : text) {
     if (out.size() >= 127) break;
     auto uc = static_cast<unsigned char>(c);
@@ -47,7 +48,7 @@ std::string shown_subject(std::string_view text) {
       out += c;
     }
   }
-  return std::string(trim_right(out));
+  out.resize(trim_right(out).size());
 }
 
 // "22:02" or "15:44:05" as the index shows times: "10:02 pm", "12:05 am".
@@ -69,6 +70,8 @@ bool twelve_hour(std::string_view time, std::string& out) {
   return true;
 }
 
+bool is_address_end(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
 void collect_addressee_default(std::string_view text, std::string& to_r) {
@@ -76,14 +79,14 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
   if (quote != std::string_view::npos) {
     if (!to_r.empty()) return;
     std::string_view rest = text.substr(quote + 1);
-    to_r = std::string(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
+    to_r.assign(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
     return;
   }
   if (!to_r.empty()) return;
   size_t b = 0;
   while (b < text.size()) {
-    size_t e = text.find_first_of(",\t\n\r", b);
-    if (e == std::string_view::npos) e = text.size();
+    size_t e = b;
+    while (e < text.size() && !is_address_end(text[e])) ++e;
     std::string_view address = text.substr(b, e - b);
     while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
     if (!address.empty()) {
@@ -250,7 +253,7 @@ void FolderScanner::header_line(std::string_view s) {
       if (starts(s, "Subject:") || starts(s, "Subj:") || starts(s, "Re:")) {
         if (!subject_seen_) {
           subject_seen_ = true;
-          draft_[HeaderField::subject] = shown_subject(after_first_word(s));
+          shown_subject(after_first_word(s), draft_[HeaderField::subject]);
         }
         return;
       }
@@ -264,7 +267,7 @@ void FolderScanner::header_line(std::string_view s) {
       }
       if (starts(s, "Status:")) {
         std::string_view v = trim_right(after_first_word(s).substr(0, 19));
-        draft_[HeaderField::mailx_status] = std::string(v);
+        draft_[HeaderField::mailx_status].assign(v);
         if (v.find('R') != std::string_view::npos) {
           m.status &= uint16_t(~(NEW | UNREAD));
         } else if (v.find('O') != std::string_view::npos) {
@@ -281,7 +284,7 @@ void FolderScanner::header_line(std::string_view s) {
       break;
     case 'M':
       if (starts(s, "Message-Id:") || starts(s, "Message-ID:")) {
-        draft_[HeaderField::message_id] = std::string(s.size() > 12 ? s.substr(12) : "");
+        draft_[HeaderField::message_id].assign(s.size() > 12 ? s.substr(12) : "");
         return;
       }
       break;

@@ -25,6 +25,22 @@ std::string_view last_parenthesised(std::string_view s) {
   return {};
 }
 
+// find_first_of and find_last_of search the set once per character of the line; a header
+// line is searched for one of two characters, so test them directly.
+size_t first_of(std::string_view s, char a, char b) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == a || s[i] == b) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t last_of(std::string_view s, char a, char b) {
+  for (size_t i = s.size(); i-- > 0;) {
+    if (s[i] == a || s[i] == b) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void parse_from_header(std::string_view line, std::string& from_r) {
@@ -32,13 +48,13 @@ void parse_from_header(std::string_view line, std::string& from_r) {
   std::string_view found;
   if (!line.empty() && line.back() == '>') {
     std::string_view rest = line.size() > 6 ? line.substr(6) : std::string_view();
-    found = trim_sender(rest.substr(0, rest.find_first_of("<(")));
+    found = trim_sender(rest.substr(0, first_of(rest, '<', '(')));
   } else if (!line.empty() && line.back() == ')') {
     found = trim_sender(last_parenthesised(line));
   }
   if (found.empty()) {
     if (!line.empty() && line.back() == '>') {
-      size_t open = line.find_last_of("<:");
+      size_t open = last_of(line, '<', ':');
       if (open != std::string_view::npos) found = line.substr(open + 1, line.size() - 2 - open);
     } else {
       std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view();

@@ -1,5 +1,6 @@
 #include "reader/core/newmbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/fs/mapped_file.h"
 #include "reader/config/options.h"
+#include "reader/core/crlf_lines.h"
 #include "reader/core/errno.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
@@ -30,7 +33,7 @@ FolderReadHooks folder_read_hooks;
 
 namespace {
 
-// Reads of 64 KiB: the kernel copies into a buffer that stays in cache, and the stream hands
+// Blocks of 64 KiB: a read into a buffer of that size stays in cache, and the stream hands
 // reads of its own buffer size straight through.
 constexpr size_t read_block = 1 << 16;
 
@@ -110,18 +113,12 @@ class CopyWriter {
   }
   bool line_end() { return text("\r\n"); }
 
-  // Whole lines, none ending in CR: each line feed becomes CR LF.
-  bool lines(std::string_view raw) {
-    const char* p = raw.data();
-    const char* end = p + raw.size();
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      const char* stop = nl ? nl : end;
-      if (!text(std::string_view(p, size_t(stop - p)))) return false;
-      if (nl == nullptr) break;
-      if (!line_end()) return false;
-      p = nl + 1;
-    }
+  // `count` whole lines, none ending in CR: each line feed becomes CR LF.
+  bool lines(std::string_view raw, int count) {
+    size_t needed = raw.size() + size_t(count);
+    if (buffer_.size() - length_ < needed && !flush()) return false;
+    if (buffer_.size() < needed) buffer_.resize(needed);
+    length_ += copy_with_crlf(raw, buffer_.data() + length_);
     return true;
   }
 
@@ -170,7 +167,7 @@ class ScanSink {
   void body_lines(std::string_view raw, int lines) {
     scanner_.count_body_lines(lines);
     if (copy_ == nullptr) return;
-    if (!copy_->lines(raw)) write_failed(raw, copy_offset_);
+    if (!copy_->lines(raw, lines)) write_failed(raw, copy_offset_);
     copy_offset_ += int64_t(raw.size()) + lines;
   }
 
@@ -196,6 +193,38 @@ class ScanSink {
   int64_t copy_offset_;
   bool not_a_folder_ = false;
 };
+
+// Hands the folder from `start` to the splitter in blocks of read_block and returns the
+// position after the last block handed over. The folder is read through mappings, without a
+// copy, where it can be mapped: the incoming mailbox is held under its lock meanwhile, and
+// other folders are written only by this reader. A window at a time is mapped, so that the
+// pages read do not pile up in the reader's memory.
+template <typename Splitter>
+int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter) {
+  constexpr int64_t window = 16 * int64_t(read_block);  // 1 MiB
+  int64_t end = start;
+  const int64_t size = folder.size();
+  while (end < size) {
+    auto mapped = platform::MappedFile::map(folder, end, std::min(window, size - end));
+    if (!mapped) break;
+    std::string_view bytes = mapped->bytes();
+    for (size_t at = 0; at < bytes.size(); at += read_block) {
+      std::string_view block = bytes.substr(at, read_block);
+      end += int64_t(block.size());
+      if (!splitter.feed(block)) return end;
+    }
+  }
+  // What could not be mapped (a device, a pipe) is read.
+  if (end > start && !folder.seek(end, SEEK_SET)) return end;
+  std::vector<char> buffer(read_block);
+  for (;;) {
+    size_t got = folder.read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    end += int64_t(got);
+    if (!splitter.feed(std::string_view(buffer.data(), got))) break;
+  }
+  return end;
+}
 
 void report_not_a_folder() {
   clear_screen();
@@ -255,7 +284,6 @@ int64_t file_size(std::string_view name) {
 int read_headers(bool add_new_only) {
   FolderState& f = folder_state;
   bool incoming = f.folder_type == INCOMING_MAILBOX;
-  std::vector<char> buffer(read_block);
 
   // The folder stream was opened by newmbox; for an add-new scan of the incoming mailbox it
   // is reopened here, since mail_file is the copy.
@@ -326,11 +354,7 @@ int read_headers(bool add_new_only) {
   if (copy) copy_writer = std::make_unique<CopyWriter>(copy.get());
   ScanSink sink(scanner, copy_writer.get(), copy_offset);
   FolderLineSplitter<ScanSink> splitter(sink, start);
-  for (;;) {
-    size_t got = folder->read(buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (!splitter.feed(std::string_view(buffer.data(), got))) break;
-  }
+  int64_t folder_end = feed_folder(*folder, start, splitter);
   splitter.finish();
   ++f.read_count;
   if (sink.failed()) {
@@ -342,7 +366,7 @@ int read_headers(bool add_new_only) {
   f.message_count = scanner.finish();
 
   if (incoming) {
-    f.mailfile_size = folder->tell();
+    f.mailfile_size = folder_end;
     if (!folder->close()) {
       int err = errno;
       terminal_printf("\n\rClose on folder %s failed!!\n\r", f.folder_name.c_str());
