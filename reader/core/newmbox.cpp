@@ -12,7 +12,6 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/mailbox_lock.h"
-#include "platform/fs/mapped_file.h"
 #include "reader/config/options.h"
 #include "reader/core/crlf_lines.h"
 #include "reader/core/errno.h"
@@ -195,27 +194,11 @@ class ScanSink {
 };
 
 // Hands the folder from `start` to the splitter in blocks of read_block and returns the
-// position after the last block handed over. The folder is read through mappings, without a
-// copy, where it can be mapped: the incoming mailbox is held under its lock meanwhile, and
-// other folders are written only by this reader. A window at a time is mapped, so that the
-// pages read do not pile up in the reader's memory.
+// position after the last block handed over. The folder is read, not mapped: another program
+// may shorten an ordinary folder while it is read, and a mapping would then end the reader.
 template <typename Splitter>
 int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter) {
-  constexpr int64_t window = 16 * int64_t(read_block);  // 1 MiB
   int64_t end = start;
-  const int64_t size = folder.size();
-  while (end < size) {
-    auto mapped = platform::MappedFile::map(folder, end, std::min(window, size - end));
-    if (!mapped) break;
-    std::string_view bytes = mapped->bytes();
-    for (size_t at = 0; at < bytes.size(); at += read_block) {
-      std::string_view block = bytes.substr(at, read_block);
-      end += int64_t(block.size());
-      if (!splitter.feed(block)) return end;
-    }
-  }
-  // What could not be mapped (a device, a pipe) is read.
-  if (end > start && !folder.seek(end, SEEK_SET)) return end;
   std::vector<char> buffer(read_block);
   for (;;) {
     size_t got = folder.read(buffer.data(), buffer.size());
