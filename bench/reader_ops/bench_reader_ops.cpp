@@ -23,9 +23,11 @@
 #include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/copy_message.h"
 #include "reader/ops/pattern.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
+#include "platform/fs/dos_file.h"
 
 extern char** environ;
 
@@ -78,6 +80,23 @@ void row(const char* what, double ours, long ours_kb, const char* tool, double t
   } else {
     std::printf("%-34s %8.3f s %8ld KB\n", what, ours, ours_kb);
   }
+}
+
+// What the rewrite writes, to a file beside the folder, without flushing it to disk: the
+// copying alone.
+double copy_every_message(const std::string& to) {
+  using namespace orv;
+  auto t = Clock::now();
+  auto out = platform::DosFile::create_exclusive(to, true);
+  if (!out) return -1;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    out->puts("\x01\x01\r\n");
+    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
+                        true, "\r\n");
+    out->puts("\x01\x01\r\n");
+  }
+  out->close();
+  return seconds_since(t);
 }
 
 }  // namespace
@@ -138,6 +157,10 @@ int main(int argc, char** argv) {
   std::string what = std::string("'/' '/' search (") + (found ? "found in " : "not found, at ") +
                      std::to_string(folder_state.current) + ")";
   row(what.c_str(), search_s, self_peak_kb(), "grep -F -i -c", grep_s, grep_kb);
+  std::string copy_name = folder + ".copy";
+  double copy_s = copy_every_message(copy_name);
+  std::remove(copy_name.c_str());
+  row("copy every message, not flushed", copy_s, self_peak_kb(), "cp", cp_s, cp_kb);
   folder_state.message(1)->status |= DELETED;
   t = Clock::now();
   double cpu_before = self_cpu_seconds();

@@ -1,6 +1,9 @@
 #include "reader/ops/copy_message.h"
 
+#include <cstring>
+
 #include "reader/core/exitprog.h"
+#include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
 #include "reader/ops/message_lines.h"
 #include "reader/screen/messages.h"
@@ -24,15 +27,66 @@ bool begins_with_blank(std::string_view line) {
 
 enum class HeaderEnd { none, blank_line, body_line };
 
-class MessageCopier {
+// For a line end of carriage returns and a line feed, how many carriage returns; else -1.
+int carriage_returns_ending(std::string_view line_end) {
+  size_t crs = line_end.find_first_not_of('\r');
+  return crs + 1 == line_end.size() && line_end[crs] == '\n' ? int(crs) : -1;
+}
+
+// Gathers the copy's many small pieces, so that the stream is written in large ones.
+class CopyBuffer {
  public:
-  MessageCopier(const MessageHeader& m, std::string_view prefix, platform::DosFile& dest,
-                bool remove_header, bool remote, bool update_status, std::string_view line_end)
-      : m_(m), prefix_(prefix), dest_(dest), remove_header_(remove_header && !forward_in_progress),
-        remote_(remote), update_status_(update_status), line_end_(line_end) {}
+  explicit CopyBuffer(platform::DosFile& dest) : dest_(dest) {}
 
   // False once a write failed.
-  bool line(std::string_view line) {
+  bool put(std::string_view s) {
+    if (s.size() > sizeof data_ - used_ && !flush()) return false;
+    if (s.size() > sizeof data_) {
+      failed_ = dest_.write(s) != s.size();
+      return !failed_;
+    }
+    std::memcpy(data_ + used_, s.data(), s.size());
+    used_ += s.size();
+    return true;
+  }
+
+  // prefix + content + line_end, which together always fit.
+  bool put_line(std::string_view prefix, std::string_view content, std::string_view line_end) {
+    size_t size = prefix.size() + content.size() + line_end.size();
+    if (size > sizeof data_) return put(prefix) && put(content) && put(line_end);
+    if (size > sizeof data_ - used_ && !flush()) return false;
+    for (std::string_view piece : {prefix, content, line_end}) {
+      if (piece.empty()) continue;
+      std::memcpy(data_ + used_, piece.data(), piece.size());
+      used_ += piece.size();
+    }
+    return true;
+  }
+
+  bool flush() {
+    size_t n = used_;
+    used_ = 0;
+    if (n > 0 && dest_.write(data_, n) != n) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  platform::DosFile& dest_;
+  char data_[1 << 14];
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+class MessageCopier final : public MessageLineSink {
+ public:
+  MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
+                bool remove_header, bool remote, bool update_status, std::string_view line_end)
+      : m_(m), prefix_(prefix), out_(out), remove_header_(remove_header && !forward_in_progress),
+        remote_(remote), update_status_(update_status), line_end_(line_end),
+        line_end_crs_(carriage_returns_ending(line_end)) {}
+
+  // False once a write failed.
+  bool line(std::string_view line) override {
     if (skipping_) skipping_ = begins_with_blank(line);
     if (skipping_) return true;
     if (is_separator(line)) return true;
@@ -80,16 +134,50 @@ class MessageCopier {
     return put(prefix_) && put(line) && put(line_end_);
   }
 
+  // In the body nothing is left out or skipped but separator lines, and a run holds none.
+  bool takes_runs() const override { return !in_header_; }
+
+  // Each line as line() writes it. Lines that need no change (no prefix, and already ending
+  // as the copy's lines end) are passed on together, many at a time.
+  bool run(std::string_view raw, int) override {
+    const char* p = raw.data();
+    const size_t n = raw.size();
+    size_t start = 0, unchanged_from = 0;
+    auto next_line = [&](size_t feed) {
+      size_t end = feed;
+      while (end > start && p[end - 1] == '\r') --end;
+      bool ok = true;
+      if (!prefix_.empty() || int(feed - end) != line_end_crs_) {
+        ok = put(raw.substr(unchanged_from, start - unchanged_from)) &&
+             out_.put_line(prefix_, raw.substr(start, end - start), line_end_);
+        unchanged_from = feed + 1;
+      }
+      start = feed + 1;
+      return ok;
+    };
+    size_t base = 0;
+    for (; base + 64 <= n; base += 64) {
+      for (uint64_t feeds = line_end_mask(p + base); feeds != 0; feeds &= feeds - 1) {
+        if (!next_line(base + size_t(__builtin_ctzll(feeds)))) return false;
+      }
+    }
+    for (; base < n; ++base) {
+      if (p[base] == '\n' && !next_line(base)) return false;
+    }
+    return put(raw.substr(unchanged_from));
+  }
+
  private:
-  bool put(std::string_view s) { return s.empty() || dest_.write(s) == s.size(); }
+  bool put(std::string_view s) { return s.empty() || out_.put(s); }
 
   const MessageHeader& m_;
   std::string_view prefix_;
-  platform::DosFile& dest_;
+  CopyBuffer& out_;
   bool remove_header_;
   bool remote_;
   bool update_status_;
   std::string_view line_end_;
+  int line_end_crs_;  // the carriage returns before the line feed of line_end_
   bool in_header_ = true;
   bool skipping_ = false;
 };
@@ -100,15 +188,10 @@ CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder
                                std::string_view prefix, platform::DosFile& dest,
                                bool remove_header, bool remote, bool update_status,
                                std::string_view line_end) {
-  MessageCopier copier(m, prefix, dest, remove_header, remote, update_status, line_end);
-  bool write_failed = false;
-  bool positioned = read_message_lines(folder, m.offset, m.lines, [&](std::string_view line) {
-    if (copier.line(line)) return true;
-    write_failed = true;
-    return false;
-  });
-  if (!positioned) return CopyResult::seek_failed;
-  if (write_failed || dest.error()) return CopyResult::write_failed;
+  CopyBuffer out(dest);
+  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end);
+  if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
+  if (!out.flush() || dest.error()) return CopyResult::write_failed;
   return CopyResult::copied;
 }
 
