@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
+#include "reader/ops/line_ends.h"
 #include "reader/ops/message_lines.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
@@ -26,12 +26,6 @@ bool begins_with_blank(std::string_view line) {
 }
 
 enum class HeaderEnd { none, blank_line, body_line };
-
-// For a line end of carriage returns and a line feed, how many carriage returns; else -1.
-int carriage_returns_ending(std::string_view line_end) {
-  size_t crs = line_end.find_first_not_of('\r');
-  return crs + 1 == line_end.size() && line_end[crs] == '\n' ? int(crs) : -1;
-}
 
 // Gathers the copy's many small pieces, so that the stream is written in large ones.
 class CopyBuffer {
@@ -63,6 +57,15 @@ class CopyBuffer {
     return true;
   }
 
+  // Room for `size` bytes at the end of the buffer, for wrote_to(); null when a write failed
+  // or the buffer is too small.
+  char* room(size_t size) {
+    if (size > sizeof data_) return nullptr;
+    if (size > sizeof data_ - used_ && !flush()) return nullptr;
+    return data_ + used_;
+  }
+  void wrote_to(const char* end) { used_ = size_t(end - data_); }
+
   bool flush() {
     size_t n = used_;
     used_ = 0;
@@ -82,8 +85,7 @@ class MessageCopier final : public MessageLineSink {
   MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
                 bool remove_header, bool remote, bool update_status, std::string_view line_end)
       : m_(m), prefix_(prefix), out_(out), remove_header_(remove_header && !forward_in_progress),
-        remote_(remote), update_status_(update_status), line_end_(line_end),
-        line_end_crs_(carriage_returns_ending(line_end)) {}
+        remote_(remote), update_status_(update_status), line_end_(line_end) {}
 
   // False once a write failed.
   bool line(std::string_view line) override {
@@ -137,37 +139,42 @@ class MessageCopier final : public MessageLineSink {
   // In the body nothing is left out or skipped but separator lines, and a run holds none.
   bool takes_runs() const override { return !in_header_; }
 
-  // Each line as line() writes it. Lines that need no change (no prefix, and already ending
-  // as the copy's lines end) are passed on together, many at a time.
+  // Each line as line() writes it.
   bool run(std::string_view raw, int) override {
-    const char* p = raw.data();
-    const size_t n = raw.size();
-    size_t start = 0, unchanged_from = 0;
-    auto next_line = [&](size_t feed) {
-      size_t end = feed;
-      while (end > start && p[end - 1] == '\r') --end;
-      bool ok = true;
-      if (!prefix_.empty() || int(feed - end) != line_end_crs_) {
-        ok = put(raw.substr(unchanged_from, start - unchanged_from)) &&
-             out_.put_line(prefix_, raw.substr(start, end - start), line_end_);
-        unchanged_from = feed + 1;
-      }
-      start = feed + 1;
-      return ok;
-    };
-    size_t base = 0;
-    for (; base + 64 <= n; base += 64) {
-      for (uint64_t feeds = line_end_mask(p + base); feeds != 0; feeds &= feeds - 1) {
-        if (!next_line(base + size_t(__builtin_ctzll(feeds)))) return false;
-      }
+    if (!prefix_.empty() || line_end_.size() > 2) return run_line_by_line(raw);
+    while (!raw.empty()) {
+      std::string_view part = whole_lines(raw, reline_part);
+      char* to = out_.room(reline_room(part.size(), line_end_.size()));
+      if (to == nullptr) return false;
+      out_.wrote_to(reline(part, line_end_, to));
+      raw.remove_prefix(part.size());
     }
-    for (; base < n; ++base) {
-      if (p[base] == '\n' && !next_line(base)) return false;
-    }
-    return put(raw.substr(unchanged_from));
+    return true;
   }
 
  private:
+  // A run is relined in parts of whole lines of about this size, which have room in the buffer.
+  static constexpr size_t reline_part = 4096;
+
+  // The lines of `raw` up to `size` bytes, or the first line when it is longer.
+  static std::string_view whole_lines(std::string_view raw, size_t size) {
+    if (raw.size() <= size) return raw;
+    size_t last = raw.substr(0, size).rfind('\n');
+    if (last == std::string_view::npos) last = raw.find('\n');
+    return raw.substr(0, last + 1);
+  }
+
+  bool run_line_by_line(std::string_view raw) {
+    for (size_t start = 0; start < raw.size();) {
+      size_t feed = raw.find('\n', start);
+      size_t end = feed;
+      while (end > start && raw[end - 1] == '\r') --end;
+      if (!out_.put_line(prefix_, raw.substr(start, end - start), line_end_)) return false;
+      start = feed + 1;
+    }
+    return true;
+  }
+
   bool put(std::string_view s) { return s.empty() || out_.put(s); }
 
   const MessageHeader& m_;
@@ -177,7 +184,6 @@ class MessageCopier final : public MessageLineSink {
   bool remote_;
   bool update_status_;
   std::string_view line_end_;
-  int line_end_crs_;  // the carriage returns before the line feed of line_end_
   bool in_header_ = true;
   bool skipping_ = false;
 };
