@@ -1,5 +1,6 @@
 #include "reader/core/dispatch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
@@ -122,7 +124,13 @@ void choose_by_number(int digit, DispatchFlags& flags) {
   set_page(flags);
 }
 
-void save_or_copy(int key, DispatchFlags& /*flags*/) {
+void move_to_next_undeleted(DispatchFlags& flags) {
+  int index = next_message(f().current - 1, true);
+  if (index >= 0) f().current = index + 1;
+  set_page(flags);
+}
+
+void save_or_copy(int key, DispatchFlags& flags) {
   bool copy = key == 'C';
   if (empty()) {
     show_error("No mail to %s!", copy ? "copy" : "save");
@@ -130,7 +138,10 @@ void save_or_copy(int key, DispatchFlags& /*flags*/) {
   }
   put_line_fmt(LINES - 3, 9, "%s to folder", copy ? "Copy" : "Save");
   put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
-  operation_missing(copy ? "Copy to folder" : "Save to folder");
+  int redraw_out = 0;
+  if (op_save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
+    move_to_next_undeleted(flags);
+  if (redraw_out) flags.redraw = true;
   move_cursor(LINES - 2, 0);
   clear_to_eol();
 }
@@ -141,7 +152,7 @@ void quit_command(bool quick) {
     set_error(quick ? "New Mail!  Quick Quit cancelled..." : "New Mail!  Quit cancelled...");
     return;
   }
-  operation_missing(quick ? "Quick quit (X leaves at once)" : "Quit (X leaves at once)");
+  op_quit(!quick);
 }
 
 void show_current(bool weeding, DispatchFlags& flags) {
@@ -198,7 +209,7 @@ void run_key(int key, DispatchFlags& flags) {
   switch (key) {
     case 4:
       if (empty()) set_error("No mail to delete!");
-      else operation_missing("Delete by pattern");
+      else if (op_mark_by_pattern(DELETED) == 1 && options.resolve) move_to_next_undeleted(flags);
       break;
     case 'd':
     case '^':
@@ -207,11 +218,7 @@ void run_key(int key, DispatchFlags& flags) {
         break;
       }
       delete_current(key == 'd');
-      if (options.resolve) {
-        int index = next_message(fs.current - 1, true);
-        if (index >= 0) fs.current = index + 1;
-        set_page(flags);
-      }
+      if (options.resolve) move_to_next_undeleted(flags);
       break;
     case '\n':
     case '\r':
@@ -227,7 +234,7 @@ void run_key(int key, DispatchFlags& flags) {
     case 17:
     case 'x':
       hook("Exit", HOOK_EXIT);
-      operation_missing("Exit without changes (X leaves at once)");
+      op_exit_without_changes();
       break;
     case 't':
       if (empty()) set_error("No mail to tag!");
@@ -235,11 +242,11 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 20:
       if (empty()) set_error("No mail to tag!");
-      else operation_missing("Tag by pattern");
+      else op_mark_by_pattern(TAGGED);
       break;
     case 21:
       if (empty()) set_error("No mail to undelete!");
-      else operation_missing("Undelete by pattern");
+      else op_mark_by_pattern(0);
       break;
     case 'u':
       if (empty()) {
@@ -274,17 +281,20 @@ void run_key(int key, DispatchFlags& flags) {
       previous_page(flags);
       break;
     case '/':
-      operation_missing("Pattern search");
+      switch (op_search_pattern()) {
+        case 1: set_page(flags); break;
+        case 0: set_error("pattern not found!"); break;
+      }
       break;
     case '!':
       write_char('!');
-      operation_missing("Shell escape");
+      op_shell_escape();
       flags.redraw = true;
       break;
     case '|':
       write_char('|');
       if (empty()) set_error("No mail to pipe!");
-      else operation_missing("Pipe");
+      else op_pipe_messages();
       flags.redraw = true;
       break;
     case '#':
@@ -301,12 +311,21 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '$':
       hook("Resynchronize folder", HOOK_RESYNC);
-      operation_missing("Resynchronize");
+      if (op_resynchronise() == 1) flags.redraw = true;
       break;
-    case '%':
-      if (no_current()) set_error("No mail to get return address of!");
-      else operation_missing("Return address");
+    case '%': {
+      std::string address;
+      if (no_current()) {
+        set_error("No mail to get return address of!");
+      } else if (op_return_address(fs.current - 1, address)) {
+        char shown[80];
+        std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
+        move_cursor(LINES, 0);
+        clear_to_eol();
+        put_centred(LINES, shown);
+      }
       break;
+    }
     case '<':
       set_error("Sorry. Calendar function disabled.");
       break;
@@ -332,7 +351,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
-      operation_missing("Change folder");
+      if (op_change_folder() == 1) flags.redraw = true;
       break;
     case 'f':
       hook("Forward", HOOK_FORWARD);
@@ -353,8 +372,12 @@ void run_key(int key, DispatchFlags& flags) {
     case 'l':
       hook("Limit displayed messages by...", HOOK_LIMIT);
       clear_error();
-      operation_missing("Limit");
-      flags.menu_redraw = true;
+      if (op_limit_messages() == 1) {
+        set_page(flags);
+        flags.redraw = true;
+      } else {
+        flags.menu_redraw = true;
+      }
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
@@ -378,8 +401,12 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'p':
       hook("Print Mail", HOOK_PRINT);
-      if (empty()) set_error("No mail to print!");
-      else operation_missing("Print");
+      if (empty()) {
+        set_error("No mail to print!");
+      } else {
+        op_print_messages();
+        flags.redraw = true;
+      }
       break;
     case 'q':
       quit_command(false);

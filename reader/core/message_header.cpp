@@ -11,7 +11,7 @@ HeaderTexts& HeaderTexts::operator=(const HeaderTexts& other) {
   end_ = other.end_;
   block_size_ = other.block_size_;
   if (other.block_) {
-    block_ = std::make_unique<char[]>(block_size_);
+    block_.reset(new char[block_size_]);
     std::memcpy(block_.get(), other.block_.get(), block_size_);
   } else {
     block_.reset();
@@ -42,7 +42,7 @@ void HeaderTexts::assign(const std::array<std::string_view, header_field_count>&
     if (nul != std::string_view::npos) cut[i] = cut[i].substr(0, nul);
     total += cut[i].size() + 1;
   }
-  auto block = std::make_unique<char[]>(total);
+  std::unique_ptr<char[]> block(new char[total]);  // every byte is written below
   size_t pos = 0;
   for (size_t i = 0; i < header_field_count; ++i) {
     std::memcpy(block.get() + pos, cut[i].data(), cut[i].size());

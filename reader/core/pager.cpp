@@ -15,6 +15,7 @@
 #include "reader/core/errno.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/mime_kind.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
@@ -331,21 +332,31 @@ int pager_command(int key) {
       return 0;
     }
     case '!':
-      titled_missing("System call", "Shell escape");
+      pager_menu("System call");
+      titled = true;
+      op_shell_escape();
       break;
-    case '%':
-      titled_missing("Display return address", "Return address");
+    case '%': {
+      pager_menu("Display return address");
+      titled = true;
+      std::string address;
+      if (op_return_address(fs.current - 1, address)) set_error(address);
       break;
+    }
     case '<':
       set_error("Can't scan for calendar entries!");
       break;
     case 's':
     case '>':
-      titled_missing("Save", "Save to folder");
+    case 'C': {
+      bool is_save = key != 'C';
+      pager_menu(is_save ? "Save" : "Copy");
+      titled = true;
+      int redraw_out = 0;
+      if (op_save_messages(redraw_out, true, is_save) == 1 && is_save && options.resolve)
+        return show_other(next_message(fs.current - 1, true));
       break;
-    case 'C':
-      titled_missing("Copy", "Copy to folder");
-      break;
+    }
     case '?':
       titled_missing("", "Help");
       break;
@@ -372,7 +383,9 @@ int pager_command(int key) {
       titled_missing("Mail message", "Mail");
       break;
     case 'p':
-      titled_missing("Print message", "Print");
+      pager_menu("Print message");
+      titled = true;
+      if (op_print_messages() == 1) set_error("Queued for printing.");
       break;
     case 'r':
       titled_missing("Reply to message", "Reply");
@@ -387,7 +400,9 @@ int pager_command(int key) {
       set_error("Message undeleted.");
       break;
     case 'x':
-      titled_missing("Exit", "Exit without changes");
+      pager_menu("Exit");
+      titled = true;
+      op_exit_without_changes();
       break;
     default:
       write_char(7);

@@ -9,6 +9,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -71,6 +72,7 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
+  install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box();
   set_meter_window(meter_box.get());
@@ -234,14 +236,7 @@ void FolderBox::rebuild_summary() {
   summary_.folder_name = f.folder_name;
   summary_.message_count = f.message_count;
   summary_.folder_size = f.mailfile_size;
-  summary_.first = nullptr;
-  MessageHeader** link = &summary_.first;
-  for (int i = 1; i <= f.message_count; ++i) {
-    MessageHeader* h = f.message(i);
-    *link = h;
-    link = &h->next_in_list;
-  }
-  *link = nullptr;
+  summary_.first = f.message_count > 0 ? f.message(1) : nullptr;
 }
 
 void FolderBox::fill_messages() {
@@ -260,8 +255,15 @@ void FolderBox::fill_messages() {
     shown_.clear();
   }
   std::string line, who;
-  int number = 1;
-  for (MessageHeader* h = summary_.first; h != nullptr; h = h->next_in_list, ++number) {
+  // Walked through the index array rather than the list links, so the records' loads do not
+  // wait on one another; the links are kept up to date on the way.
+  for (int number = 1; number <= f.message_count; ++number) {
+    MessageHeader* h = f.headers[number - 1].get();
+    if (!same_lines || shown_[number - 1].header != h) {
+      // Only a new order changes the links; unchanged records are only read.
+      if (number > 1) f.headers[number - 2]->next_in_list = h;
+      h->next_in_list = number < f.message_count ? f.headers[number].get() : nullptr;
+    }
     ShownLine now{h, h->status, h->lines, h->content_kind};
     if (same_lines && shown_[number - 1] == now) continue;
     bool shows_recipient = index_who(*h, who);
@@ -311,10 +313,18 @@ void FolderBox::open_folder(int position) {
     return;
   }
   bool unwritten = has_unwritten_changes();
+  int left = op_leave_folder(false, false, true);
+  if (left == -1) {
+    // Leaving was abandoned: stay, and take in what has arrived meanwhile.
+    newmbox(f.folder_name, true);
+    fill_messages();
+    after_command();
+    return;
+  }
   summary_ = MessageSummary{};
   newmbox(name, false);
   fill_messages();
-  if (unwritten) operation_missing("Leaving a folder (its marks were not written)");
+  if (left == -2 && unwritten) operation_missing("Leaving a folder (its marks were not written)");
   after_command();
 }
 

@@ -268,6 +268,24 @@ TEST_F(FolderBoxTest, NewMailHasArrived) {
   EXPECT_EQ(folder_state.current, 2);
 }
 
+TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
+  write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
+  start({"-f", "=work"});
+  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort would
+  folder_state.message(2)->status |= TAGGED;
+  box->after_command();
+  std::vector<std::string> messages = lines(MESSAGES_LIST);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "      1   Feb 9  Sender 3           (8)    Subject 3  ");
+  EXPECT_EQ(messages[1], "     +2   Feb 9  Sender 2           (8)    Subject 2  ");
+  EXPECT_EQ(messages[2], "      3   Feb 9  Sender 1           (8)    Subject 1  ");
+  int n = 0;
+  for (MessageHeader* h = box->summary().first; h; h = h->next_in_list) {
+    EXPECT_EQ(h, folder_state.message(++n));
+  }
+  EXPECT_EQ(n, 3);
+}
+
 TEST_F(FolderBoxTest, OpeningFolders) {
   write_folder(home.file("incoming"), message(1));
   write_folder(home.file("Mail/work"), message(1) + message(2));

@@ -2,27 +2,24 @@
 """The reader's folder box in the tty backend under tmux, used as a new user would: the
 message list of the incoming mailbox, a message read and paged through in the terminal window,
 back to the index, the arrow keys in the list, new mail appended from outside and noticed
-after the next command, another folder opened, and Fast Exit.
+after the next command, another folder opened (answering the question about leaving the
+incoming mailbox), and Fast Exit.
 
 Usage: reader_front_tmux_test.py PATH-TO-PROGRAM CORPUS-DIR [unittest arguments]
 Every wait is on the screen's contents, bounded in time.
 """
 
-import itertools
 import os
-import re
-import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import tmux_pane  # noqa: E402
 
 PROGRAM = ""
 CORPUS = ""
-WAIT_SECONDS = 10
-_sessions = itertools.count()
 
 NEW_MESSAGE = (b"From newcomer@example.org Thu Mar  1 10:00:00 2001\n"
                b"From: Newcomer <newcomer@example.org>\n"
@@ -31,11 +28,11 @@ NEW_MESSAGE = (b"From newcomer@example.org Thu Mar  1 10:00:00 2001\n"
                b"Hello there.\n")
 
 
-class Pane:
-    """One tmux server with one pane running the reader on a scratch home."""
+class Pane(tmux_pane.Pane):
+    """The reader in a pane, on a scratch home: the corpus archive as the incoming mailbox and
+    a folder "work" in the folder directory."""
 
     def __init__(self, columns=100, rows=40):
-        self.socket = "orv-front-%d-%d" % (os.getpid(), next(_sessions))
         self.home = tempfile.mkdtemp(prefix="orv-front-")
         os.makedirs(os.path.join(self.home, "Mail"))
         os.makedirs(os.path.join(self.home, "tmp"))
@@ -43,50 +40,12 @@ class Pane:
         shutil.copyfile(os.path.join(CORPUS, "mbox", "list-archive.mbox"), self.incoming)
         with open(os.path.join(self.home, "Mail", "work"), "wb") as f:
             f.write(NEW_MESSAGE.replace(b"Fresh from outside", b"Only in work"))
-        settings = {"ORV_DISPLAY": "tty", "HOME": self.home, "USER": "joe",
-                    "MAIL": self.incoming}
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in settings.items())
-        command = "cd %s && env %s %s; echo READER-EXITED $?; sleep 600" % (
-            shlex.quote(self.home), assignments, shlex.quote(PROGRAM))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "sh", "-c", command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
-                              stdout=subprocess.PIPE, text=True).stdout
-
-    def keys(self, *names):
-        for name in names:
-            self.tmux("send-keys", "-t", "0", name)
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
-
-    def wait_for(self, pattern, timeout=WAIT_SECONDS):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            match = re.search(pattern, screen)
-            if match:
-                return match
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %ss for %r; the screen is:\n%s"
-                                     % (timeout, pattern, screen))
-            time.sleep(0.05)
-
-    def wait_gone(self, pattern, timeout=WAIT_SECONDS):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if not re.search(pattern, screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %ss for %r to go; the screen is:\n%s"
-                                     % (timeout, pattern, screen))
-            time.sleep(0.05)
+        super().__init__([PROGRAM], columns=columns, rows=rows, cwd=self.home,
+                         env={"HOME": self.home, "USER": "joe", "MAIL": self.incoming},
+                         marker="READER-EXITED")
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        super().close()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -142,6 +101,9 @@ class FolderBoxTmuxTest(unittest.TestCase):
 
         # Another folder from the Folders list.
         pane.keys("Tab", "End", "Enter")  # to the Folders list, its last line
+        # Leaving the incoming mailbox asks about the read messages; Enter takes "No".
+        pane.wait_for(r"Move messages to Received fol")
+        pane.keys("Enter")
         pane.wait_for(r"1   Mar 1  Newcomer\s+\(6\)\s+Only in work")
         pane.wait_gone(r"Lincoln")
 
@@ -158,15 +120,11 @@ def main():
         sys.exit("usage: reader_front_tmux_test.py PROGRAM CORPUS-DIR [unittest arguments]")
     PROGRAM, CORPUS = os.path.abspath(sys.argv[1]), sys.argv[2]
     del sys.argv[1:3]
-    if shutil.which("tmux") is None:
-        if os.environ.get("CI") == "true":
-            sys.exit("tmux is missing")
-        print("tmux not found: skipped")
-        sys.exit(77)
+    tmux_pane.require_tmux()
     if not os.path.isdir(CORPUS):
         if os.environ.get("CI") == "true":
             sys.exit("corpus missing")
-        print("corpus not found: skipped")
+        print("SKIP: corpus not found")
         sys.exit(77)
     unittest.main()
 

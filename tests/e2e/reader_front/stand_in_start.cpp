@@ -38,6 +38,7 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   options.maildir.raw = options.maildir.expanded = reader_paths.home_dir + "/Mail";
   options.tmpdir.raw = options.tmpdir.expanded = reader_paths.home_dir + "/tmp/";
   if (options.weedout.empty()) load_default_weeds();
+  options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
   default_colour_roles();
   init_terminal();
   LINES = 25;

@@ -2,7 +2,8 @@
 // A small start-up for the folder-box tests, standing in for the reader's reader_main until it
 // is merged: the user and home from the environment ($USER, $HOME), the incoming mailbox from
 // $MAIL (else $HOME/mbox), the folder directory $HOME/Mail, the temp directory $HOME/tmp/,
-// "-f folder" and "-u user" from the arguments, then the first folder read with newmbox.
+// "-f folder" and "-u user" from the arguments, mailbox order, then the first folder read with
+// newmbox.
 
 namespace orv_test {
 

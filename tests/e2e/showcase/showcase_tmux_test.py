@@ -6,90 +6,31 @@ Usage: showcase_tmux_test.py PATH-TO-SHOWCASE [unittest arguments]
 Every wait is on the screen's contents, bounded in time.
 """
 
-import itertools
 import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import tmux_pane  # noqa: E402
+
 SHOWCASE = ""
-WAIT_SECONDS = 10
-_sessions = itertools.count()
 
 
-class Pane:
-    """One tmux server with one pane running the showcase."""
+class Pane(tmux_pane.Pane):
+    """The showcase in a pane; it writes its final field values to a file in the pane's
+    directory."""
 
     def __init__(self, columns=80, rows=24, env=None, cwd=None):
-        self.dir = tempfile.mkdtemp(prefix="orv-showcase-%d-" % next(_sessions))
-        # The server's socket lives in the scratch directory, so nothing is left behind.
-        self.socket = os.path.join(self.dir, "tmux.socket")
-        self.result_file = os.path.join(self.dir, "result.txt")
-        settings = {"ORV_DISPLAY": "tty"}
-        settings.update(env or {})
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in settings.items())
-        command = "cd %s && env %s %s %s; echo SHOWCASE-EXITED $?; sleep 600" % (
-            shlex.quote(cwd or self.dir), assignments, shlex.quote(SHOWCASE),
-            shlex.quote(self.result_file))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "sh", "-c", command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True,
-                              stdout=subprocess.PIPE, text=True).stdout
-
-    def keys(self, *names):
-        for name in names:
-            self.tmux("send-keys", "-t", "0", name)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "0", "-l", text)
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
-
-    def wait_for(self, pattern, timeout=WAIT_SECONDS):
-        """Waits until the screen matches the regular expression; returns the match."""
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            match = re.search(pattern, screen)
-            if match:
-                return match
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %ss for %r; the screen is:\n%s"
-                                     % (timeout, pattern, screen))
-            time.sleep(0.05)
-
-    def wait_gone(self, pattern, timeout=WAIT_SECONDS):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if not re.search(pattern, screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %ss for %r to go; the screen is:\n%s"
-                                     % (timeout, pattern, screen))
-            time.sleep(0.05)
-
-    def click_on(self, text, times=1, offset=0):
-        """Left-clicks the cell `offset` into text where the screen first shows it, in the mouse
-        encoding of the pane's terminal description (ESC [ M button column row, each plus 32)."""
-        for row, line in enumerate(self.screen().splitlines()):
-            column = line.find(text)
-            if column >= 0:
-                break
-        else:
-            raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
-        where = chr(32 + column + offset + 1) + chr(32 + row + 1)
-        # Press and release, as one write so that a double click is not torn apart by a busy
-        # machine.
-        self.type(("\x1b[M " + where + "\x1b[M#" + where) * times)
+        result_dir = tempfile.mkdtemp(prefix="orv-showcase-result-")
+        self.result_file = os.path.join(result_dir, "result.txt")
+        super().__init__([SHOWCASE, self.result_file], columns, rows, env, cwd,
+                         marker="SHOWCASE-EXITED")
+        self.result_dir = result_dir
 
     def quit_and_read(self):
         """Quits with q from the main window and returns the values the showcase printed."""
@@ -102,8 +43,8 @@ class Pane:
             return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
     def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().close()
+        shutil.rmtree(self.result_dir, ignore_errors=True)
 
 
 MAIN_PROMPT = r"Command \(d, o, s, m, e, q\):"
@@ -353,11 +294,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit("usage: showcase_tmux_test.py PATH-TO-SHOWCASE")
     SHOWCASE = os.path.abspath(sys.argv.pop(1))
-    if shutil.which("tmux") is None:
-        if os.environ.get("CI") == "true":
-            sys.exit("tmux is missing")
-        print("tmux not found: skipped")
-        sys.exit(77)
+    tmux_pane.require_tmux()
     unittest.main()
 
 

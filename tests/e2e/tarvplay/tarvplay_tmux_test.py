@@ -8,20 +8,19 @@ Every wait is on the screen's contents or on a file, bounded in time.
 """
 
 import base64
-import itertools
 import os
-import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import tmux_pane  # noqa: E402
+from tmux_pane import WAIT_SECONDS  # noqa: E402
+
 TARVPLAY = ""
-WAIT_SECONDS = 10
-_sessions = itertools.count()
 
 MESSAGE = (
     "From: alice@example.org\n"
@@ -40,63 +39,6 @@ MESSAGE = (
     "\n"
     "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\n"
     "--==sep--\n")
-
-
-
-class Pane:
-    """One tmux server with one pane running tarvplay in a scratch directory."""
-
-    def __init__(self, directory, columns=80, rows=25):
-        self.socket = "orv-tarvplay-%d-%d" % (os.getpid(), next(_sessions))
-        self.dir = directory
-        settings = {"ORV_DISPLAY": "tty", "MAILCAPS": os.path.join(directory, "mailcap"),
-                    "TEMP": os.path.join(directory, "tmp")}
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in settings.items())
-        command = "cd %s && env %s %s msg.eml; echo TARVPLAY-EXITED $?; sleep 600" % (
-            shlex.quote(directory), assignments, shlex.quote(TARVPLAY))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "sh", "-c", command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
-                              stdout=subprocess.PIPE, text=True).stdout
-
-    def keys(self, *names):
-        for name in names:
-            self.tmux("send-keys", "-t", "0", name)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "0", "-l", text)
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
-
-    def wait_for(self, pattern, timeout=WAIT_SECONDS):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            match = re.search(pattern, screen)
-            if match:
-                return match
-            if time.monotonic() > deadline:
-                raise AssertionError("waited %ss for %r; the screen is:\n%s"
-                                     % (timeout, pattern, screen))
-            time.sleep(0.05)
-
-    def click_on(self, text):
-        """Left-clicks the first cell of text where the screen shows it (xterm mouse)."""
-        for row, line in enumerate(self.screen().splitlines()):
-            column = line.find(text)
-            if column >= 0:
-                break
-        else:
-            raise AssertionError("%r is not on the screen:\n%s" % (text, self.screen()))
-        where = chr(32 + column + 1) + chr(32 + row + 1)
-        self.type("\x1b[M " + where)
-        self.type("\x1b[M#" + where)
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
 
 
 def wait_for_file(path, timeout=WAIT_SECONDS):
@@ -122,7 +64,10 @@ class TarvplayTest(unittest.TestCase):
                     "echo \"$answer\" > %s.answer\n" % shlex.quote(out))
             f.write("image/*; cp %%s %s.gif; file-extension=gif\n" % shlex.quote(out))
         self.out = out
-        self.pane = Pane(self.dir)
+        self.pane = tmux_pane.Pane(
+            [TARVPLAY, "msg.eml"], columns=80, rows=25, cwd=self.dir, marker="TARVPLAY-EXITED",
+            env={"MAILCAPS": os.path.join(self.dir, "mailcap"),
+                 "TEMP": os.path.join(self.dir, "tmp")})
         self.addCleanup(self.pane.close)
 
     def test_select_and_play_parts(self):
@@ -165,7 +110,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: tarvplay_tmux_test.py PATH-TO-TARVPLAY")
     TARVPLAY = os.path.abspath(sys.argv.pop(1))
-    if not shutil.which("tmux"):
-        print("tmux is not installed; skipping")
-        sys.exit(77)
+    tmux_pane.require_tmux()
     unittest.main()

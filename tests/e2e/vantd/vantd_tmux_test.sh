@@ -5,28 +5,13 @@
 set -euo pipefail
 vantd=$1
 
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
-  echo "SKIP: $1"; exit 77
-}
+. "$(dirname "$0")/../../support/tmux.sh"
 [ -n "${ORV_TEST_POP3:-}" ] && [ -n "${ORV_TEST_SMTP:-}" ] || skip "no test servers (run under scripts/test)"
-command -v tmux >/dev/null || skip "tmux is not installed"
+require_tmux
 
 work=$(mktemp -d /tmp/orv-vantd-e2e.XXXXXX)
-session=orv-vantd-$$
-cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
+cleanup() { pane_stop; rm -rf "$work"; }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- screen ---"; tmux capture-pane -p -t "$session" 2>/dev/null || true
-  exit 1
-}
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() { # TEXT SECONDS
-  for _ in $(seq $(( $2 * 10 ))); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "\"$1\" did not appear on the screen"
-}
 
 # A user of our own, with two messages waiting on the POP3 server.
 user="e2e$RANDOM$RANDOM"  # the login box takes 14 characters
@@ -47,44 +32,44 @@ printf 'T %d\r\nA %s\r\nF %s@orv.example\r\nR %s\r\n' "$(date +%s)" "$ORV_TEST_S
 printf '000000001' > "$home/spool/sequence"
 printf '[%s]\r\nMailHost=%s\r\nHomeDir=%s\r\n' "$user" "$ORV_TEST_POP3" "$home" > "$work/WINORV.INI"
 
-tmux new-session -d -s "$session" -x 100 -y 30 \
+pane_start 100 30 \
   "ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty TERM=xterm $vantd; echo vantd-ended; sleep 30"
 
 # The login box: the user name and Enter fill the rest from the profile; then the password
 # (the POP3 password, which becomes the user's first one) and Done, six fields further on.
 wait_for "Enter User Info" 10
-tmux send-keys -t "$session" "$user" Enter
+pane_keys "$user" Enter
 wait_for "$ORV_TEST_POP3" 5
-tmux send-keys -t "$session" Tab
+pane_keys Tab
 sleep 0.3
-tmux send-keys -t "$session" "$ORV_TEST_POP3_PASSWORD"
+pane_keys "$ORV_TEST_POP3_PASSWORD"
 sleep 0.3
-for _ in 1 2 3 4 5 6; do tmux send-keys -t "$session" Tab; sleep 0.1; done
-tmux send-keys -t "$session" Enter
+for _ in 1 2 3 4 5 6; do pane_keys Tab; sleep 0.1; done
+pane_keys Enter
 wait_for "Message Q" 10
 grep -q "^Password=[0-9a-f]\{32\}" "$work/WINORV.INI" || fail "the login box wrote no password digest"
 wait_for "   0   $rcpt" 5          # the queue list, filled after the login
 
-tmux send-keys -t "$session" M-f    # Fetch New
+pane_keys M-f    # Fetch New
 wait_for "Looking up numeric address '127.0.0.1'" 10
 for _ in $(seq 50); do grep -q "second for $user" "$home/$user" 2>/dev/null && break; sleep 0.1; done
 grep -q "Subject: first for $user" "$home/$user" || fail "first message not in the mailbox"
 grep -q "^\.dot line" "$home/$user" || fail "second message not stored whole"
 [ -z "$(find "$maildir/new" "$maildir/cur" -type f)" ] || fail "messages left on the server"
 
-tmux send-keys -t "$session" M-s    # Send Next
+pane_keys M-s    # Send Next
 wait_for "<Spooler Queue is empty>" 10
 grep -l "queued by $user" "$ORV_TEST_SMTP_OUT"/*.eml >/dev/null || fail "the relay did not receive the message"
 [ ! -e "$home/spool/c0000000" ] || fail "control file still queued"
 screen | grep -q "POP ERROR\|Sendmail" && fail "an error was listed"
 
 # Minimised from the system menu, it shows its icon: MAIL, since the mailbox now holds mail.
-tmux send-keys -t "$session" M-Space; sleep 0.3; tmux send-keys -t "$session" n
+pane_keys M-Space; sleep 0.3; pane_keys n
 wait_for '|_\/_|' 5
 screen | grep -q "Message Q" && fail "the window did not minimise"
-tmux send-keys -t "$session" M-Space; sleep 0.3; tmux send-keys -t "$session" r
+pane_keys M-Space; sleep 0.3; pane_keys r
 wait_for "Message Q" 5
 
-tmux send-keys -t "$session" M-x    # Exit
+pane_keys M-x    # Exit
 wait_for "vantd-ended" 5
 echo "PASS: vantd logged in, fetched 2 messages and sent 1 in the tty backend"

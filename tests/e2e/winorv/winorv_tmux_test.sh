@@ -7,49 +7,34 @@ winorv=$1
 package_dir=$2   # $E: the build directory, with orvrc.def beside bin/
 corpus=$3
 
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
-  echo "SKIP: $1"; exit 77
-}
-command -v tmux >/dev/null || skip "tmux is not installed"
+. "$(dirname "$0")/../../support/tmux.sh"
+require_tmux
 folder="$corpus/mbox/list-archive.mbox"
 [ -r "$folder" ] || skip "outside corpus not found beside the project"
 
 work=$(mktemp -d /tmp/orv-winorv-e2e.XXXXXX)
-session=orv-winorv-$$
-cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
+cleanup() { pane_stop; rm -rf "$work"; }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- screen ---"; tmux capture-pane -p -t "$session" 2>/dev/null || true
-  exit 1
-}
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() { # TEXT SECONDS
-  for _ in $(seq $(( $2 * 10 ))); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "\"$1\" did not appear on the screen"
-}
 
 mkdir -p "$work/home" "$work/orv"
 cp "$package_dir/orvrc.def" "$package_dir/orvrc.inf" "$work/orv/"
 # No USER, no -u and an empty profile: only the login box can say who the user is.
-tmux new-session -d -s "$session" -x 100 -y 30 \
+pane_start 100 30 \
   "env -u USER HOME=$work/home ORV=$work/orv ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty \
    TERM=xterm $winorv -f $folder; echo winorv-ended; sleep 30"
 
 wait_for "Enter User Info" 10
 wait_for "Enter your username and then press <CR>" 2
-tmux send-keys -t "$session" joe Enter
+pane_keys joe Enter
 sleep 0.3
 screen | grep -q "joe" || fail "the typed user name is not shown"
 # Tab from the name field to the finishing button: password, mail server, Orv directory,
 # home directory, Change Password, Cancel, Ok.
-for _ in 1 2 3 4 5 6 7; do tmux send-keys -t "$session" Tab; done
-tmux send-keys -t "$session" Enter
+for _ in 1 2 3 4 5 6 7; do pane_keys Tab; done
+pane_keys Enter
 
 wait_for "Can Orv create the following?" 10   # no orv.rc in the new home yet
-tmux send-keys -t "$session" Enter            # "Yes / Ok"
+pane_keys Enter            # "Yes / Ok"
 
 # The first message's sender shows once the folder is read: in the folder box's message list,
 # or, in a build without the folder box, in the report of what start-up read.
@@ -59,7 +44,7 @@ grep -q "^editor = vi" "$work/home/orv.rc" || fail "orv.rc was not made from orv
 [ -d "$work/home/folders" ] || fail "the folder directory was not created"
 
 if screen | grep -qF "45 messages in $folder"; then
-  tmux send-keys -t "$session" Enter
+  pane_keys Enter
   wait_for "winorv-ended" 5
 fi
 echo "PASS: login box, options file created, the folder of 45 messages read in the tty backend"

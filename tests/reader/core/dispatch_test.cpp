@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "reader/core/index_screen.h"
+#include "reader/core/later_operations.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
@@ -165,9 +166,12 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
       {"m", "Mail/10"},                    {"ni", "Next Message/12"},
       {"o", "Options/13"},                 {"p", "Print Mail/14"},
       {"q", "Quit/15"},                    {"Q", "Quick quit/16"},
-      {"r", "Reply to message/17"},        {"x", "Exit/19"},
-      {"\021", "Exit/19"},
+      {"r", "Reply to message/17"},        {"xn", "Exit/19"},
+      {"\021n", "Exit/19"},
   };
+  // New mail keeps q and Q from quitting; a deleted message makes x ask before it leaves.
+  std::ofstream(path, std::ios::app) << make_message(3);
+  folder_state.message(2)->status |= DELETED;
   for (const Row& r : rows) {
     front.hooks.clear();
     run(r.keys);
@@ -190,13 +194,27 @@ TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
   const std::pair<const char*, const char*> rows[] = {
       {"m", "Mail: not built yet."},
       {"r", "Reply: not built yet."},
+      {"f", "Forward: not built yet."},
+      {"o", "Options editor: not built yet."},
+      {"z", "Fetch mail with POP: not built yet."},
+      {"?", "Help: not built yet."},
+  };
+  for (const auto& [keys, error] : rows) {
+    run(keys);
+    EXPECT_EQ(error_text, error);
+  }
+  // Without the message operations in the build their keys say so too.
+  if (have_message_operations()) return;
+  const std::pair<const char*, const char*> operation_rows[] = {
       {"s", "Save to folder: not built yet."},
       {"C", "Copy to folder: not built yet."},
       {"/", "Pattern search: not built yet."},
-      {"o", "Options editor: not built yet."},
-      {"z", "Fetch mail with POP: not built yet."},
+      {"\x04", "Delete by pattern: not built yet."},
+      {"\x14", "Tag by pattern: not built yet."},
+      {"l", "Limit: not built yet."},
+      {"q", "Quit (X leaves at once): not built yet."},
   };
-  for (const auto& [keys, error] : rows) {
+  for (const auto& [keys, error] : operation_rows) {
     run(keys);
     EXPECT_EQ(error_text, error);
   }
