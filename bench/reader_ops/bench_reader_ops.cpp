@@ -1,6 +1,7 @@
 // Reader operations on a large folder, side by side with the system tools doing the same work:
-// each sort order, the whole-text search for a word in the last message (grep -F -i -c), and
-// leaving the folder with one message deleted, which rewrites it (cp of the same file).
+// each sort order, the whole-text search for a word in the last message (grep -F -i -c), the
+// copy that leaving makes, alone, and leaving the folder with one message deleted, which
+// rewrites it (cp of the same file; then cp made durable, and a removal of a file that size).
 //
 //   bench_reader_ops FOLDER WORD
 //
@@ -126,7 +127,10 @@ int main(int argc, char** argv) {
   run_tool({"cp", folder, folder + ".cp"}, cp_s, cp_kb);
   run_tool({"sync", folder + ".cp"}, sync_s, sync_kb);
   cp_sync_s = cp_s + sync_s;
+  // Replacing the folder also frees the old one, which leaving pays for when it lets go of it.
+  auto removing = Clock::now();
   std::remove((folder + ".cp").c_str());
+  double remove_s = seconds_since(removing);
 
   auto t = Clock::now();
   newmbox(folder, false);
@@ -172,7 +176,11 @@ int main(int argc, char** argv) {
   // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
   row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE", cp_sync_s,
       std::max(cp_kb, sync_kb));
-  std::printf("leaving used %.3f s of processor time; the rest is waiting for the disk\n", leave_cpu);
+  row("  the same, against a replacement", leave_s, self_peak_kb(), "cp, sync, rm a copy",
+      cp_sync_s + remove_s, std::max(cp_kb, sync_kb));
+  // The kernel's part counts too: the flush writes the pages out in this process, and letting go
+  // of the old folder frees its blocks.
+  std::printf("leaving used %.3f s of processor time, the kernel's included\n", leave_cpu);
   std::printf("after leaving: %s\n", error_text.c_str());
   return 0;
 }
