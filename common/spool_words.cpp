@@ -1,5 +1,7 @@
 #include "common/spool_words.h"
 
+#include "platform/fs/dos_file.h"
+
 namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -41,4 +43,16 @@ std::string spool_unquote(std::string_view word) {
     out += c;
   }
   return out;
+}
+
+bool spool_read_recipients_file(const std::string& path, std::vector<std::string>& out_r) {
+  constexpr size_t recipient_line_max = 254;
+  auto file = platform::DosFile::open(path, "r");
+  if (!file) return false;
+  std::string line;
+  while (line.clear(), file->gets(line, recipient_line_max)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    out_r.push_back(line);
+  }
+  return true;
 }

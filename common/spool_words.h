@@ -14,3 +14,7 @@ std::vector<std::string> spool_split_words(std::string_view line);
 // A quoted stretch loses its quotes; a backslash stands for the character after it, and a
 // backslash at the very end is dropped.
 std::string spool_unquote(std::string_view word);
+
+// The recipients named by a "-FILE" word, one a line (line ends dropped, lines cut at 254
+// characters); false when the file cannot be opened.
+bool spool_read_recipients_file(const std::string& path, std::vector<std::string>& out_r);

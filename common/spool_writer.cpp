@@ -15,7 +15,6 @@
 namespace {
 
 constexpr size_t copy_block = 10240;
-constexpr size_t recipient_line_max = 254;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -65,18 +64,6 @@ bool copy_data_file(const std::string& message_path, const std::string& data_pat
   if (!out->close()) ok = false;
   if (!ok) platform::remove_file(data_path);
   return ok;
-}
-
-// The recipients named by a "-FILE" word; false when the file cannot be opened.
-bool read_recipients_file(const std::string& path, std::vector<std::string>& out_r) {
-  auto file = platform::DosFile::open(path, "r");
-  if (!file) return false;
-  std::string line;
-  while (line.clear(), file->gets(line, recipient_line_max)) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    out_r.push_back(line);
-  }
-  return true;
 }
 
 std::unique_ptr<platform::DosFile> create_control_temp(const std::string& path) {
@@ -152,7 +139,7 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
 
   std::vector<std::string> recipients;
   if (words[w + 3][0] == '-') {
-    if (!read_recipients_file(words[w + 3].substr(1), recipients))
+    if (!spool_read_recipients_file(words[w + 3].substr(1), recipients))
       return give_up("Failed to get recipient list");
   } else {
     recipients.assign(words.begin() + static_cast<long>(w) + 3, words.end());

@@ -1,6 +1,7 @@
 #include "spooler/pop3_arguments.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "spooler/message_list.h"
 
@@ -61,4 +62,14 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
   args_r.host = words[w + 1];
   if (w + 2 < words.size()) args_r.debug_value = std::atoi(words[w + 2].c_str());
   return 1;
+}
+
+void blank_password_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
+      std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+    } else if (std::strncmp(argv[i], "-p", 2) == 0) {
+      std::memset(argv[i] + 2, 'x', std::strlen(argv[i] + 2));
+    }
+  }
 }

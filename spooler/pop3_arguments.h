@@ -22,3 +22,8 @@ struct Pop3Arguments {
 // empty).
 int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& args_r,
                          std::string& problem_r);
+
+// Overwrites the value of every "-p" in argv (the word after it, or the rest of "-pWORD"), so the
+// process list shows a password given on the command line no longer than it takes to start.
+// Call after copying the words.
+void blank_password_arguments(int argc, char** argv);

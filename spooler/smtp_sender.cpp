@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t smtp_port = 25;
 constexpr size_t text_line_max = 1019;
-constexpr size_t recipient_line_max = 254;
 constexpr size_t reply_line_max = 540;
 constexpr int progress_steps = 5;
 constexpr int progress_bytes = 129;
@@ -49,17 +48,6 @@ int reply_number(const std::string& line) {
   while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
     n = n * 10 + (line[i++] - '0');
   return n;
-}
-
-bool read_recipient_file(const std::string& path, std::vector<std::string>& out_r) {
-  auto file = platform::DosFile::open(path, "r");
-  if (!file) return false;
-  std::string line;
-  while (line.clear(), file->gets(line, recipient_line_max)) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    out_r.push_back(line);
-  }
-  return true;
 }
 
 // The reply code each state waits for.
@@ -302,7 +290,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   std::vector<std::string> raw(words.begin() + std::min<size_t>(4, words.size()), words.end());
   if (!raw.empty() && !raw[0].empty() && raw[0][0] == '-') {
     std::vector<std::string> listed;
-    if (!read_recipient_file(raw[0].substr(1), listed)) {
+    if (!spool_read_recipients_file(raw[0].substr(1), listed)) {
       reply_text_ = "Cannot open file of recipient names";
       state_ = SmtpState::failed;
       return report(message_file_);

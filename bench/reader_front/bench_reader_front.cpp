@@ -8,14 +8,14 @@
 // The folder is made by gen_mbox.py once and kept in D (default: build/bench-data), the same
 // file the folder-reading benchmark uses.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
   std::printf("  full refill after a scan     %.3f s\n", refill_seconds);
   std::printf("  'j' from first to last       %.3f s for %d commands (%.1f us a command)\n",
               j_seconds, moves, j_seconds * 1e6 / std::max(moves, 1));
-  std::printf("  current at the end           %d, list selection %d\n",
-              orv::folder_state.current,
+  std::printf("  current at the end           %d, list selection %d\n", orv::folder_state.current,
               platform::win::list_selection(box.hwnd(), orv::MESSAGES_LIST) + 1);
   std::printf("  memory: %ld MB after start-up (%ld MB before), peak %ld MB\n",
               rss_after_start / 1024, rss_start / 1024, peak_kb / 1024);

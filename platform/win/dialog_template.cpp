@@ -1,5 +1,7 @@
 #include "platform/win/dialog_template.h"
 
+#include "platform/win/detail/lower.h"
+
 #include <cctype>
 #include <map>
 #include <memory>
@@ -8,11 +10,7 @@ namespace platform::win {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using detail::lower;
 
 struct Registry {
   // unique_ptr: lookups hand out pointers that stay valid while other names are added.

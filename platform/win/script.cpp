@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/win/detail/lower.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/snapshot.h"
@@ -20,11 +21,7 @@ namespace {
 constexpr double default_wait_seconds = 10.0;
 constexpr auto poll_interval = std::chrono::milliseconds(20);
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using detail::lower;
 
 bool tokenize(std::string_view line, std::vector<std::string>& words_r, std::string& error_r) {
   words_r.clear();

@@ -5,6 +5,8 @@
 
 #include "platform/win/dialog_template.h"
 
+#include "platform/win/detail/lower.h"
+
 namespace platform::win {
 
 namespace {
@@ -84,11 +86,7 @@ bool to_int(const Token& token, int& value_r) {
   return ec == std::errc() && ptr == last;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using detail::lower;
 
 bool is_name(const Token& token) {
   if (token.quoted || token.text.empty()) return false;

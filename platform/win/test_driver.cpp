@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win/detail/driver_hooks.h"
+#include "platform/win/detail/lower.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -16,11 +17,7 @@ namespace platform::win {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using detail::lower;
 
 struct Answer {
   std::vector<std::string> templates;  // lower case

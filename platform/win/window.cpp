@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/win/detail/lower.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog_template.h"
 
@@ -14,11 +15,7 @@ using detail::model;
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using detail::lower;
 
 }  // namespace
 

@@ -33,8 +33,7 @@ bool use_to_instead(std::string_view to, std::string& out_r) {
 bool is_users_address(std::string_view address, std::string_view user) {
   if (user.empty()) return false;
   for (size_t i = 0; i <= address.size(); ++i) {
-    if (i > 0 && address[i - 1] != '!' && address[i - 1] != ':' && address[i - 1] != '%')
-      continue;
+    if (i > 0 && address[i - 1] != '!' && address[i - 1] != ':' && address[i - 1] != '%') continue;
     if (address.substr(i, user.size()) != user) continue;
     size_t after = i + user.size();
     if (after == address.size() || address[after] == ':' || address[after] == '%' ||

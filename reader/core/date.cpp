@@ -27,14 +27,6 @@ constexpr Zone zones[] = {
     {"wdt", 540},
 };
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
 int to_number(std::string_view s) {
   int n = 0;
   for (char c : s) {
@@ -205,6 +197,14 @@ Words split_words(std::string_view text, bool commas_too) {
     }
   }
   return words;
+}
+
+bool all_digits(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
 }
 
 }  // namespace orv

@@ -25,6 +25,9 @@ bool zone_offset(std::string_view name, int& minutes_r);
 // ASCII case-blind equality.
 bool same_letters(std::string_view a, std::string_view b);
 
+// True for a non-empty word of decimal digits only.
+bool all_digits(std::string_view word);
+
 // A time word hh:mm or hh:mm:ss (hours 0-23, minutes and seconds 0-59); a bare number is
 // taken as minutes.
 bool parse_time_word(std::string_view word, int& hour_r, int& minute_r, int& second_r);

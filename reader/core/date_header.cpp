@@ -10,17 +10,9 @@ namespace orv {
 
 namespace {
 
-bool digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
 // "+hhmm" / "-hhmm" as minutes east.
 bool numeric_zone(std::string_view w, int& minutes_r) {
-  if (w.size() != 5 || (w[0] != '+' && w[0] != '-') || !digits(w.substr(1))) return false;
+  if (w.size() != 5 || (w[0] != '+' && w[0] != '-') || !all_digits(w.substr(1))) return false;
   int hh = (w[1] - '0') * 10 + (w[2] - '0');
   int mm = (w[3] - '0') * 10 + (w[4] - '0');
   minutes_r = (w[0] == '-' ? -1 : 1) * (hh * 60 + mm);
@@ -42,7 +34,7 @@ bool parse_date_header(std::string_view value, MessageHeader& header, HeaderDraf
   ScannedDate d;
   char zone_text[16];
   size_t zone_length = 0;
-  if (digits(w[i])) {
+  if (all_digits(w[i])) {
     // day month year time [zone]
     if (i + 3 >= w.size() || w[i].size() > 2) return false;
     d.day = w[i].size() == 1 ? w[i][0] - '0' : (w[i][0] - '0') * 10 + (w[i][1] - '0');

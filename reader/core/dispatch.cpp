@@ -42,9 +42,7 @@ void set_page(DispatchFlags& flags) {
   if (page_of_message(f().current) == 2) flags.page_changed = true;
 }
 
-bool in_limit(int index) {
-  return !limited() || (f().headers[index]->status & VISIBLE) != 0;
-}
+bool in_limit(int index) { return !limited() || (f().headers[index]->status & VISIBLE) != 0; }
 
 int first_visible() {
   if (empty()) return 0;
@@ -79,10 +77,9 @@ void step(int key, DispatchFlags& flags) {
   int index = down ? next_message(f().current - 1, skip_deleted)
                    : previous_message(f().current - 1, skip_deleted);
   if (index < 0) {
-    set_error(down ? (skip_deleted ? "No more undeleted messages below."
-                                   : "No more messages below.")
-                   : (skip_deleted ? "No more undeleted messages above."
-                                   : "No more messages above."));
+    set_error(
+        down ? (skip_deleted ? "No more undeleted messages below." : "No more messages below.")
+             : (skip_deleted ? "No more undeleted messages above." : "No more messages above."));
     return;
   }
   move_to(index, flags);
@@ -168,21 +165,33 @@ void show_current(bool weeding, DispatchFlags& flags) {
 // Maps the final character of an escape sequence to a command key; 0 when it means nothing.
 int escape_command(int c) {
   switch (c) {
-    case 'A': return 'k';
-    case 'B': return 'j';
-    case 'C': return '+';
-    case 'D': return '-';
-    case 'H': return '=';
-    case 'E': return '*';
+    case 'A':
+      return 'k';
+    case 'B':
+      return 'j';
+    case 'C':
+      return '+';
+    case 'D':
+      return '-';
+    case 'H':
+      return '=';
+    case 'E':
+      return '*';
   }
   if (startup_flags.keypad > 0 || options.keypad) {
     switch (c) {
-      case 'i': return 'j';
-      case 'I': return 'k';
-      case 'F': return '*';
-      case 'h': return '=';
-      case 'U': return '+';
-      case 'V': return '-';
+      case 'i':
+        return 'j';
+      case 'I':
+        return 'k';
+      case 'F':
+        return '*';
+      case 'h':
+        return '=';
+      case 'U':
+        return '+';
+      case 'V':
+        return '-';
     }
   }
   return 0;
@@ -208,8 +217,10 @@ void run_key(int key, DispatchFlags& flags) {
   FolderState& fs = f();
   switch (key) {
     case 4:
-      if (empty()) set_error("No mail to delete!");
-      else if (op_mark_by_pattern(DELETED) == 1 && options.resolve) move_to_next_undeleted(flags);
+      if (empty())
+        set_error("No mail to delete!");
+      else if (op_mark_by_pattern(DELETED) == 1 && options.resolve)
+        move_to_next_undeleted(flags);
       break;
     case 'd':
     case '^':
@@ -237,16 +248,22 @@ void run_key(int key, DispatchFlags& flags) {
       op_exit_without_changes();
       break;
     case 't':
-      if (empty()) set_error("No mail to tag!");
-      else toggle_tag_current();
+      if (empty())
+        set_error("No mail to tag!");
+      else
+        toggle_tag_current();
       break;
     case 20:
-      if (empty()) set_error("No mail to tag!");
-      else op_mark_by_pattern(TAGGED);
+      if (empty())
+        set_error("No mail to tag!");
+      else
+        op_mark_by_pattern(TAGGED);
       break;
     case 21:
-      if (empty()) set_error("No mail to undelete!");
-      else op_mark_by_pattern(0);
+      if (empty())
+        set_error("No mail to undelete!");
+      else
+        op_mark_by_pattern(0);
       break;
     case 'u':
       if (empty()) {
@@ -282,8 +299,12 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '/':
       switch (op_search_pattern()) {
-        case 1: set_page(flags); break;
-        case 0: set_error("pattern not found!"); break;
+        case 1:
+          set_page(flags);
+          break;
+        case 0:
+          set_error("pattern not found!");
+          break;
       }
       break;
     case '!':
@@ -293,8 +314,10 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '|':
       write_char('|');
-      if (empty()) set_error("No mail to pipe!");
-      else op_pipe_messages();
+      if (empty())
+        set_error("No mail to pipe!");
+      else
+        op_pipe_messages();
       flags.redraw = true;
       break;
     case '#':
@@ -346,8 +369,10 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'b':
       hook("Bounce message", HOOK_BOUNCE);
-      if (empty()) set_error("No mail to bounce!");
-      else operation_missing("Bounce");
+      if (empty())
+        set_error("No mail to bounce!");
+      else
+        operation_missing("Bounce");
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
@@ -355,15 +380,19 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'f':
       hook("Forward", HOOK_FORWARD);
-      if (no_current()) set_error("No mail to forward!");
-      else operation_missing("Forward");
+      if (no_current())
+        set_error("No mail to forward!");
+      else
+        operation_missing("Forward");
       break;
     case 'g':
       hook("Group reply", HOOK_GROUP_REPLY);
-      if (no_current()) set_error("No mail to reply to!");
+      if (no_current())
+        set_error("No mail to reply to!");
       else if (fs.message(fs.current)->status & FORM_LETTER)
         set_error("Can't group reply to a Form!!");
-      else operation_missing("Group reply");
+      else
+        operation_missing("Group reply");
       break;
     case 'h':
       hook(options.weed ? "Message with headers..." : "Display message", HOOK_HEADERS);
@@ -416,8 +445,10 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'r':
       hook("Reply to message", HOOK_REPLY);
-      if (no_current()) set_error("No mail to reply to!");
-      else operation_missing("Reply");
+      if (no_current())
+        set_error("No mail to reply to!");
+      else
+        operation_missing("Reply");
       break;
     case 'X':
       hook("Quick Exit", HOOK_QUICK_EXIT);
@@ -446,8 +477,10 @@ void correct_current() {
   } else if (fs.current > fs.message_count) {
     fs.current = last_visible();
   } else if (limited()) {
-    if (fs.current < first_visible()) fs.current = first_visible();
-    else if (fs.current > last_visible()) fs.current = last_visible();
+    if (fs.current < first_visible())
+      fs.current = first_visible();
+    else if (fs.current > last_visible())
+      fs.current = last_visible();
   }
 }
 
@@ -545,8 +578,8 @@ void show_message_list_debug() {
   for (int i = first; i < first + headers_per_page && i < fs.message_count; ++i) {
     const MessageHeader& h = *fs.headers[i];
     std::string from(h.from()), subject(h.subject());
-    write_at_cursor("%3d  %-16.16s  %-40.40s  %4d  %lld\n\r", i + 1, from.c_str(),
-                    subject.c_str(), h.lines, static_cast<long long>(h.offset));
+    write_at_cursor("%3d  %-16.16s  %-40.40s  %4d  %lld\n\r", i + 1, from.c_str(), subject.c_str(),
+                    h.lines, static_cast<long long>(h.offset));
   }
   set_raw(true);
   put_line(LINES, 0, "Press any key to return.");
@@ -566,8 +599,8 @@ void show_message_debug() {
   write_at_cursor("            \t\t\t        t  n  l  p  r  w  d  i  g  g  s\n\r");
   write_at_cursor("            \t\t\t        n  f  d  d  m        v  d  n  i\n\r");
   write_at_cursor("\n\rOffset: %lld\t\t\t        %d  %d  %d  %d  %d",
-                  static_cast<long long>(h->offset), bit(ACTION), bit(CONFIDENTIAL),
-                  bit(DELETED), bit(EXPIRED), bit(FORM_LETTER));
+                  static_cast<long long>(h->offset), bit(ACTION), bit(CONFIDENTIAL), bit(DELETED),
+                  bit(EXPIRED), bit(FORM_LETTER));
   write_at_cursor("  %d  %d  %d  %d  %d  %d\n", bit(NEW), bit(UNREAD), bit(PRIVATE), bit(TAGGED),
                   bit(URGENT), bit(VISIBLE));
   write_at_cursor("\n\rReceived on: %d/%d/%d at %d:%02d\n\r", h->received_month + 1,
@@ -578,8 +611,8 @@ void show_message_debug() {
   write_at_cursor("Message sent on: %s, %s %s, %s at %s\n\r", dayname.c_str(), month.c_str(),
                   day.c_str(), year.c_str(), time.c_str());
   write_at_cursor("From: %s\n\rSubject: %s", from.c_str(), subject.c_str());
-  write_at_cursor("\n\rPrimary Recipient: %s\nInternal Index Reference Number = %d\n\r",
-                  to.c_str(), h->index_number);
+  write_at_cursor("\n\rPrimary Recipient: %s\nInternal Index Reference Number = %d\n\r", to.c_str(),
+                  h->index_number);
   write_at_cursor("Message-ID: %s\n\r", message_id.empty() ? "<none>" : message_id.c_str());
   write_at_cursor("Status: %s\n\r", mailx.c_str());
   set_raw(true);

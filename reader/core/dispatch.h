@@ -13,10 +13,24 @@
 namespace orv {
 
 enum ScreenHookCode {
-  HOOK_RESYNC = 0, HOOK_ALIAS = 2, HOOK_BOUNCE = 3, HOOK_CHANGE_FOLDER = 4, HOOK_FORWARD = 6,
-  HOOK_GROUP_REPLY = 7, HOOK_HEADERS = 8, HOOK_LIMIT = 9, HOOK_MAIL = 10, HOOK_DISPLAY = 11,
-  HOOK_NEXT = 12, HOOK_OPTIONS = 13, HOOK_PRINT = 14, HOOK_QUIT = 15, HOOK_QUICK_QUIT = 16,
-  HOOK_REPLY = 17, HOOK_QUICK_EXIT = 18, HOOK_EXIT = 19,
+  HOOK_RESYNC = 0,
+  HOOK_ALIAS = 2,
+  HOOK_BOUNCE = 3,
+  HOOK_CHANGE_FOLDER = 4,
+  HOOK_FORWARD = 6,
+  HOOK_GROUP_REPLY = 7,
+  HOOK_HEADERS = 8,
+  HOOK_LIMIT = 9,
+  HOOK_MAIL = 10,
+  HOOK_DISPLAY = 11,
+  HOOK_NEXT = 12,
+  HOOK_OPTIONS = 13,
+  HOOK_PRINT = 14,
+  HOOK_QUIT = 15,
+  HOOK_QUICK_QUIT = 16,
+  HOOK_REPLY = 17,
+  HOOK_QUICK_EXIT = 18,
+  HOOK_EXIT = 19,
 };
 // True for the codes whose commands run without the terminal window.
 bool screen_hook_is_silent(int code);

@@ -10,14 +10,6 @@ namespace orv {
 
 namespace {
 
-bool digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
 int number(std::string_view s) {
   int n = 0;
   for (char c : s) n = n * 10 + (c - '0');
@@ -31,7 +23,7 @@ struct Moment {
 bool parse_moment(std::string_view text, Moment& m) {
   Words w = split_words(text, true);
   m = Moment{0, 0, 0, 0, 0};
-  if (w.size() == 1 && w[0].size() >= 10 && digits(w[0].substr(0, 10))) {
+  if (w.size() == 1 && w[0].size() >= 10 && all_digits(w[0].substr(0, 10))) {
     // yymmddhhmm
     std::string_view d = w[0];
     m.year = parse_year_word(d.substr(0, 2));
@@ -46,7 +38,7 @@ bool parse_moment(std::string_view text, Moment& m) {
     ++i;  // weekday
   if (i + 2 >= w.size()) return false;
   std::string_view day, month, year, time;
-  if (digits(w[i])) {  // day month year [time]
+  if (all_digits(w[i])) {  // day month year [time]
     day = w[i];
     month = w[i + 1];
     year = w[i + 2];
@@ -62,7 +54,7 @@ bool parse_moment(std::string_view text, Moment& m) {
       if (i + 3 < w.size()) time = w[i + 3];
     }
   }
-  if (!digits(day)) return false;
+  if (!all_digits(day)) return false;
   m.day = number(day.substr(0, 2));
   m.month = month_number(month);
   m.year = parse_year_word(year);

@@ -43,31 +43,31 @@ const char* line_count_pad(int lines) {
 
 const char* status_letters(uint16_t status) {
   static char letters[3];
-  letters[0] = (status & DELETED)  ? 'D'
+  letters[0] = (status & DELETED)   ? 'D'
                : (status & EXPIRED) ? 'E'
                : (status & NEW)     ? 'N'
                : (status & UNREAD)  ? 'O'
                                     : ' ';
-  letters[1] = (status & CONFIDENTIAL) ? 'C'
-               : (status & URGENT)     ? 'U'
-               : (status & PRIVATE)    ? 'P'
-               : (status & ACTION)     ? 'A'
+  letters[1] = (status & CONFIDENTIAL)  ? 'C'
+               : (status & URGENT)      ? 'U'
+               : (status & PRIVATE)     ? 'P'
+               : (status & ACTION)      ? 'A'
                : (status & FORM_LETTER) ? 'F'
                                         : ' ';
   letters[2] = '\0';
   return letters;
 }
 
-void build_index_line(std::string& out_r, const MessageHeader& header, int number,
-                      bool is_current, std::string_view who, bool shows_recipient) {
+void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
+                      std::string_view who, bool shows_recipient) {
   char line[512];
   const char* marker = content_markers[header.content_kind < 4 ? header.content_kind : 0];
   int day = std::atoi(std::string(header.day()).c_str());
   std::string month(header.month().substr(0, 3));
-  int n = std::snprintf(line, sizeof line, "%s%s%s%c%-3d %3.3s %-2d ",
-                        is_current && arrow_on() ? "->" : "  ", marker,
-                        status_letters(header.status), (header.status & TAGGED) ? '+' : ' ',
-                        number, month.c_str(), day);
+  int n =
+      std::snprintf(line, sizeof line, "%s%s%s%c%-3d %3.3s %-2d ",
+                    is_current && arrow_on() ? "->" : "  ", marker, status_letters(header.status),
+                    (header.status & TAGGED) ? '+' : ' ', number, month.c_str(), day);
   int who_width = 18;
   if (shows_recipient) {
     n += std::snprintf(line + n, sizeof line - n, "To ");
@@ -76,8 +76,7 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
   std::string shown(who_shown(who, who_width));
   std::string_view subject = header.subject();
   int widest = COLUMNS - 45;
-  int w = (is_current && !arrow_on()) ? widest
-                                      : std::min(static_cast<int>(subject.size()), widest);
+  int w = (is_current && !arrow_on()) ? widest : std::min(static_cast<int>(subject.size()), widest);
   std::string subject_text(subject);
   std::snprintf(line + n, sizeof line - n, "%-*.*s (%d) %s%-*.*s", who_width, who_width,
                 shown.c_str(), header.lines, line_count_pad(header.lines), w + 2, w + 2,
@@ -110,9 +109,8 @@ std::string index_title() {
     std::snprintf(title, sizeof title, "%s is '%s' with %d shown out of %d [ORV %s]", kind,
                   name.c_str(), f.selected, f.message_count, version_string.c_str());
   else
-    std::snprintf(title, sizeof title, "%s is '%s' with %d message%s [ORV %s]", kind,
-                  name.c_str(), f.message_count, f.message_count == 1 ? "" : "s",
-                  version_string.c_str());
+    std::snprintf(title, sizeof title, "%s is '%s' with %d message%s [ORV %s]", kind, name.c_str(),
+                  f.message_count, f.message_count == 1 ? "" : "s", version_string.c_str());
   return title;
 }
 
@@ -132,8 +130,7 @@ void show_menu() {
     row(LINES - 7, "You can use any of the following commands by pressing the first character;",
         false);
     row(LINES - 6,
-        "<d>elete or <u>ndelete mail, <m>ail a message, <r>eply or <f>orward mail, <q>uit",
-        true);
+        "<d>elete or <u>ndelete mail, <m>ail a message, <r>eply or <f>orward mail, <q>uit", true);
     row(LINES - 5, "<o>ptions, To read a message, press <return>.       <?> = help", true);
   } else {
     row(LINES - 7,
@@ -141,8 +138,8 @@ void show_menu() {
     row(LINES - 6,
         "<a>lias, <C>opy, <c>hange folder, <d>elete, <e>dit, <f>orward, <g>roup reply, <m>ail,",
         true);
-    row(LINES - 5,
-        "<n>ext, <o>ptions, <p>rint, <q>uit, <r>eply, <s>ave, <t>ag, <u>ndelete, e<x>it", true);
+    row(LINES - 5, "<n>ext, <o>ptions, <p>rint, <q>uit, <r>eply, <s>ave, <t>ag, <u>ndelete, e<x>it",
+        true);
   }
   write_colour(ColourRole::normal);
 }

@@ -19,8 +19,8 @@ std::string index_title();  // the text set_index_title hands to the front end
 void show_menu();
 
 // One index line into out_r (at most 256 bytes).
-void build_index_line(std::string& out_r, const MessageHeader& header, int number,
-                      bool is_current, std::string_view who, bool shows_recipient);
+void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
+                      std::string_view who, bool shows_recipient);
 // Who and shows_recipient for a message, as the folder box lists it.
 bool index_who(const MessageHeader& header, std::string& who_r);
 // The status columns; the text lives in one buffer that the next call overwrites.

@@ -103,8 +103,7 @@ void show_title_lines(const MessageHeader& h, int n) {
   std::string middle = title_middle(h, shows_to);
   std::string day(h.day()), month(h.month()), time(h.time()), zone(h.time_zone());
   std::string right = format("  %s %s '%d at %s %s", month.c_str(), day.c_str(),
-                             std::atoi(std::string(h.year()).c_str()), time.c_str(),
-                             zone.c_str());
+                             std::atoi(std::string(h.year()).c_str()), time.c_str(), zone.c_str());
   move_cursor(1, 0);
   write_colour(ColourRole::title);
   pager_text(three_part_line(title_left(h, n), middle, right) + "\n");
@@ -136,7 +135,8 @@ void show_title_lines(const MessageHeader& h, int n) {
     else
       note = "\n(** This message is tagged Urgent";
   }
-  if (h.status & EXPIRED) note += note.empty() ? "\n(** This message has Expired" : ", and has Expired";
+  if (h.status & EXPIRED)
+    note += note.empty() ? "\n(** This message has Expired" : ", and has Expired";
   if (!note.empty()) pager_text(note + " **)\n");
   pager_text("\n");
 }
@@ -196,8 +196,7 @@ int show_message_with(int n, bool weeding) {
 
   int state = 0;
   if (std::getenv("NOTARVO") == nullptr &&
-      (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(h)) &&
-      ask_multimedia() == 1)
+      (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(h)) && ask_multimedia() == 1)
     state = 1;
   if (h.content_kind == PGP_BLOCK) state = 2;
   if (h.content_kind == PEM_BLOCK) state = 3;
@@ -205,8 +204,8 @@ int show_message_with(int n, bool weeding) {
   platform::DosFile& in = *fs.mail_file;
   in.clear_error();
   if (!in.seek(h.offset, SEEK_SET)) {
-    show_error("ORV failed seeking %lld bytes into file (%s).",
-               static_cast<long long>(h.offset), error_name_of(errno).c_str());
+    show_error("ORV failed seeking %lld bytes into file (%s).", static_cast<long long>(h.offset),
+               error_name_of(errno).c_str());
     return 0;
   }
   if (h.encrypted) operation_missing("Decryption");
@@ -514,17 +513,18 @@ int pager_text(std::string_view text) {
     start_standout();
     switch (options.userlevel) {
       case 0:
-        write_text(format(" There %s %d line%s left (%d%%). Press <space> for more, or 'i' to "
-                          "return. ",
-                          one ? "is" : "are", remaining, one ? "" : "s", percent));
+        write_text(
+            format(" There %s %d line%s left (%d%%). Press <space> for more, or 'i' to "
+                   "return. ",
+                   one ? "is" : "are", remaining, one ? "" : "s", percent));
         break;
       case 1:
-        write_text(format(" %s%d line%s more (%d%%). Press <space> for more, 'i' to return. ",
-                          "", remaining, one ? "" : "s", percent));
+        write_text(format(" %s%d line%s more (%d%%). Press <space> for more, 'i' to return. ", "",
+                          remaining, one ? "" : "s", percent));
         break;
       default:
-        write_text(format(" %s%d line%s more (you've seen %d%%) ", "", remaining,
-                          one ? "" : "s", percent));
+        write_text(format(" %s%d line%s more (you've seen %d%%) ", "", remaining, one ? "" : "s",
+                          percent));
     }
     end_standout();
     int key = read_key();
@@ -565,7 +565,8 @@ bool content_type_of_message(const MessageHeader& h) {
     if (!line.starts_with("content-type:")) continue;
     std::string_view value(line);
     value.remove_prefix(13);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     value = value.substr(0, value.find(';'));
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     if (needs_mime_viewer(value)) return true;
@@ -576,7 +577,9 @@ bool content_type_of_message(const MessageHeader& h) {
 int ask_multimedia() { return front_end().ask_multimedia(); }
 int ask_pgp() { return front_end().ask_pgp(); }
 int ask_pem() { return front_end().ask_pem(); }
-int view_with_mime_viewer(const std::string& file) { return front_end().view_with_mime_viewer(file); }
+int view_with_mime_viewer(const std::string& file) {
+  return front_end().view_with_mime_viewer(file);
+}
 int decode_pgp(const std::string& /*file*/) { return 0; }
 int decode_pem(const std::string& /*file*/) { return 0; }
 

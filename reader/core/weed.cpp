@@ -11,13 +11,11 @@ namespace orv {
 namespace {
 
 constexpr std::string_view default_weeds[] = {
-    ">From",   "In-Reply-To:", "References:",   "Newsgroups:", "Received:", "Apparently-To:",
-    "Message-Id:", "Content-Type:", "From", "X-Mailer:", "Status:", weed_defaults_marker,
+    ">From",       "In-Reply-To:",  "References:", "Newsgroups:", "Received:", "Apparently-To:",
+    "Message-Id:", "Content-Type:", "From",        "X-Mailer:",   "Status:",   weed_defaults_marker,
 };
 
-bool is_word_break(char c) {
-  return c == '\t' || c == ' ' || c == ',' || c == '"' || c == '\'';
-}
+bool is_word_break(char c) { return c == '\t' || c == ' ' || c == ',' || c == '"' || c == '\''; }
 
 }  // namespace
 

@@ -92,54 +92,53 @@ int ask_pgp_box() { return answered_yes("PGPBOX") ? 2 : 0; }
 int ask_pem_box() { return answered_yes("PEMBOX") ? 3 : 0; }
 
 int enter_details(HeaderFields& fields) {
-  int result = win::DialogBox(
-      "TOBOX", owner_window, [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
-        if (m == win::WM_INITDIALOG) {
-          show_fields(d, fields);
-          win::CheckDlgButton(d, 316, fields.copy ? 1 : 0);
-          if (fields.edit != 0) win::CheckDlgButton(d, 321, 2);
-          return true;
-        }
-        if (m != win::WM_COMMAND) return false;
-        switch (win::command_id(w)) {
-          case 310:
-            read_fields(d, fields);
-            fields.extended_mode = win::IsDlgButtonChecked(d, 304);
-            fields.copy = win::IsDlgButtonChecked(d, 316);
-            fields.edit = win::IsDlgButtonChecked(d, 321);
-            win::EndDialog(d, 1);
-            return true;
-          case win::IDCANCEL:
-            win::EndDialog(d, 2);
-            return true;
-        }
-        return false;
-      });
+  int result = win::DialogBox("TOBOX", owner_window,
+                              [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
+                                if (m == win::WM_INITDIALOG) {
+                                  show_fields(d, fields);
+                                  win::CheckDlgButton(d, 316, fields.copy ? 1 : 0);
+                                  if (fields.edit != 0) win::CheckDlgButton(d, 321, 2);
+                                  return true;
+                                }
+                                if (m != win::WM_COMMAND) return false;
+                                switch (win::command_id(w)) {
+                                  case 310:
+                                    read_fields(d, fields);
+                                    fields.extended_mode = win::IsDlgButtonChecked(d, 304);
+                                    fields.copy = win::IsDlgButtonChecked(d, 316);
+                                    fields.edit = win::IsDlgButtonChecked(d, 321);
+                                    win::EndDialog(d, 1);
+                                    return true;
+                                  case win::IDCANCEL:
+                                    win::EndDialog(d, 2);
+                                    return true;
+                                }
+                                return false;
+                              });
   return result == 1 ? 1 : 2;
 }
 
 int verify_send(HeaderFields& fields) {
-  int result = win::DialogBox(
-      "VERIFYBOX", owner_window,
-      [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
-        if (m == win::WM_INITDIALOG) {
-          show_fields(d, fields);
-          return true;
-        }
-        if (m != win::WM_COMMAND) return false;
-        switch (int id = win::command_id(w)) {
-          case win::IDOK:
-            read_fields(d, fields);
-            win::EndDialog(d, 1);
-            return true;
-          case win::IDCANCEL:
-          case 321:
-          case 322:
-            win::EndDialog(d, id);
-            return true;
-        }
-        return false;
-      });
+  int result = win::DialogBox("VERIFYBOX", owner_window,
+                              [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
+                                if (m == win::WM_INITDIALOG) {
+                                  show_fields(d, fields);
+                                  return true;
+                                }
+                                if (m != win::WM_COMMAND) return false;
+                                switch (int id = win::command_id(w)) {
+                                  case win::IDOK:
+                                    read_fields(d, fields);
+                                    win::EndDialog(d, 1);
+                                    return true;
+                                  case win::IDCANCEL:
+                                  case 321:
+                                  case 322:
+                                    win::EndDialog(d, id);
+                                    return true;
+                                }
+                                return false;
+                              });
   return result < 0 ? 2 : result;
 }
 

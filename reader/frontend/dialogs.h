@@ -27,7 +27,7 @@ int ask_pgp_box();
 int ask_pem_box();
 
 struct HeaderFields {
-  std::string to;       // at most 79 characters each
+  std::string to;  // at most 79 characters each
   std::string subject;
   std::string cc;
   int extended_mode = 0;  // 0/1

@@ -26,12 +26,24 @@ namespace orv {
 namespace win = platform::win;
 
 const std::array<FolderCommand, 18> folder_commands = {{
-    {"Bounce Message", -1, 'b'},   {"Delete", 315, 'd'},         {"Forward", -1, 'f'},
-    {"Next", -1, 'j'},             {"Options edit", -1, 'o'},    {"Previous", -1, 'k'},
-    {"Print Message(s)", -1, 'p'}, {"Quit", 100, 'q'},           {"Fast Quit", -1, 'Q'},
-    {"Read", -1, ' '},             {"Reply", -1, 'r'},           {"Run a command", -1, '!'},
-    {"Save to folder", -1, 's'},   {"Send", -1, 'm'},            {"Tag Message", -1, 't'},
-    {"Fast Exit", -1, 'X'},        {"Undelete", 313, 'u'},       {"Dos Command", -1, '!'},
+    {"Bounce Message", -1, 'b'},
+    {"Delete", 315, 'd'},
+    {"Forward", -1, 'f'},
+    {"Next", -1, 'j'},
+    {"Options edit", -1, 'o'},
+    {"Previous", -1, 'k'},
+    {"Print Message(s)", -1, 'p'},
+    {"Quit", 100, 'q'},
+    {"Fast Quit", -1, 'Q'},
+    {"Read", -1, ' '},
+    {"Reply", -1, 'r'},
+    {"Run a command", -1, '!'},
+    {"Save to folder", -1, 's'},
+    {"Send", -1, 'm'},
+    {"Tag Message", -1, 't'},
+    {"Fast Exit", -1, 'X'},
+    {"Undelete", 313, 'u'},
+    {"Dos Command", -1, '!'},
 }};
 
 namespace {
@@ -49,14 +61,6 @@ void ensure_weed_defaults() {
   std::vector<std::string> user = std::move(options.weedout);
   load_default_weeds();
   options.weedout.insert(options.weedout.end(), user.begin(), user.end());
-}
-
-bool has_unwritten_changes() {
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    const MessageHeader* h = folder_state.message(i);
-    if ((h->status & DELETED) || h->status_changed) return true;
-  }
-  return false;
 }
 
 std::unique_ptr<MeterWindow> meter_box;
@@ -286,10 +290,17 @@ void FolderBox::open_folder(int position) {
   clear_error();
   std::string name;
   switch (position) {
-    case 1: name = "!"; break;
-    case 2: name = ">"; break;
-    case 3: name = "<"; break;
-    default: name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
+    case 1:
+      name = "!";
+      break;
+    case 2:
+      name = ">";
+      break;
+    case 3:
+      name = "<";
+      break;
+    default:
+      name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
   }
   folder_index_ = position;
   if (!expand_folder_name(name, false)) return;
@@ -312,7 +323,6 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  bool unwritten = has_unwritten_changes();
   int left = op_leave_folder(false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
@@ -324,7 +334,6 @@ void FolderBox::open_folder(int position) {
   summary_ = MessageSummary{};
   newmbox(name, false);
   fill_messages();
-  if (left == -2 && unwritten) operation_missing("Leaving a folder (its marks were not written)");
   after_command();
 }
 

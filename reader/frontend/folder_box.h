@@ -21,14 +21,23 @@ class OrvTerminal;
 
 // Control identifiers of FOLDERBOX.
 enum FolderBoxControl {
-  COMMANDS_LIST = 401, FOLDERS_LIST = 402, MESSAGES_LIST = 403, INFO_LIST = 405,
-  MAIL_BUTTON = 330, REPLY_BUTTON = 331, FORWARD_BUTTON = 334, DELETE_BUTTON = 335,
-  SAVE_BUTTON = 410, QUIT_BUTTON = 100, ABOUT_COMMAND = 101, START_COMMAND = 111,
+  COMMANDS_LIST = 401,
+  FOLDERS_LIST = 402,
+  MESSAGES_LIST = 403,
+  INFO_LIST = 405,
+  MAIL_BUTTON = 330,
+  REPLY_BUTTON = 331,
+  FORWARD_BUTTON = 334,
+  DELETE_BUTTON = 335,
+  SAVE_BUTTON = 410,
+  QUIT_BUTTON = 100,
+  ABOUT_COMMAND = 101,
+  START_COMMAND = 111,
 };
 
 struct FolderCommand {
   const char* text;
-  int id;   // -1 for none
+  int id;  // -1 for none
   int key;
 };
 extern const std::array<FolderCommand, 18> folder_commands;

@@ -36,8 +36,12 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string mime_viewer_command(const std::string& file) { return bounded("tarvplay.exe %s", file); }
-std::string mime_composer_command(const std::string& file) { return bounded("tarvrec.exe %s", file); }
+std::string mime_viewer_command(const std::string& file) {
+  return bounded("tarvplay.exe %s", file);
+}
+std::string mime_composer_command(const std::string& file) {
+  return bounded("tarvrec.exe %s", file);
+}
 
 int run_and_wait(std::string_view command_line, bool wait) {
   std::string command(trimmed(command_line));

@@ -14,14 +14,22 @@ constexpr int cell = 8;
 // Scan codes of the special keys, as the keyboard of the original machine sent them.
 int scan_code(int virtual_key) {
   switch (virtual_key) {
-    case win::VK_HOME: return 0x47;
-    case win::VK_UP: return 0x48;
-    case win::VK_PRIOR: return 0x49;
-    case win::VK_LEFT: return 0x4B;
-    case win::VK_RIGHT: return 0x4D;
-    case win::VK_END: return 0x4F;
-    case win::VK_DOWN: return 0x50;
-    case win::VK_NEXT: return 0x51;
+    case win::VK_HOME:
+      return 0x47;
+    case win::VK_UP:
+      return 0x48;
+    case win::VK_PRIOR:
+      return 0x49;
+    case win::VK_LEFT:
+      return 0x4B;
+    case win::VK_RIGHT:
+      return 0x4D;
+    case win::VK_END:
+      return 0x4F;
+    case win::VK_DOWN:
+      return 0x50;
+    case win::VK_NEXT:
+      return 0x51;
   }
   return 0;
 }

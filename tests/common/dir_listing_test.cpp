@@ -65,7 +65,8 @@ TEST_F(FolderDirectory, TextListingMarksFoldersFiveToALine) {
 
 TEST_F(FolderDirectory, ListFilesPassesFullPathsAndDirectories) {
   std::vector<std::string> seen;
-  int count = list_files(dir.path() + "\\*.txt", [&](const ListedFile& f) { seen.push_back(f.path); });
+  int count =
+      list_files(dir.path() + "\\*.txt", [&](const ListedFile& f) { seen.push_back(f.path); });
   EXPECT_EQ(count, 1);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], dir.path() + "\\letter.txt");

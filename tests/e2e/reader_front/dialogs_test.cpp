@@ -30,7 +30,7 @@ TEST_F(Dialogs, QuestionsAnswerAsTheirCallersExpect) {
     int expected;
   } rows[] = {
       {"DELBOX", 1, [] { return int(ask_delete_box()); }, 'y'},
-      {"DELBOX", 0, [] { return int(ask_delete_box()); }, 'y'},  // Yes is the default
+      {"DELBOX", 0, [] { return int(ask_delete_box()); }, 'y'},    // Yes is the default
       {"RECBOX", 0, [] { return int(ask_received_box()); }, 'n'},  // No is the default
       {"RECBOX", 1, [] { return int(ask_received_box()); }, 'y'},
       {"KEEPBOX", 2, [] { return int(ask_keep_box()); }, 'n'},
@@ -48,9 +48,12 @@ TEST_F(Dialogs, QuestionsAnswerAsTheirCallersExpect) {
     int button = r.button;
     win::driver::on_dialog(r.name, [&caption, button](win::HWND d) {
       caption = win::GetWindowText(d);
-      if (button > 0) win::click_control(d, button);
-      else if (button == 0) win::press_key(d, win::VK_RETURN, '\r');
-      else win::close_window(d);
+      if (button > 0)
+        win::click_control(d, button);
+      else if (button == 0)
+        win::press_key(d, win::VK_RETURN, '\r');
+      else
+        win::close_window(d);
     });
     EXPECT_EQ(r.ask(), r.expected);
     EXPECT_FALSE(win::driver::stalled());
@@ -59,14 +62,10 @@ TEST_F(Dialogs, QuestionsAnswerAsTheirCallersExpect) {
 
 TEST_F(Dialogs, CaptionsAndTexts) {
   const std::pair<const char*, const char*> captions[] = {
-      {"DELBOX", "Delete messages?"},
-      {"RECBOX", "Move messages to Received folder?"},
-      {"KEEPBOX", "Keep unread in inbox?"},
-      {"QUERYBOX", "Multi-Media"},
-      {"PGPBOX", "Pretty  Good Privacy"},
-      {"PEMBOX", "Privacy  Enhanced Mail"},
-      {"TOBOX", "Enter details"},
-      {"VERIFYBOX", "About to Send"},
+      {"DELBOX", "Delete messages?"},       {"RECBOX", "Move messages to Received folder?"},
+      {"KEEPBOX", "Keep unread in inbox?"}, {"QUERYBOX", "Multi-Media"},
+      {"PGPBOX", "Pretty  Good Privacy"},   {"PEMBOX", "Privacy  Enhanced Mail"},
+      {"TOBOX", "Enter details"},           {"VERIFYBOX", "About to Send"},
   };
   for (const auto& [name, caption] : captions) {
     const win::DialogTemplate* t = win::find_dialog_template(name);

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/win/win.h"
 #include "platform/win/test_driver.h"
+#include "platform/win/win.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
@@ -122,9 +122,8 @@ TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
   std::string expanded = "=work";
   ASSERT_TRUE(expand_folder_name(expanded, false));
   EXPECT_EQ(folder_state.folder_name, expanded);
-  EXPECT_EQ(lines(FOLDERS_LIST),
-            (std::vector<std::string>{"New Folder", "<New Mail>", "<Received>", "<Sent>",
-                                      "archive", "mmdf", "work"}));
+  EXPECT_EQ(lines(FOLDERS_LIST), (std::vector<std::string>{"New Folder", "<New Mail>", "<Received>",
+                                                           "<Sent>", "archive", "mmdf", "work"}));
   EXPECT_EQ(selection(FOLDERS_LIST), 1);
   std::vector<std::string> messages = lines(MESSAGES_LIST);
   ASSERT_EQ(messages.size(), 3u);
@@ -329,8 +328,8 @@ TEST_F(FolderBoxTest, AboutBoxFromTheSystemMenu) {
 std::string script_the_viewer(const orv_test::ScratchDir& home) {
   std::string snapshot = home.file("viewer-snapshot.txt");
   std::string script = home.file("viewer.orvscript");
-  orv_test::write_file(script, "wait dialog MMDISPLAYBOX 20\nsnapshot \"" + snapshot +
-                                   "\"\nquit\n");
+  orv_test::write_file(script,
+                       "wait dialog MMDISPLAYBOX 20\nsnapshot \"" + snapshot + "\"\nquit\n");
   setenv("ORV_DISPLAY", "headless", 1);
   setenv("ORV_SCRIPT", script.c_str(), 1);
   return snapshot;

@@ -26,8 +26,10 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   std::string folder, user = env("USER", "user");
   for (int i = 1; i + 1 < argc; ++i) {
     std::string a = argv[i];
-    if (a == "-f") folder = argv[++i];
-    else if (a == "-u" || a == "-U") user = argv[++i];
+    if (a == "-f")
+      folder = argv[++i];
+    else if (a == "-u" || a == "-U")
+      user = argv[++i];
   }
   version_string = std::string(version_name) + " PL0";
   reader_paths = ReaderPaths{};

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # winorv as a person starts it with no user known: the login box comes up in the tty backend,
 # the user name is typed and confirmed, the options file is created on request, and the folder
-# given with -f is read (the corpus list archive, 45 messages, the first from William Park).
+# given with -f is read into the folder box (the corpus list archive).
 set -euo pipefail
 winorv=$1
 package_dir=$2   # $E: the build directory, with orvrc.def beside bin/
@@ -36,15 +36,11 @@ pane_keys Enter
 wait_for "Can Orv create the following?" 10   # no orv.rc in the new home yet
 pane_keys Enter            # "Yes / Ok"
 
-# The first message's sender shows once the folder is read: in the folder box's message list,
-# or, in a build without the folder box, in the report of what start-up read.
-wait_for "William Park" 20
+# The folder box's message list shows the folder once it is read; orvrc.def sorts newest first,
+# so the top line is the archive's last message.
+wait_for "Font metrics" 20
 [ -f "$work/home/orv.rc" ] || fail "orv.rc was not created"
 grep -q "^editor = vi" "$work/home/orv.rc" || fail "orv.rc was not made from orvrc.def"
 [ -d "$work/home/folders" ] || fail "the folder directory was not created"
 
-if screen | grep -qF "45 messages in $folder"; then
-  pane_keys Enter
-  wait_for "winorv-ended" 5
-fi
-echo "PASS: login box, options file created, the folder of 45 messages read in the tty backend"
+echo "PASS: login box, options file created, the folder read into the message list in the tty backend"

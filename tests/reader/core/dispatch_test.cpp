@@ -130,18 +130,29 @@ TEST_F(Dispatch, EmptyFolderRefusals) {
   open(dir.file("absent"));
   ASSERT_EQ(folder_state.message_count, 0);
   const EmptyCase cases[] = {
-      {'d', "No mail to delete!"},      {'^', "No mail to delete!"},
-      {4, "No mail to delete!"},        {'t', "No mail to tag!"},
-      {20, "No mail to tag!"},          {21, "No mail to undelete!"},
+      {'d', "No mail to delete!"},
+      {'^', "No mail to delete!"},
+      {4, "No mail to delete!"},
+      {'t', "No mail to tag!"},
+      {20, "No mail to tag!"},
+      {21, "No mail to undelete!"},
       {'u', "No mail to mark as undeleted!"},
-      {'j', "No mail in folder!"},      {'K', "No mail in folder!"},
-      {' ', "No mail to read!"},        {'\r', "No mail to read!"},
-      {'h', "No mail to read!"},        {'n', "No mail to read!"},
-      {'s', "No mail to save!"},        {'>', "No mail to save!"},
-      {'C', "No mail to copy!"},        {'|', "No mail to pipe!"},
-      {'#', "No mail to check."},       {'%', "No mail to get return address of!"},
-      {'b', "No mail to bounce!"},      {'f', "No mail to forward!"},
-      {'g', "No mail to reply to!"},    {'r', "No mail to reply to!"},
+      {'j', "No mail in folder!"},
+      {'K', "No mail in folder!"},
+      {' ', "No mail to read!"},
+      {'\r', "No mail to read!"},
+      {'h', "No mail to read!"},
+      {'n', "No mail to read!"},
+      {'s', "No mail to save!"},
+      {'>', "No mail to save!"},
+      {'C', "No mail to copy!"},
+      {'|', "No mail to pipe!"},
+      {'#', "No mail to check."},
+      {'%', "No mail to get return address of!"},
+      {'b', "No mail to bounce!"},
+      {'f', "No mail to forward!"},
+      {'g', "No mail to reply to!"},
+      {'r', "No mail to reply to!"},
       {'p', "No mail to print!"},
   };
   for (const EmptyCase& c : cases) {
@@ -158,15 +169,24 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
     std::string keys;
     const char* hook;
   } rows[] = {
-      {"\ri", "Display message/11"},      {" i", "Display message/11"},
-      {"hi", "Message with headers.../8"}, {"$", "Resynchronize folder/0"},
-      {"a", "Alias Menu/2"},               {"b", "Bounce message/3"},
-      {"c", "Change folder/4"},            {"f", "Forward/6"},
-      {"g", "Group reply/7"},              {"l", "Limit displayed messages by.../9"},
-      {"m", "Mail/10"},                    {"ni", "Next Message/12"},
-      {"o", "Options/13"},                 {"p", "Print Mail/14"},
-      {"q", "Quit/15"},                    {"Q", "Quick quit/16"},
-      {"r", "Reply to message/17"},        {"xn", "Exit/19"},
+      {"\ri", "Display message/11"},
+      {" i", "Display message/11"},
+      {"hi", "Message with headers.../8"},
+      {"$", "Resynchronize folder/0"},
+      {"a", "Alias Menu/2"},
+      {"b", "Bounce message/3"},
+      {"c", "Change folder/4"},
+      {"f", "Forward/6"},
+      {"g", "Group reply/7"},
+      {"l", "Limit displayed messages by.../9"},
+      {"m", "Mail/10"},
+      {"ni", "Next Message/12"},
+      {"o", "Options/13"},
+      {"p", "Print Mail/14"},
+      {"q", "Quit/15"},
+      {"Q", "Quick quit/16"},
+      {"r", "Reply to message/17"},
+      {"xn", "Exit/19"},
       {"\021n", "Exit/19"},
   };
   // New mail keeps q and Q from quitting; a deleted message makes x ask before it leaves.
@@ -203,24 +223,6 @@ TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
     run(keys);
     EXPECT_EQ(error_text, error);
   }
-  // Without the message operations in the build their keys say so too.
-  if (have_message_operations()) return;
-  const std::pair<const char*, const char*> operation_rows[] = {
-      {"s", "Save to folder: not built yet."},
-      {"C", "Copy to folder: not built yet."},
-      {"/", "Pattern search: not built yet."},
-      {"\x04", "Delete by pattern: not built yet."},
-      {"\x14", "Tag by pattern: not built yet."},
-      {"l", "Limit: not built yet."},
-      {"q", "Quit (X leaves at once): not built yet."},
-  };
-  for (const auto& [keys, error] : operation_rows) {
-    run(keys);
-    EXPECT_EQ(error_text, error);
-  }
-  run("s");
-  EXPECT_EQ(terminal.row(LINES - 3).substr(9, 14), "Save to folder");
-  EXPECT_EQ(terminal.row(LINES - 3).substr(COLUMNS - 40), "(Use '?' to list your folders)");
 }
 
 TEST_F(Dispatch, GroupReplyRefusesAForm) {

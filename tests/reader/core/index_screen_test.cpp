@@ -29,20 +29,18 @@ const std::string long_subject =
 const LineCase line_cases[] = {
     {"plain", 1, 0, 0, "Feb", "9", 7, "Hello", "alice@example.com", false, false, 0,
      "      1   Feb 9  alice@example.com  (7)    Hello  "},
-    {"deleted tagged urgent mime", 12, DELETED | TAGGED | URGENT, 1, "December", "25", 1234,
-     "", "bob", false, false, 0, "  MDU+12  Dec 25 bob                (1234)   "},
-    {"to line cuts who at 15", 3, NEW, 0, "Jan", "1", 42, "Hi", "carol@example.org", true,
-     false, 0, "   N  3   Jan 1  To carol@example.o (42)   Hi  "},
+    {"deleted tagged urgent mime", 12, DELETED | TAGGED | URGENT, 1, "December", "25", 1234, "",
+     "bob", false, false, 0, "  MDU+12  Dec 25 bob                (1234)   "},
+    {"to line cuts who at 15", 3, NEW, 0, "Jan", "1", 42, "Hi", "carol@example.org", true, false, 0,
+     "   N  3   Jan 1  To carol@example.o (42)   Hi  "},
     {"domain bang path shows its end", 100, UNREAD | PRIVATE, 2, "Mar", "31", 100, "",
      "host.domain.com!user", false, false, 0, "  POP 100 Mar 31 st.domain.com!user (100)    "},
-    {"bang path without domain first shows its start", 4, EXPIRED | ACTION, 3, "Apr", "10", 9,
-     "x", "user!host.domain.com", false, false, 0,
-     "  SEA 4   Apr 10 user!host.domain.c (9)    x  "},
-    {"current with arrow cursor", 5, CONFIDENTIAL | FORM_LETTER, 0, "May", "5", 12, "Short",
-     "dave", false, true, 1, "->  C 5   May 5  dave               (12)   Short  "},
-    {"current highlighted pads the subject", 6, 0, 0, "Jun", "6", 12, "Short", "dave", false,
-     true, 0,
-     "      6   Jun 6  dave               (12)   Short                                "},
+    {"bang path without domain first shows its start", 4, EXPIRED | ACTION, 3, "Apr", "10", 9, "x",
+     "user!host.domain.com", false, false, 0, "  SEA 4   Apr 10 user!host.domain.c (9)    x  "},
+    {"current with arrow cursor", 5, CONFIDENTIAL | FORM_LETTER, 0, "May", "5", 12, "Short", "dave",
+     false, true, 1, "->  C 5   May 5  dave               (12)   Short  "},
+    {"current highlighted pads the subject", 6, 0, 0, "Jun", "6", 12, "Short", "dave", false, true,
+     0, "      6   Jun 6  dave               (12)   Short                                "},
 };
 
 class IndexLine : public ScreenFixture {};
@@ -110,8 +108,7 @@ TEST_F(IndexTitle, CountsMessagesAndTheLimit) {
   EXPECT_EQ(index_title(), "Folder is '=work' with 2 messages [ORV IBM-PC Windows v1 PL0]");
   folder_state.message_count = 10;
   folder_state.selected = 3;
-  EXPECT_EQ(index_title(),
-            "Folder is '=work' with 3 shown out of 10 [ORV IBM-PC Windows v1 PL0]");
+  EXPECT_EQ(index_title(), "Folder is '=work' with 3 shown out of 10 [ORV IBM-PC Windows v1 PL0]");
   folder_state.selected = 0;
   folder_state.folder_type = INCOMING_MAILBOX;
   folder_state.message_count = 0;

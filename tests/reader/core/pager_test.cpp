@@ -66,8 +66,7 @@ TEST_F(Pager, SubjectAddresseeAndNotesWhenTheirHeadersAreWeeded) {
   EXPECT_EQ(terminal.row(2), std::string((80 - subject.size()) / 2, ' ') + subject);
   EXPECT_EQ(terminal.row(3), "");
   EXPECT_EQ(terminal.row(4), "(message addressed to joe@example.com)");
-  EXPECT_EQ(terminal.row(6),
-            "(** This message is tagged Private, Urgent, and has Expired **)");
+  EXPECT_EQ(terminal.row(6), "(** This message is tagged Private, Urgent, and has Expired **)");
 }
 
 TEST_F(Pager, NotesTable) {
@@ -265,8 +264,8 @@ TEST_F(Pager, CommandsAtThePrompt) {
 }
 
 TEST_F(Pager, MultiMediaMessageGoesToTheViewer) {
-  std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") +
-                     "R0lGODlh\n";
+  std::string mime =
+      make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
   open(write_folder("f", mime + make_message(2, 1)));
   ASSERT_EQ(folder_state.message(1)->content_kind, NEEDS_MIME_VIEWER);
   front.multimedia = 1;
@@ -364,7 +363,8 @@ TEST_F(CorpusPager, PagesThroughALongMessage) {
   front.multimedia = 0;
   show(longest, std::string(40, ' ') + "i");
   ASSERT_GT(terminal.screens.size(), 5u);
-  std::regex more(R"( There are (\d+) lines left \((\d+)%\)\. Press <space> for more, or 'i' to return\.)");
+  std::regex more(
+      R"( There are (\d+) lines left \((\d+)%\)\. Press <space> for more, or 'i' to return\.)");
   int previous_left = total;
   size_t prompts = 0;
   for (const std::string& s : terminal.screens) {

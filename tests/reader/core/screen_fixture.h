@@ -82,9 +82,18 @@ struct RecordingFrontEnd : FrontEnd {
   void set_caption(std::string_view c) override { caption = c; }
   void set_terminal_caption(std::string_view c) override { terminal_caption = c; }
   void repaint_index() override { ++repaints; }
-  int ask_multimedia() override { questions.push_back("QUERYBOX"); return multimedia; }
-  int ask_pgp() override { questions.push_back("PGPBOX"); return pgp; }
-  int ask_pem() override { questions.push_back("PEMBOX"); return pem; }
+  int ask_multimedia() override {
+    questions.push_back("QUERYBOX");
+    return multimedia;
+  }
+  int ask_pgp() override {
+    questions.push_back("PGPBOX");
+    return pgp;
+  }
+  int ask_pem() override {
+    questions.push_back("PEMBOX");
+    return pem;
+  }
   int view_with_mime_viewer(const std::string& file) override {
     viewed.push_back(file);
     viewed_text = orv_test::read_file(platform_path(file));
