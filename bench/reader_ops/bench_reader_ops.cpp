@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/dos_file.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/leavembox.h"
@@ -28,7 +29,6 @@
 #include "reader/ops/pattern.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
-#include "platform/fs/dos_file.h"
 
 extern char** environ;
 
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(folder_state.mailfile_size));
   row("read the folder (newmbox)", read_s, self_peak_kb(), nullptr, 0, 0);
 
-  const int codes[] = {SORT_SENT, SORT_RECEIVED, SORT_FROM, SORT_LINES, SORT_SUBJECT, SORT_STATUS,
-                       SORT_MAILBOX};
+  const int codes[] = {SORT_SENT,    SORT_RECEIVED, SORT_FROM,   SORT_LINES,
+                       SORT_SUBJECT, SORT_STATUS,   SORT_MAILBOX};
   for (int sign : {1, -1}) {
     for (int code : codes) {
       options.sortby = sign * code;
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
   row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
   // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
-  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE", cp_sync_s,
-      std::max(cp_kb, sync_kb));
+  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE",
+      cp_sync_s, std::max(cp_kb, sync_kb));
   row("  the same, against a replacement", leave_s, self_peak_kb(), "cp, sync, rm a copy",
       cp_sync_s + remove_s, std::max(cp_kb, sync_kb));
   // The kernel's part counts too: the flush writes the pages out in this process, and letting go

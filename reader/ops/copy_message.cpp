@@ -84,8 +84,13 @@ class MessageCopier final : public MessageLineSink {
  public:
   MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
                 bool remove_header, bool remote, bool update_status, std::string_view line_end)
-      : m_(m), prefix_(prefix), out_(out), remove_header_(remove_header && !forward_in_progress),
-        remote_(remote), update_status_(update_status), line_end_(line_end) {}
+      : m_(m),
+        prefix_(prefix),
+        out_(out),
+        remove_header_(remove_header && !forward_in_progress),
+        remote_(remote),
+        update_status_(update_status),
+        line_end_(line_end) {}
 
   // False once a write failed.
   bool line(std::string_view line) override {
@@ -191,9 +196,8 @@ class MessageCopier final : public MessageLineSink {
 }  // namespace
 
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
-                               std::string_view prefix, platform::DosFile& dest,
-                               bool remove_header, bool remote, bool update_status,
-                               std::string_view line_end) {
+                               std::string_view prefix, platform::DosFile& dest, bool remove_header,
+                               bool remote, bool update_status, std::string_view line_end) {
   CopyBuffer out(dest);
   MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end);
   if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
@@ -201,8 +205,8 @@ CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder
   return CopyResult::copied;
 }
 
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header,
-                  bool remote, bool update_status) {
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
+                  bool update_status) {
   const MessageHeader* m = folder_state.message(folder_state.current);
   if (m == nullptr || !folder_state.mail_file) return;
   switch (copy_message_record(*m, *folder_state.mail_file, prefix, dest, remove_header, remote,
