@@ -1,6 +1,7 @@
 // Reader operations on a large folder, side by side with the system tools doing the same work:
-// each sort order, the whole-text search for a word in the last message (grep -F -i -c), and
-// leaving the folder with one message deleted, which rewrites it (cp of the same file).
+// each sort order, the whole-text search for a word in the last message (grep -F -i -c), the
+// copy that leaving makes, alone, and leaving the folder with one message deleted, which
+// rewrites it (cp of the same file; then cp made durable, and a removal of a file that size).
 //
 //   bench_reader_ops FOLDER WORD
 //
@@ -18,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/dos_file.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/copy_message.h"
 #include "reader/ops/pattern.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
@@ -80,6 +83,23 @@ void row(const char* what, double ours, long ours_kb, const char* tool, double t
   }
 }
 
+// What the rewrite writes, to a file beside the folder, without flushing it to disk: the
+// copying alone.
+double copy_every_message(const std::string& to) {
+  using namespace orv;
+  auto t = Clock::now();
+  auto out = platform::DosFile::create_exclusive(to, true);
+  if (!out) return -1;
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    out->puts("\x01\x01\r\n");
+    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
+                        true, "\r\n");
+    out->puts("\x01\x01\r\n");
+  }
+  out->close();
+  return seconds_since(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +127,10 @@ int main(int argc, char** argv) {
   run_tool({"cp", folder, folder + ".cp"}, cp_s, cp_kb);
   run_tool({"sync", folder + ".cp"}, sync_s, sync_kb);
   cp_sync_s = cp_s + sync_s;
+  // Replacing the folder also frees the old one, which leaving pays for when it lets go of it.
+  auto removing = Clock::now();
   std::remove((folder + ".cp").c_str());
+  double remove_s = seconds_since(removing);
 
   auto t = Clock::now();
   newmbox(folder, false);
@@ -116,8 +139,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(folder_state.mailfile_size));
   row("read the folder (newmbox)", read_s, self_peak_kb(), nullptr, 0, 0);
 
-  const int codes[] = {SORT_SENT, SORT_RECEIVED, SORT_FROM, SORT_LINES, SORT_SUBJECT, SORT_STATUS,
-                       SORT_MAILBOX};
+  const int codes[] = {SORT_SENT,    SORT_RECEIVED, SORT_FROM,   SORT_LINES,
+                       SORT_SUBJECT, SORT_STATUS,   SORT_MAILBOX};
   for (int sign : {1, -1}) {
     for (int code : codes) {
       options.sortby = sign * code;
@@ -138,6 +161,10 @@ int main(int argc, char** argv) {
   std::string what = std::string("'/' '/' search (") + (found ? "found in " : "not found, at ") +
                      std::to_string(folder_state.current) + ")";
   row(what.c_str(), search_s, self_peak_kb(), "grep -F -i -c", grep_s, grep_kb);
+  std::string copy_name = folder + ".copy";
+  double copy_s = copy_every_message(copy_name);
+  std::remove(copy_name.c_str());
+  row("copy every message, not flushed", copy_s, self_peak_kb(), "cp", cp_s, cp_kb);
   folder_state.message(1)->status |= DELETED;
   t = Clock::now();
   double cpu_before = self_cpu_seconds();
@@ -147,9 +174,13 @@ int main(int argc, char** argv) {
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
   row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
   // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
-  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE", cp_sync_s,
-      std::max(cp_kb, sync_kb));
-  std::printf("leaving used %.3f s of processor time; the rest is waiting for the disk\n", leave_cpu);
+  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE",
+      cp_sync_s, std::max(cp_kb, sync_kb));
+  row("  the same, against a replacement", leave_s, self_peak_kb(), "cp, sync, rm a copy",
+      cp_sync_s + remove_s, std::max(cp_kb, sync_kb));
+  // The kernel's part counts too: the flush writes the pages out in this process, and letting go
+  // of the old folder frees its blocks.
+  std::printf("leaving used %.3f s of processor time, the kernel's included\n", leave_cpu);
   std::printf("after leaving: %s\n", error_text.c_str());
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "reader/ops/copy_message.h"
 
+#include <cstring>
+
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
+#include "reader/ops/line_ends.h"
 #include "reader/ops/message_lines.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
@@ -24,15 +27,73 @@ bool begins_with_blank(std::string_view line) {
 
 enum class HeaderEnd { none, blank_line, body_line };
 
-class MessageCopier {
+// Gathers the copy's many small pieces, so that the stream is written in large ones.
+class CopyBuffer {
  public:
-  MessageCopier(const MessageHeader& m, std::string_view prefix, platform::DosFile& dest,
-                bool remove_header, bool remote, bool update_status, std::string_view line_end)
-      : m_(m), prefix_(prefix), dest_(dest), remove_header_(remove_header && !forward_in_progress),
-        remote_(remote), update_status_(update_status), line_end_(line_end) {}
+  explicit CopyBuffer(platform::DosFile& dest) : dest_(dest) {}
 
   // False once a write failed.
-  bool line(std::string_view line) {
+  bool put(std::string_view s) {
+    if (s.size() > sizeof data_ - used_ && !flush()) return false;
+    if (s.size() > sizeof data_) {
+      failed_ = dest_.write(s) != s.size();
+      return !failed_;
+    }
+    std::memcpy(data_ + used_, s.data(), s.size());
+    used_ += s.size();
+    return true;
+  }
+
+  // prefix + content + line_end, which together always fit.
+  bool put_line(std::string_view prefix, std::string_view content, std::string_view line_end) {
+    size_t size = prefix.size() + content.size() + line_end.size();
+    if (size > sizeof data_) return put(prefix) && put(content) && put(line_end);
+    if (size > sizeof data_ - used_ && !flush()) return false;
+    for (std::string_view piece : {prefix, content, line_end}) {
+      if (piece.empty()) continue;
+      std::memcpy(data_ + used_, piece.data(), piece.size());
+      used_ += piece.size();
+    }
+    return true;
+  }
+
+  // Room for `size` bytes at the end of the buffer, for wrote_to(); null when a write failed
+  // or the buffer is too small.
+  char* room(size_t size) {
+    if (size > sizeof data_) return nullptr;
+    if (size > sizeof data_ - used_ && !flush()) return nullptr;
+    return data_ + used_;
+  }
+  void wrote_to(const char* end) { used_ = size_t(end - data_); }
+
+  bool flush() {
+    size_t n = used_;
+    used_ = 0;
+    if (n > 0 && dest_.write(data_, n) != n) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  platform::DosFile& dest_;
+  char data_[1 << 14];
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+class MessageCopier final : public MessageLineSink {
+ public:
+  MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
+                bool remove_header, bool remote, bool update_status, std::string_view line_end)
+      : m_(m),
+        prefix_(prefix),
+        out_(out),
+        remove_header_(remove_header && !forward_in_progress),
+        remote_(remote),
+        update_status_(update_status),
+        line_end_(line_end) {}
+
+  // False once a write failed.
+  bool line(std::string_view line) override {
     if (skipping_) skipping_ = begins_with_blank(line);
     if (skipping_) return true;
     if (is_separator(line)) return true;
@@ -80,12 +141,50 @@ class MessageCopier {
     return put(prefix_) && put(line) && put(line_end_);
   }
 
+  // In the body nothing is left out or skipped but separator lines, and a run holds none.
+  bool takes_runs() const override { return !in_header_; }
+
+  // Each line as line() writes it.
+  bool run(std::string_view raw, int) override {
+    if (!prefix_.empty() || line_end_.size() > 2) return run_line_by_line(raw);
+    while (!raw.empty()) {
+      std::string_view part = whole_lines(raw, reline_part);
+      char* to = out_.room(reline_room(part.size(), line_end_.size()));
+      if (to == nullptr) return false;
+      out_.wrote_to(reline(part, line_end_, to));
+      raw.remove_prefix(part.size());
+    }
+    return true;
+  }
+
  private:
-  bool put(std::string_view s) { return s.empty() || dest_.write(s) == s.size(); }
+  // A run is relined in parts of whole lines of about this size, which have room in the buffer.
+  static constexpr size_t reline_part = 4096;
+
+  // The lines of `raw` up to `size` bytes, or the first line when it is longer.
+  static std::string_view whole_lines(std::string_view raw, size_t size) {
+    if (raw.size() <= size) return raw;
+    size_t last = raw.substr(0, size).rfind('\n');
+    if (last == std::string_view::npos) last = raw.find('\n');
+    return raw.substr(0, last + 1);
+  }
+
+  bool run_line_by_line(std::string_view raw) {
+    for (size_t start = 0; start < raw.size();) {
+      size_t feed = raw.find('\n', start);
+      size_t end = feed;
+      while (end > start && raw[end - 1] == '\r') --end;
+      if (!out_.put_line(prefix_, raw.substr(start, end - start), line_end_)) return false;
+      start = feed + 1;
+    }
+    return true;
+  }
+
+  bool put(std::string_view s) { return s.empty() || out_.put(s); }
 
   const MessageHeader& m_;
   std::string_view prefix_;
-  platform::DosFile& dest_;
+  CopyBuffer& out_;
   bool remove_header_;
   bool remote_;
   bool update_status_;
@@ -97,23 +196,17 @@ class MessageCopier {
 }  // namespace
 
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
-                               std::string_view prefix, platform::DosFile& dest,
-                               bool remove_header, bool remote, bool update_status,
-                               std::string_view line_end) {
-  MessageCopier copier(m, prefix, dest, remove_header, remote, update_status, line_end);
-  bool write_failed = false;
-  bool positioned = read_message_lines(folder, m.offset, m.lines, [&](std::string_view line) {
-    if (copier.line(line)) return true;
-    write_failed = true;
-    return false;
-  });
-  if (!positioned) return CopyResult::seek_failed;
-  if (write_failed || dest.error()) return CopyResult::write_failed;
+                               std::string_view prefix, platform::DosFile& dest, bool remove_header,
+                               bool remote, bool update_status, std::string_view line_end) {
+  CopyBuffer out(dest);
+  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end);
+  if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
+  if (!out.flush() || dest.error()) return CopyResult::write_failed;
   return CopyResult::copied;
 }
 
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header,
-                  bool remote, bool update_status) {
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
+                  bool update_status) {
   const MessageHeader* m = folder_state.message(folder_state.current);
   if (m == nullptr || !folder_state.mail_file) return;
   switch (copy_message_record(*m, *folder_state.mail_file, prefix, dest, remove_header, remote,

@@ -1,6 +1,7 @@
 #include "reader/ops/message_lines.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "reader/core/folder_lines.h"
 
@@ -12,42 +13,77 @@ namespace {
 // and reading a folder message by message costs no more than reading it through.
 constexpr size_t piece_size = 4096;
 
-// Every line goes to the caller, so the splitter's counting shortcut is never taken.
+// The first `count` lines of `raw`, which holds more.
+std::string_view first_lines(std::string_view raw, int count) {
+  size_t end = 0;
+  for (int i = 0; i < count; ++i) end = raw.find('\n', end) + 1;
+  return raw.substr(0, end);
+}
+
+// Hands the message's lines to the sink, and stops the splitter when they are all read.
 class CountedLines {
  public:
-  CountedLines(int32_t lines, const MessageLineFn& fn) : remaining_(lines), fn_(fn) {}
-  bool counting_body() const { return false; }
+  CountedLines(int32_t lines, MessageLineSink& sink) : remaining_(lines), sink_(sink) {}
+  bool done() const { return remaining_ <= 0; }
+
+  bool counting_body() const { return remaining_ > 0 && sink_.takes_runs(); }
   bool keeps_carriage_returns() const { return false; }
-  void body_lines(std::string_view, int) {}
+  void body_lines(std::string_view raw, int count) {
+    // The splitter may hand over a run of the next message before it sees this one ended.
+    if (done()) return;
+    if (count > remaining_) {
+      raw = first_lines(raw, remaining_);
+      count = remaining_;
+    }
+    remaining_ -= count;
+    if (!sink_.run(raw, count)) remaining_ = 0;
+  }
   bool folder_line(std::string_view content, int64_t, bool) {
-    if (remaining_ <= 0) return false;
+    if (done()) return false;
     --remaining_;
-    if (!fn_(content)) return false;
-    return remaining_ > 0;
+    if (!sink_.line(content)) remaining_ = 0;
+    return !done();
   }
 
  private:
   int32_t remaining_;
+  MessageLineSink& sink_;
+};
+
+class EveryLine final : public MessageLineSink {
+ public:
+  explicit EveryLine(const MessageLineFn& fn) : fn_(fn) {}
+  bool line(std::string_view line) override { return fn_(line); }
+  bool takes_runs() const override { return false; }
+  bool run(std::string_view, int) override { return false; }
+
+ private:
   const MessageLineFn& fn_;
 };
 
 }  // namespace
 
 bool read_message_lines(platform::DosFile& file, int64_t offset, int32_t lines,
-                        const MessageLineFn& line) {
+                        MessageLineSink& sink) {
   file.clear_error();
   if (!file.seek(offset, SEEK_SET)) return false;
   if (lines <= 0) return true;
-  CountedLines sink(lines, line);
-  FolderLineSplitter splitter(sink, offset);
+  CountedLines counted(lines, sink);
+  FolderLineSplitter splitter(counted, offset);
   char buffer[piece_size];
-  for (;;) {
+  while (!counted.done()) {
     size_t got = file.read(buffer, sizeof buffer);
     if (got == 0) break;
     if (!splitter.feed(std::string_view(buffer, got))) return true;
   }
-  splitter.finish();
+  if (!counted.done()) splitter.finish();
   return true;
+}
+
+bool read_message_lines(platform::DosFile& file, int64_t offset, int32_t lines,
+                        const MessageLineFn& line) {
+  EveryLine sink(line);
+  return read_message_lines(file, offset, lines, sink);
 }
 
 }  // namespace orv

@@ -276,11 +276,23 @@ class TinyPop3Server {
 
   // Serves one connection with `messages` (bounded by a read timeout on the socket).
   void serve_one(const std::vector<std::string>& messages) {
-    int c = accept(fd_, nullptr, nullptr);
+    // A child's exit interrupts the waits of this thread too: a read with a timeout is never
+    // restarted after a signal.
+    int c;
+    do {
+      c = accept(fd_, nullptr, nullptr);
+    } while (c < 0 && errno == EINTR);
     if (c < 0) return;
     timeval tv{10, 0};
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    auto say = [&](const std::string& s) { (void)!write(c, s.data(), s.size()); };
+    auto say = [&](const std::string& s) {
+      for (size_t done = 0; done < s.size();) {
+        ssize_t n = write(c, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+      }
+    };
     say("+OK tiny\r\n");
     std::string buf;
     char chunk[512];
@@ -288,7 +300,6 @@ class TinyPop3Server {
       size_t nl;
       while ((nl = buf.find('\n')) == std::string::npos) {
         ssize_t got = read(c, chunk, sizeof chunk);
-        // A child ending while we wait interrupts a read that has a timeout, SA_RESTART or not.
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
           close(c);

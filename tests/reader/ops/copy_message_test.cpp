@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -75,6 +79,85 @@ TEST_F(CopyMessage, WritesTheExpectedBytes) {
     }
     EXPECT_EQ(orv_test::read_file(out_path), c.expected);
     reset_folder();
+  }
+}
+
+// A body long enough that its plain lines are copied many at a time, with every kind of line
+// in it, again and again at shifting positions: each line as the rule for one line says.
+struct LongBody {
+  std::string raw;
+  std::vector<std::string> copied;  // the lines of the copy, without line ends
+
+  void add(const std::string& line, const std::string& end, std::vector<std::string> as) {
+    raw += line + end;
+    for (auto& a : as) copied.push_back(std::move(a));
+  }
+};
+
+LongBody long_body() {
+  LongBody b;
+  for (int i = 0; i < 60; ++i) {
+    std::string n = std::to_string(i);
+    b.add("plain line " + n, "\n", {"plain line " + n});
+    b.add("line ending CR LF " + n, "\r\n", {"line ending CR LF " + n});
+    b.add("two carriage returns " + n, "\r\r\n", {"two carriage returns " + n});
+    b.add("", "\n", {""});
+    b.add("From the body " + n, "\n", {});
+    b.add("-- a dash first " + n, "\n", {"-- a dash first " + n});
+    b.add("Fine, not a separator " + n, "\n", {"Fine, not a separator " + n});
+    b.add(std::string(511, 'x'), "\n", {std::string(511, 'x')});
+    b.add(std::string(511, 'y'), "\r\n", {std::string(511, 'y')});
+    b.add(std::string(512, 'w'), "\r\n", {std::string(511, 'w'), "w"});
+    b.add(std::string(size_t(i), 'v') + "\ra carriage return inside", "\n",
+          {std::string(size_t(i), 'v') + "\ra carriage return inside"});
+  }
+  b.add("the end", "\x1a" "after the end\n", {"the end"});
+  return b;
+}
+
+TEST_F(CopyMessage, LongBodiesAreCopiedLineForLine) {
+  LongBody body = long_body();
+  open_folder("folder", from_line + "Subject: long\n\n" + body.raw);
+  ASSERT_EQ(folder_state.message_count, 1);
+  struct Form {
+    const char* prefix;
+    const char* line_end;
+  };
+  for (Form form : {Form{"", "\n"}, Form{"", "\r\n"}, Form{"> ", "\n"}, Form{"> ", "\r\n"}}) {
+    SCOPED_TRACE(std::string("prefix '") + form.prefix + "', line end of " +
+                 std::to_string(std::strlen(form.line_end)));
+    std::string expected = std::string(form.prefix) + "Subject: long" + form.line_end +
+                           form.prefix + form.line_end;
+    for (const auto& line : body.copied) expected += form.prefix + line + form.line_end;
+    std::string out_path = dir.file("out");
+    auto out = platform::DosFile::open(out_path, "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(copy_message_record(*folder_state.message(1), *folder_state.mail_file, form.prefix,
+                                  *out, false, false, false, form.line_end),
+              CopyResult::copied);
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(orv_test::read_file(out_path), expected);
+  }
+}
+
+TEST_F(CopyMessage, StopsAtTheLineCountAlsoAmongPlainBodyLines) {
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "body line " + std::to_string(i) + "\n";
+  open_folder("folder", from_line + "Subject: count\n\n" + body);
+  ASSERT_EQ(folder_state.message_count, 1);
+  for (int kept : {1, 150, 399}) {
+    SCOPED_TRACE(kept);
+    MessageHeader m = *folder_state.message(1);
+    m.lines = 3 + kept;  // separator, subject, empty line
+    std::string expected = "Subject: count\n\n";
+    for (int i = 0; i < kept; ++i) expected += "body line " + std::to_string(i) + "\n";
+    std::string out_path = dir.file("out");
+    auto out = platform::DosFile::open(out_path, "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, false),
+              CopyResult::copied);
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(orv_test::read_file(out_path), expected);
   }
 }
 
