@@ -22,6 +22,7 @@
 #include "reader/screen/messages.h"
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
+#include "tests/reader/core/screen_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -29,16 +30,7 @@ namespace {
 
 namespace win = platform::win;
 
-std::string message(int i, int body_lines = 2, const std::string& extra = "") {
-  std::string m = "From sender" + std::to_string(i) + "@example.com Wed Feb  9 15:44:05 2000\n";
-  m += "From: Sender " + std::to_string(i) + " <sender" + std::to_string(i) + "@example.com>\n";
-  m += "To: joe@example.com\nSubject: Subject " + std::to_string(i) + "\n";
-  m += "Date: Wed, 9 Feb 2000 15:44:05 -0500\n";
-  if (!extra.empty()) m += extra + "\n";
-  m += "\n";
-  for (int l = 1; l <= body_lines; ++l) m += "Body line " + std::to_string(l) + "\n";
-  return m;
-}
+using orv::make_message;
 
 class FolderBoxTest : public ::testing::Test {
  protected:
@@ -112,8 +104,9 @@ class FolderBoxTest : public ::testing::Test {
 };
 
 TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
-  std::string work = write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
-  write_folder(home.file("Mail/archive"), message(4));
+  std::string work =
+      write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
+  write_folder(home.file("Mail/archive"), make_message(4));
   write_folder(home.file("Mail/notes.txt"), "Shopping list\n");
   write_folder(home.file("Mail/mmdf"), std::string("\x01\x01\x01\x01\n") + "From: x\n\n");
   start({"-f", "=work"});
@@ -146,7 +139,7 @@ TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
 }
 
 TEST_F(FolderBoxTest, DoubleClickReadsTheMessageInTheTerminal) {
-  write_folder(home.file("incoming"), message(1) + message(2) + message(3));
+  write_folder(home.file("incoming"), make_message(1) + make_message(2) + make_message(3));
   start({});
   ASSERT_EQ(folder_state.message_count, 3);
   EXPECT_EQ(lines(MESSAGES_LIST)[1].substr(3, 1), "N");  // new in the incoming mailbox
@@ -199,7 +192,7 @@ TEST_F(FolderBoxTest, PagesThroughALongCorpusMessage) {
 }
 
 TEST_F(FolderBoxTest, QuickButtons) {
-  write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
   start({"-f", "=work"});
   ASSERT_TRUE(win::click_control(hwnd(), DELETE_BUTTON));
   win::run_pending_messages();
@@ -233,7 +226,7 @@ TEST_F(FolderBoxTest, QuickButtons) {
 }
 
 TEST_F(FolderBoxTest, ButtonsWhileATextCommandRunsBecomeKeys) {
-  write_folder(home.file("Mail/work"), message(1) + message(2));
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2));
   start({"-f", "=work"});
   // While the pager waits, the box is disabled: a Delete that still arrives goes to the
   // terminal's key slot and the pager handles 'd' as its own command.
@@ -255,10 +248,10 @@ TEST_F(FolderBoxTest, ButtonsWhileATextCommandRunsBecomeKeys) {
 }
 
 TEST_F(FolderBoxTest, NewMailHasArrived) {
-  std::string incoming = write_folder(home.file("incoming"), message(1) + message(2));
+  std::string incoming = write_folder(home.file("incoming"), make_message(1) + make_message(2));
   start({});
   ASSERT_EQ(lines(MESSAGES_LIST).size(), 2u);
-  std::ofstream(incoming, std::ios::app) << message(3);
+  std::ofstream(incoming, std::ios::app) << make_message(3);
   ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 3));  // "Next"
   win::run_pending_messages();
   EXPECT_TRUE(info_has("New mail has arrived"));
@@ -268,7 +261,7 @@ TEST_F(FolderBoxTest, NewMailHasArrived) {
 }
 
 TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
-  write_folder(home.file("Mail/work"), message(1) + message(2) + message(3));
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
   start({"-f", "=work"});
   std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort would
   folder_state.message(2)->status |= TAGGED;
@@ -286,8 +279,8 @@ TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
 }
 
 TEST_F(FolderBoxTest, OpeningFolders) {
-  write_folder(home.file("incoming"), message(1));
-  write_folder(home.file("Mail/work"), message(1) + message(2));
+  write_folder(home.file("incoming"), make_message(1));
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2));
   start({});
   std::vector<std::string> folders = lines(FOLDERS_LIST);
   ASSERT_EQ(folders.back(), "work");
@@ -336,7 +329,7 @@ std::string script_the_viewer(const orv_test::ScratchDir& home) {
 }
 
 TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
-  std::string mime = message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
+  std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
   write_folder(home.file("Mail/pictures"), mime);
   ASSERT_TRUE(std::filesystem::exists(orv_test::bin_dir() + "/tarvplay"));
   std::string snapshot = script_the_viewer(home);

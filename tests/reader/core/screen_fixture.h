@@ -19,6 +19,7 @@
 #include "reader/screen/screen.h"
 #include "reader/screen/screen_buffer.h"
 #include "reader/screen/terminal_port.h"
+#include "tests/reader/core/folder_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -111,24 +112,15 @@ struct RecordingFrontEnd : FrontEnd {
   int multimedia = 0, pgp = 0, pem = 0;
 };
 
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public FolderFixture {
  protected:
   void SetUp() override {
-    reset_folder();
-    reader_paths = ReaderPaths{};
-    reader_paths.user_name = "joe";
-    reader_paths.home_dir = dir.path();
-    reader_paths.mail_home = dir.path();
-    reader_paths.incoming_mailbox = dir.file("incoming");
+    FolderFixture::SetUp();
     startup_flags = StartupFlags{};
-    options = Options{};
-    options.tmpdir.expanded = dir.path() + "/tmp/";
-    std::filesystem::create_directories(dir.path() + "/tmp");
     load_default_weeds();
     version_string = "IBM-PC Windows v1 PL0";
     LINES = 25;
     COLUMNS = 80;
-    headers_per_page = 25;
     colour_roles = ColourRoles{};
     colour_roles.colours_off = true;
     init_terminal();
@@ -139,20 +131,10 @@ class ScreenFixture : public ::testing::Test {
   void TearDown() override {
     set_terminal_port(previous_port);
     set_front_end(previous_front);
-    reset_folder();
-  }
-  static void reset_folder() {
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
-  }
-  std::string write_folder(const std::string& name, const std::string& bytes) {
-    std::string path = dir.file(name);
-    orv_test::write_file(path, bytes);
-    return path;
+    FolderFixture::TearDown();
   }
   void open(const std::string& path) { newmbox(path, false); }
 
-  orv_test::ScratchDir dir;
   QueuedTerminal terminal;
   RecordingFrontEnd front;
   TerminalPort* previous_port = nullptr;
