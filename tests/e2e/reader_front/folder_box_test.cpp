@@ -329,7 +329,8 @@ std::string script_the_viewer(const orv_test::ScratchDir& home) {
 }
 
 TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
-  std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
+  std::string mime =
+      make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
   write_folder(home.file("Mail/pictures"), mime);
   ASSERT_TRUE(std::filesystem::exists(orv_test::bin_dir() + "/tarvplay"));
   std::string snapshot = script_the_viewer(home);
