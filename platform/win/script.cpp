@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/win/detail/line_tokens.h"
 #include "platform/win/detail/lower.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
@@ -24,81 +25,10 @@ constexpr auto poll_interval = std::chrono::milliseconds(20);
 using detail::lower;
 
 bool tokenize(std::string_view line, std::vector<std::string>& words_r, std::string& error_r) {
+  std::vector<detail::LineToken> tokens;
+  if (!detail::split_line_tokens(line, tokens, error_r)) return false;
   words_r.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    std::string word;
-    if (c != '"') {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-        word += line[i++];
-      }
-      words_r.push_back(word);
-      continue;
-    }
-    ++i;
-    bool closed = false;
-    while (i < line.size()) {
-      char d = line[i++];
-      if (d == '"') {
-        closed = true;
-        break;
-      }
-      if (d != '\\') {
-        word += d;
-        continue;
-      }
-      if (i >= line.size()) break;
-      char e = line[i++];
-      switch (e) {
-        case 'n':
-          word += '\n';
-          break;
-        case 'r':
-          word += '\r';
-          break;
-        case 't':
-          word += '\t';
-          break;
-        case 'e':
-          word += '\x1b';
-          break;
-        case 'b':
-          word += '\b';
-          break;
-        case '\\':
-          word += '\\';
-          break;
-        case '"':
-          word += '"';
-          break;
-        case 'x': {
-          if (i + 2 > line.size() || !std::isxdigit(static_cast<unsigned char>(line[i])) ||
-              !std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {
-            error_r = "\\x needs two hexadecimal digits";
-            return false;
-          }
-          word +=
-              static_cast<char>(std::strtol(std::string(line.substr(i, 2)).c_str(), nullptr, 16));
-          i += 2;
-          break;
-        }
-        default:
-          error_r = std::string("unknown escape \\") + e;
-          return false;
-      }
-    }
-    if (!closed) {
-      error_r = "string not closed";
-      return false;
-    }
-    words_r.push_back(word);
-  }
+  for (auto& token : tokens) words_r.push_back(std::move(token.text));
   return true;
 }
 

@@ -5,78 +5,14 @@
 
 #include "platform/win/dialog_template.h"
 
+#include "platform/win/detail/line_tokens.h"
 #include "platform/win/detail/lower.h"
 
 namespace platform::win {
 
 namespace {
 
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-// Splits one line into words and quoted strings; a '#' outside quotes starts a comment.
-bool tokenize(std::string_view line, std::vector<Token>& tokens_r, std::string& error_r) {
-  tokens_r.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    Token token;
-    if (c == '"') {
-      token.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\' && i < line.size()) {
-          char e = line[i++];
-          switch (e) {
-            case 'n':
-              d = '\n';
-              break;
-            case 't':
-              d = '\t';
-              break;
-            case 'r':
-              d = '\r';
-              break;
-            case '\\':
-              d = '\\';
-              break;
-            case '"':
-              d = '"';
-              break;
-            default:
-              error_r = std::string("unknown escape \\") + e;
-              return false;
-          }
-        }
-        token.text += d;
-      }
-      if (!closed) {
-        error_r = "string not closed";
-        return false;
-      }
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-             line[i] != '"') {
-        token.text += line[i++];
-      }
-    }
-    tokens_r.push_back(std::move(token));
-  }
-  return true;
-}
+using Token = detail::LineToken;
 
 bool to_int(const Token& token, int& value_r) {
   if (token.quoted || token.text.empty()) return false;
@@ -168,7 +104,7 @@ class Parser {
     position_ = end + 1;
     ++line_;
     std::string error;
-    if (!tokenize(line, tokens_, error)) {
+    if (!detail::split_line_tokens(line, tokens_, error)) {
       what_ = error;
       tokenize_failed_ = true;
       tokens_.clear();
