@@ -90,11 +90,14 @@ double copy_every_message(const std::string& to) {
   auto t = Clock::now();
   auto out = platform::DosFile::create_exclusive(to, true);
   if (!out) return -1;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    out->puts("\x01\x01\r\n");
-    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
-                        true, "\r\n");
-    out->puts("\x01\x01\r\n");
+  {
+    FolderCopy copy(*folder_state.mail_file, *out, "\r\n");
+    for (int i = 1; i <= folder_state.message_count; ++i) {
+      copy.put("\x01\x01\r\n");
+      copy.copy(*folder_state.message(i), "", false, false, true);
+      copy.put("\x01\x01\r\n");
+    }
+    copy.finish();
   }
   out->close();
   return seconds_since(t);
