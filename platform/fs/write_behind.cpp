@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds poll_interval(5);
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd, int64_t step) : fd_(fd), step_(step) {
+WriteBehind::WriteBehind(int fd, int64_t step) : fd_(fd), step_(step > 0 ? step : 1) {
   helper_ = std::thread([this] { run(); });
 }
 
@@ -32,7 +32,9 @@ bool WriteBehind::finish() {
 void WriteBehind::run() {
   int64_t flushed = 0;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopping_) {
+  // The size is looked at once more after finish() was called, so that what was written
+  // before it is never left out for want of a look.
+  for (;;) {
     struct stat st;
     if (fstat(fd_, &st) == 0 && st.st_size - flushed >= step_) {
       lock.unlock();
@@ -45,6 +47,7 @@ void WriteBehind::run() {
       flushed = st.st_size;
       continue;
     }
+    if (stopping_) return;
     wake_.wait_for(lock, poll_interval);
   }
 }

@@ -18,7 +18,8 @@ namespace platform {
 
 class WriteBehind {
  public:
-  // `fd` stays open until finish() or the destructor returned.
+  // Flushes each time the file has grown by `step` bytes since the last flush. `fd` stays open
+  // until finish() or the destructor returned.
   explicit WriteBehind(int fd, int64_t step = int64_t(16) << 20);
   ~WriteBehind() { finish(); }
   WriteBehind(const WriteBehind&) = delete;

@@ -65,7 +65,8 @@ class CopyBuffer {
     return data_.get() + used_;
   }
   void wrote_to(const char* end) { used_ = size_t(end - data_.get()); }
-  bool failed() const { return failed_; }
+  // Also when the stream failed to write out what it buffered itself.
+  bool failed() const { return failed_ || dest_.error(); }
 
   bool flush() {
     size_t n = used_;
@@ -220,13 +221,14 @@ CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder
 
 struct FolderCopy::State {
   State(platform::DosFile& folder, platform::DosFile& dest, std::string_view line_end)
-      : read_ahead(folder), out(dest, output_buffer), line_end(line_end) {}
+      : read_ahead(folder), out(dest, output_buffer), dest(dest), line_end(line_end) {}
 
   // Large enough that the stream is written in pieces of about this size.
   static constexpr size_t output_buffer = size_t(1) << 20;
 
   FolderReadAhead read_ahead;
   CopyBuffer out;
+  platform::DosFile& dest;
   std::string line_end;
 };
 
@@ -247,7 +249,7 @@ CopyResult FolderCopy::copy(const MessageHeader& m, std::string_view prefix, boo
   return positioned ? CopyResult::copied : CopyResult::seek_failed;
 }
 
-bool FolderCopy::finish() { return state_->out.flush(); }
+bool FolderCopy::finish() { return state_->out.flush() && state_->dest.flush(); }
 
 void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
                   bool update_status) {

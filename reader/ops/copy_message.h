@@ -48,7 +48,7 @@ class FolderCopy {
   // write_failed once any write so far failed, also one of an earlier message or put().
   CopyResult copy(const MessageHeader& m, std::string_view prefix, bool remove_header,
                   bool remote, bool update_status);
-  // Writes out what is gathered; false once any write failed. Nothing may be copied after.
+  // Hands all written so far to the system; false once any write failed.
   bool finish();
 
  private:
