@@ -54,7 +54,8 @@ class FolderRewrite {
   std::chrono::milliseconds lock_wait_;
   std::string temp_name_;
   std::unique_ptr<platform::DosFile> temp_;
-  // Flushes temp_ while it is written, so that commit() waits less; goes before temp_.
+  // Flushes temp_ while it is written, so that commit() waits less. Declared after temp_, so
+  // that it stops before temp_ is closed.
   std::unique_ptr<platform::WriteBehind> write_behind_;
   platform::MailboxLock lock_;
   bool copy_over_ = false;
