@@ -1,7 +1,8 @@
 // Reader operations on a large folder, side by side with the system tools doing the same work:
 // each sort order, the whole-text search for a word in the last message (grep -F -i -c), the
 // copy that leaving makes, alone, and leaving the folder with one message deleted, which
-// rewrites it (cp of the same file; then cp made durable, and a removal of a file that size).
+// rewrites it (cp of the same file; and the floor of a rewrite: a copy flushed to disk with
+// dd conv=fsync, and the removal of a file that size).
 //
 //   bench_reader_ops FOLDER WORD
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/leavembox.h"
@@ -61,6 +63,7 @@ bool run_tool(const std::vector<std::string>& args, double& seconds_r, long& pea
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto t = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return false;
@@ -72,6 +75,8 @@ bool run_tool(const std::vector<std::string>& args, double& seconds_r, long& pea
   peak_kb_r = u.ru_maxrss;
   return true;
 }
+
+void time_row(const char* what, double seconds) { std::printf("%-34s %8.3f s\n", what, seconds); }
 
 void row(const char* what, double ours, long ours_kb, const char* tool, double theirs,
          long theirs_kb) {
@@ -90,11 +95,14 @@ double copy_every_message(const std::string& to) {
   auto t = Clock::now();
   auto out = platform::DosFile::create_exclusive(to, true);
   if (!out) return -1;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    out->puts("\x01\x01\r\n");
-    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
-                        true, "\r\n");
-    out->puts("\x01\x01\r\n");
+  {
+    FolderCopy copy(*folder_state.mail_file, *out, "\r\n");
+    for (int i = 1; i <= folder_state.message_count; ++i) {
+      copy.put("\x01\x01\r\n");
+      copy.copy(*folder_state.message(i), "", false, false, true);
+      copy.put("\x01\x01\r\n");
+    }
+    copy.finish();
   }
   out->close();
   return seconds_since(t);
@@ -121,16 +129,18 @@ int main(int argc, char** argv) {
 
   // The tools run first, while this process is still small: a started program's peak memory
   // counts what it shared with this one before it began.
-  double grep_s = 0, cp_s = 0, cp_sync_s = 0, sync_s = 0;
-  long grep_kb = 0, cp_kb = 0, sync_kb = 0;
+  double grep_s = 0, cp_s = 0, dd_s = 0;
+  long grep_kb = 0, cp_kb = 0, dd_kb = 0;
   run_tool({"grep", "-F", "-i", "-c", word, folder}, grep_s, grep_kb);
   run_tool({"cp", folder, folder + ".cp"}, cp_s, cp_kb);
-  run_tool({"sync", folder + ".cp"}, sync_s, sync_kb);
-  cp_sync_s = cp_s + sync_s;
-  // Replacing the folder also frees the old one, which leaving pays for when it lets go of it.
-  auto removing = Clock::now();
   std::remove((folder + ".cp").c_str());
+  // The floor of a rewrite: the same bytes copied and flushed to disk (dd conv=fsync), then a
+  // file of that size removed, as replacing the folder frees the old one.
+  run_tool({"dd", "if=" + folder, "of=" + folder + ".dd", "bs=1M", "conv=fsync"}, dd_s, dd_kb);
+  auto removing = Clock::now();
+  std::remove((folder + ".dd").c_str());
   double remove_s = seconds_since(removing);
+  double floor_s = dd_s + remove_s;
 
   auto t = Clock::now();
   newmbox(folder, false);
@@ -173,11 +183,16 @@ int main(int argc, char** argv) {
   double leave_cpu = self_cpu_seconds() - cpu_before;
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
   row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
-  // The rewrite is flushed to disk before it replaces the folder; cp's copy is not.
-  row("  the same, against a durable copy", leave_s, self_peak_kb(), "cp, then sync FILE",
-      cp_sync_s, std::max(cp_kb, sync_kb));
-  row("  the same, against a replacement", leave_s, self_peak_kb(), "cp, sync, rm a copy",
-      cp_sync_s + remove_s, std::max(cp_kb, sync_kb));
+  platform::FileStat st;
+  long long written = platform::stat_file(folder, st) ? static_cast<long long>(st.size) : -1;
+  std::printf("  it wrote %lld bytes (CR LF line ends), flushed them, and freed the old folder\n",
+              written);
+  row("  dd bs=1M conv=fsync of the folder", dd_s, dd_kb, nullptr, 0, 0);
+  time_row("  rm of that copy", remove_s);
+  time_row("  floor: the two together", floor_s);
+  time_row("  goal: 1.5 x cp", 1.5 * cp_s);
+  std::printf("  leave / floor %.2f, leave / cp %.2f\n", floor_s > 0 ? leave_s / floor_s : 0.0,
+              cp_s > 0 ? leave_s / cp_s : 0.0);
   // The kernel's part counts too: the flush writes the pages out in this process, and letting go
   // of the old folder frees its blocks.
   std::printf("leaving used %.3f s of processor time, the kernel's included\n", leave_cpu);

@@ -87,24 +87,29 @@ DosFile::~DosFile() {
 
 bool DosFile::flush() {
   if (wlen_ == 0) return !error_;
+  size_t n = wlen_;
+  wlen_ = 0;
+  return write_through(buf_.get(), n);
+}
+
+// Writes at the stream's position, past its (empty) buffer.
+bool DosFile::write_through(const char* data, size_t n) {
   size_t done = 0;
-  while (done < wlen_) {
-    ssize_t n = ::write(fd_, buf_.get() + done, wlen_ - done);
-    if (n < 0) {
+  while (done < n) {
+    ssize_t got = ::write(fd_, data + done, n - done);
+    if (got < 0) {
       if (errno == EINTR) continue;
       error_ = true;
-      wlen_ = 0;
       return false;
     }
-    done += static_cast<size_t>(n);
+    done += static_cast<size_t>(got);
   }
   if (append_) {
     off_t end = lseek(fd_, 0, SEEK_CUR);
-    buf_offset_ = end < 0 ? buf_offset_ + static_cast<int64_t>(wlen_) : end;
+    buf_offset_ = end < 0 ? buf_offset_ + static_cast<int64_t>(n) : end;
   } else {
-    buf_offset_ += static_cast<int64_t>(wlen_);
+    buf_offset_ += static_cast<int64_t>(n);
   }
-  wlen_ = 0;
   return true;
 }
 
@@ -238,6 +243,10 @@ size_t DosFile::write(const void* data, size_t n) {
   for (size_t i = 0; i < n;) {
     // Room for at least one character and a CR LF.
     if (cap_ - wlen_ < 3 && !flush()) return i;
+    if (binary_ && wlen_ == 0 && n - i >= cap_) {
+      // Large writes go straight from the caller's buffer.
+      return write_through(src + i, n - i) ? n : i;
+    }
     if (binary_) {
       size_t take = std::min(n - i, cap_ - wlen_);
       std::memcpy(buf_.get() + wlen_, src + i, take);
@@ -322,6 +331,22 @@ bool DosFile::seek(int64_t offset, int whence) {
 }
 
 bool DosFile::sync() { return flush() && fsync(fd_) == 0; }
+
+size_t DosFile::read_at(int64_t offset, void* buf, size_t n) {
+  char* dst = static_cast<char*>(buf);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd_, dst + got, n - got, offset + static_cast<int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      error_ = true;
+      break;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
 
 bool DosFile::close() {
   if (fd_ < 0) return false;

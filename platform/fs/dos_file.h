@@ -34,6 +34,10 @@ class DosFile {
   size_t read(void* buf, size_t n);
   size_t write(const void* buf, size_t n);
   size_t write(std::string_view s) { return write(s.data(), s.size()); }
+  // Up to `n` bytes as they are on disk from `offset`, whatever the mode, without moving the
+  // stream or using its buffer (for reading ahead through a file open only for reading).
+  // Returns what it got: less than `n` at the end of the file or on error (error() then).
+  size_t read_at(int64_t offset, void* buf, size_t n);
   int getc();                   // next character or -1
   bool ungetc(int c);           // one character of push-back
   // Like fgets: appends characters to `line` up to and including '\n', or `max` characters,
@@ -62,6 +66,7 @@ class DosFile {
  private:
   DosFile(int fd, bool binary, bool append, std::string native);
   bool fill();
+  bool write_through(const char* data, size_t n);
   bool drain_for_write();
   int raw_getc();
   int raw_peek();

@@ -31,6 +31,7 @@ bool FolderRewrite::create_temp() {
     platform::remove_file(temp_name_);
     temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   }
+  if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
   return temp_ != nullptr;
 }
 
@@ -39,6 +40,7 @@ bool FolderRewrite::create_temp_elsewhere(const std::string& path) {
   platform::remove_file(path);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   copy_over_ = temp_ != nullptr;
+  if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
   return copy_over_;
 }
 
@@ -63,12 +65,18 @@ bool copy_over(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool FolderRewrite::commit() {
+  int behind_error = write_behind_ && !write_behind_->finish() ? write_behind_->error() : 0;
+  write_behind_.reset();
   bool written = temp_->sync();
   int err = errno;
   bool closed = temp_->close();
+  if (written && !closed) err = errno;
+  if (behind_error != 0) {
+    written = false;
+    err = behind_error;
+  }
   if (!written || !closed) {
     // The new contents are not whole on disk: nothing to fall back on, the folder is as it was.
-    if (written) err = errno;
     temp_.reset();
     platform::remove_file(temp_name_);
     temp_name_.clear();
@@ -87,6 +95,7 @@ bool FolderRewrite::commit() {
 }
 
 void FolderRewrite::abandon() {
+  write_behind_.reset();
   temp_.reset();
   if (!temp_name_.empty()) platform::remove_file(temp_name_);
   temp_name_.clear();

@@ -2,7 +2,8 @@
 // Replacing a folder's contents without ever leaving it half written: the new contents go to
 // a temporary file in the folder's own directory, are flushed to disk, and the file is renamed
 // over the folder. The mailbox lock is held from the size check to the rename, so that mail a
-// spooler appends meanwhile waits and lands in the new file.
+// spooler appends meanwhile waits and lands in the new file. The temporary file is flushed
+// behind its writer as it grows, so that the flush before the rename has little left.
 //
 // Contract: every bool result is true on success; on failure errno is set where a system call
 // failed. The lock is released when the object goes; an uncommitted temporary file is removed.
@@ -14,6 +15,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/fs/write_behind.h"
 
 namespace orv {
 
@@ -52,6 +54,9 @@ class FolderRewrite {
   std::chrono::milliseconds lock_wait_;
   std::string temp_name_;
   std::unique_ptr<platform::DosFile> temp_;
+  // Flushes temp_ while it is written, so that commit() waits less. Declared after temp_, so
+  // that it stops before temp_ is closed.
+  std::unique_ptr<platform::WriteBehind> write_behind_;
   platform::MailboxLock lock_;
   bool copy_over_ = false;
 };

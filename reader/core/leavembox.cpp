@@ -133,25 +133,27 @@ class ReceivedAppend {
       form_ = folder_form_of(std::string_view(first, got));
     }
     out_ = platform::DosFile::open(name_, "a");
+    if (out_) copy_ = std::make_unique<FolderCopy>(*folder_state.mail_file, *out_, "\n");
     return out_ != nullptr;
   }
 
   // False when a write failed.
   bool store(const MessageHeader& m, std::time_t now) {
-    bool ok = out_->puts(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
+    bool ok = copy_->put(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
                                                              : mailer_daemon_separator(now));
-    ok = ok && copy_message_record(m, *folder_state.mail_file, "", *out_, false, false, true) !=
-                   CopyResult::write_failed;
-    if (ok && form_ == FolderForm::two_control_a) ok = out_->puts(control_a_separator);
+    ok = ok && copy_->copy(m, "", false, false, true) != CopyResult::write_failed;
+    if (ok && form_ == FolderForm::two_control_a) ok = copy_->put(control_a_separator);
     return ok;
   }
 
   bool finish() {
-    bool ok = out_->sync();
+    bool ok = copy_->finish() && out_->sync();
+    copy_.reset();
     return out_->close() && ok;
   }
 
   void undo() {
+    copy_.reset();
     out_.reset();
     platform::truncate_file(name_, uint64_t(original_size_));
     if (created_) platform::remove_file(name_);
@@ -160,10 +162,27 @@ class ReceivedAppend {
  private:
   std::string name_;
   std::unique_ptr<platform::DosFile> out_;
+  std::unique_ptr<FolderCopy> copy_;  // into out_
   FolderForm form_ = FolderForm::mailbox;
   int64_t original_size_ = 0;
   bool created_ = false;
 };
+
+// The kept messages, each between 0x01 separators, as the folder's new contents; false when a
+// write failed.
+bool write_kept_messages(platform::DosFile& out) {
+  FolderState& f = folder_state;
+  FolderCopy copy(*f.mail_file, out, "\r\n");
+  bool ok = true;
+  for (int i = 1; ok && i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.exit_disposition != KEEP) continue;
+    ok = copy.put(control_a_separator_crlf) &&
+         copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
+         copy.put(control_a_separator_crlf);
+  }
+  return copy.finish() && ok;
+}
 
 [[noreturn]] void copy_failed() {
   terminal_printf("\n\rWrite in copy_message failed\n\r");
@@ -303,21 +322,10 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     }
   }
 
-  if (c.kept > 0) {
-    platform::DosFile& out = rewrite.out();
-    for (int i = 1; i <= f.message_count; ++i) {
-      const MessageHeader& m = *f.message(i);
-      if (m.exit_disposition != KEEP) continue;
-      bool ok = out.puts(control_a_separator_crlf) &&
-                copy_message_record(m, *f.mail_file, "", out, false, false, true, "\r\n") !=
-                    CopyResult::write_failed &&
-                out.puts(control_a_separator_crlf);
-      if (!ok) {
-        rewrite.abandon();
-        if (received) received->undo();
-        copy_failed();
-      }
-    }
+  if (c.kept > 0 && !write_kept_messages(rewrite.out())) {
+    rewrite.abandon();
+    if (received) received->undo();
+    copy_failed();
   }
 
   f.mail_file.reset();

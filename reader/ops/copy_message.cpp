@@ -1,6 +1,8 @@
 #include "reader/ops/copy_message.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
@@ -30,16 +32,14 @@ enum class HeaderEnd { none, blank_line, body_line };
 // Gathers the copy's many small pieces, so that the stream is written in large ones.
 class CopyBuffer {
  public:
-  explicit CopyBuffer(platform::DosFile& dest) : dest_(dest) {}
+  CopyBuffer(platform::DosFile& dest, size_t capacity)
+      : dest_(dest), data_(new char[capacity]), capacity_(capacity) {}
 
   // False once a write failed.
   bool put(std::string_view s) {
-    if (s.size() > sizeof data_ - used_ && !flush()) return false;
-    if (s.size() > sizeof data_) {
-      failed_ = dest_.write(s) != s.size();
-      return !failed_;
-    }
-    std::memcpy(data_ + used_, s.data(), s.size());
+    if (s.size() > capacity_ - used_ && !flush()) return false;
+    if (s.size() > capacity_) return write(s.data(), s.size());
+    std::memcpy(data_.get() + used_, s.data(), s.size());
     used_ += s.size();
     return true;
   }
@@ -47,11 +47,11 @@ class CopyBuffer {
   // prefix + content + line_end, which together always fit.
   bool put_line(std::string_view prefix, std::string_view content, std::string_view line_end) {
     size_t size = prefix.size() + content.size() + line_end.size();
-    if (size > sizeof data_) return put(prefix) && put(content) && put(line_end);
-    if (size > sizeof data_ - used_ && !flush()) return false;
+    if (size > capacity_) return put(prefix) && put(content) && put(line_end);
+    if (size > capacity_ - used_ && !flush()) return false;
     for (std::string_view piece : {prefix, content, line_end}) {
       if (piece.empty()) continue;
-      std::memcpy(data_ + used_, piece.data(), piece.size());
+      std::memcpy(data_.get() + used_, piece.data(), piece.size());
       used_ += piece.size();
     }
     return true;
@@ -60,25 +60,39 @@ class CopyBuffer {
   // Room for `size` bytes at the end of the buffer, for wrote_to(); null when a write failed
   // or the buffer is too small.
   char* room(size_t size) {
-    if (size > sizeof data_) return nullptr;
-    if (size > sizeof data_ - used_ && !flush()) return nullptr;
-    return data_ + used_;
+    if (size > capacity_) return nullptr;
+    if (size > capacity_ - used_ && !flush()) return nullptr;
+    return data_.get() + used_;
   }
-  void wrote_to(const char* end) { used_ = size_t(end - data_); }
+  void wrote_to(const char* end) { used_ = size_t(end - data_.get()); }
+  // Also when the stream failed to write out what it buffered itself.
+  bool failed() const { return failed_ || dest_.error(); }
 
   bool flush() {
     size_t n = used_;
     used_ = 0;
-    if (n > 0 && dest_.write(data_, n) != n) failed_ = true;
-    return !failed_;
+    if (failed_) return false;
+    return n == 0 || write(data_.get(), n);
   }
 
  private:
+  bool write(const char* data, size_t n) {
+    if (failed_ || dest_.write(data, n) != n) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
   platform::DosFile& dest_;
-  char data_[1 << 14];
+  std::unique_ptr<char[]> data_;
+  size_t capacity_;
   size_t used_ = 0;
   bool failed_ = false;
 };
+
+// The buffer of a single copy.
+constexpr size_t single_copy_buffer = size_t(1) << 14;
 
 class MessageCopier final : public MessageLineSink {
  public:
@@ -198,12 +212,44 @@ class MessageCopier final : public MessageLineSink {
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest, bool remove_header,
                                bool remote, bool update_status, std::string_view line_end) {
-  CopyBuffer out(dest);
+  CopyBuffer out(dest, single_copy_buffer);
   MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end);
   if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
   if (!out.flush() || dest.error()) return CopyResult::write_failed;
   return CopyResult::copied;
 }
+
+struct FolderCopy::State {
+  State(platform::DosFile& folder, platform::DosFile& dest, std::string_view line_end)
+      : read_ahead(folder), out(dest, output_buffer), dest(dest), line_end(line_end) {}
+
+  // Large enough that the stream is written in pieces of about this size.
+  static constexpr size_t output_buffer = size_t(1) << 20;
+
+  FolderReadAhead read_ahead;
+  CopyBuffer out;
+  platform::DosFile& dest;
+  std::string line_end;
+};
+
+FolderCopy::FolderCopy(platform::DosFile& folder, platform::DosFile& dest,
+                       std::string_view line_end)
+    : state_(std::make_unique<State>(folder, dest, line_end)) {}
+
+FolderCopy::~FolderCopy() = default;
+
+bool FolderCopy::put(std::string_view text) { return state_->out.put(text); }
+
+CopyResult FolderCopy::copy(const MessageHeader& m, std::string_view prefix, bool remove_header,
+                            bool remote, bool update_status) {
+  MessageCopier copier(m, prefix, state_->out, remove_header, remote, update_status,
+                       state_->line_end);
+  bool positioned = read_message_lines(state_->read_ahead, m.offset, m.lines, copier);
+  if (state_->out.failed()) return CopyResult::write_failed;
+  return positioned ? CopyResult::copied : CopyResult::seek_failed;
+}
+
+bool FolderCopy::finish() { return state_->out.flush() && state_->dest.flush(); }
 
 void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
                   bool update_status) {

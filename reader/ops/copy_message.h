@@ -8,6 +8,7 @@
 // ends the program through write_failure_exit. copy_message_record reports both to its caller
 // instead (it shows and ends nothing).
 
+#include <memory>
 #include <string_view>
 
 #include "platform/fs/dos_file.h"
@@ -31,5 +32,28 @@ CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder
                                std::string_view prefix, platform::DosFile& dest,
                                bool remove_header, bool remote, bool update_status,
                                std::string_view line_end = "\n");
+
+// Copies message after message of one folder into one stream, as leaving a folder does, each
+// message as copy_message_record writes it: the folder is read ahead in large blocks, so that
+// messages that follow each other need no seek, and the output goes out in large writes.
+class FolderCopy {
+ public:
+  FolderCopy(platform::DosFile& folder, platform::DosFile& dest, std::string_view line_end);
+  ~FolderCopy();
+  FolderCopy(const FolderCopy&) = delete;
+  FolderCopy& operator=(const FolderCopy&) = delete;
+
+  // The caller's own text between messages (separator lines); false once a write failed.
+  bool put(std::string_view text);
+  // write_failed once any write so far failed, also one of an earlier message or put().
+  CopyResult copy(const MessageHeader& m, std::string_view prefix, bool remove_header,
+                  bool remote, bool update_status);
+  // Hands all written so far to the system; false once any write failed.
+  bool finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace orv

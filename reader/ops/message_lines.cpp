@@ -80,6 +80,35 @@ bool read_message_lines(platform::DosFile& file, int64_t offset, int32_t lines,
   return true;
 }
 
+FolderReadAhead::FolderReadAhead(platform::DosFile& file, size_t block_size)
+    : file_(file), block_size_(block_size), block_(new char[block_size]) {}
+
+std::string_view FolderReadAhead::bytes_at(int64_t offset) {
+  if (offset < block_offset_ || offset >= block_offset_ + int64_t(block_length_)) {
+    block_offset_ = offset;
+    block_length_ = file_.read_at(offset, block_.get(), block_size_);
+  }
+  size_t from = size_t(offset - block_offset_);
+  return std::string_view(block_.get() + from, block_length_ - from);
+}
+
+bool read_message_lines(FolderReadAhead& folder, int64_t offset, int32_t lines,
+                        MessageLineSink& sink) {
+  if (offset < 0) return false;
+  if (lines <= 0) return true;
+  CountedLines counted(lines, sink);
+  FolderLineSplitter splitter(counted, offset);
+  int64_t at = offset;
+  while (!counted.done()) {
+    std::string_view bytes = folder.bytes_at(at);
+    if (bytes.empty()) break;
+    if (!splitter.feed(bytes)) return true;
+    at += int64_t(bytes.size());
+  }
+  if (!counted.done()) splitter.finish();
+  return true;
+}
+
 bool read_message_lines(platform::DosFile& file, int64_t offset, int32_t lines,
                         const MessageLineFn& line) {
   EveryLine sink(line);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/fs/dos_file.h"
@@ -37,6 +38,30 @@ class MessageLineSink {
 };
 
 bool read_message_lines(platform::DosFile& file, int64_t offset, int32_t lines,
+                        MessageLineSink& sink);
+
+// A folder read ahead in large blocks, for reading many of its messages in a row: a message
+// that begins inside the block read last needs neither a seek nor a read of its own. The
+// folder is read as it is on disk, whatever the mode of its stream (the lines come out the
+// same: carriage returns before a line feed are dropped either way), and the stream itself is
+// neither moved nor used.
+class FolderReadAhead {
+ public:
+  explicit FolderReadAhead(platform::DosFile& file, size_t block_size = size_t(1) << 20);
+  // The bytes from `offset` to the end of the block that holds it, reading that block first
+  // when `offset` is not in the last one; empty at the end of the file or on a read error.
+  std::string_view bytes_at(int64_t offset);
+
+ private:
+  platform::DosFile& file_;
+  size_t block_size_;
+  std::unique_ptr<char[]> block_;
+  int64_t block_offset_ = 0;
+  size_t block_length_ = 0;
+};
+
+// The same contract as for a stream; a negative offset is the seek that fails.
+bool read_message_lines(FolderReadAhead& folder, int64_t offset, int32_t lines,
                         MessageLineSink& sink);
 
 }  // namespace orv

@@ -156,4 +156,46 @@ TEST(DosFile, ExclusiveCreationIsPrivateAndNeverFollowsLinks) {
   EXPECT_NE(access(dir.file("nowhere").c_str(), F_OK), 0);
 }
 
+TEST(DosFile, ReadAtGivesTheBytesOnDiskAndLeavesTheStreamWhereItWas) {
+  orv_test::ScratchDir dir;
+  std::string path = dir.file("t.txt");
+  orv_test::write_file(path, "one\r\ntwo\r\n");
+  auto f = DosFile::open(path, "r");
+  ASSERT_TRUE(f);
+  std::string line;
+  ASSERT_TRUE(f->gets(line));
+  char got[16];
+  EXPECT_EQ(f->read_at(3, got, 5), 5u);  // raw, although the stream is a text stream
+  EXPECT_EQ(std::string(got, 5), "\r\ntwo");
+  EXPECT_EQ(f->read_at(8, got, sizeof got), 2u);  // short at the end
+  EXPECT_EQ(f->read_at(40, got, sizeof got), 0u);
+  EXPECT_FALSE(f->error());
+  line.clear();
+  ASSERT_TRUE(f->gets(line));
+  EXPECT_EQ(line, "two\n");
+}
+
+TEST(DosFile, LargeWritesBetweenSmallOnesLandInOrder) {
+  orv_test::ScratchDir dir;
+  std::string path = dir.file("t.bin");
+  std::string large(300000, 'L');
+  for (size_t i = 0; i < large.size(); i += 997) large[i] = char('a' + i % 26);
+  for (const char* mode : {"wb", "ab"}) {
+    SCOPED_TRACE(mode);
+    orv_test::write_file(path, mode[0] == 'a' ? "old" : "");
+    auto f = DosFile::open(path, mode);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->puts("head"));
+    ASSERT_TRUE(f->puts(large));
+    EXPECT_EQ(f->tell(), int64_t(mode[0] == 'a' ? 3 : 0) + 4 + int64_t(large.size()));
+    ASSERT_TRUE(f->puts("tail"));
+    ASSERT_TRUE(f->close());
+    EXPECT_EQ(orv_test::read_file(path), (mode[0] == 'a' ? "old" : "") + std::string("head") + large + "tail");
+  }
+  auto full = DosFile::open("/dev/full", "wb");
+  ASSERT_TRUE(full);
+  EXPECT_LT(full->write(large), large.size());
+  EXPECT_TRUE(full->error());
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "reader/ops/copy_message.h"
+
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -106,6 +110,37 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormAndReadsBack) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// The rewrite streams the folder through large blocks; its bytes must be those of copying the
+// kept messages one by one, over a folder of several megabytes with every kind of message.
+TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
+  std::string path = open_folder("folders/large", varied_folder(1500, 3));
+  ASSERT_GT(folder_state.message_count, 1000);
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
+  }
+  mark_deleted(2);
+  std::string expected_path = dir.file("expected");
+  {
+    auto out = platform::DosFile::open(expected_path, "wb");
+    ASSERT_TRUE(out);
+    for (int i = 1; i <= folder_state.message_count; ++i) {
+      if (i == 2) continue;
+      MessageHeader m = *folder_state.message(i);
+      m.status &= uint16_t(~NEW);  // leaving clears it before writing
+      out->puts("\x01\x01\r\n");
+      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true,
+                                    "\r\n"),
+                CopyResult::copied);
+      out->puts("\x01\x01\r\n");
+    }
+    ASSERT_TRUE(out->close());
+  }
+  options.alwaysdelete = 1;
+  EXPECT_EQ(leave_folder(false, true, false), 1);
+  EXPECT_TRUE(orv_test::read_file(path) == orv_test::read_file(expected_path));
+  EXPECT_EQ(folder_state.mailfile_size, int64_t(orv_test::read_file(path).size()));
 }
 
 TEST_F(LeaveFolder, TheFolderIsWrittenInMailboxOrderAndTheSortOrderKept) {

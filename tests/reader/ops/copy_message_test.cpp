@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,6 +220,142 @@ TEST_F(CopyMessage, AFailedWriteEndsTheProgramThroughTheWriteFailureExit) {
     EXPECT_EQ(e.code, 1);
   }
   EXPECT_NE(terminal.output.find("Write in copy_message failed"), std::string::npos);
+}
+
+// FolderCopy against the message-by-message copy through the stream, which it stands in for
+// when many messages go out at once: the same bytes for every kind of folder, every form of
+// copy, and any choice and order of messages.
+struct FolderKind {
+  const char* name;
+  std::string bytes;
+  bool incoming;  // read through the private copy, a text stream
+};
+
+std::vector<FolderKind> folder_kinds() {
+  std::string long_lines = from_line + "Subject: long\n\n" + std::string(300, 'x') + "\n" +
+                           std::string(600, 'y') + "\r\n" + std::string(1100, 'z') + "\n" +
+                           "end\n" + from_line + "Subject: next\n\nnext\n";
+  return {
+      {"From_ folder, LF", simple_folder({"one", "two", "three"}, "Status: RO\n"), false},
+      {"0x01 folder, CR LF",
+       "\x01\x01\r\nSubject: a\r\nStatus: O\r\n\r\nbody a\r\n\x01\x01\r\n"
+       "\x01\x01\r\nSubject: b\r\n\r\nbody b\r\n\x01\x01\r\n",
+       false},
+      {"long lines", long_lines, false},
+      {"header running into the body",
+       from_line + "Subject: a\nno empty line\n" + from_line + "Subject: b\n\nb\n", false},
+      {"Ctrl-Z in the last message",
+       from_line + "Subject: a\n\na\n" + from_line + "Subject: b\n\nb\x1a" "gone\n", false},
+      {"varied, several read-ahead blocks", varied_folder(1500, 7), false},
+      {"varied, the incoming mailbox", varied_folder(300, 11), true},
+  };
+}
+
+struct CopyForm {
+  const char* name;
+  const char* dest_mode;
+  const char* prefix;
+  const char* line_end;
+  bool remove_header, remote, update_status;
+};
+
+const CopyForm copy_forms[] = {
+    {"the rewrite", "wb", "", "\r\n", false, false, true},
+    {"the received folder", "a", "", "\n", false, false, true},
+    {"quoted", "wb", "> ", "\n", false, false, false},
+    {"body only, remote", "w", "", "\n", true, true, false},
+};
+
+// Which messages, in which order.
+std::vector<int> choose(int count, int how) {
+  std::vector<int> picked;
+  for (int i = 1; i <= count; ++i) {
+    if (how == 0 || (how == 1 && i % 3 != 2)) picked.push_back(i);
+  }
+  if (how == 2) {
+    for (int i = count; i >= 1; i -= 2) picked.push_back(i);
+  }
+  return picked;
+}
+
+TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
+  const std::string separator = "\x01\x01\n";
+  for (const auto& kind : folder_kinds()) {
+    std::string path = kind.incoming ? reader_paths.incoming_mailbox : dir.file("folder");
+    orv_test::write_file(path, kind.bytes);
+    newmbox(path, false);
+    ASSERT_GE(folder_state.message_count, 2) << kind.name;
+    for (int i = 1; i <= folder_state.message_count; ++i) {
+      folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
+    }
+    for (const CopyForm& form : copy_forms) {
+      for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + form.name + ", choice " + std::to_string(how));
+        std::vector<int> picked = choose(folder_state.message_count, how);
+        std::string old_path = dir.file("old"), new_path = dir.file("new");
+        std::remove(old_path.c_str());
+        std::remove(new_path.c_str());
+        {
+          auto out = platform::DosFile::open(old_path, form.dest_mode);
+          ASSERT_TRUE(out);
+          for (int i : picked) {
+            out->puts(separator);
+            EXPECT_EQ(copy_message_record(*folder_state.message(i), *folder_state.mail_file,
+                                          form.prefix, *out, form.remove_header, form.remote,
+                                          form.update_status, form.line_end),
+                      CopyResult::copied);
+            out->puts(separator);
+          }
+          ASSERT_TRUE(out->close());
+        }
+        {
+          auto out = platform::DosFile::open(new_path, form.dest_mode);
+          ASSERT_TRUE(out);
+          FolderCopy copy(*folder_state.mail_file, *out, form.line_end);
+          for (int i : picked) {
+            EXPECT_TRUE(copy.put(separator));
+            EXPECT_EQ(copy.copy(*folder_state.message(i), form.prefix, form.remove_header,
+                                form.remote, form.update_status),
+                      CopyResult::copied);
+            EXPECT_TRUE(copy.put(separator));
+          }
+          EXPECT_TRUE(copy.finish());
+          ASSERT_TRUE(out->close());
+        }
+        std::string expected = orv_test::read_file(old_path);
+        std::string got = orv_test::read_file(new_path);
+        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_TRUE(got == expected) << "first difference at byte "
+                                     << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+      }
+    }
+    reset_folder();
+  }
+}
+
+TEST_F(CopyMessage, FolderCopyReportsAFailedSeekAndAFailedWrite) {
+  open_folder("folder", from_line + "Subject: hi\n\nbody\n");
+  {
+    std::string out_path = dir.file("out");
+    auto out = platform::DosFile::open(out_path, "wb");
+    MessageHeader nowhere = *folder_state.message(1);
+    nowhere.offset = -1;
+    FolderCopy copy(*folder_state.mail_file, *out, "\n");
+    EXPECT_EQ(copy.copy(nowhere, "", false, false, true), CopyResult::seek_failed);
+    EXPECT_EQ(copy.copy(*folder_state.message(1), "", false, false, false), CopyResult::copied);
+    EXPECT_TRUE(copy.finish());
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(orv_test::read_file(out_path), "Subject: hi\n\nbody\n");
+  }
+  // Gathered output fails when it is written out: at the latest by finish(), and every copy
+  // after a failed write says so.
+  auto full = platform::DosFile::open("/dev/full", "wb");
+  ASSERT_TRUE(full);
+  FolderCopy copy(*folder_state.mail_file, *full, "\n");
+  EXPECT_TRUE(copy.put("small"));
+  EXPECT_FALSE(copy.finish());
+  EXPECT_EQ(copy.copy(*folder_state.message(1), "", false, false, true), CopyResult::write_failed);
+  EXPECT_FALSE(copy.put(std::string(3 << 20, 'x')));
 }
 
 }  // namespace

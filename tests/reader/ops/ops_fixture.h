@@ -3,6 +3,7 @@
 // typed from a script into a recording terminal, the leaving questions answered from a list,
 // and the program's end turned into an exception the test can catch.
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -118,6 +119,46 @@ inline std::string simple_folder(const std::vector<std::string>& subjects,
     out += "Subject: " + s + "\n" + extra_header + "\n";
     out += "Body of " + s + "\n";
     ++day;
+  }
+  return out;
+}
+
+// A folder of `count` messages in every shape the copy meets, the same for the same seed: From_
+// and 0x01 separators, LF and CR LF lines, old Status lines, headers running into the body,
+// lines longer than 511 characters, separator-like and empty body lines, message sizes from a
+// few lines to many kilobytes.
+inline std::string varied_folder(int count, uint32_t seed) {
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const char* end = next(4) == 0 ? "\r\n" : "\n";
+    bool control_a = next(5) == 0;
+    char from_line[80];
+    std::snprintf(from_line, sizeof from_line, "From s%d@example.com Mon Jan %2d 10:00:00 1993", i,
+                  i % 28 + 1);
+    out += control_a ? "\x01\x01" : from_line;
+    out += end;
+    out += "From: Sender " + std::to_string(i) + " <s" + std::to_string(i) + "@example.com>" + end;
+    if (next(3) == 0) out += std::string("Status: ") + (next(2) ? "RO" : "O") + end + "  folded" + end;
+    out += "Subject: message " + std::to_string(i) + end;
+    if (next(6) != 0) out += end;  // else the header runs into the body
+    int lines = int(next(4) == 0 ? next(400) : next(30));
+    for (int l = 0; l < lines; ++l) {
+      switch (next(12)) {
+        case 0: out += std::string(next(1200), char('a' + next(26))); break;
+        case 1: out += "From the body " + std::to_string(l); break;
+        case 2: out += ">From quoted"; break;
+        case 3: out += "-- dash"; break;
+        case 4: break;
+        case 5: out += "carriage\rinside"; break;
+        default: out += "body line " + std::to_string(l) + " of message " + std::to_string(i);
+      }
+      out += next(8) == 0 ? "\r\n" : end;
+    }
+    if (control_a) out += std::string("\x01\x01") + end;
   }
   return out;
 }
