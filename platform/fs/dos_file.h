@@ -34,6 +34,11 @@ class DosFile {
   size_t read(void* buf, size_t n);
   size_t write(const void* buf, size_t n);
   size_t write(std::string_view s) { return write(s.data(), s.size()); }
+  // Positioned binary I/O straight on the file, past the stream's buffer and position; several
+  // threads may call these on one stream at once. read_at returns what it got (short only at
+  // the end of the file or on an error); write_at what it wrote, with errno set when short.
+  size_t read_at(void* buf, size_t n, int64_t offset) const;
+  size_t write_at(const void* buf, size_t n, int64_t offset) const;
   int getc();                   // next character or -1
   bool ungetc(int c);           // one character of push-back
   // Like fgets: appends characters to `line` up to and including '\n', or `max` characters,

@@ -1,0 +1,253 @@
+#include "reader/core/parallel_scan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "reader/core/folder_lines.h"
+#include "reader/core/folder_scanner.h"
+#include "reader/core/scan_sink.h"
+
+namespace orv {
+
+ParallelScanSettings parallel_scan_settings;
+int last_scan_parts = 1;
+
+namespace {
+
+// The sequential scan reads in blocks of this size from offset 0; a part reads its blocks on
+// the same grid, so that a Ctrl-Z leaves the folder's end where the sequential scan leaves it.
+constexpr int64_t read_block = 1 << 16;
+
+// How far a part was read.
+struct PartRead {
+  bool stopped = false;     // a Ctrl-Z ended the file (or the sink stopped)
+  int64_t scanned_end = 0;  // position after the last byte read
+  int64_t block_end = 0;    // end of the block the reading stopped in, on the sequential grid
+};
+
+struct PartScan {
+  int64_t start = 0;
+  int64_t end = -1;  // the next part's start; -1 for the last part, read to the end of the file
+  std::vector<std::unique_ptr<MessageHeader>> records;
+  int count = 0;
+  bool not_a_folder = false;
+  bool saw_mmdf = false;
+  PartRead read;
+  int64_t copy_size = 0;
+  std::atomic<int> found{0};
+
+  // Writing its piece of the copy.
+  int64_t copy_start = 0;
+  int64_t copy_written = 0;
+  bool copy_failed = false;
+  int error = 0;
+  std::string failed_line;
+};
+
+// Feeds [start, until) to the splitter (until -1: to the end of the file).
+template <typename Splitter>
+PartRead feed_part(const platform::DosFile& folder, int64_t start, int64_t until,
+                   Splitter& splitter) {
+  std::vector<char> buffer(static_cast<size_t>(read_block));
+  PartRead read;
+  int64_t pos = start;
+  for (;;) {
+    int64_t block_start = pos / read_block * read_block;
+    int64_t want = block_start + read_block - pos;
+    if (until >= 0) want = std::min(want, until - pos);
+    if (want <= 0) break;
+    size_t got = folder.read_at(buffer.data(), size_t(want), pos);
+    if (got == 0) break;
+    pos += int64_t(got);
+    if (!splitter.feed(std::string_view(buffer.data(), got))) {
+      read.stopped = true;
+      read.block_end = block_start + read_block;
+      break;
+    }
+  }
+  read.scanned_end = pos;
+  if (!read.stopped) read.block_end = pos;
+  return read;
+}
+
+void note_found(int count, void* counter) {
+  static_cast<std::atomic<int>*>(counter)->store(count, std::memory_order_relaxed);
+}
+
+void scan_part(const PartsRequest& request, PartScan& part, bool first) {
+  FolderScanner::Hooks hooks;
+  hooks.message_found = note_found;
+  hooks.context = &part.found;
+  FolderScanner scanner(part.records, request.incoming, first, hooks);
+  CopyCounter counter;
+  ScanSink<CopyCounter> sink(scanner, request.incoming ? &counter : nullptr, 0);
+  FolderLineSplitter<ScanSink<CopyCounter>> splitter(sink, part.start);
+  part.read = feed_part(*request.folder, part.start, part.end, splitter);
+  splitter.finish();
+  part.not_a_folder = sink.failed();
+  part.saw_mmdf = scanner.saw_mmdf_separator();
+  part.copy_size = sink.copy_offset();
+  if (!part.not_a_folder) part.count = scanner.finish();
+}
+
+void copy_part(const PartsRequest& request, PartScan& part) {
+  CopyWriter writer(const_cast<platform::DosFile*>(request.copy), part.copy_start);
+  CopySink sink(writer, part.copy_start);
+  FolderLineSplitter<CopySink> splitter(sink, part.start);
+  feed_part(*request.folder, part.start, part.read.scanned_end, splitter);
+  splitter.finish();
+  if (!sink.finish()) {
+    part.copy_failed = true;
+    part.error = sink.error();
+    part.failed_line = sink.failed_line();
+  }
+  part.copy_written = sink.copy_offset() - part.copy_start;
+}
+
+// Runs work(i) for i < n, each on a thread of its own, calling tick() on this thread about
+// every 50 ms until all are done. An exception in a worker is thrown again here.
+template <typename Work>
+void run_parts(size_t n, const Work& work, const std::function<void()>& tick) {
+  std::mutex mutex;
+  std::condition_variable done_signal;
+  size_t done = 0;
+  std::vector<std::exception_ptr> errors(n);
+  auto run = [&](size_t i) {
+    try {
+      work(i);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+    std::lock_guard<std::mutex> hold(mutex);
+    ++done;
+    done_signal.notify_one();
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(n);
+  size_t i = 0;
+  try {
+    for (; i < n; ++i) threads.emplace_back(run, i);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the rest run here.
+    for (; i < n; ++i) run(i);
+  }
+  {
+    std::unique_lock<std::mutex> hold(mutex);
+    while (done < n) {
+      if (!done_signal.wait_for(hold, std::chrono::milliseconds(50), [&] { return done == n; })) {
+        hold.unlock();
+        if (tick) tick();
+        hold.lock();
+      }
+    }
+  }
+  for (auto& t : threads) t.join();
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// Moves the records of the parts into the folder as messages 1 to n.
+void join_records(std::vector<PartScan>& parts, size_t kept, bool incoming, FolderState& folder) {
+  size_t total = 0;
+  for (size_t k = 0; k < kept; ++k) total += size_t(parts[k].count);
+  auto& headers = folder.headers;
+  size_t slots = headers.size();
+  if (total > slots) headers.resize(slots + 25 * ((total - slots + 24) / 25));
+  folder.max_headers = int(headers.size());
+  size_t n = 0;
+  for (size_t k = 0; k < kept; ++k) {
+    PartScan& p = parts[k];
+    int64_t shift = incoming ? p.copy_start : 0;
+    for (int i = 0; i < p.count; ++i, ++n) {
+      std::unique_ptr<MessageHeader>& record = p.records[size_t(i)];
+      record->index_number = int(n + 1);
+      record->offset += shift;
+      // A slot keeps its record once made.
+      if (headers[n]) {
+        *headers[n] = std::move(*record);
+      } else {
+        headers[n] = std::move(record);
+      }
+    }
+    p.records.clear();
+  }
+  folder.message_count = int(total);
+}
+
+}  // namespace
+
+int scan_parts_for(int64_t size) {
+  const ParallelScanSettings& s = parallel_scan_settings;
+  int threads = s.threads;
+  if (threads <= 0) {
+    threads = int(std::thread::hardware_concurrency());
+    threads = std::min(std::max(threads, 1), s.max_threads);
+  }
+  int64_t by_size = size / std::max<int64_t>(s.min_part_bytes, 1);
+  return int(std::max<int64_t>(1, std::min<int64_t>(threads, by_size)));
+}
+
+PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
+                           PartsResult& result_r) {
+  size_t n = request.starts.size();
+  std::vector<PartScan> parts(n);
+  for (size_t i = 0; i < n; ++i) {
+    parts[i].start = request.starts[i];
+    parts[i].end = i + 1 < n ? request.starts[i + 1] : -1;
+  }
+  auto tick = [&] {
+    if (!request.progress) return;
+    int found = 0;
+    for (const auto& p : parts) found += p.found.load(std::memory_order_relaxed);
+    request.progress(found);
+  };
+  run_parts(n, [&](size_t i) { scan_part(request, parts[i], i == 0); }, tick);
+
+  // A Ctrl-Z ends the folder: the parts after it were never part of it.
+  size_t kept = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (parts[i].read.stopped || parts[i].not_a_folder) {
+      kept = i + 1;
+      break;
+    }
+  }
+  if (parts[0].not_a_folder) return PartsOutcome::not_a_folder;
+  for (size_t i = 0; i < kept; ++i) {
+    // A part after the first that is not a folder was cut where the file no longer holds a
+    // separator: it changed while it was read.
+    if (parts[i].saw_mmdf || parts[i].not_a_folder) return PartsOutcome::sequential;
+  }
+
+  const PartRead& last = parts[kept - 1].read;
+  int64_t file_end = std::max(request.size, parts[n - 1].read.scanned_end);
+  result_r.folder_end = std::min(last.block_end, file_end);
+
+  if (request.incoming) {
+    int64_t copy_start = 0;
+    for (size_t i = 0; i < kept; ++i) {
+      parts[i].copy_start = copy_start;
+      copy_start += parts[i].copy_size;
+    }
+    run_parts(kept, [&](size_t i) { copy_part(request, parts[i]); }, nullptr);
+    for (size_t i = 0; i < kept; ++i) {
+      const PartScan& p = parts[i];
+      if (p.copy_failed) {
+        result_r.error = p.error;
+        result_r.failed_offset = p.copy_start;
+        result_r.failed_line = p.failed_line;
+        return PartsOutcome::copy_failed;
+      }
+      // The mailbox is read under its lock; a piece of another size means it changed anyway.
+      if (p.copy_written != p.copy_size) return PartsOutcome::sequential;
+    }
+  }
+  join_records(parts, kept, request.incoming, folder);
+  return PartsOutcome::scanned;
+}
+
+}  // namespace orv
