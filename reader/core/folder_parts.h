@@ -14,8 +14,8 @@
 namespace orv {
 
 // True when the raw line at the start of `bytes` (the bytes from a line start on) is read by
-// the folder reader as a separator that starts a message. Conservative: a line whose end is not
-// within `bytes`, or that a Ctrl-Z cuts, is not taken.
+// the folder reader as a separator that starts a message. A line whose end is not within
+// `bytes` is not taken.
 bool starts_message_anywhere(std::string_view bytes);
 
 // Start offsets of up to `parts` parts of the first `size` bytes of `folder`, the first being 0.

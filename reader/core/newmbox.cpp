@@ -189,6 +189,7 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
   request.copy = copy;
   request.progress = [&progress](int count) { progress.update(count, false); };
   PartsResult parts_result;
+  last_scan_parts = int(request.starts.size());
   switch (scan_in_parts(request, folder_state, parts_result)) {
     case PartsOutcome::scanned:
       break;
@@ -199,13 +200,13 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
       errno = parts_result.error;
       copy_write_failed(parts_result.error, parts_result.failed_line, parts_result.failed_offset);
     case PartsOutcome::sequential:
+      last_scan_parts = 1;
       // A piece of the copy may have been written.
-      if (copy && !copy->truncate(0)) return false;
+      if (copy && !copy->truncate(0)) copy_write_failed(errno, "", 0);
       return false;
   }
   result_r.folder_end = parts_result.folder_end;
   progress.update(folder_state.message_count, false);
-  last_scan_parts = int(request.starts.size());
   return true;
 }
 
