@@ -249,6 +249,14 @@ size_t DosFile::write_at(const void* data, size_t n, int64_t offset) const {
   return done;
 }
 
+bool DosFile::reserve(int64_t size) const {
+  int r;
+  do {
+    r = ::fallocate(fd_, 0, 0, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
 bool DosFile::gets(std::string& line, size_t max) {
   size_t start = line.size();
   while (line.size() - start < max) {

@@ -39,6 +39,9 @@ class DosFile {
   // the end of the file or on an error); write_at what it wrote, with errno set when short.
   size_t read_at(void* buf, size_t n, int64_t offset) const;
   size_t write_at(const void* buf, size_t n, int64_t offset) const;
+  // Sets aside disk space for the first `size` bytes (the file grows to at least that size),
+  // so that positioned writes need not allocate as they go; false when the file system cannot.
+  bool reserve(int64_t size) const;
   int getc();                   // next character or -1
   bool ungetc(int c);           // one character of push-back
   // Like fgets: appends characters to `line` up to and including '\n', or `max` characters,

@@ -233,6 +233,9 @@ PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
       parts[i].copy_start = copy_start;
       copy_start += parts[i].copy_size;
     }
+    // Space set aside first spares the writers from allocating it under the file's lock; where
+    // it cannot be, the writes allocate it, and a full disk shows as a failed write.
+    if (copy_start > 0) request.copy->reserve(copy_start);
     run_parts(kept, [&](size_t i) { copy_part(request, parts[i]); }, nullptr);
     for (size_t i = 0; i < kept; ++i) {
       const PartScan& p = parts[i];
