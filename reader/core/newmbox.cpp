@@ -115,6 +115,17 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
   return end;
 }
 
+// Reports a failed write to the private copy and ends the program; `offset` is the copy
+// offset of `line`.
+[[noreturn]] void copy_write_failed(int err, std::string_view line, int64_t offset) {
+  terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+  terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
+  terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
+  terminal_printf("curpos = %ld\n\r", long(offset));
+  close_meter();
+  write_failure_exit();
+}
+
 void report_not_a_folder() {
   clear_screen();
   put_line_fmt(LINES - 3, 0, "%s is not in mail folder format. I can't read it!!",
@@ -163,6 +174,8 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
   FolderLineSplitter<ScanSink<CopyWriter>> splitter(sink, start);
   result.folder_end = feed_folder(folder, start, splitter);
   splitter.finish();
+  const auto& failure = sink.copy_failure();
+  if (failure.failed) copy_write_failed(failure.error, failure.line, failure.offset);
   if (sink.failed()) {
     result.not_a_folder = true;
     return result;
@@ -197,7 +210,6 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
       result_r.not_a_folder = true;
       break;
     case PartsOutcome::copy_failed:
-      errno = parts_result.error;
       copy_write_failed(parts_result.error, parts_result.failed_line, parts_result.failed_offset);
     case PartsOutcome::sequential:
       last_scan_parts = 1;
@@ -211,15 +223,6 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
 }
 
 }  // namespace
-
-void copy_write_failed(int err, std::string_view line, int64_t offset) {
-  terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
-  terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
-  terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
-  terminal_printf("curpos = %ld\n\r", long(offset));
-  close_meter();
-  write_failure_exit();
-}
 
 std::string private_copy_name(std::string_view name) {
   std::string base(base_name(name));

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <memory>
 #include <thread>
 
 #include "reader/core/folder_lines.h"
@@ -38,15 +39,15 @@ struct PartScan {
   bool not_a_folder = false;
   bool saw_mmdf = false;
   PartRead read;
-  int64_t copy_size = 0;
   std::atomic<int> found{0};
 
-  // Writing its piece of the copy.
+  // Its piece of the private copy: counted first, then written while the part is scanned.
+  PartRead counted;
+  int64_t copy_size = 0;
   int64_t copy_start = 0;
   int64_t copy_written = 0;
-  bool copy_failed = false;
-  int error = 0;
-  std::string failed_line;
+  int64_t copy_end = 0;  // of what was written
+  ScanSink<CopyWriter>::CopyFailure copy_failure;
 };
 
 // Feeds [start, until) to the splitter (until -1: to the end of the file).
@@ -79,34 +80,40 @@ void note_found(int count, void* counter) {
   static_cast<std::atomic<int>*>(counter)->store(count, std::memory_order_relaxed);
 }
 
+// The size of the part's piece of the copy; the part is read as its scan will read it.
+void count_copy(const PartsRequest& request, PartScan& part) {
+  CopySizeSink sink;
+  FolderLineSplitter<CopySizeSink> splitter(sink, part.start);
+  part.counted = feed_part(*request.folder, part.start, part.end, splitter);
+  splitter.finish();
+  part.copy_size = sink.size();
+}
+
+// Scans the part into its records and, for the incoming mailbox, writes its piece of the copy
+// at copy_start.
 void scan_part(const PartsRequest& request, PartScan& part, bool first) {
   FolderScanner::Hooks hooks;
   hooks.message_found = note_found;
   hooks.context = &part.found;
   FolderScanner scanner(part.records, request.incoming, first, hooks);
-  CopyCounter counter;
-  ScanSink<CopyCounter> sink(scanner, request.incoming ? &counter : nullptr, 0);
-  FolderLineSplitter<ScanSink<CopyCounter>> splitter(sink, part.start);
-  part.read = feed_part(*request.folder, part.start, part.end, splitter);
+  std::unique_ptr<CopyWriter> writer;
+  if (request.incoming)
+    writer = std::make_unique<CopyWriter>(request.copy, part.copy_start);
+  ScanSink<CopyWriter> sink(scanner, writer.get(), part.copy_start);
+  FolderLineSplitter<ScanSink<CopyWriter>> splitter(sink, part.start);
+  // A part of the incoming mailbox is read no further than its size was counted.
+  int64_t until = request.incoming ? part.counted.scanned_end : part.end;
+  part.read = feed_part(*request.folder, part.start, until, splitter);
   splitter.finish();
   part.not_a_folder = sink.failed();
+  // A file that is no folder leaves in the copy what the sequential scan leaves: what was
+  // written before its first line.
+  if (!part.not_a_folder) sink.flush_copy();
+  if (writer) part.copy_end = writer->position();
+  part.copy_failure = sink.copy_failure();
   part.saw_mmdf = scanner.saw_mmdf_separator();
-  part.copy_size = sink.copy_offset();
-  if (!part.not_a_folder) part.count = scanner.finish();
-}
-
-void copy_part(const PartsRequest& request, PartScan& part) {
-  CopyWriter writer(const_cast<platform::DosFile*>(request.copy), part.copy_start);
-  CopySink sink(writer, part.copy_start);
-  FolderLineSplitter<CopySink> splitter(sink, part.start);
-  feed_part(*request.folder, part.start, part.read.scanned_end, splitter);
-  splitter.finish();
-  if (!sink.finish()) {
-    part.copy_failed = true;
-    part.error = sink.error();
-    part.failed_line = sink.failed_line();
-  }
   part.copy_written = sink.copy_offset() - part.copy_start;
+  if (!part.not_a_folder) part.count = scanner.finish();
 }
 
 // Runs work(i) for i < n, each on a thread of its own, calling tick() on this thread about
@@ -152,7 +159,7 @@ void run_parts(size_t n, const Work& work, const std::function<void()>& tick) {
 }
 
 // Moves the records of the parts into the folder as messages 1 to n.
-void join_records(std::vector<PartScan>& parts, size_t kept, bool incoming, FolderState& folder) {
+void join_records(std::vector<PartScan>& parts, size_t kept, FolderState& folder) {
   size_t total = 0;
   for (size_t k = 0; k < kept; ++k) total += size_t(parts[k].count);
   auto& headers = folder.headers;
@@ -162,11 +169,9 @@ void join_records(std::vector<PartScan>& parts, size_t kept, bool incoming, Fold
   size_t n = 0;
   for (size_t k = 0; k < kept; ++k) {
     PartScan& p = parts[k];
-    int64_t shift = incoming ? p.copy_start : 0;
     for (int i = 0; i < p.count; ++i, ++n) {
       std::unique_ptr<MessageHeader>& record = p.records[size_t(i)];
       record->index_number = int(n + 1);
-      record->offset += shift;
       // A slot keeps its record once made.
       if (headers[n]) {
         *headers[n] = std::move(*record);
@@ -200,56 +205,68 @@ PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
     parts[i].start = request.starts[i];
     parts[i].end = i + 1 < n ? request.starts[i + 1] : -1;
   }
-  auto tick = [&] {
-    if (!request.progress) return;
-    int found = 0;
-    for (const auto& p : parts) found += p.found.load(std::memory_order_relaxed);
-    request.progress(found);
-  };
-  run_parts(n, [&](size_t i) { scan_part(request, parts[i], i == 0); }, tick);
 
   // A Ctrl-Z ends the folder: the parts after it were never part of it.
-  size_t kept = n;
-  for (size_t i = 0; i < n; ++i) {
-    if (parts[i].read.stopped || parts[i].not_a_folder) {
-      kept = i + 1;
-      break;
-    }
-  }
-  if (parts[0].not_a_folder) return PartsOutcome::not_a_folder;
-  for (size_t i = 0; i < kept; ++i) {
-    // A part after the first that is not a folder was cut where the file no longer holds a
-    // separator: it changed while it was read.
-    if (parts[i].saw_mmdf || parts[i].not_a_folder) return PartsOutcome::sequential;
-  }
+  auto parts_until_stop = [&](auto stopped) {
+    for (size_t i = 0; i < n; ++i)
+      if (stopped(parts[i])) return i + 1;
+    return n;
+  };
 
-  const PartRead& last = parts[kept - 1].read;
-  int64_t file_end = std::max(request.size, parts[n - 1].read.scanned_end);
-  result_r.folder_end = std::min(last.block_end, file_end);
-
+  size_t scanned = n;
   if (request.incoming) {
+    run_parts(n, [&](size_t i) { count_copy(request, parts[i]); }, nullptr);
+    scanned = parts_until_stop([](const PartScan& p) { return p.counted.stopped; });
     int64_t copy_start = 0;
-    for (size_t i = 0; i < kept; ++i) {
+    for (size_t i = 0; i < scanned; ++i) {
       parts[i].copy_start = copy_start;
       copy_start += parts[i].copy_size;
     }
     // Space set aside first spares the writers from allocating it under the file's lock; where
     // it cannot be, the writes allocate it, and a full disk shows as a failed write.
     if (copy_start > 0) request.copy->reserve(copy_start);
-    run_parts(kept, [&](size_t i) { copy_part(request, parts[i]); }, nullptr);
-    for (size_t i = 0; i < kept; ++i) {
-      const PartScan& p = parts[i];
-      if (p.copy_failed) {
-        result_r.error = p.error;
-        result_r.failed_offset = p.copy_start;
-        result_r.failed_line = p.failed_line;
-        return PartsOutcome::copy_failed;
-      }
-      // The mailbox is read under its lock; a piece of another size means it changed anyway.
-      if (p.copy_written != p.copy_size) return PartsOutcome::sequential;
+  }
+
+  auto tick = [&] {
+    if (!request.progress) return;
+    int found = 0;
+    for (const auto& p : parts) found += p.found.load(std::memory_order_relaxed);
+    request.progress(found);
+  };
+  run_parts(scanned, [&](size_t i) { scan_part(request, parts[i], i == 0); }, tick);
+
+  size_t kept = parts_until_stop(
+      [](const PartScan& p) { return p.read.stopped || p.not_a_folder; });
+  kept = std::min(kept, scanned);
+  for (size_t i = 0; i < kept; ++i) {
+    if (parts[i].copy_failure.failed) {
+      result_r.error = parts[i].copy_failure.error;
+      result_r.failed_offset = parts[i].copy_failure.offset;
+      result_r.failed_line = parts[i].copy_failure.line;
+      return PartsOutcome::copy_failed;
     }
   }
-  join_records(parts, kept, request.incoming, folder);
+  if (parts[0].not_a_folder) {
+    // The pieces of later parts go; the first part wrote what the sequential scan writes.
+    if (request.incoming && !request.copy->truncate(parts[0].copy_end)) {
+      result_r.error = errno;
+      return PartsOutcome::copy_failed;
+    }
+    return PartsOutcome::not_a_folder;
+  }
+  for (size_t i = 0; i < kept; ++i) {
+    const PartScan& p = parts[i];
+    // A part after the first that is not a folder was cut where the file no longer holds a
+    // separator: it changed while it was read. So it did when a piece of the copy is not
+    // what was counted for it.
+    if (p.saw_mmdf || p.not_a_folder) return PartsOutcome::sequential;
+    if (request.incoming && p.copy_written != p.copy_size) return PartsOutcome::sequential;
+  }
+
+  const PartRead& last = parts[kept - 1].read;
+  int64_t file_end = std::max(request.size, parts[n - 1].read.scanned_end);
+  result_r.folder_end = std::min(last.block_end, file_end);
+  join_records(parts, kept, folder);
   return PartsOutcome::scanned;
 }
 

@@ -40,7 +40,7 @@ struct PartsRequest {
   std::vector<int64_t> starts;  // of the parts; the last part runs to the end of the file
   int64_t size = 0;             // of the folder when the parts were cut
   bool incoming = false;
-  const platform::DosFile* copy = nullptr;  // incoming: the private copy, written from 0
+  platform::DosFile* copy = nullptr;  // incoming: the private copy, written from 0
   // Called on the calling thread, at most every 50 ms, with the messages found so far.
   std::function<void(int)> progress;
 };

@@ -5,7 +5,7 @@
 //
 // The copy's bytes are a function of the folder's bytes alone: a line handed over whole gets
 // its characters and CR LF, a run of plain lines gets a CR before each line feed, which is the
-// same thing. So a sink that only copies writes what the scanning sink writes.
+// same thing. So the size of a part's copy can be counted before the part is scanned.
 
 #include <cerrno>
 #include <cstdint>
@@ -47,6 +47,9 @@ class CopyWriter {
     return true;
   }
 
+  // Bytes written to a positioned copy so far: its position.
+  int64_t position() const { return position_; }
+
   bool flush() {
     if (length_ == 0) return true;
     bool ok = put(buffer_.data(), length_);
@@ -68,19 +71,9 @@ class CopyWriter {
   size_t length_ = 0;
 };
 
-// Counts what a CopyWriter would write, for offsets in a copy not written yet.
-struct CopyCounter {
-  bool text(std::string_view) { return true; }
-  bool line_end() { return true; }
-  bool lines(std::string_view, int) { return true; }
-};
-
-// Reports a failed write to the private copy and ends the program; `offset` is the copy
-// offset of `line`.
-[[noreturn]] void copy_write_failed(int err, std::string_view line, int64_t offset);
-
 // Hands the folder's lines to the scanner and, when `copy` is given, to the private copy;
-// offsets are then those of the copy, starting at `copy_offset`.
+// offsets are then those of the copy, starting at `copy_offset`. A failed write to the copy
+// stops the reading and is kept for the caller to report.
 template <typename Copy>
 class ScanSink {
  public:
@@ -93,6 +86,7 @@ class ScanSink {
       if (!scanner_.line(content, offset)) return not_a_folder();
       return true;
     }
+    if (copy_failure_.failed) return false;  // the failure is reported by the caller
     int64_t line_offset = copy_offset_;
     if (!scanner_.line(content, line_offset)) return not_a_folder();
     // A long line read in parts stays one line in the copy, so the mailbox written back from
@@ -103,81 +97,67 @@ class ScanSink {
       ok = ok && copy_->line_end();
       copy_offset_ += 2;
     }
-    if (!ok) copy_write_failed(errno, content, line_offset);
+    if (!ok) return copy_failed(content, line_offset);
     return true;
   }
 
-  bool counting_body() const { return scanner_.counting_body(); }
+  bool counting_body() const { return scanner_.counting_body() && !copy_failure_.failed; }
   bool keeps_carriage_returns() const { return copy_ != nullptr; }
   void body_lines(std::string_view raw, int lines) {
     scanner_.count_body_lines(lines);
-    if (copy_ == nullptr) return;
-    if (!copy_->lines(raw, lines)) copy_write_failed(errno, raw, copy_offset_);
+    if (copy_ == nullptr || copy_failure_.failed) return;
+    if (!copy_->lines(raw, lines)) copy_failed(raw, copy_offset_);
     copy_offset_ += int64_t(raw.size()) + lines;
   }
 
+  // The end of the folder: what is still buffered goes to the copy.
+  bool flush_copy() {
+    if (copy_ != nullptr && !copy_failure_.failed && !copy_->flush()) copy_failed({}, copy_offset_);
+    return !copy_failure_.failed;
+  }
+
+  struct CopyFailure {
+    bool failed = false;
+    int error = 0;
+    std::string line;    // the line being written, without its line end
+    int64_t offset = 0;  // its offset in the copy
+  };
+
+  bool failed() const { return not_a_folder_; }
+  const CopyFailure& copy_failure() const { return copy_failure_; }
+  int64_t copy_offset() const { return copy_offset_; }
+
+ private:
   bool not_a_folder() {
     not_a_folder_ = true;
     return false;
   }
-  bool failed() const { return not_a_folder_; }
-  int64_t copy_offset() const { return copy_offset_; }
+  bool copy_failed(std::string_view line, int64_t offset) {
+    copy_failure_ = {true, errno, std::string(line.substr(0, line.find('\n'))), offset};
+    return false;
+  }
 
- private:
   FolderScanner& scanner_;
   Copy* copy_;
   int64_t copy_offset_;
   bool not_a_folder_ = false;
+  CopyFailure copy_failure_;
 };
 
-// Only writes the copy, for a part of the folder already scanned. A failed write stops the
-// splitter and is kept for the thread that reports it.
-class CopySink {
+// Counts the bytes the copy of a part of the folder takes, as ScanSink advances its offsets.
+class CopySizeSink {
  public:
-  explicit CopySink(CopyWriter& copy, int64_t copy_offset)
-      : copy_(copy), copy_offset_(copy_offset) {}
-
   bool folder_line(std::string_view content, int64_t, bool ends_raw_line) {
-    if (failed_) return false;
-    bool ok = copy_.text(content) && (!ends_raw_line || copy_.line_end());
-    if (!ok) return fail(content);
-    copy_offset_ += int64_t(content.size()) + (ends_raw_line ? 2 : 0);
+    size_ += int64_t(content.size()) + (ends_raw_line ? 2 : 0);
     return true;
   }
-  bool counting_body() const { return !failed_; }
+  bool counting_body() const { return true; }
   bool keeps_carriage_returns() const { return true; }
-  void body_lines(std::string_view raw, int lines) {
-    if (failed_) return;
-    if (!copy_.lines(raw, lines)) {
-      fail(raw);
-      return;
-    }
-    copy_offset_ += int64_t(raw.size()) + lines;
-  }
-  // The end of the part: what is still buffered is written.
-  bool finish() {
-    if (!failed_ && !copy_.flush()) fail({});
-    return !failed_;
-  }
-
-  bool failed() const { return failed_; }
-  int error() const { return error_; }
-  const std::string& failed_line() const { return failed_line_; }
-  int64_t copy_offset() const { return copy_offset_; }
+  void body_lines(std::string_view raw, int lines) { size_ += int64_t(raw.size()) + lines; }
+  int64_t size() const { return size_; }
 
  private:
-  bool fail(std::string_view line) {
-    error_ = errno;
-    failed_ = true;
-    failed_line_.assign(line.substr(0, line.find('\n')));
-    return false;
-  }
-
-  CopyWriter& copy_;
-  int64_t copy_offset_;
-  bool failed_ = false;
-  int error_ = 0;
-  std::string failed_line_;
+  int64_t size_ = 0;
 };
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/dos_path.h"
 #include "reader/core/newmbox.h"
 #include "tests/reader/core/folder_fixture.h"
 #include "tests/reader/recording_port.h"
@@ -210,8 +211,11 @@ class PartsScan : public FolderFixture {
     EXPECT_EQ(folder_state.folder_type,
               path == reader_paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER);
     s.index = index_lines();
-    if (folder_state.folder_type == INCOMING_MAILBOX)
-      s.copy = orv_test::read_file(folder_state.temp_file_name);
+    if (folder_state.folder_type == INCOMING_MAILBOX) {
+      std::string copy = platform::native_path(folder_state.temp_file_name);
+      EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+      s.copy = orv_test::read_file(copy);
+    }
     return s;
   }
 
