@@ -1,5 +1,6 @@
 // Reads a large folder with newmbox, as an ordinary folder and as the incoming mailbox (with
-// its private copy), and times `wc -l` and `cp` of the same file in the same run.
+// its private copy), and times `wc -l` and `cp` of the same file in the same run. The threads
+// column is the number of parts the folder was read in at once (1: from top to bottom).
 //
 // usage: bench_newmbox [--messages N] [--seed S] [--dir D] [--keep]
 // The folder is made by gen_mbox.py once and kept in D (default: build/bench-data).
@@ -17,6 +18,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/parallel_scan.h"
 #include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ double seconds_of(const std::string& command) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// One newmbox in this process; prints "seconds messages peak_kb_growth heap_bytes".
+// One newmbox in this process; prints "seconds messages peak_kb_growth heap_bytes threads".
 int run_one(const std::string& mode, const std::string& folder, const std::string& work) {
   using namespace orv;
   reader_paths.user_name = "bench";
@@ -55,8 +57,8 @@ int run_one(const std::string& mode, const std::string& folder, const std::strin
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   long peak = status_kb("VmHWM:");
   size_t heap_after = mallinfo2().uordblks;
-  std::printf("%.3f %d %ld %zu\n", secs, folder_state.message_count, peak - rss_before,
-              heap_after - heap_before);
+  std::printf("%.3f %d %ld %zu %d\n", secs, folder_state.message_count, peak - rss_before,
+              heap_after - heap_before, last_scan_parts);
   return 0;
 }
 
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
   fs::remove(work + "/copy.mbox");
 
   std::printf("folder: %s, %.1f MB\n", folder.c_str(), mb);
-  std::printf("%-28s %9s %9s %10s %14s %14s\n", "run", "seconds", "MB/s", "messages",
-              "peak B/msg", "heap B/msg");
+  std::printf("%-28s %9s %9s %10s %14s %14s %8s\n", "run", "seconds", "MB/s", "messages",
+              "peak B/msg", "heap B/msg", "threads");
   std::printf("%-28s %9.3f %9.0f\n", "wc -l", wc, mb / wc);
   std::printf("%-28s %9.3f %9.0f\n", "cp", cp, mb / cp);
   for (const char* mode : {"ordinary", "incoming"}) {
@@ -106,11 +108,12 @@ int main(int argc, char** argv) {
     double secs = 0;
     long count = 0, peak_kb = 0;
     size_t heap = 0;
-    in >> secs >> count >> peak_kb >> heap;
-    std::printf("%-28s %9.3f %9.0f %10ld %14.0f %14.0f\n",
+    int threads = 0;
+    in >> secs >> count >> peak_kb >> heap >> threads;
+    std::printf("%-28s %9.3f %9.0f %10ld %14.0f %14.0f %8d\n",
                 (std::string("newmbox, ") + mode + " folder").c_str(), secs, mb / secs, count,
                 count ? peak_kb * 1024.0 / double(count) : 0.0,
-                count ? double(heap) / double(count) : 0.0);
+                count ? double(heap) / double(count) : 0.0, threads);
   }
   std::printf("goals: ordinary <= 2 x wc -l (%.3f s), incoming <= 1.5 x cp (%.3f s), "
               "<= 400 B/msg\n",
