@@ -26,8 +26,9 @@ namespace orv {
 class CopyWriter {
  public:
   explicit CopyWriter(platform::DosFile* file) : file_(file), buffer_(1 << 18) {}
+  // Writers in several threads share the file's lock: fewer, larger writes wait less for it.
   CopyWriter(platform::DosFile* file, int64_t position)
-      : file_(file), position_(position), buffer_(1 << 18) {}
+      : file_(file), position_(position), buffer_(1 << 20) {}
 
   bool text(std::string_view s) {
     if (buffer_.size() - length_ < s.size() && !flush()) return false;
