@@ -2,7 +2,8 @@
 // its private copy), and times `wc -l` and `cp` of the same file in the same run. The threads
 // column is the number of parts the folder was read in at once (1: from top to bottom).
 //
-// usage: bench_newmbox [--messages N] [--seed S] [--dir D] [--keep]
+// usage: bench_newmbox [--messages N] [--seed S] [--dir D] [--threads T] [--keep]
+// --threads 1 reads from top to bottom; the default takes the threads the machine offers.
 // The folder is made by gen_mbox.py once and kept in D (default: build/bench-data).
 // Each newmbox run happens in a child process of its own, so its peak memory is its own.
 
@@ -42,8 +43,10 @@ double seconds_of(const std::string& command) {
 }
 
 // One newmbox in this process; prints "seconds messages peak_kb_growth heap_bytes threads".
-int run_one(const std::string& mode, const std::string& folder, const std::string& work) {
+int run_one(const std::string& mode, const std::string& folder, const std::string& work,
+            int threads) {
   using namespace orv;
+  parallel_scan_settings.threads = threads;
   reader_paths.user_name = "bench";
   reader_paths.home_dir = work;
   reader_paths.mail_home = work + "/none";
@@ -65,14 +68,16 @@ int run_one(const std::string& mode, const std::string& folder, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  int messages = 100000, seed = 1;
+  int messages = 100000, seed = 1, threads = 0;
   std::string dir = "build/bench-data";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--one" && i + 3 < argc) return run_one(argv[i + 1], argv[i + 2], argv[i + 3]);
+    if (a == "--one" && i + 4 < argc)
+      return run_one(argv[i + 1], argv[i + 2], argv[i + 3], std::atoi(argv[i + 4]));
     if (a == "--messages" && i + 1 < argc) messages = std::atoi(argv[++i]);
     if (a == "--seed" && i + 1 < argc) seed = std::atoi(argv[++i]);
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    if (a == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
   }
   fs::create_directories(dir);
   std::string folder =
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
   for (const char* mode : {"ordinary", "incoming"}) {
     std::string out = work + "/result.txt";
     std::string cmd = std::string("'") + argv[0] + "' --one " + mode + " '" + folder + "' '" +
-                      work + "' > '" + out + "'";
+                      work + "' " + std::to_string(threads) + " > '" + out + "'";
     if (std::system(cmd.c_str()) != 0) return 1;
     std::ifstream in(out);
     double secs = 0;
