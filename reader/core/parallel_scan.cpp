@@ -5,8 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "reader/core/folder_lines.h"
@@ -97,8 +97,7 @@ void scan_part(const PartsRequest& request, PartScan& part, bool first) {
   hooks.context = &part.found;
   FolderScanner scanner(part.records, request.incoming, first, hooks);
   std::unique_ptr<CopyWriter> writer;
-  if (request.incoming)
-    writer = std::make_unique<CopyWriter>(request.copy, part.copy_start);
+  if (request.incoming) writer = std::make_unique<CopyWriter>(request.copy, part.copy_start);
   ScanSink<CopyWriter> sink(scanner, writer.get(), part.copy_start);
   FolderLineSplitter<ScanSink<CopyWriter>> splitter(sink, part.start);
   // A part of the incoming mailbox is read no further than its size was counted.
@@ -215,7 +214,8 @@ PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
 
   size_t scanned = n;
   if (request.incoming) {
-    run_parts(n, [&](size_t i) { count_copy(request, parts[i]); }, nullptr);
+    run_parts(
+        n, [&](size_t i) { count_copy(request, parts[i]); }, nullptr);
     scanned = parts_until_stop([](const PartScan& p) { return p.counted.stopped; });
     int64_t copy_start = 0;
     for (size_t i = 0; i < scanned; ++i) {
@@ -233,10 +233,11 @@ PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
     for (const auto& p : parts) found += p.found.load(std::memory_order_relaxed);
     request.progress(found);
   };
-  run_parts(scanned, [&](size_t i) { scan_part(request, parts[i], i == 0); }, tick);
+  run_parts(
+      scanned, [&](size_t i) { scan_part(request, parts[i], i == 0); }, tick);
 
-  size_t kept = parts_until_stop(
-      [](const PartScan& p) { return p.read.stopped || p.not_a_folder; });
+  size_t kept =
+      parts_until_stop([](const PartScan& p) { return p.read.stopped || p.not_a_folder; });
   kept = std::min(kept, scanned);
   for (size_t i = 0; i < kept; ++i) {
     if (parts[i].copy_failure.failed) {

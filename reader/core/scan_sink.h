@@ -82,7 +82,7 @@ class ScanSink {
       : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
 
   [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
-                                         bool ends_raw_line) {
+                                          bool ends_raw_line) {
     if (copy_ == nullptr) {
       if (!scanner_.line(content, offset)) return not_a_folder();
       return true;

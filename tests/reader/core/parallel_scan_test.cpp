@@ -60,7 +60,8 @@ struct Scan {
 std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
-    if (x != y) return "line " + std::to_string(i) + ":\n  sequential: " + x + "\n  in parts:   " + y;
+    if (x != y)
+      return "line " + std::to_string(i) + ":\n  sequential: " + x + "\n  in parts:   " + y;
   }
   return "";
 }
@@ -76,8 +77,8 @@ const std::string sep = "From joe Mon Jan  4 10:00:00 1993\n";
 // A message whose header exercises the fields the scanner fills.
 std::string message(int n, const std::string& body) {
   std::string i = std::to_string(n);
-  std::string m = "From user" + i + "@host.example Tue Feb " + std::to_string(1 + n % 27) +
-                  " 1" + std::to_string(n % 10) + ":0" + std::to_string(n % 6) + ":00 1994\n";
+  std::string m = "From user" + i + "@host.example Tue Feb " + std::to_string(1 + n % 27) + " 1" +
+                  std::to_string(n % 10) + ":0" + std::to_string(n % 6) + ":00 1994\n";
   m += "From: \"Person " + i + "\" <p" + i + "@example.org>\n";
   m += "To: first" + i + "@example.org,\n\tsecond@example.org\n";
   m += "Subject: message " + i + (n % 3 == 0 ? " \001 with a control" : "") + "\n";
@@ -127,7 +128,8 @@ std::string long_header_message(int n) {
   std::string m = message(n, plain_body(n));
   size_t blank = m.find("\n\n");
   std::string extra;
-  for (int k = 0; k < 40; ++k) extra += "\nX-Header-" + std::to_string(k) + ": " + std::string(k * 20, 'h');
+  for (int k = 0; k < 40; ++k)
+    extra += "\nX-Header-" + std::to_string(k) + ": " + std::string(k * 20, 'h');
   extra += "\nSubject: " + std::string(700, 's');  // over 511, and not the first Subject
   m.insert(blank, extra);
   return m;
@@ -141,23 +143,28 @@ struct Fixture {
 
 std::vector<Fixture> fixtures() {
   std::string plain = messages(60, plain_body);
-  std::string ctrl_z_middle = messages(30, plain_body) + "body with\032 a Ctrl-Z\n" + messages(30, plain_body);
+  std::string ctrl_z_middle =
+      messages(30, plain_body) + "body with\032 a Ctrl-Z\n" + messages(30, plain_body);
   std::string ctrl_z_line_start = messages(30, plain_body) + "\032\n" + messages(30, plain_body);
   std::string ctrl_z_far;  // past the first 64 KiB blocks
   for (int n = 1; n <= 120; ++n) ctrl_z_far += message(n, big_body(n));
   ctrl_z_far.insert(ctrl_z_far.size() * 3 / 5, "\032");
   std::string mmdf;
-  for (int n = 1; n <= 40; ++n) mmdf += "\001\001\001\001\n" + message(n, plain_body(n)) + "\001\001\001\001\n";
-  std::string mmdf_line_late = messages(50, plain_body) + "\001\001 a line in a body\n" + messages(10, plain_body);
+  for (int n = 1; n <= 40; ++n)
+    mmdf += "\001\001\001\001\n" + message(n, plain_body(n)) + "\001\001\001\001\n";
+  std::string mmdf_line_late =
+      messages(50, plain_body) + "\001\001 a line in a body\n" + messages(10, plain_body);
   std::string one_message = sep + "Subject: big\n\n";
-  for (int k = 0; k < 4000; ++k) one_message += "line " + std::to_string(k) + " with no separator after it\n";
+  for (int k = 0; k < 4000; ++k)
+    one_message += "line " + std::to_string(k) + " with no separator after it\n";
   std::string long_headers;
   for (int n = 1; n <= 40; ++n) long_headers += long_header_message(n);
   std::string long_separator = messages(20, plain_body) + "From joe Mon Jan  4 10:00:00 1993" +
                                std::string(600, ' ') + "\nSubject: long separator\n\nx\n" +
                                messages(20, plain_body);
   std::string mixed_cr = plain;
-  for (size_t at = mixed_cr.find("line 2"); at != std::string::npos; at = mixed_cr.find("line 2", at + 1)) {
+  for (size_t at = mixed_cr.find("line 2"); at != std::string::npos;
+       at = mixed_cr.find("line 2", at + 1)) {
     size_t end = mixed_cr.find('\n', at);
     mixed_cr.insert(end, "\r\r");
   }
@@ -234,9 +241,9 @@ class PartsScan : public FolderFixture {
       }
       EXPECT_TRUE(parts.index == base.index)
           << what << ", " << threads << " threads, " << first_difference(base.index, parts.index);
-      EXPECT_TRUE(parts.copy == base.copy) << what << ", " << threads << " threads: copies differ ("
-                                           << base.copy.size() << " and " << parts.copy.size()
-                                           << " bytes)";
+      EXPECT_TRUE(parts.copy == base.copy)
+          << what << ", " << threads << " threads: copies differ (" << base.copy.size() << " and "
+          << parts.copy.size() << " bytes)";
     }
   }
 };
@@ -269,8 +276,8 @@ TEST_F(PartsScan, GeneratedFoldersGiveTheSequentialIndexAndCopy) {
   };
   for (Generated g : {Generated{"", true}, Generated{"--crlf", true}, Generated{"--mmdf", false}}) {
     std::string out = dir.file("generated");
-    std::string command = "python3 '" + generator + "' --messages 400 --seed 7 " + g.flags +
-                          " > '" + out + "'";
+    std::string command =
+        "python3 '" + generator + "' --messages 400 --seed 7 " + g.flags + " > '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string bytes = orv_test::read_file(out);
     ASSERT_GT(bytes.size(), 100000u);
@@ -328,7 +335,8 @@ TEST_F(PartsScan, ProgressEndsWithTheMessageCount) {
 TEST_F(PartsScan, PartCountFollowsSizeAndThreads) {
   parallel_scan_settings = {100, 8, 0};
   EXPECT_EQ(scan_parts_for(99), 1);
-  EXPECT_EQ(scan_parts_for(250), std::min(2, std::max<int>(1, std::thread::hardware_concurrency())));
+  EXPECT_EQ(scan_parts_for(250),
+            std::min(2, std::max<int>(1, std::thread::hardware_concurrency())));
   parallel_scan_settings = {100, 8, 3};
   EXPECT_EQ(scan_parts_for(100000), 3);
   EXPECT_EQ(scan_parts_for(250), 2);
