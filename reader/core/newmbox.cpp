@@ -170,8 +170,8 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
   FolderScanner scanner(f, f.folder_type == INCOMING_MAILBOX, add_new_only, hooks);
   SequentialScan result;
   if (copy) result.copy_writer = std::make_unique<CopyWriter>(copy);
-  ScanSink<CopyWriter> sink(scanner, result.copy_writer.get(), copy_offset);
-  FolderLineSplitter<ScanSink<CopyWriter>> splitter(sink, start);
+  ScanSink sink(scanner, result.copy_writer.get(), copy_offset);
+  FolderLineSplitter<ScanSink> splitter(sink, start);
   result.folder_end = feed_folder(folder, start, splitter);
   splitter.finish();
   const auto& failure = sink.copy_failure();

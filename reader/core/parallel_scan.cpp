@@ -47,7 +47,7 @@ struct PartScan {
   int64_t copy_start = 0;
   int64_t copy_written = 0;
   int64_t copy_end = 0;  // of what was written
-  ScanSink<CopyWriter>::CopyFailure copy_failure;
+  ScanSink::CopyFailure copy_failure;
 };
 
 // Feeds [start, until) to the splitter (until -1: to the end of the file).
@@ -98,8 +98,8 @@ void scan_part(const PartsRequest& request, PartScan& part, bool first) {
   FolderScanner scanner(part.records, request.incoming, first, hooks);
   std::unique_ptr<CopyWriter> writer;
   if (request.incoming) writer = std::make_unique<CopyWriter>(request.copy, part.copy_start);
-  ScanSink<CopyWriter> sink(scanner, writer.get(), part.copy_start);
-  FolderLineSplitter<ScanSink<CopyWriter>> splitter(sink, part.start);
+  ScanSink sink(scanner, writer.get(), part.copy_start);
+  FolderLineSplitter<ScanSink> splitter(sink, part.start);
   // A part of the incoming mailbox is read no further than its size was counted.
   int64_t until = request.incoming ? part.counted.scanned_end : part.end;
   part.read = feed_part(*request.folder, part.start, until, splitter);

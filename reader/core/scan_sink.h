@@ -48,7 +48,7 @@ class CopyWriter {
     return true;
   }
 
-  // Bytes written to a positioned copy so far: its position.
+  // Where the next write of a positioned copy goes.
   int64_t position() const { return position_; }
 
   bool flush() {
@@ -75,10 +75,9 @@ class CopyWriter {
 // Hands the folder's lines to the scanner and, when `copy` is given, to the private copy;
 // offsets are then those of the copy, starting at `copy_offset`. A failed write to the copy
 // stops the reading and is kept for the caller to report.
-template <typename Copy>
 class ScanSink {
  public:
-  ScanSink(FolderScanner& scanner, Copy* copy, int64_t copy_offset)
+  ScanSink(FolderScanner& scanner, CopyWriter* copy, int64_t copy_offset)
       : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
 
   [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
@@ -139,7 +138,7 @@ class ScanSink {
   }
 
   FolderScanner& scanner_;
-  Copy* copy_;
+  CopyWriter* copy_;
   int64_t copy_offset_;
   bool not_a_folder_ = false;
   CopyFailure copy_failure_;
