@@ -1,7 +1,9 @@
 // Reads a large folder with newmbox, as an ordinary folder and as the incoming mailbox (with
-// its private copy), and times `wc -l` and `cp` of the same file in the same run.
+// its private copy), and times `wc -l` and `cp` of the same file in the same run. The threads
+// column is the number of parts the folder was read in at once (1: from top to bottom).
 //
-// usage: bench_newmbox [--messages N] [--seed S] [--dir D] [--keep]
+// usage: bench_newmbox [--messages N] [--seed S] [--dir D] [--threads T] [--keep]
+// --threads 1 reads from top to bottom; the default takes the threads the machine offers.
 // The folder is made by gen_mbox.py once and kept in D (default: build/bench-data).
 // Each newmbox run happens in a child process of its own, so its peak memory is its own.
 
@@ -17,6 +19,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/parallel_scan.h"
 #include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +42,11 @@ double seconds_of(const std::string& command) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// One newmbox in this process; prints "seconds messages peak_kb_growth heap_bytes".
-int run_one(const std::string& mode, const std::string& folder, const std::string& work) {
+// One newmbox in this process; prints "seconds messages peak_kb_growth heap_bytes threads".
+int run_one(const std::string& mode, const std::string& folder, const std::string& work,
+            int threads) {
   using namespace orv;
+  parallel_scan_settings.threads = threads;
   reader_paths.user_name = "bench";
   reader_paths.home_dir = work;
   reader_paths.mail_home = work + "/none";
@@ -55,22 +60,24 @@ int run_one(const std::string& mode, const std::string& folder, const std::strin
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   long peak = status_kb("VmHWM:");
   size_t heap_after = mallinfo2().uordblks;
-  std::printf("%.3f %d %ld %zu\n", secs, folder_state.message_count, peak - rss_before,
-              heap_after - heap_before);
+  std::printf("%.3f %d %ld %zu %d\n", secs, folder_state.message_count, peak - rss_before,
+              heap_after - heap_before, last_scan_parts);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int messages = 100000, seed = 1;
+  int messages = 100000, seed = 1, threads = 0;
   std::string dir = "build/bench-data";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--one" && i + 3 < argc) return run_one(argv[i + 1], argv[i + 2], argv[i + 3]);
+    if (a == "--one" && i + 4 < argc)
+      return run_one(argv[i + 1], argv[i + 2], argv[i + 3], std::atoi(argv[i + 4]));
     if (a == "--messages" && i + 1 < argc) messages = std::atoi(argv[++i]);
     if (a == "--seed" && i + 1 < argc) seed = std::atoi(argv[++i]);
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    if (a == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
   }
   fs::create_directories(dir);
   std::string folder =
@@ -93,24 +100,25 @@ int main(int argc, char** argv) {
   fs::remove(work + "/copy.mbox");
 
   std::printf("folder: %s, %.1f MB\n", folder.c_str(), mb);
-  std::printf("%-28s %9s %9s %10s %14s %14s\n", "run", "seconds", "MB/s", "messages",
-              "peak B/msg", "heap B/msg");
+  std::printf("%-28s %9s %9s %10s %14s %14s %8s\n", "run", "seconds", "MB/s", "messages",
+              "peak B/msg", "heap B/msg", "threads");
   std::printf("%-28s %9.3f %9.0f\n", "wc -l", wc, mb / wc);
   std::printf("%-28s %9.3f %9.0f\n", "cp", cp, mb / cp);
   for (const char* mode : {"ordinary", "incoming"}) {
     std::string out = work + "/result.txt";
     std::string cmd = std::string("'") + argv[0] + "' --one " + mode + " '" + folder + "' '" +
-                      work + "' > '" + out + "'";
+                      work + "' " + std::to_string(threads) + " > '" + out + "'";
     if (std::system(cmd.c_str()) != 0) return 1;
     std::ifstream in(out);
     double secs = 0;
     long count = 0, peak_kb = 0;
     size_t heap = 0;
-    in >> secs >> count >> peak_kb >> heap;
-    std::printf("%-28s %9.3f %9.0f %10ld %14.0f %14.0f\n",
+    int threads = 0;
+    in >> secs >> count >> peak_kb >> heap >> threads;
+    std::printf("%-28s %9.3f %9.0f %10ld %14.0f %14.0f %8d\n",
                 (std::string("newmbox, ") + mode + " folder").c_str(), secs, mb / secs, count,
                 count ? peak_kb * 1024.0 / double(count) : 0.0,
-                count ? double(heap) / double(count) : 0.0);
+                count ? double(heap) / double(count) : 0.0, threads);
   }
   std::printf("goals: ordinary <= 2 x wc -l (%.3f s), incoming <= 1.5 x cp (%.3f s), "
               "<= 400 B/msg\n",

@@ -226,6 +226,42 @@ size_t DosFile::read(void* out, size_t n) {
   return got;
 }
 
+size_t DosFile::read_at(void* out, size_t n, int64_t offset) const {
+  char* dst = static_cast<char*>(out);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset) + off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+size_t DosFile::write_at(const void* data, size_t n, int64_t offset) const {
+  const char* src = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pwrite(fd_, src + done, n - done, static_cast<off_t>(offset) + off_t(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
+    if (r == 0) {
+      errno = ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+bool DosFile::reserve(int64_t size) const {
+  int r;
+  do {
+    r = ::fallocate(fd_, 0, 0, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
 bool DosFile::gets(std::string& line, size_t max) {
   size_t start = line.size();
   while (line.size() - start < max) {
@@ -331,22 +367,6 @@ bool DosFile::seek(int64_t offset, int whence) {
 }
 
 bool DosFile::sync() { return flush() && fsync(fd_) == 0; }
-
-size_t DosFile::read_at(int64_t offset, void* buf, size_t n) {
-  char* dst = static_cast<char*>(buf);
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd_, dst + got, n - got, offset + static_cast<int64_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      error_ = true;
-      break;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return got;
-}
 
 bool DosFile::close() {
   if (fd_ < 0) return false;

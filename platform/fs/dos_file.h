@@ -34,10 +34,14 @@ class DosFile {
   size_t read(void* buf, size_t n);
   size_t write(const void* buf, size_t n);
   size_t write(std::string_view s) { return write(s.data(), s.size()); }
-  // Up to `n` bytes as they are on disk from `offset`, whatever the mode, without moving the
-  // stream or using its buffer (for reading ahead through a file open only for reading).
-  // Returns what it got: less than `n` at the end of the file or on error (error() then).
-  size_t read_at(int64_t offset, void* buf, size_t n);
+  // Positioned binary I/O straight on the file, past the stream's buffer and position; several
+  // threads may call these on one stream at once. read_at returns what it got (short only at
+  // the end of the file or on an error); write_at what it wrote, with errno set when short.
+  size_t read_at(void* buf, size_t n, int64_t offset) const;
+  size_t write_at(const void* buf, size_t n, int64_t offset) const;
+  // Sets aside disk space for the first `size` bytes (the file grows to at least that size),
+  // so that positioned writes need not allocate as they go; false when the file system cannot.
+  bool reserve(int64_t size) const;
   int getc();                   // next character or -1
   bool ungetc(int c);           // one character of push-back
   // Like fgets: appends characters to `line` up to and including '\n', or `max` characters,

@@ -90,7 +90,7 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
     std::string_view address = text.substr(b, e - b);
     while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
     if (!address.empty()) {
-      static std::string line;  // reused: one To: per message in a large folder
+      thread_local std::string line;  // reused: one To: per message in a large folder
       line.assign("From: ");
       line.append(address.substr(0, 249));
       parse_from_header(line, to_r);
@@ -102,12 +102,22 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
 
 FolderScanner::FolderScanner(FolderState& folder, bool incoming, bool add_new_only,
                              const Hooks& hooks)
-    : folder_(folder), incoming_(incoming), hooks_(hooks) {
+    : headers_(folder.headers), max_headers_(&folder.max_headers), incoming_(incoming),
+      hooks_(hooks) {
   first_new_ = add_new_only ? folder.message_count : 0;
   count_ = first_new_;
   if (!hooks_.collect_addressee) hooks_.collect_addressee = collect_addressee_default;
   // An add-new scan continues a folder already known to be one.
   if (add_new_only && first_new_ > 0) first_line_rule_ = false;
+}
+
+FolderScanner::FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& records, bool incoming,
+                             bool first_part, const Hooks& hooks)
+    : headers_(records), max_headers_(nullptr), incoming_(incoming), hooks_(hooks) {
+  first_new_ = 0;
+  count_ = 0;
+  if (!hooks_.collect_addressee) hooks_.collect_addressee = collect_addressee_default;
+  first_line_rule_ = first_part;
 }
 
 void FolderScanner::end_header() {
@@ -137,14 +147,14 @@ void FolderScanner::close_message() {
 
 void FolderScanner::start_message(int64_t offset, bool mmdf) {
   close_message();
-  if (count_ >= int(folder_.headers.size())) {
-    folder_.headers.resize(folder_.headers.size() + 25);
-    folder_.max_headers = int(folder_.headers.size());
+  if (count_ >= int(headers_.size())) {
+    headers_.resize(headers_.size() + 25);
+    if (max_headers_) *max_headers_ = int(headers_.size());
   }
-  auto& slot = folder_.headers[size_t(count_)];
+  auto& slot = headers_[size_t(count_)];
   if (!slot) slot = std::make_unique<MessageHeader>();
   MessageHeader& m = *slot;
-  if (count_ > first_new_) folder_.headers[size_t(count_ - 1)]->lines = line_counter_;
+  if (count_ > first_new_) headers_[size_t(count_ - 1)]->lines = line_counter_;
 
   if (mmdf) {
     draft_.clear();
@@ -200,6 +210,7 @@ bool FolderScanner::examine_line(std::string_view s, int64_t offset) {
   if (unix_separator || mmdf_separator) {
     bool begins = false;
     if (mmdf_separator) {
+      saw_mmdf_ = true;
       in_mmdf_ = !in_mmdf_;
       begins = in_mmdf_;
     } else {
@@ -362,7 +373,7 @@ void FolderScanner::body_line(std::string_view s) {
 }
 
 int FolderScanner::finish() {
-  if (count_ > first_new_) folder_.headers[size_t(count_ - 1)]->lines = line_counter_ + 1;
+  if (count_ > first_new_) headers_[size_t(count_ - 1)]->lines = line_counter_ + 1;
   close_message();
   return count_;
 }

@@ -6,7 +6,9 @@
 // is no separator); finish() closes the last message and returns the message count.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "reader/core/folder_state.h"
 #include "reader/core/header_draft.h"
@@ -17,6 +19,7 @@ class FolderScanner {
  public:
   struct Hooks {
     // Adds the addresses of a To: header (or a continuation line) to the record's to field.
+    // Null: collect_addressee_default, which parts of a folder scanned at once may share.
     void (*collect_addressee)(std::string_view text, std::string& to_r) = nullptr;
     // A new message was found; `count` messages so far.
     void (*message_found)(int count, void* context) = nullptr;
@@ -26,6 +29,10 @@ class FolderScanner {
   // Scans into `folder` starting after its first `start_count` messages (an add-new scan
   // continues the count). `incoming` marks the incoming mailbox.
   FolderScanner(FolderState& folder, bool incoming, bool add_new_only, const Hooks& hooks);
+  // Scans one part of a folder read in parts into `records`, numbering from 1. Every part but
+  // the first begins with a separator line, so the first-line rule applies to the first only.
+  FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& records, bool incoming,
+                bool first_part, const Hooks& hooks);
 
   bool line(std::string_view content, int64_t offset) {
     // Most lines of a folder are body lines that only count: keep those cheap.
@@ -46,6 +53,8 @@ class FolderScanner {
 
   bool forwarded() const { return forwarding_; }
   int count() const { return count_; }
+  // An MMDF separator was met: the scan of a part then depends on the parts before it.
+  bool saw_mmdf_separator() const { return saw_mmdf_; }
 
  private:
   bool examine_line(std::string_view content, int64_t offset);
@@ -55,7 +64,9 @@ class FolderScanner {
   void header_line(std::string_view line);
   void body_line(std::string_view line);
 
-  FolderState& folder_;
+  // Slots grown 25 at a time; a slot keeps its record once made.
+  std::vector<std::unique_ptr<MessageHeader>>& headers_;
+  int* max_headers_;  // the folder's capacity, kept equal to headers_.size(); null for a part
   bool incoming_;
   Hooks hooks_;
   int first_new_;          // count before this scan
@@ -69,6 +80,7 @@ class FolderScanner {
   bool first_line_rule_ = true;
   bool forwarding_ = false;
   bool in_mmdf_ = false;
+  bool saw_mmdf_ = false;
   bool in_header_ = false;
   bool in_to_list_ = false;
   bool subject_seen_ = false;
@@ -76,7 +88,7 @@ class FolderScanner {
 };
 
 // Default To: collector: the text between double quotes when there are any, else the first
-// address, read as the From: parser reads a sender.
+// address, read as the From: parser reads a sender. Safe to call on several threads at once.
 void collect_addressee_default(std::string_view text, std::string& to_r);
 
 }  // namespace orv

@@ -13,14 +13,16 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/mailbox_lock.h"
 #include "reader/config/options.h"
-#include "reader/core/crlf_lines.h"
 #include "reader/core/errno.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
+#include "reader/core/folder_parts.h"
 #include "reader/core/folder_scanner.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/scan_sink.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -97,102 +99,6 @@ class ScanProgress {
   std::chrono::steady_clock::time_point last_shown_;
 };
 
-// Writes the private copy as a DOS text file, every line ending CR LF on disk. It converts
-// whole runs of lines itself, in large blocks, rather than line by line through the stream.
-class CopyWriter {
- public:
-  explicit CopyWriter(platform::DosFile* file) : file_(file), buffer_(1 << 18) {}
-
-  bool text(std::string_view s) {
-    if (buffer_.size() - length_ < s.size() && !flush()) return false;
-    if (s.size() > buffer_.size()) return file_->write(s) == s.size();
-    std::memcpy(buffer_.data() + length_, s.data(), s.size());
-    length_ += s.size();
-    return true;
-  }
-  bool line_end() { return text("\r\n"); }
-
-  // `count` whole lines, none ending in CR: each line feed becomes CR LF.
-  bool lines(std::string_view raw, int count) {
-    size_t needed = raw.size() + size_t(count);
-    if (buffer_.size() - length_ < needed && !flush()) return false;
-    if (buffer_.size() < needed) buffer_.resize(needed);
-    length_ += copy_with_crlf(raw, buffer_.data() + length_);
-    return true;
-  }
-
-  bool flush() {
-    if (length_ == 0) return true;
-    bool ok = file_->write(buffer_.data(), length_) == length_;
-    length_ = 0;
-    return ok;
-  }
-
- private:
-  platform::DosFile* file_;
-  std::vector<char> buffer_;
-  size_t length_ = 0;
-};
-
-// Hands the folder's lines to the scanner and, for the incoming mailbox, writes them to the
-// private copy; offsets are then those of the copy.
-class ScanSink {
- public:
-  ScanSink(FolderScanner& scanner, CopyWriter* copy, int64_t copy_offset)
-      : scanner_(scanner), copy_(copy), copy_offset_(copy_offset) {}
-
-  [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
-                                         bool ends_raw_line) {
-    if (copy_ == nullptr) {
-      if (!scanner_.line(content, offset)) return not_a_folder();
-      return true;
-    }
-    int64_t line_offset = copy_offset_;
-    if (!scanner_.line(content, line_offset)) return not_a_folder();
-    // A long line read in parts stays one line in the copy, so the mailbox written back from
-    // it keeps the line as it was.
-    bool ok = copy_->text(content);
-    copy_offset_ += int64_t(content.size());
-    if (ends_raw_line) {
-      ok = ok && copy_->line_end();
-      copy_offset_ += 2;
-    }
-    if (!ok) write_failed(content, line_offset);
-    return true;
-  }
-
-  bool counting_body() const { return scanner_.counting_body(); }
-  bool keeps_carriage_returns() const { return copy_ != nullptr; }
-  void body_lines(std::string_view raw, int lines) {
-    scanner_.count_body_lines(lines);
-    if (copy_ == nullptr) return;
-    if (!copy_->lines(raw, lines)) write_failed(raw, copy_offset_);
-    copy_offset_ += int64_t(raw.size()) + lines;
-  }
-
-  [[noreturn]] void write_failed(std::string_view line, int64_t offset) {
-    int err = errno;
-    terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
-    terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
-    terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
-    terminal_printf("curpos = %ld\n\r", long(offset));
-    close_meter();
-    write_failure_exit();
-  }
-
-  bool not_a_folder() {
-    not_a_folder_ = true;
-    return false;
-  }
-  bool failed() const { return not_a_folder_; }
-
- private:
-  FolderScanner& scanner_;
-  CopyWriter* copy_;
-  int64_t copy_offset_;
-  bool not_a_folder_ = false;
-};
-
 // Hands the folder from `start` to the splitter in blocks of read_block and returns the
 // position after the last block handed over. The folder is read, not mapped: another program
 // may shorten an ordinary folder while it is read, and a mapping would then end the reader.
@@ -207,6 +113,17 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
     if (!splitter.feed(std::string_view(buffer.data(), got))) break;
   }
   return end;
+}
+
+// Reports a failed write to the private copy and ends the program; `offset` is the copy
+// offset of `line`.
+[[noreturn]] void copy_write_failed(int err, std::string_view line, int64_t offset) {
+  terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+  terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
+  terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
+  terminal_printf("curpos = %ld\n\r", long(offset));
+  close_meter();
+  write_failure_exit();
 }
 
 void report_not_a_folder() {
@@ -233,6 +150,76 @@ void choose_current(bool add_new_only) {
     }
   }
   if (headers_per_page > 0) f.header_page = (f.current - 1) / headers_per_page;
+}
+
+// What a scan of the folder from `start` to its end found.
+struct SequentialScan {
+  bool not_a_folder = false;
+  int64_t folder_end = 0;
+  std::unique_ptr<CopyWriter> copy_writer;  // still holding the end of the copy
+};
+
+SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool add_new_only,
+                                 platform::DosFile* copy, int64_t copy_offset,
+                                 ScanProgress& progress) {
+  FolderState& f = folder_state;
+  FolderScanner::Hooks hooks;
+  hooks.collect_addressee = folder_read_hooks.collect_addressee;
+  hooks.message_found = &ScanProgress::found;
+  hooks.context = &progress;
+  FolderScanner scanner(f, f.folder_type == INCOMING_MAILBOX, add_new_only, hooks);
+  SequentialScan result;
+  if (copy) result.copy_writer = std::make_unique<CopyWriter>(copy);
+  ScanSink sink(scanner, result.copy_writer.get(), copy_offset);
+  FolderLineSplitter<ScanSink> splitter(sink, start);
+  result.folder_end = feed_folder(folder, start, splitter);
+  splitter.finish();
+  const auto& failure = sink.copy_failure();
+  if (failure.failed) copy_write_failed(failure.error, failure.line, failure.offset);
+  if (sink.failed()) {
+    result.not_a_folder = true;
+    return result;
+  }
+  f.message_count = scanner.finish();
+  return result;
+}
+
+// A full scan in parts, when the folder is large enough and nothing asks for the sequential
+// scan. False when the folder was not read, and is to be read from top to bottom.
+// The addressee hook of a caller is not known to be safe on several threads at once.
+bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
+                            ScanProgress& progress, SequentialScan& result_r) {
+  if (folder_read_hooks.collect_addressee != nullptr) return false;
+  int64_t size = folder.size();
+  int parts = scan_parts_for(size);
+  if (parts < 2) return false;
+  PartsRequest request;
+  request.starts = folder_part_starts(folder, size, parts);
+  if (request.starts.size() < 2) return false;
+  request.folder = &folder;
+  request.size = size;
+  request.incoming = folder_state.folder_type == INCOMING_MAILBOX;
+  request.copy = copy;
+  request.progress = [&progress](int count) { progress.update(count, false); };
+  PartsResult parts_result;
+  last_scan_parts = int(request.starts.size());
+  switch (scan_in_parts(request, folder_state, parts_result)) {
+    case PartsOutcome::scanned:
+      break;
+    case PartsOutcome::not_a_folder:
+      result_r.not_a_folder = true;
+      break;
+    case PartsOutcome::copy_failed:
+      copy_write_failed(parts_result.error, parts_result.failed_line, parts_result.failed_offset);
+    case PartsOutcome::sequential:
+      last_scan_parts = 1;
+      // A piece of the copy may have been written.
+      if (copy && !copy->truncate(0)) copy_write_failed(errno, "", 0);
+      return false;
+  }
+  result_r.folder_end = parts_result.folder_end;
+  progress.update(folder_state.message_count, false);
+  return true;
 }
 
 }  // namespace
@@ -328,25 +315,18 @@ int read_headers(bool add_new_only) {
     start = f.mailfile_size;
   }
 
-  FolderScanner::Hooks hooks;
-  hooks.collect_addressee = folder_read_hooks.collect_addressee;
-  hooks.message_found = &ScanProgress::found;
-  hooks.context = &progress;
-  FolderScanner scanner(f, incoming, add_new_only, hooks);
-  std::unique_ptr<CopyWriter> copy_writer;
-  if (copy) copy_writer = std::make_unique<CopyWriter>(copy.get());
-  ScanSink sink(scanner, copy_writer.get(), copy_offset);
-  FolderLineSplitter<ScanSink> splitter(sink, start);
-  int64_t folder_end = feed_folder(*folder, start, splitter);
-  splitter.finish();
+  SequentialScan scan;
+  last_scan_parts = 1;
+  if (add_new_only || !scan_in_parts_if_large(*folder, copy.get(), progress, scan))
+    scan = scan_sequentially(*folder, start, add_new_only, copy.get(), copy_offset, progress);
   ++f.read_count;
-  if (sink.failed()) {
+  if (scan.not_a_folder) {
     close_meter();
     if (copy) copy->close();
     report_not_a_folder();
     return -1;
   }
-  f.message_count = scanner.finish();
+  int64_t folder_end = scan.folder_end;
 
   if (incoming) {
     f.mailfile_size = folder_end;
@@ -357,7 +337,7 @@ int read_headers(bool add_new_only) {
       write_failure_exit();
     }
     lock.release();
-    if (!copy_writer->flush() || !copy->close()) {
+    if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy->close()) {
       int err = errno;
       terminal_printf("\n\rClose on tempfile %s failed!!\n\r", f.temp_file_name.c_str());
       report_errno(err);

@@ -1,7 +1,8 @@
 #pragma once
 // Opening a folder and building its message index in `folder_state`. The incoming mailbox is
 // copied, under the mailbox lock, into a private copy that the reader then works on; new mail
-// is read by scanning only what was appended since the last scan.
+// is read by scanning only what was appended since the last scan. A full scan of a large
+// folder reads it in parts on several threads (parallel_scan.h), with the same result.
 //
 // Contract: newmbox always returns 0 (failures end the program through the exits, a file that
 // is not a folder is reported and the previous folder read again). read_headers returns the
@@ -26,6 +27,8 @@ int64_t file_size(std::string_view name);
 // Hooks for the parts that order and show the index once a folder is read.
 struct FolderReadHooks {
   void (*sort_messages)(int count, bool announce) = nullptr;
+  // Null for the default collector. A collector set here is called from one thread only:
+  // folders are then read from top to bottom, never in parts at once.
   void (*collect_addressee)(std::string_view text, std::string& to_r) = nullptr;
 };
 extern FolderReadHooks folder_read_hooks;

@@ -86,7 +86,7 @@ FolderReadAhead::FolderReadAhead(platform::DosFile& file, size_t block_size)
 std::string_view FolderReadAhead::bytes_at(int64_t offset) {
   if (offset < block_offset_ || offset >= block_offset_ + int64_t(block_length_)) {
     block_offset_ = offset;
-    block_length_ = file_.read_at(offset, block_.get(), block_size_);
+    block_length_ = file_.read_at(block_.get(), block_size_, offset);
   }
   size_t from = size_t(offset - block_offset_);
   return std::string_view(block_.get() + from, block_length_ - from);

@@ -165,10 +165,10 @@ TEST(DosFile, ReadAtGivesTheBytesOnDiskAndLeavesTheStreamWhereItWas) {
   std::string line;
   ASSERT_TRUE(f->gets(line));
   char got[16];
-  EXPECT_EQ(f->read_at(3, got, 5), 5u);  // raw, although the stream is a text stream
+  EXPECT_EQ(f->read_at(got, 5, 3), 5u);  // raw, although the stream is a text stream
   EXPECT_EQ(std::string(got, 5), "\r\ntwo");
-  EXPECT_EQ(f->read_at(8, got, sizeof got), 2u);  // short at the end
-  EXPECT_EQ(f->read_at(40, got, sizeof got), 0u);
+  EXPECT_EQ(f->read_at(got, sizeof got, 8), 2u);  // short at the end
+  EXPECT_EQ(f->read_at(got, sizeof got, 40), 0u);
   EXPECT_FALSE(f->error());
   line.clear();
   ASSERT_TRUE(f->gets(line));
