@@ -209,7 +209,7 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
     case PartsOutcome::not_a_folder:
       result_r.not_a_folder = true;
       break;
-    case PartsOutcome::copy_failed:
+    case PartsOutcome::copy_failed:  // reported, and the program ends there
       copy_write_failed(parts_result.error, parts_result.failed_line, parts_result.failed_offset);
     case PartsOutcome::sequential:
       last_scan_parts = 1;
