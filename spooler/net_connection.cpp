@@ -39,7 +39,7 @@ std::string NetConnection::open(std::string_view host_text, uint16_t port) {
     return text;
   }
   if (trace) list_.message(message_printf("connect(%d)\n", handle));
-  if (!transport_.connect(where.port)) {
+  if (!transport_.connect(where.port, timeouts.connect_ms)) {
     std::string text = message_printf("\nnet_connect connect error(%s)", error_text().c_str());
     transport_.close();
     return text;
@@ -86,7 +86,7 @@ void NetConnection::write_byte(char c) {
 bool NetConnection::flush() {
   size_t sent = 0;
   while (is_open() && sent < output_count_) {
-    long n = transport_.send(output_ + sent, output_count_ - sent);
+    long n = transport_.send(output_ + sent, output_count_ - sent, timeouts.send_ms);
     if (n <= 0) {
       broken_ = true;
       break;
@@ -97,15 +97,19 @@ bool NetConnection::flush() {
   return is_open();
 }
 
-long NetConnection::read_line(std::string& line_r, size_t max) {
+long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
   flush();
   line_r.clear();
   if (!is_open()) return -1;
+  if (timeout_ms < 0) timeout_ms = timeouts.reply_ms;
   for (;;) {
     if (line_r.size() >= max) return static_cast<long>(line_r.size());
     if (input_pos_ == input_count_) {
-      long got = transport_.receive(input_, input_size);
-      if (got <= 0) return -1;
+      long got = transport_.receive(input_, input_size, timeout_ms);
+      if (got <= 0) {
+        broken_ = true;
+        return -1;
+      }
       input_count_ = static_cast<size_t>(got);
       input_pos_ = 0;
     }
@@ -121,12 +125,38 @@ long NetConnection::read_line(std::string& line_r, size_t max) {
       line_r += c;
     } else if (c == '\r') {
       pending_cr_ = true;
+    } else if (c == '\n') {
+      break;
     } else {
       line_r += c;
     }
   }
   line_r += '\n';
   return static_cast<long>(line_r.size());
+}
+
+long NetConnection::read_reply_line(std::string& line_r, size_t max, int timeout_ms) {
+  if (read_line(line_r, max, timeout_ms) < 0) return -1;
+  if (line_r.back() != '\n') {
+    std::string tail = line_r;
+    while (tail.back() != '\n') {
+      if (read_line(tail, max, timeout_ms) < 0) return -1;
+    }
+    line_r += '\n';
+  }
+  return static_cast<long>(line_r.size());
+}
+
+long NetConnection::reply_number(std::string_view line, long limit) {
+  size_t i = 0;
+  while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  long n = 0;
+  for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+    int digit = line[i] - '0';
+    if (n > (limit - digit) / 10) return limit;
+    n = n * 10 + digit;
+  }
+  return n;
 }
 
 void NetConnection::close() {

@@ -4,7 +4,9 @@
 //
 // open() returns an empty string on success, else the message text the caller reports.
 // read_line() returns the length of the line it stored (with its "\n"), or -1 when the
-// connection failed or the peer closed it.
+// connection failed, the peer closed it or the wait ran out; after that the connection counts
+// as closed, so a dialogue ends at its first lost reply.
+// A line ends at CR LF or at a bare LF (servers that end lines with LF alone exist).
 
 #include <cstdint>
 #include <string>
@@ -21,8 +23,18 @@ struct HostAndPort {
 };
 HostAndPort host_and_port(std::string_view text, uint16_t default_port);
 
+// How long each kind of step may wait, in milliseconds.
+struct NetTimeouts {
+  int connect_ms = 30'000;
+  int send_ms = 120'000;
+  int reply_ms = 120'000;
+};
+
 class NetConnection {
  public:
+  // The largest number reply_number() gives: a longer run of digits is taken as this.
+  static constexpr long reply_number_limit = 999'999'999;
+
   NetConnection(Transport& transport, MessageList& list) : transport_(transport), list_(list) {}
   ~NetConnection() { close(); }
   NetConnection(const NetConnection&) = delete;
@@ -43,13 +55,21 @@ class NetConnection {
   bool flush();
   // Flushes, then reads one line. A line longer than `max` bytes comes back in pieces of `max`
   // bytes; only the last piece ends in "\n".
-  long read_line(std::string& line_r, size_t max = 1024);
+  // `timeout_ms` below 0: timeouts.reply_ms.
+  long read_line(std::string& line_r, size_t max = 1024, int timeout_ms = -1);
+  // One reply line of a server: cut to `max` bytes (the rest of a longer line is passed over),
+  // always ending in "\n". -1 as read_line.
+  long read_reply_line(std::string& line_r, size_t max, int timeout_ms = -1);
+  // The number in a reply line after up to 30 characters that are not digits ("250-",
+  // "+OK 2 320"): 0 when there is none, at most `limit`.
+  static long reply_number(std::string_view line, long limit = reply_number_limit);
   // Flushes and closes; harmless when closed.
   void close();
 
   // "Got winsock error code %d" for the last failure.
   std::string error_text() const;
 
+  NetTimeouts timeouts;
   bool trace = false;  // echo what is written, and the connection steps
   bool debug = false;  // the protocol readers' diagnostics
 

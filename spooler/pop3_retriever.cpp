@@ -10,15 +10,9 @@ constexpr uint16_t pop3_port = 110;
 constexpr size_t reply_line_max = 518;
 constexpr size_t text_piece_max = 1024;
 constexpr const char* version_text = "POP3 version 1.1, 6-Nov-92\n";
-
-long reply_number(const std::string& line) {
-  size_t i = 0;
-  while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
-  long n = 0;
-  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-    n = n * 10 + (line[i++] - '0');
-  return n;
-}
+// More than any maildrop holds; a larger count is taken as this many (the server refuses the
+// RETR of one it does not have).
+constexpr long max_messages = 10'000'000;
 
 }  // namespace
 
@@ -240,7 +234,7 @@ bool Pop3Retriever::read_reply(Expect expect) {
   net_.flush();
   std::string line;
   for (;;) {
-    if (net_.read_line(line, reply_line_max) < 0) {
+    if (net_.read_reply_line(line, reply_line_max) < 0) {
       if (done_) {
         if (net_.debug)
           list_.message("pop_expect: Couldnt get input line,\tbut transfer successful\n");
@@ -255,10 +249,6 @@ bool Pop3Retriever::read_reply(Expect expect) {
       }
       return false;
     }
-    // An over-long reply line is cut; its tail is not a reply of its own.
-    std::string tail = line;
-    while (!tail.empty() && tail.back() != '\n' && net_.read_line(tail, reply_line_max) >= 0) {
-    }
     if (line == "\n") continue;
     if (line[0] == '-') {
       if (quit_sent_) return false;
@@ -271,8 +261,9 @@ bool Pop3Retriever::read_reply(Expect expect) {
       return false;
     }
     if (line[0] != '+' && line.size() > 3 && line[3] == '-') continue;
-    if (expect == Expect::count) message_count_ = static_cast<int>(reply_number(line));
-    if (expect == Expect::size) message_size_ = reply_number(line);
+    if (expect == Expect::count)
+      message_count_ = static_cast<int>(NetConnection::reply_number(line, max_messages));
+    if (expect == Expect::size) message_size_ = NetConnection::reply_number(line);
     return true;
   }
 }

@@ -40,16 +40,6 @@ void append_escaped(std::string& out, std::string_view part) {
   }
 }
 
-// Up to 30 non-digits are passed over before the number, as in "250-" or "+OK ".
-int reply_number(const std::string& line) {
-  size_t i = 0;
-  while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
-  int n = 0;
-  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-    n = n * 10 + (line[i++] - '0');
-  return n;
-}
-
 // The reply code each state waits for.
 int expected_code(SmtpState state) {
   switch (state) {
@@ -129,7 +119,7 @@ bool SmtpSender::read_reply(int expected) {
   net_.flush();
   std::string line;
   for (;;) {
-    if (net_.read_line(line, reply_line_max) < 0) {
+    if (net_.read_reply_line(line, reply_line_max) < 0) {
       if (done_) {
         reply_text_ = "250 OK\n";
         return true;
@@ -138,14 +128,10 @@ bool SmtpSender::read_reply(int expected) {
       result_ = 1;
       return false;
     }
-    // An over-long reply line is cut; its tail is not a reply of its own.
-    std::string tail = line;
-    while (!tail.empty() && tail.back() != '\n' && net_.read_line(tail, reply_line_max) >= 0) {
-    }
-    if (!line.empty() && line.back() != '\n') line += '\n';
     if (net_.debug) list_.message(line);
     if (line.size() > 3 && line[3] == '-') continue;  // continuation of a multi-line reply
-    int code = reply_number(line);
+    // Reply codes have three digits: a longer number is no code of any hundred.
+    long code = NetConnection::reply_number(line, 1000);
     if (code / 100 == expected / 100) return true;
     reply_text_ = line;
     if (!done_) result_ = 1;

@@ -1,6 +1,16 @@
 #include "spooler/socket_transport.h"
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+
+namespace {
+
+constexpr int slice_ms = 100;
+
+int as_int(size_t size) { return static_cast<int>(size > INT_MAX ? INT_MAX : size); }
+
+}  // namespace
 
 int SocketTransport::start_up() {
   if (started_) return 0;
@@ -25,23 +35,47 @@ bool SocketTransport::resolve(const std::string& host, bool numeric) {
 
 int SocketTransport::open_socket() {
   socket_ = platform::socket(address_.family);
-  if (socket_ != platform::INVALID_SOCKET)
-    platform::set_receive_timeout(socket_, receive_timeout_ms);
   return socket_;
 }
 
-bool SocketTransport::connect(uint16_t port) {
-  address_.port = port;
-  return platform::connect(socket_, address_) == 0;
+bool SocketTransport::wait_ready(bool for_write, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    int wait = static_cast<int>(std::min<long long>(left.count(), slice_ms));
+    if (wait < 0) wait = 0;
+    int ready = platform::wait_socket(socket_, for_write, wait);
+    if (ready != 0) return ready == 1;
+    if (Clock::now() >= deadline) {
+      platform::WSASetLastError(ETIMEDOUT);
+      return false;
+    }
+    if (waiting_) waiting_();
+  }
 }
 
-long SocketTransport::send(const char* data, size_t size) {
-  int n = platform::send(socket_, data, static_cast<int>(size > INT_MAX ? INT_MAX : size));
+bool SocketTransport::connect(uint16_t port, int timeout_ms) {
+  address_.port = port;
+  int started = platform::connect_start(socket_, address_);
+  if (started != 1) return started == 0;
+  if (!wait_ready(true, timeout_ms)) return false;
+  return platform::connect_result(socket_) == 0;
+}
+
+long SocketTransport::send(const char* data, size_t size, int timeout_ms) {
+  if (!wait_ready(true, timeout_ms)) return -1;
+  int n = platform::send_some(socket_, data, as_int(size));
+  if (n == 0) {
+    platform::WSASetLastError(EAGAIN);
+    return -1;  // writable, yet nothing taken: the next try decides
+  }
   return n == platform::SOCKET_ERROR ? -1 : n;
 }
 
-long SocketTransport::receive(char* buffer, size_t size) {
-  int n = platform::recv(socket_, buffer, static_cast<int>(size > INT_MAX ? INT_MAX : size));
+long SocketTransport::receive(char* buffer, size_t size, int timeout_ms) {
+  if (!wait_ready(false, timeout_ms)) return -1;
+  int n = platform::recv(socket_, buffer, as_int(size));
   return n == platform::SOCKET_ERROR ? -1 : n;
 }
 

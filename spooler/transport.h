@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Transport {
@@ -16,12 +17,16 @@ class Transport {
   virtual bool resolve(const std::string& host, bool numeric) = 0;
   // A handle number (for the trace) or -1.
   virtual int open_socket() = 0;
-  virtual bool connect(uint16_t port) = 0;
-  // Bytes taken, or -1.
-  virtual long send(const char* data, size_t size) = 0;
+  // Every wait below is bounded by its `timeout_ms`; a wait that runs out is a failure.
+  virtual bool connect(uint16_t port, int timeout_ms) = 0;
+  // Bytes taken (at least one), or -1.
+  virtual long send(const char* data, size_t size, int timeout_ms) = 0;
   // Bytes received, 0 when the peer closed, -1 on failure or when the wait ran out.
-  virtual long receive(char* buffer, size_t size) = 0;
+  virtual long receive(char* buffer, size_t size, int timeout_ms) = 0;
   // Closes the connection and cleans up what start_up() started.
   virtual void close() = 0;
   virtual int last_error() const = 0;
+  // Called again and again while a step waits (a few times a second), so that a program with
+  // windows keeps them alive. The default transport of a test never waits.
+  virtual void set_waiting_hook(std::function<void()> hook) { (void)hook; }
 };

@@ -1,6 +1,7 @@
 #include "platform/net/winsock.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -147,6 +148,79 @@ SOCKET socket(AddressFamily family) {
   int s = ::socket(native_family(family), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (s < 0) return fail(errno);
   return s;
+}
+
+namespace {
+
+// The C address of `to`; its length, or 0 for an address of no known family.
+socklen_t socket_address(const SocketAddress& to, sockaddr_storage& storage) {
+  storage = sockaddr_storage{};
+  if (to.family == AddressFamily::kInternet && to.address.size() == 4) {
+    auto* sin = reinterpret_cast<sockaddr_in*>(&storage);
+    sin->sin_family = AF_INET;
+    sin->sin_port = htons(static_cast<uint16_t>(to.port));
+    std::memcpy(&sin->sin_addr, to.address.data(), 4);
+    return sizeof *sin;
+  }
+  if (to.family == AddressFamily::kInternet6 && to.address.size() == 16) {
+    auto* sin6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    sin6->sin6_family = AF_INET6;
+    sin6->sin6_port = htons(static_cast<uint16_t>(to.port));
+    std::memcpy(&sin6->sin6_addr, to.address.data(), 16);
+    return sizeof *sin6;
+  }
+  return 0;
+}
+
+bool set_blocking(SOCKET s, bool blocking) {
+  int flags = fcntl(s, F_GETFL);
+  if (flags < 0) return false;
+  flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+  return fcntl(s, F_SETFL, flags) == 0;
+}
+
+}  // namespace
+
+int connect_start(SOCKET s, const SocketAddress& to) {
+  sockaddr_storage storage;
+  socklen_t length = socket_address(to, storage);
+  if (length == 0) return fail(EAFNOSUPPORT);
+  if (!set_blocking(s, false)) return fail(errno);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&storage), length) == 0) {
+    set_blocking(s, true);
+    return 0;
+  }
+  if (errno == EINPROGRESS || errno == EINTR) return 1;
+  int err = errno;
+  set_blocking(s, true);
+  return fail(err);
+}
+
+int connect_result(SOCKET s) {
+  int error = 0;
+  socklen_t error_length = sizeof error;
+  if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &error_length) != 0) error = errno;
+  set_blocking(s, true);
+  return error == 0 ? 0 : fail(error);
+}
+
+int wait_socket(SOCKET s, bool for_write, int milliseconds) {
+  pollfd pfd{s, static_cast<short>(for_write ? POLLOUT : POLLIN), 0};
+  int n;
+  do {
+    n = poll(&pfd, 1, std::max(milliseconds, 0));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return fail(errno);
+  return n > 0 ? 1 : 0;
+}
+
+int send_some(SOCKET s, const void* data, int length) {
+  ssize_t n;
+  do {
+    n = ::send(s, data, static_cast<size_t>(std::max(length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : fail(errno);
+  return static_cast<int>(n);
 }
 
 int connect(SOCKET s, const SocketAddress& to) {

@@ -37,7 +37,7 @@ struct WsaData {
 enum class AddressFamily { kInternet, kInternet6 };
 
 struct HostEntry {
-  std::string name;                    // the official name
+  std::string name;  // the official name
   AddressFamily family = AddressFamily::kInternet;
   std::vector<std::string> addresses;  // raw bytes in network order: 4 (or 16) each
 };
@@ -73,6 +73,17 @@ int closesocket(SOCKET s);
 
 // Waits for received data at most `milliseconds` (0: for ever); recv then fails with EAGAIN.
 int set_receive_timeout(SOCKET s, int milliseconds);
+
+// For waits that must stay short (a caller that keeps its windows alive between them):
+// connect_start begins a connection without waiting for it (0 connected at once, 1 under way,
+// SOCKET_ERROR); once wait_socket says the socket can be written, connect_result gives its
+// outcome (0 or SOCKET_ERROR). wait_socket: 1 when `s` can be read (or written), 0 when
+// `milliseconds` ran out first, SOCKET_ERROR. send_some takes what the stack takes now without
+// waiting (0 when nothing fits), or SOCKET_ERROR.
+int connect_start(SOCKET s, const SocketAddress& to);
+int connect_result(SOCKET s);
+int wait_socket(SOCKET s, bool for_write, int milliseconds);
+int send_some(SOCKET s, const void* data, int length);
 
 // A local peer for tests and tools: a listening socket on 127.0.0.1 (port 0 picks a free one,
 // told in `port_r`), and the next connection made to it.

@@ -80,7 +80,8 @@ TEST(NetConnection, ReadLine) {
   } rows[] = {
       {"two lines in one receive", "220 a\r\n250 b\r\n", {"220 a\n", "250 b\n"}},
       {"CR and another byte keep both", "a\rb\r\n", {"a\rb\n"}},
-      {"bare LF does not end a line", "a\nb\r\n", {"a\nb\n"}},
+      {"bare LF ends a line too", "a\nb\r\n", {"a\n", "b\n"}},
+      {"bare LF lines only", "+OK\n.\n", {"+OK\n", ".\n"}},
       {"CR CR LF ends the line after a kept CR", "a\r\r\nb\r\n", {"a\r\n", "b\n"}},
       {"empty line", "\r\nx\r\n", {"\n", "x\n"}},
       {"closed before a line end", "partial", {}},
@@ -164,6 +165,63 @@ TEST(NetConnection, FailedSendBreaksTheConnection) {
   EXPECT_EQ(net.read_line(line), -1);
   net.close();
   EXPECT_EQ(t.closes, 1);
+}
+
+TEST(NetConnection, ReplyLineIsCutAndAlwaysEndsTheLine) {
+  ScriptedTransport t(std::string(700, 'x') + "\r\nnext\r\n", 100);
+  NullMessageList list;
+  NetConnection net(t, list);
+  ASSERT_EQ(net.open("h", 1), "");
+  std::string line;
+  EXPECT_EQ(net.read_reply_line(line, 540), 541);
+  EXPECT_EQ(line, std::string(540, 'x') + "\n");
+  EXPECT_EQ(net.read_reply_line(line, 540), 5);
+  EXPECT_EQ(line, "next\n");
+}
+
+TEST(NetConnection, ReplyNumberIsBounded) {
+  struct {
+    const char* line;
+    long limit;
+    long number;
+  } rows[] = {
+      {"250 OK\n", 1000, 250},
+      {"+OK 2 320\n", NetConnection::reply_number_limit, 2},
+      {"no number at all\n", 1000, 0},
+      {"+OK 99999999999999999999 0\n", NetConnection::reply_number_limit,
+       NetConnection::reply_number_limit},
+      {"99999999999999999999999999 too long a code\n", 1000, 1000},
+      {"2500 four digits\n", 1000, 1000},
+      // 30 non-digits at most are passed over
+      {"...............................7\n", 1000, 0},
+      {"..............................7\n", 1000, 7},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(NetConnection::reply_number(r.line, r.limit), r.number);
+  }
+}
+
+TEST(NetConnection, EveryWaitIsBoundedAndALostReplyEndsTheConnection) {
+  ScriptedTransport t("220 hi\r\n");
+  t.fail_at_end = true;  // then the wait runs out
+  NullMessageList list;
+  NetConnection net(t, list);
+  net.timeouts = NetTimeouts{1000, 2000, 3000};
+  ASSERT_EQ(net.open("h", 1), "");
+  std::string line;
+  net.write_text("HELO x\n");
+  EXPECT_EQ(net.read_line(line), 7);
+  EXPECT_EQ(net.read_line(line, 100, 500), -1);
+  EXPECT_FALSE(net.is_open());
+  net.write_text("QUIT\n");
+  EXPECT_FALSE(net.flush());
+  EXPECT_EQ(net.read_line(line), -1);
+  EXPECT_EQ(t.receives, 2);  // nothing more is waited for once a reply was lost
+  EXPECT_EQ(t.connect_timeouts, std::vector<int>{1000});
+  EXPECT_EQ(t.send_timeouts, std::vector<int>{2000});
+  EXPECT_EQ(t.receive_timeouts, (std::vector<int>{3000, 500}));
+  EXPECT_EQ(t.sent, "HELO x\r\n");
 }
 
 }  // namespace

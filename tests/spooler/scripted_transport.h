@@ -3,6 +3,8 @@
 // out `chunk` bytes per receive; what the client sends is recorded. After the script the peer
 // closes (receive gives 0), or fails (-1) when `fail_at_end` is set.
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,19 +23,22 @@ class ScriptedTransport : public Transport {
     return !fail_resolve;
   }
   int open_socket() override { return fail_socket ? -1 : 7; }
-  bool connect(uint16_t port) override {
+  bool connect(uint16_t port, int timeout_ms) override {
     ports.push_back(port);
+    connect_timeouts.push_back(timeout_ms);
     connected = !fail_connect;
     return connected;
   }
-  long send(const char* data, size_t size) override {
+  long send(const char* data, size_t size, int timeout_ms) override {
+    send_timeouts.push_back(timeout_ms);
     if (!connected || sent.size() >= send_limit) return -1;
     size_t n = std::min(size, send_limit - sent.size());
     sent.append(data, n);
     return static_cast<long>(n);
   }
-  long receive(char* buffer, size_t size) override {
+  long receive(char* buffer, size_t size, int timeout_ms) override {
     ++receives;
+    receive_timeouts.push_back(timeout_ms);
     if (!connected) return -1;
     if (at_ == script_.size()) return fail_at_end ? -1 : 0;
     size_t n = std::min({size, chunk_, script_.size() - at_});
@@ -55,6 +60,7 @@ class ScriptedTransport : public Transport {
        fail_at_end = false;
   size_t send_limit = SIZE_MAX;
   int receives = 0;
+  std::vector<int> connect_timeouts, send_timeouts, receive_timeouts;
   int closes = 0;
 
  private:
