@@ -4,14 +4,7 @@
 
 #include "platform/fs/dos_fs.h"
 
-namespace {
-
-// The reader holds the lock only while it copies or rewrites the mailbox.
-constexpr std::chrono::seconds lock_wait{60};
-
-}  // namespace
-
-bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait, true); }
+bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait_, true); }
 
 int MailboxAppender::open(const std::string& path) {
   path_ = path;
@@ -39,7 +32,16 @@ bool MailboxAppender::begin_message() {
     return false;
   }
   size_before_ = file_->size();
-  return size_before_ >= 0;
+  if (size_before_ < 0) return false;
+  // A last line without its line feed would run into the separator and swallow the message.
+  if (size_before_ > 0 && !ends_in_line_feed()) return write("\n");
+  return true;
+}
+
+bool MailboxAppender::ends_in_line_feed() const {
+  auto file = platform::DosFile::open(path_, "rb");
+  char last = 0;
+  return file && file->read_at(&last, 1, size_before_ - 1) == 1 && last == '\n';
 }
 
 bool MailboxAppender::write(std::string_view bytes) {

@@ -5,6 +5,7 @@
 // open() returns 1 when ready, 0 when an existing mailbox cannot be appended to, -1 when a new
 // one cannot be created. The message calls return false on a write failure.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +21,12 @@ class MailboxAppender {
   // replaced by a new one.
   int open(const std::string& path);
   bool two_control_a() const { return two_control_a_; }
+  // How long to wait for the lock. The reader holds it only while it copies or rewrites the
+  // mailbox.
+  void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
-  // Takes the lock and notes the size the mailbox has before this message.
+  // Takes the lock and notes the size the mailbox has before this message; a mailbox whose last
+  // line has no line feed gets one first.
   bool begin_message();
   bool write(std::string_view bytes);
   // Writes out, lets go of the lock. False (and the message cut away) when writing failed.
@@ -33,9 +38,11 @@ class MailboxAppender {
 
  private:
   bool lock();
+  bool ends_in_line_feed() const;
   std::string path_;
   bool two_control_a_ = false;
   std::unique_ptr<platform::DosFile> file_;
   platform::MailboxLock lock_;
   int64_t size_before_ = 0;
+  std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);
 };

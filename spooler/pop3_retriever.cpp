@@ -14,6 +14,12 @@ constexpr const char* version_text = "POP3 version 1.1, 6-Nov-92\n";
 // RETR of one it does not have).
 constexpr long max_messages = 10'000'000;
 
+// A line that a reader would take for a message separator gets a ">" in front, as delivery
+// agents do: "From " in a From_ mailbox, two control-A bytes in either kind.
+bool looks_like_separator(std::string_view text, bool two_control_a) {
+  return text.starts_with("\x01\x01") || (!two_control_a && text.starts_with("From "));
+}
+
 }  // namespace
 
 const char* pop3_state_name(Pop3State state) {
@@ -26,6 +32,8 @@ const char* pop3_state_name(Pop3State state) {
       return "pass";
     case Pop3State::stat:
       return "stat";
+    case Pop3State::uidl:
+      return "uidl";
     case Pop3State::retr:
       return "retr";
     case Pop3State::store:
@@ -78,6 +86,8 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   quit_sent_ = false;
   done_ = false;
   stored_any_ = false;
+  ids_changed_ = false;
+  uid_of_.clear();
   error_code_ = 0;
   error_text_.clear();
   state_ = Pop3State::greeting;
@@ -117,6 +127,7 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   }
   separator_ = separator_line();
   if (args_.user.empty()) args_.user = "nobody";
+  if (!ids_path_.empty()) seen_.load(ids_path_, args_.user + "@" + args_.host);
 
   enter(Pop3State::greeting);
   while (state_ != Pop3State::done && state_ != Pop3State::failed) {
@@ -124,6 +135,9 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
     switch (state_) {
       case Pop3State::stat:
         ok = read_reply(Expect::count);
+        break;
+      case Pop3State::uidl:
+        ok = read_uid_list();
         break;
       case Pop3State::retr:
         ok = read_reply(Expect::size);
@@ -153,13 +167,27 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
 }
 
 int Pop3Retriever::finish() {
+  save_ids();
   if (error_code_ == 0) error_text_ = "250 OK\n";
   if (error_code_ != 0) list_.error_report("\n\nPOP ERROR\n\n" + error_text_ + "\n\n");
   net_.close();
   return error_code_;
 }
 
+void Pop3Retriever::save_ids() {
+  if (!ids_changed_) return;
+  ids_changed_ = false;
+  // An id may only claim a message that is on disk.
+  mailbox_.sync();
+  std::set<std::string> on_server;
+  for (const auto& [n, id] : uid_of_) on_server.insert(id);
+  if (!seen_.save(on_server))
+    list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+}
+
 void Pop3Retriever::send_quit() {
+  // The server forgets the deleted messages at QUIT: what they became must be on disk.
+  if (stored_any_ && args_.delete_after) mailbox_.sync();
   quit_sent_ = true;
   net_.write_text("QUIT\n");
   read_reply(Expect::plain);
@@ -183,9 +211,10 @@ void Pop3Retriever::enter(Pop3State state) {
     case Pop3State::stat:
       net_.write_text("STAT\n");
       break;
+    case Pop3State::uidl:
+      net_.write_text("UIDL\n");
+      break;
     case Pop3State::retr:
-      ++current_;
-      list_.progress(current_, message_count_);
       net_.write_text(message_printf("RETR %d\n", current_));
       break;
     case Pop3State::dele:
@@ -194,14 +223,24 @@ void Pop3Retriever::enter(Pop3State state) {
     case Pop3State::quit:
       list_.clear_progress();
       done_ = true;
-      // The server forgets the deleted messages at QUIT: what they became must be on disk.
-      if (stored_any_ && args_.delete_after) mailbox_.sync();
       if (!quit_sent_) send_quit();
       break;
   }
 }
 
-Pop3State Pop3Retriever::next_state(bool ok) const {
+// The next message to fetch, or to delete unfetched when an earlier run stored it already.
+Pop3State Pop3Retriever::next_message() {
+  while (current_ < message_count_) {
+    ++current_;
+    list_.progress(current_, message_count_);
+    auto id = uid_of_.find(current_);
+    if (id == uid_of_.end() || !seen_.contains(id->second)) return Pop3State::retr;
+    if (args_.delete_after) return Pop3State::dele;
+  }
+  return Pop3State::quit;
+}
+
+Pop3State Pop3Retriever::next_state(bool ok) {
   if (!ok) return Pop3State::failed;
   switch (state_) {
     case Pop3State::greeting:
@@ -211,14 +250,17 @@ Pop3State Pop3Retriever::next_state(bool ok) const {
     case Pop3State::pass:
       return Pop3State::stat;
     case Pop3State::stat:
-      return message_count_ > 0 ? Pop3State::retr : Pop3State::quit;
+      if (message_count_ > 0 && !ids_path_.empty()) return Pop3State::uidl;
+      return next_message();
+    case Pop3State::uidl:
+      return next_message();
     case Pop3State::retr:
       return Pop3State::store;
     case Pop3State::store:
       if (args_.delete_after) return Pop3State::dele;
-      [[fallthrough]];
+      return next_message();
     case Pop3State::dele:
-      return current_ < message_count_ ? Pop3State::retr : Pop3State::quit;
+      return next_message();
     case Pop3State::quit:
       return Pop3State::done;
     case Pop3State::done:
@@ -227,6 +269,33 @@ Pop3State Pop3Retriever::next_state(bool ok) const {
   }
   assert(!"no transition out of a final state");
   return Pop3State::failed;
+}
+
+// The answer to UIDL: "+OK", then "N ID" lines up to ".". A refusal only means the server has
+// no UIDL; the run goes on without ids.
+bool Pop3Retriever::read_uid_list() {
+  std::string line;
+  do {
+    if (net_.read_reply_line(line, reply_line_max) < 0) return read_reply(Expect::plain);
+  } while (line == "\n");
+  if (line[0] == '-') return true;
+  std::map<int, std::string> listed;
+  for (;;) {
+    if (net_.read_reply_line(line, reply_line_max) < 0) {
+      error_text_ = "Network connection lost.\n";
+      error_code_ = 1;
+      net_.close();
+      return false;
+    }
+    if (line == ".\n") break;
+    line.pop_back();
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank + 1 >= line.size()) continue;
+    long n = NetConnection::reply_number(line.substr(0, blank), max_messages);
+    if (n > 0) listed[static_cast<int>(n)] = line.substr(blank + 1);
+  }
+  uid_of_ = std::move(listed);
+  return true;
 }
 
 bool Pop3Retriever::read_reply(Expect expect) {
@@ -268,14 +337,34 @@ bool Pop3Retriever::read_reply(Expect expect) {
   }
 }
 
+// The rest of a message whose text is not stored, so that the next reply is read as one.
+void Pop3Retriever::drain_message() {
+  std::string piece;
+  bool at_line_start = true;
+  while (net_.read_line(piece, text_piece_max) >= 0) {
+    if (at_line_start && piece == ".\n") return;
+    at_line_start = piece.back() == '\n';
+  }
+}
+
+// Storing failed here, not on the server: end the dialogue properly, so that what was stored
+// and deleted before is not fetched again.
+bool Pop3Retriever::local_failure(bool text_ended) {
+  error_text_ = "file write error\n";
+  error_code_ = 1;
+  if (!text_ended) drain_message();
+  if (net_.is_open()) send_quit();
+  net_.close();
+  return false;
+}
+
 bool Pop3Retriever::store_message() {
   if (!mailbox_.begin_message()) {
-    error_text_ = "file write error\n";
-    error_code_ = 1;
-    net_.close();
-    return false;
+    mailbox_.abandon_message();
+    return local_failure(false);
   }
   bool at_line_start = true;
+  bool ended = false;
   bool wrote_any = false;
   bool write_ok = true;
   std::string piece;
@@ -289,28 +378,31 @@ bool Pop3Retriever::store_message() {
     }
     bool starts_line = at_line_start;
     at_line_start = piece.back() == '\n';
-    if (starts_line && piece == ".\n") break;
+    if (starts_line && piece == ".\n") {
+      ended = true;
+      break;
+    }
     if (!wrote_any) {
       write_ok = mailbox_.write(separator_) && write_ok;
       wrote_any = true;
     }
     std::string_view text(piece);
     if (starts_line && text[0] == '.') text.remove_prefix(1);
+    if (starts_line && looks_like_separator(text, mailbox_.two_control_a()))
+      write_ok = mailbox_.write(">") && write_ok;
     write_ok = mailbox_.write(text) && write_ok;
     if (!write_ok) break;
   }
   if (write_ok && wrote_any && mailbox_.two_control_a()) write_ok = mailbox_.write(separator_);
-  if (!write_ok || !mailbox_.end_message()) {
-    if (write_ok) {
-      // end_message already cut the mailbox back
-    } else {
-      mailbox_.abandon_message();
-    }
-    error_text_ = "file write error\n";
-    error_code_ = 1;
-    net_.close();
-    return false;
+  if (!write_ok) {
+    mailbox_.abandon_message();
+    return local_failure(ended);
   }
+  if (!mailbox_.end_message()) return local_failure(true);  // it cut the mailbox back itself
   stored_any_ = true;
+  if (auto id = uid_of_.find(current_); id != uid_of_.end()) {
+    seen_.add(id->second);
+    ids_changed_ = true;
+  }
   return true;
 }

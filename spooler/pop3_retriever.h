@@ -6,7 +6,15 @@
 //   0 success, 1 failure, 13 refused by the server.
 // A failed run is reported through the message list's error report. The password is never
 // written to the message list, not even by the trace.
+//
+// With remember_ids_in() the retriever asks the server for its unique ids (UIDL) and keeps the
+// ids of the messages it stored whole: a message stored by an earlier run is not stored again
+// (with -d it is deleted). A server without UIDL is fetched as without the file.
+// A local failure (the mailbox cannot be written or locked) still ends with QUIT, after the
+// mailbox was flushed to disk, so the server forgets the messages that were stored and deleted.
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +22,9 @@
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_arguments.h"
+#include "spooler/pop3_seen_ids.h"
 
-enum class Pop3State { greeting, user, pass, stat, retr, store, dele, quit, done, failed };
+enum class Pop3State { greeting, user, pass, stat, uidl, retr, store, dele, quit, done, failed };
 
 const char* pop3_state_name(Pop3State state);
 
@@ -26,16 +35,24 @@ class Pop3Retriever {
   // The same with the arguments already parsed (the pop3 command settles the password first).
   int retrieve_parsed(const Pop3Arguments& args);
   Pop3State final_state() const { return state_; }
+  // Where the ids of stored messages are kept; empty (the default): UIDL is not asked.
+  void remember_ids_in(std::string path) { ids_path_ = std::move(path); }
+  void set_mailbox_lock_wait(std::chrono::milliseconds wait) { mailbox_.set_lock_wait(wait); }
 
  private:
   enum class Expect { plain = 'p', count = 'c', size = 's' };
 
   int usage(const std::string& problem);
   void enter(Pop3State state);
-  Pop3State next_state(bool reply_ok) const;
+  Pop3State next_state(bool reply_ok);
+  Pop3State next_message();
   bool read_reply(Expect expect);
+  bool read_uid_list();
   void send_quit();
   bool store_message();
+  bool local_failure(bool text_ended);
+  void drain_message();
+  void save_ids();
   std::string separator_line() const;
   int finish();
 
@@ -50,6 +67,10 @@ class Pop3Retriever {
   bool quit_sent_ = false;
   bool done_ = false;
   bool stored_any_ = false;
+  std::string ids_path_;
+  bool ids_changed_ = false;
+  Pop3SeenIds seen_;
+  std::map<int, std::string> uid_of_;  // message number to its id, from UIDL
   int error_code_ = 0;
   std::string error_text_;
   Pop3State state_ = Pop3State::greeting;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/fs/mailbox_lock.h"
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
@@ -135,6 +136,9 @@ TEST_F(Pop3RetrieverTest, Failures) {
        "Failed to get message count.", "STAT\r\nQUIT\r\n"},
       {"message refused", "+OK\r\n+OK\r\n+OK\r\n+OK 1 9\r\n-ERR no such message\r\n+OK\r\n", 13,
        "-ERR no such message\n", "RETR 1\r\nQUIT\r\n"},
+      {"count beyond any int",
+       "+OK\r\n+OK\r\n+OK\r\n+OK 99999999999999999999 0\r\n-ERR no such message\r\n+OK\r\n", 13,
+       "-ERR no such message\n", "STAT\r\nRETR 1\r\nQUIT\r\n"},
       {"closed during login", "+OK\r\n", 1, "Username me is unknown to the pop server.",
        "USER me\r\n"},
       {"closed before the greeting", "", 1, "451 Receive timeout\n", ""},
@@ -227,6 +231,143 @@ TEST_F(Pop3RetrieverTest, CommandLine) {
 TEST_F(Pop3RetrieverTest, NobodyWhenNoUserIsGiven) {
   Pop3Run run = run_pop3("+OK\r\n-ERR\r\n+OK\r\n", {"pop3", "-ps", box(), "pop"});
   EXPECT_TRUE(run.sent.starts_with("USER nobody\r\n"));
+}
+
+// Lines in a body that a reader would take for a separator. The stored mailbox is compared with
+// its CRs taken out, so the test holds whatever line end the text mode writes.
+std::string without_cr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST_F(Pop3RetrieverTest, SeparatorLikeBodyLinesAreQuoted) {
+  const std::string server =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 1 30\r\n+OK\r\nSubject: s\r\n\r\nFrom me to you\r\n"
+      ">From kept as is\r\n..From after a dot\r\n\x01\x01 two control-A\r\nFrom\r\n"
+      "From: a header-like line\r\n.\r\n+OK bye\r\n";
+  struct {
+    const char* name;
+    std::string before;
+    std::string stored;  // after `before`, line ends as LF
+  } rows[] = {
+      {"From_ mailbox", "",
+       "From mailer-daemon DATE\nSubject: s\n\n>From me to you\n>From kept as is\n"
+       ".From after a dot\n>\x01\x01 two control-A\nFrom\nFrom: a header-like line\n"},
+      {"two control-A mailbox", "\x01\x01\nold\n\x01\x01\n",
+       "\x01\x01\nSubject: s\n\nFrom me to you\n>From kept as is\n.From after a dot\n"
+       ">\x01\x01 two control-A\nFrom\nFrom: a header-like line\n\x01\x01\n"},
+  };
+  for (const auto& r : rows) {
+    for (size_t chunk : {SIZE_MAX, size_t{1}}) {
+      SCOPED_TRACE(std::string(r.name) + (chunk == 1 ? ", byte by byte" : ""));
+      write_file(box(), r.before);
+      Pop3Run run = run_pop3(server, {"pop3", "-fme", "-ps", box(), "pop"}, chunk);
+      ASSERT_EQ(run.result, 0) << run.list.messages;
+      EXPECT_EQ(without_cr(without_dates(read_file(box()))), r.before + r.stored);
+    }
+  }
+}
+
+TEST_F(Pop3RetrieverTest, MailboxWithoutFinalLineFeedGetsOneBeforeTheSeparator) {
+  const std::string one_message =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 1 30\r\n+OK\r\nSubject: two\r\n\r\nbody\r\n.\r\n+OK bye\r\n";
+  for (std::string before : {"From x Mon Jan  1 00:00:00 2024\nold", "\x01\x01\nold"}) {
+    SCOPED_TRACE(before);
+    write_file(box(), before);
+    ASSERT_EQ(run_pop3(one_message, {"pop3", "-fme", "-ps", box(), "pop"}).result, 0);
+    std::string after = without_cr(without_dates(read_file(box())));
+    EXPECT_EQ(after, before[0] == 'F' ? before + "\nFrom mailer-daemon DATE\nSubject: two\n\nbody\n"
+                                      : before + "\n\x01\x01\nSubject: two\n\nbody\n\x01\x01\n");
+  }
+}
+
+// Takes the mailbox lock, as a reader copying the mailbox would, once the first message has
+// been deleted on the server.
+class LockingTransport : public ScriptedTransport {
+ public:
+  LockingTransport(std::string server, std::string box)
+      : ScriptedTransport(std::move(server), 1), box_(std::move(box)) {}
+  long receive(char* buffer, size_t size, int timeout_ms) override {
+    if (!lock.held() && sent.find("DELE 1") != std::string::npos) lock.acquire(box_);
+    return ScriptedTransport::receive(buffer, size, timeout_ms);
+  }
+  platform::MailboxLock lock;
+
+ private:
+  std::string box_;
+};
+
+TEST_F(Pop3RetrieverTest, LocalFailureStillEndsWithQuit) {
+  // The second message cannot be stored: QUIT makes the server forget the first, which is on
+  // disk; the second stays on the server.
+  const std::string server =
+      "+OK\r\n+OK\r\n+OK\r\n+OK 2 100\r\n"
+      "+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n+OK deleted\r\n"
+      "+OK\r\nSubject: two\r\n\r\nsecond\r\n.\r\n+OK bye\r\n";
+  LockingTransport t(server, box());
+  RecordingMessageList list;
+  NetConnection net(t, list);
+  Pop3Retriever pop(net, list);
+  pop.set_mailbox_lock_wait(std::chrono::milliseconds(100));
+  EXPECT_EQ(pop.retrieve({"pop3", "-dfme", "-ps", box(), "pop"}), 1);
+  EXPECT_TRUE(t.lock.held());
+  t.lock.release();
+  EXPECT_EQ(t.sent, "USER me\r\nPASS s\r\nSTAT\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nQUIT\r\n");
+  EXPECT_EQ(list.errors, std::vector<std::string>{"\n\nPOP ERROR\n\nfile write error\n\n\n"});
+  EXPECT_EQ(without_cr(without_dates(read_file(box()))),
+            "From mailer-daemon DATE\nSubject: one\n\nfirst\n");
+}
+
+TEST_F(Pop3RetrieverTest, UniqueIdsKeepAMessageFromBeingStoredTwice) {
+  const std::string ids = scratch.file("ids");
+  const std::string login = "+OK\r\n+OK\r\n+OK\r\n";
+  const std::string listing = "+OK 2 100\r\n+OK\r\n1 id-one\r\n2 id-two\r\n.\r\n";
+  const std::string one = "+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n";
+  const std::string two = "+OK\r\nSubject: two\r\n\r\nsecond\r\n.\r\n";
+  struct Step {
+    const char* name;
+    std::string server;
+    int result;
+    const char* sent;
+    const char* box;  // all of it after the step
+  } steps[] = {
+      {"dropped during the second message", login + listing + one + "+OK\r\n+OK\r\nSubject: t", 1,
+       "USER me\r\nPASS s\r\nSTAT\r\nUIDL\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\n",
+       "From mailer-daemon DATE\nSubject: one\n\nfirst\n"},
+      // The server kept both (no QUIT): the first is deleted unfetched.
+      {"next run", login + listing + "+OK\r\n" + two + "+OK\r\n+OK bye\r\n", 0,
+       "USER me\r\nPASS s\r\nSTAT\r\nUIDL\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n",
+       "From mailer-daemon DATE\nSubject: one\n\nfirst\n"
+       "From mailer-daemon DATE\nSubject: two\n\nsecond\n"},
+      // A server without UIDL is fetched as before.
+      {"server without UIDL",
+       login + "+OK 1 50\r\n-ERR unknown command\r\n" + one + "+OK\r\n+OK\r\n", 0,
+       "USER me\r\nPASS s\r\nSTAT\r\nUIDL\r\nRETR 1\r\nDELE 1\r\nQUIT\r\n",
+       "From mailer-daemon DATE\nSubject: one\n\nfirst\n"
+       "From mailer-daemon DATE\nSubject: two\n\nsecond\n"
+       "From mailer-daemon DATE\nSubject: one\n\nfirst\n"},
+  };
+  std::remove(box().c_str());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ScriptedTransport t(step.server);
+    RecordingMessageList list;
+    NetConnection net(t, list);
+    Pop3Retriever pop(net, list);
+    pop.remember_ids_in(ids);
+    EXPECT_EQ(pop.retrieve({"pop3", "-dfme", "-ps", box(), "pop"}), step.result);
+    EXPECT_EQ(t.sent, step.sent);
+    EXPECT_EQ(without_cr(without_dates(read_file(box()))), step.box);
+  }
+  // Ids of messages the server no longer lists are forgotten; other accounts' lines stay.
+  write_file(ids, "other@host\tx\n");
+  ScriptedTransport t(login + listing + one + "+OK\r\n" + two + "+OK\r\n+OK\r\n");
+  NullMessageList list;
+  NetConnection net(t, list);
+  Pop3Retriever pop(net, list);
+  pop.remember_ids_in(ids);
+  ASSERT_EQ(pop.retrieve({"pop3", "-dfme", "-ps", box(), "pop"}), 0);
+  EXPECT_EQ(read_file(ids), "other@host\tx\nme@pop\tid-one\nme@pop\tid-two\n");
 }
 
 }  // namespace
