@@ -12,4 +12,5 @@ struct SpoolEntry {
   std::string relay;                           // A
   std::string first_recipient;                 // the first R
   std::optional<std::string> more_recipients;  // the last R when there are several
+  int attempts = 0;                            // N: tries that failed for a passing reason
 };

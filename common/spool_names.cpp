@@ -16,12 +16,12 @@ std::string spool_file_name(std::string_view dir, char letter, int16_t n) {
 
 }  // namespace
 
-std::string spool_control_name(std::string_view dir, int16_t n, SpoolSide side) {
-  return spool_file_name(dir, side == SpoolSide::writer ? 'c' : 'C', n);
+std::string spool_control_name(std::string_view dir, int16_t n) {
+  return spool_file_name(dir, 'c', n);
 }
 
-std::string spool_data_name(std::string_view dir, int16_t n, SpoolSide side) {
-  return spool_file_name(dir, side == SpoolSide::writer ? 'd' : 'D', n);
+std::string spool_data_name(std::string_view dir, int16_t n) {
+  return spool_file_name(dir, 'd', n);
 }
 
 std::string spool_sequence_name(std::string_view dir) { return std::string(dir) + "//sequence"; }

@@ -1,18 +1,16 @@
 #pragma once
 // File names of the spool directory and the sequence-number arithmetic.
 //
-// The mail reader writes lower-case names (c0000012), the spooler asks for upper-case ones
-// (C0000012); the file layer matches names without regard to case, so both meet.
+// One spelling on both sides, the one the mail reader writes (c0000012, d0000012): a name asked
+// for in another case is found only by listing the whole directory.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-enum class SpoolSide { writer, spooler };
-
-std::string spool_control_name(std::string_view dir, int16_t n, SpoolSide side);
-std::string spool_data_name(std::string_view dir, int16_t n, SpoolSide side);
+std::string spool_control_name(std::string_view dir, int16_t n);
+std::string spool_data_name(std::string_view dir, int16_t n);
 std::string spool_sequence_name(std::string_view dir);
 
 // The number after n: a signed 16-bit count, so 32767 is followed by -32768.

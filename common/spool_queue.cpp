@@ -49,6 +49,9 @@ int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r,
       case 'T':
         entry_r.queued_time = static_cast<int32_t>(std::atol(line_value(line).c_str()));
         break;
+      case 'N':
+        entry_r.attempts = std::atoi(line_value(line).c_str());
+        break;
       default: {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown datatype '%c' in control file ", line[0]);
@@ -86,13 +89,13 @@ bool SpoolQueue::remove(const std::string& dir, int16_t n) {
                          [n](const SpoolEntry& e) { return e.sequence == n; });
   if (it == entries_.end()) return false;
   entries_.erase(it);
-  platform::remove_file(spool_control_name(dir, n, SpoolSide::spooler));
-  platform::remove_file(spool_data_name(dir, n, SpoolSide::spooler));
+  platform::remove_file(spool_control_name(dir, n));
+  platform::remove_file(spool_data_name(dir, n));
   return true;
 }
 
 int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::string>& words_r) {
-  auto file = platform::DosFile::open(spool_control_name(dir, n, SpoolSide::spooler), "r");
+  auto file = platform::DosFile::open(spool_control_name(dir, n), "r");
   if (!file) return 1;
   std::vector<std::string> relay, sender, recipients;
   std::string line;
@@ -109,13 +112,36 @@ int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::stri
         recipients.push_back(line_value(line));
         break;
       case 'T':
+      case 'N':
         break;
       default:
         return 2;
     }
   }
-  words_r = {"sendmail", spool_data_name(dir, n, SpoolSide::spooler),
-             relay.empty() ? "" : relay.back(), sender.empty() ? "" : sender.back()};
+  words_r = {"sendmail", spool_data_name(dir, n), relay.empty() ? "" : relay.back(),
+             sender.empty() ? "" : sender.back()};
   words_r.insert(words_r.end(), recipients.begin(), recipients.end());
   return 0;
+}
+
+bool spool_note_attempt(const std::string& dir, int16_t n, int attempts) {
+  const std::string path = spool_control_name(dir, n);
+  auto in = platform::DosFile::open(path, "r");
+  if (!in) return false;
+  std::string text, line;
+  while (next_control_line(*in, line)) {
+    if (!line.empty() && line[0] != 'N') text += line + "\n";
+  }
+  in.reset();
+  text += "N " + std::to_string(attempts) + "\n";
+  // Renamed into place whole: a scan never sees a control file half written.
+  const std::string temp = spool_control_temp_name(dir, n);
+  platform::remove_file(temp);
+  auto out = platform::DosFile::open(temp, "w");
+  if (!out) return false;
+  bool ok = out->puts(text);
+  ok = out->close() && ok;
+  if (ok) ok = platform::rename_file(temp, path);
+  if (!ok) platform::remove_file(temp);
+  return ok;
 }

@@ -13,6 +13,8 @@
 // Lines for the spooler's message list.
 using SpoolReport = std::function<void(const std::string& text)>;
 
+// Control lines: T queued time, A relay, F sender, R recipient (one each), N the attempts that
+// failed for a passing reason (written by the spooler; absent before the first).
 // Parses one control file into `entry_r`. 1 parsed, 0 the file could not be opened, -1 a line
 // of unknown type (reported through `report`, the entry is not to be queued).
 int spool_parse_control_file(const std::string& path, SpoolEntry& entry_r,
@@ -41,3 +43,7 @@ class SpoolQueue {
 // recipient in file order. 0 built, 1 the control file cannot be opened, 2 a line of unknown
 // type (the entry stays queued).
 int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::string>& words_r);
+
+// Writes the attempt count ("N %d") into the control file of entry `n`, replacing the one there.
+// False when the file cannot be read or replaced.
+bool spool_note_attempt(const std::string& dir, int16_t n, int attempts);

@@ -102,8 +102,8 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
   make_directories(dir);
 
   const int16_t n = read_sequence(dir);
-  const std::string data_path = spool_data_name(dir, n, SpoolSide::writer);
-  const std::string control_path = spool_control_name(dir, n, SpoolSide::writer);
+  const std::string data_path = spool_data_name(dir, n);
+  const std::string control_path = spool_control_name(dir, n);
   const std::string temp_path = spool_control_temp_name(dir, n);
 
   if (words.size() < w + 4) {

@@ -65,11 +65,22 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
 }
 
 void blank_password_arguments(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
-      std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
-    } else if (std::strncmp(argv[i], "-p", 2) == 0) {
-      std::memset(argv[i] + 2, 'x', std::strlen(argv[i] + 2));
+  // Walks the option words as pop3_parse_arguments does, so the password is found wherever
+  // the parser takes it from: "-p X", "-pX", "-dpX", "-dp X".
+  for (int w = 1; w < argc && argv[w][0] == '-' && argv[w][1] != '\0'; ++w) {
+    char* word = argv[w];
+    for (size_t i = 1; word[i] != '\0'; ++i) {
+      char letter = word[i];
+      if (letter == 'd') continue;
+      if (letter != 'f' && letter != 'u' && letter != 'p') return;  // the parser stops here
+      char* value = nullptr;
+      if (word[i + 1] != '\0') {
+        value = word + i + 1;
+      } else if (w + 1 < argc) {
+        value = argv[++w];
+      }
+      if (value != nullptr && letter == 'p') std::memset(value, 'x', std::strlen(value));
+      break;  // the value took the rest of the word
     }
   }
 }

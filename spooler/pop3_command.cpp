@@ -39,6 +39,7 @@ int pop3_command(const std::vector<std::string>& words, std::istream& in, std::o
   SocketTransport transport;
   NetConnection net(transport, list);
   Pop3Retriever retriever(net, list);
+  retriever.remember_ids_in(Pop3SeenIds::default_path());
 
   Pop3Arguments args;
   std::string problem;

@@ -64,6 +64,8 @@ const char* smtp_state_name(SmtpState state) {
       return "greeting";
     case SmtpState::helo:
       return "helo";
+    case SmtpState::rset:
+      return "rset";
     case SmtpState::mail_from:
       return "mail_from";
     case SmtpState::rcpt_to:
@@ -82,6 +84,13 @@ const char* smtp_state_name(SmtpState state) {
       return "failed";
   }
   return "?";
+}
+
+std::string smtp_default_domain(const std::string& relay_host, const std::string& sender) {
+  bool numeric = !relay_host.empty() && std::isdigit(static_cast<unsigned char>(relay_host[0]));
+  size_t at = sender.rfind('@');
+  if (!numeric || at == std::string::npos || at + 1 == sender.size()) return relay_host;
+  return sender.substr(at + 1);
 }
 
 std::string smtp_address_form(const std::string& address, const std::string& relay_host) {
@@ -115,6 +124,15 @@ void SmtpSender::show_progress() {
   list_.progress(progress_ % progress_steps, progress_steps);
 }
 
+// The first failure of a run decides what kind it was.
+void SmtpSender::note_failure(long code, bool lost) {
+  if (classified_) return;
+  classified_ = true;
+  temporary_ = lost || code / 100 == 4;
+  relay_unavailable_ =
+      lost || code == 421 || state_ == SmtpState::greeting || state_ == SmtpState::helo;
+}
+
 bool SmtpSender::read_reply(int expected) {
   net_.flush();
   std::string line;
@@ -126,6 +144,7 @@ bool SmtpSender::read_reply(int expected) {
       }
       reply_text_ = "451 Receive timeout\n";
       result_ = 1;
+      note_failure(0, true);
       return false;
     }
     if (net_.debug) list_.message(line);
@@ -134,9 +153,33 @@ bool SmtpSender::read_reply(int expected) {
     long code = NetConnection::reply_number(line, 1000);
     if (code / 100 == expected / 100) return true;
     reply_text_ = line;
-    if (!done_) result_ = 1;
+    if (!done_) {
+      result_ = 1;
+      note_failure(code, false);
+    }
     return false;
   }
+}
+
+// Between two messages of a round: the relay forgets the last transaction, whatever became of
+// it. False when the connection is no good any more.
+bool SmtpSender::reset_session() {
+  enter(SmtpState::rset);
+  bool ok = read_reply(250);
+  result_ = 0;
+  reply_text_.clear();
+  classified_ = temporary_ = relay_unavailable_ = false;
+  return ok;
+}
+
+void SmtpSender::end_round() {
+  in_round_ = false;
+  if (net_.is_open()) {
+    done_ = true;
+    enter(SmtpState::quit);
+    read_reply(221);
+  }
+  net_.close();
 }
 
 void SmtpSender::enter(SmtpState state) {
@@ -148,11 +191,14 @@ void SmtpSender::enter(SmtpState state) {
     case SmtpState::helo:
       net_.write_text("HELO " + helo_domain_ + "\n");
       break;
+    case SmtpState::rset:
+      net_.write_text("RSET\n");
+      break;
     case SmtpState::mail_from:
-      net_.write_text("MAIL FROM:<" + smtp_address_form(sender_, relay_host_) + ">\n");
+      net_.write_text("MAIL FROM:<" + smtp_address_form(sender_, domain_) + ">\n");
       break;
     case SmtpState::rcpt_to:
-      net_.write_text("RCPT TO:<" + smtp_address_form(recipients_[next_recipient_++], relay_host_) +
+      net_.write_text("RCPT TO:<" + smtp_address_form(recipients_[next_recipient_++], domain_) +
                       ">\n");
       break;
     case SmtpState::data:
@@ -181,6 +227,8 @@ SmtpState SmtpSender::next_state(bool reply_ok) const {
       return SmtpState::helo;  // checked together with HELO
     case SmtpState::helo:
       return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
+    case SmtpState::rset:
+      return reply_ok ? SmtpState::mail_from : SmtpState::failed;
     case SmtpState::mail_from:
       if (!reply_ok) return SmtpState::failed;
       return recipients_.empty() ? SmtpState::data : SmtpState::rcpt_to;
@@ -192,7 +240,8 @@ SmtpState SmtpSender::next_state(bool reply_ok) const {
     case SmtpState::text:
       return SmtpState::data_end;
     case SmtpState::data_end:
-      return reply_ok ? SmtpState::quit : SmtpState::failed;
+      if (!reply_ok) return SmtpState::failed;
+      return in_round_ ? SmtpState::done : SmtpState::quit;
     case SmtpState::quit:
       return SmtpState::done;
     case SmtpState::done:
@@ -233,6 +282,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   reply_text_.clear();
   relay_.clear();
   relay_host_.clear();
+  domain_.clear();
   sender_.clear();
   helo_domain_.clear();
   recipients_.clear();
@@ -240,8 +290,9 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   done_ = false;
   progress_ = 0;
   message_file_.clear();
+  classified_ = temporary_ = relay_unavailable_ = false;
   state_ = SmtpState::greeting;
-  net_.close();
+  if (!in_round_) net_.close();
   net_.trace = false;
   net_.debug = false;
 
@@ -255,6 +306,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   relay_ = words[2];
   relay_host_ = host_and_port(relay_, smtp_port).host;
   sender_ = words.size() > 3 ? words[3] : "";
+  domain_ = smtp_default_domain(relay_host_, sender_);
   size_t at = sender_.find('@');
   helo_domain_ = at == std::string::npos ? sender_ : sender_.substr(at + 1);
 
@@ -265,12 +317,18 @@ int SmtpSender::send(const std::vector<std::string>& words) {
     state_ = SmtpState::failed;
     return report(message_file_);
   }
-  std::string failure = net_.open(relay_, smtp_port);
-  if (!failure.empty()) {
-    reply_text_ = "Failed to connect to " + relay_ + "\nError " + failure + "\n";
-    result_ = 3;
-    state_ = SmtpState::failed;
-    return report(message_file_);
+  bool reuse = in_round_ && net_.is_open() && relay_ == session_relay_ && reset_session();
+  if (!reuse) {
+    net_.close();
+    std::string failure = net_.open(relay_, smtp_port);
+    if (!failure.empty()) {
+      reply_text_ = "Failed to connect to " + relay_ + "\nError " + failure + "\n";
+      result_ = 3;
+      classified_ = temporary_ = relay_unavailable_ = true;
+      state_ = SmtpState::failed;
+      return report(message_file_);
+    }
+    session_relay_ = relay_;
   }
   result_ = 1;
   std::vector<std::string> raw(words.begin() + std::min<size_t>(4, words.size()), words.end());
@@ -287,14 +345,14 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   show_progress();
 
   result_ = 0;
-  enter(SmtpState::greeting);
+  enter(reuse ? SmtpState::mail_from : SmtpState::greeting);
   while (state_ != SmtpState::done && state_ != SmtpState::failed) {
     int expected = expected_code(state_);
     bool ok = expected == 0 || read_reply(expected);
     enter(next_state(ok));
   }
   if (state_ == SmtpState::done) result_ = 0;
-  net_.close();
+  if (!in_round_ || relay_unavailable_) net_.close();
   return report(message_file_);
 }
 
@@ -327,6 +385,6 @@ int SmtpSender::report(const std::string& file) {
   } else {
     list_.error_report(text);
   }
-  net_.close();
+  if (!in_round_) net_.close();
   return result_;
 }

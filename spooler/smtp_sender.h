@@ -6,6 +6,10 @@
 //   0 sent, 1 failure during transfer, 2 message file unreadable, 3 could not connect,
 //   4 usage error.
 // Failures are reported through the message list's error report before it returns.
+//
+// A round sends several messages over one connection: between begin_round() and end_round()
+// the connection stays open after each message, and the next message to the same relay goes
+// over it after RSET (a relay given as another name or port gets a connection of its own).
 
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 enum class SmtpState {
   greeting,
   helo,
+  rset,
   mail_from,
   rcpt_to,
   data,
@@ -28,9 +33,13 @@ enum class SmtpState {
 
 const char* smtp_state_name(SmtpState state);
 
-// The address as written in MAIL FROM and RCPT TO: the relay added when there is no "@",
+// The address as written in MAIL FROM and RCPT TO: `domain` added when there is no "@",
 // a source route for several, specials escaped.
-std::string smtp_address_form(const std::string& address, const std::string& relay_host);
+std::string smtp_address_form(const std::string& address, const std::string& domain);
+
+// The domain for an address without one: the relay's name, or, for a relay given as a number
+// (which no relay takes as a mail domain), the sender's own domain (the host's full name).
+std::string smtp_default_domain(const std::string& relay_host, const std::string& sender);
 
 class SmtpSender {
  public:
@@ -39,10 +48,22 @@ class SmtpSender {
   // The state the last run ended in (done or failed), for tests and the trace.
   SmtpState final_state() const { return state_; }
 
+  void begin_round() { in_round_ = true; }
+  // QUIT on the open connection, if any, and close it.
+  void end_round();
+  // After a failed send(): true when trying again later may work (a 4xx reply, no connection,
+  // a lost reply); false for a refusal (5xx), an unreadable message or a usage error.
+  bool failure_is_temporary() const { return temporary_; }
+  // After a failed send(): the relay cannot be worked with now (no connection, a lost reply,
+  // 421, or a refused greeting or HELO): the rest of a round to it can wait.
+  bool relay_unavailable() const { return relay_unavailable_; }
+
  private:
   void enter(SmtpState state);
   SmtpState next_state(bool reply_ok) const;
   bool read_reply(int expected);
+  void note_failure(long code, bool lost);
+  bool reset_session();
   void send_text();
   void show_progress();
   int report(const std::string& file);
@@ -53,6 +74,7 @@ class SmtpSender {
   std::string reply_text_;
   std::string relay_;
   std::string relay_host_;
+  std::string domain_;
   std::string sender_;
   std::string helo_domain_;
   std::vector<std::string> recipients_;
@@ -61,4 +83,9 @@ class SmtpSender {
   int progress_ = 0;
   std::string message_file_;
   SmtpState state_ = SmtpState::greeting;
+  bool in_round_ = false;
+  std::string session_relay_;  // the relay the open connection goes to
+  bool classified_ = false;
+  bool temporary_ = false;
+  bool relay_unavailable_ = false;
 };

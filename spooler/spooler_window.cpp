@@ -38,7 +38,9 @@ SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step,
       clock_(std::move(clock)),
       net_(transport, *this),
       sender_(net_, *this),
-      retriever_(net_, *this) {}
+      retriever_(net_, *this) {
+  retriever_.remember_ids_in(Pop3SeenIds::default_path());
+}
 
 SpoolerWindow::~SpoolerWindow() {
   if (hwnd_ != 0) set_idle_hook(previous_idle_);
@@ -112,7 +114,7 @@ bool SpoolerWindow::command(int id) {
       fetch();
       return true;
     case spooler_command::show_queue:
-      fill_queue_list();
+      fill_queue_list(true);
       return true;
     case spooler_command::relogin:
       post_command(hwnd_, spooler_command::login);
@@ -149,9 +151,9 @@ void SpoolerWindow::do_login() {
   post_command(hwnd_, spooler_command::show_queue);
 }
 
-void SpoolerWindow::fill_queue_list() {
+void SpoolerWindow::fill_queue_list(bool rescan) {
   if (!runner_) return;
-  runner_->scan();
+  if (rescan) runner_->scan();
   list_reset(hwnd_, spooler_queue_list);
   if (runner_->queue().empty()) {
     list_add(hwnd_, spooler_queue_list, "<Spooler Queue is empty>");
@@ -165,10 +167,11 @@ void SpoolerWindow::fill_queue_list() {
   }
 }
 
+// One scan, then every queued message over one session; the list shows what is left.
 void SpoolerWindow::send_next() {
   if (!runner_) return;
-  if (runner_->scan()) runner_->send_head();
-  fill_queue_list();
+  if (runner_->scan()) runner_->send_round();
+  fill_queue_list(false);
 }
 
 void SpoolerWindow::fetch() {

@@ -70,7 +70,7 @@ class SpoolerWindow : public MessageList {
                  platform::win::LPARAM l);
   bool command(int id);
   void do_login();
-  void fill_queue_list();
+  void fill_queue_list(bool rescan);
   void fetch();
   void send_next();
   void paint();

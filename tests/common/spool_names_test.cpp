@@ -7,10 +7,9 @@
 namespace {
 
 TEST(SpoolNames, FileNamesPerSide) {
-  EXPECT_EQ(spool_control_name("/q", 12, SpoolSide::writer), "/q/c0000012");
-  EXPECT_EQ(spool_control_name("/q", 12, SpoolSide::spooler), "/q/C0000012");
-  EXPECT_EQ(spool_data_name("/q", 12, SpoolSide::writer), "/q/d0000012");
-  EXPECT_EQ(spool_data_name("/q", -32768, SpoolSide::spooler), "/q/D-032768");
+  EXPECT_EQ(spool_control_name("/q", 12), "/q/c0000012");
+  EXPECT_EQ(spool_data_name("/q", 12), "/q/d0000012");
+  EXPECT_EQ(spool_data_name("/q", -32768), "/q/d-032768");
   EXPECT_EQ(spool_sequence_name("/q"), "/q//sequence");
 }
 

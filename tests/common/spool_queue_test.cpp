@@ -44,7 +44,7 @@ TEST_F(SpoolQueueTest, ReadsWhatTheWriterQueued) {
 
   std::vector<std::string> words;
   ASSERT_EQ(spool_sending_words(spool(), 0, words), 0);
-  EXPECT_EQ(words, (std::vector<std::string>{"sendmail", spool() + "/D0000000", "relay.example",
+  EXPECT_EQ(words, (std::vector<std::string>{"sendmail", spool() + "/d0000000", "relay.example",
                                              "me@x", "first@a", "second@b"}));
 }
 

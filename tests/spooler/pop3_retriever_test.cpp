@@ -371,3 +371,37 @@ TEST_F(Pop3RetrieverTest, UniqueIdsKeepAMessageFromBeingStoredTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pop3Arguments, PasswordIsBlankedWhereverTheParserFindsIt) {
+  struct {
+    std::vector<std::string> words;
+    std::vector<std::string> blanked;
+  } rows[] = {
+      {{"pop3", "-p", "secret", "box", "host"}, {"pop3", "-p", "xxxxxx", "box", "host"}},
+      {{"pop3", "-psecret", "box", "host"}, {"pop3", "-pxxxxxx", "box", "host"}},
+      {{"pop3", "-dpsecret", "box", "host"}, {"pop3", "-dpxxxxxx", "box", "host"}},
+      {{"pop3", "-dp", "secret", "box", "host"}, {"pop3", "-dp", "xxxxxx", "box", "host"}},
+      {{"pop3", "-dfme", "-p", "pw", "box"}, {"pop3", "-dfme", "-p", "xx", "box"}},
+      // A user name that begins with p is no password; a -p after the options is a mailbox.
+      {{"pop3", "-f", "-pname", "box", "host"}, {"pop3", "-f", "-pname", "box", "host"}},
+      {{"pop3", "-fpeter", "box", "-pbox"}, {"pop3", "-fpeter", "box", "-pbox"}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> words = r.words;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    Pop3Arguments args;
+    std::string problem;
+    pop3_parse_arguments(r.words, args, problem);
+    blank_password_arguments(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> after(argv.begin(), argv.end());
+    EXPECT_EQ(after, r.blanked) << r.words[1];
+    // What was blanked is exactly what the parser took as the password.
+    bool blanked_any = after != r.words;
+    EXPECT_EQ(blanked_any, args.password.has_value()) << r.words[1];
+  }
+}
+
+}  // namespace

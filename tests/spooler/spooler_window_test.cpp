@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/win/test_driver.h"
-#include "spooler/profile_login.h"
 #include "resources/embedded.h"
+#include "spooler/profile_login.h"
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
@@ -102,7 +102,8 @@ TEST_F(SpoolerWindowTest, CancelledLoginEndsTheProgram) {
 
 TEST_F(SpoolerWindowTest, SharedLoginBoxAndProfile) {
   setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
-  write_file(scratch.file("WINORV.INI"), "[boxed]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n");
+  write_file(scratch.file("WINORV.INI"),
+             "[boxed]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n");
   ProfileLogin profile;
   HWND login_box = 0;
   driver::on_dialog("LOGINBOX", [&](HWND d) {
@@ -150,8 +151,10 @@ TEST_F(SpoolerWindowTest, ButtonsAndLists) {
   ASSERT_TRUE(click_control(box, spooler_command::send_next));
   run_pending_messages();
   EXPECT_EQ(sends(), 1);
-  EXPECT_EQ(list_text(box, spooler_queue_list, 0), "<Spooler Queue is empty>");
-  EXPECT_TRUE(std::filesystem::exists(scratch.file("folders/failed")));
+  // No connection is a passing failure: the message stays queued, its try counted.
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0),
+            "   0   you@y                                   ");
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("folders/failed")));
 
   choose_system_menu_item(box, spooler_command::dismiss_error);
   run_pending_messages();

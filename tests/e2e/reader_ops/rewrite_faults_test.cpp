@@ -315,6 +315,8 @@ class TinyPop3Server {
       } else if (line.rfind("RETR ", 0) == 0) {
         size_t n = std::stoul(line.substr(5));
         say("+OK\r\n" + messages.at(n - 1) + ".\r\n");
+      } else if (line.rfind("UIDL", 0) == 0) {
+        say("-ERR no unique ids here\r\n");
       } else if (line.rfind("QUIT", 0) == 0) {
         say("+OK bye\r\n");
         close(c);
