@@ -38,12 +38,29 @@ SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step,
       clock_(std::move(clock)),
       net_(transport, *this),
       sender_(net_, *this),
-      retriever_(net_, *this) {
+      retriever_(net_, *this),
+      transport_(transport) {
   retriever_.remember_ids_in(Pop3SeenIds::default_path());
+  transport_.set_waiting_hook([this] { while_waiting(); });
 }
 
 SpoolerWindow::~SpoolerWindow() {
+  transport_.set_waiting_hook(nullptr);
   if (hwnd_ != 0) set_idle_hook(previous_idle_);
+}
+
+void SpoolerWindow::exchange(void (SpoolerWindow::*work)()) {
+  exchanging_ = true;
+  (this->*work)();
+  exchanging_ = false;
+  std::vector<Deferred> waiting;
+  waiting.swap(deferred_);
+  for (const Deferred& d : waiting)
+    if (hwnd_ != 0) PostMessage(hwnd_, d.message, d.wparam);
+}
+
+void SpoolerWindow::while_waiting() {
+  if (exchanging_ && hwnd_ != 0) pump_messages();
 }
 
 HWND SpoolerWindow::create(int show) {
@@ -72,6 +89,14 @@ HWND SpoolerWindow::create(int show) {
 }
 
 bool SpoolerWindow::procedure(HWND, UINT m, WPARAM w, LPARAM) {
+  // During an exchange the window paints and takes input, but its commands wait their turn.
+  const bool a_command = (m == WM_COMMAND && is_spooler_command(command_id(w))) ||
+                         (m == WM_SYSCOMMAND && is_spooler_command(static_cast<int>(w))) ||
+                         m == WM_CLOSE;
+  if (exchanging_ && a_command) {
+    deferred_.push_back({m, w});
+    return true;
+  }
   switch (m) {
     case WM_INITDIALOG:
       return true;
@@ -108,10 +133,10 @@ bool SpoolerWindow::command(int id) {
       DialogBox("ABOUTBOX", hwnd_);
       return true;
     case spooler_command::send_next:
-      send_next();
+      exchange(&SpoolerWindow::send_next);
       return true;
     case spooler_command::fetch:
-      fetch();
+      exchange(&SpoolerWindow::fetch);
       return true;
     case spooler_command::show_queue:
       fill_queue_list(true);

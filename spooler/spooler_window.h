@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/win.h"
 #include "spooler/message_list.h"
@@ -66,6 +67,10 @@ class SpoolerWindow : public MessageList {
   static constexpr int message_list_limit = 1000;
 
  private:
+  // Runs a network exchange: the window is kept alive while it waits, and the commands that
+  // arrive meanwhile run after it, one by one.
+  void exchange(void (SpoolerWindow::*work)());
+  void while_waiting();
   bool procedure(platform::win::HWND d, platform::win::UINT m, platform::win::WPARAM w,
                  platform::win::LPARAM l);
   bool command(int id);
@@ -91,4 +96,11 @@ class SpoolerWindow : public MessageList {
   int progress_ = 0;
   std::string partial_line_;
   platform::win::IdleHook previous_idle_;
+  Transport& transport_;
+  bool exchanging_ = false;
+  struct Deferred {
+    platform::win::UINT message;
+    platform::win::WPARAM wparam;
+  };
+  std::vector<Deferred> deferred_;
 };

@@ -199,6 +199,11 @@ int run_pending_messages() {
   return count;
 }
 
+int pump_messages() {
+  backend().wait_for_input(Clock::now());
+  return run_pending_messages();
+}
+
 int run_message_loop() {
   MSG msg;
   while (GetMessage(&msg)) {

@@ -57,6 +57,11 @@ void set_idle_interval(std::chrono::milliseconds interval);  // default 50 ms
 // For tests and for the end of a program's start-up.
 int run_pending_messages();
 
+// For a program that blocks in a wait of its own (a network reply) and must keep its windows
+// alive meanwhile: takes the input the backend has now, without waiting, and dispatches what
+// is waiting, as run_pending_messages does. Returns how many messages it dispatched.
+int pump_messages();
+
 // The standard loop of a main window: get, translate (and dialog keys), dispatch until WM_QUIT.
 // Returns the exit code.
 int run_message_loop();

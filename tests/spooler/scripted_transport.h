@@ -37,6 +37,7 @@ class ScriptedTransport : public Transport {
     return static_cast<long>(n);
   }
   long receive(char* buffer, size_t size, int timeout_ms) override {
+    if (waiting_) waiting_();  // as a real wait would, before anything arrives
     ++receives;
     receive_timeouts.push_back(timeout_ms);
     if (!connected) return -1;
@@ -51,6 +52,7 @@ class ScriptedTransport : public Transport {
     ++closes;
   }
   int last_error() const override { return 111; }
+  void set_waiting_hook(std::function<void()> hook) override { waiting_ = std::move(hook); }
 
   std::string sent;
   std::vector<std::string> resolved;
@@ -67,6 +69,7 @@ class ScriptedTransport : public Transport {
   std::string script_;
   size_t chunk_;
   size_t at_ = 0;
+  std::function<void()> waiting_;
 };
 
 // Keeps everything it is told, for the tests to read.

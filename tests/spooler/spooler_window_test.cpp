@@ -261,4 +261,47 @@ TEST_F(SpoolerWindowTest, MinimizedIconFollowsTheMailbox) {
   EXPECT_EQ(icons, (std::vector<std::string>{"NOMAIL", "NOMAIL", "NOMAIL", "NOMAIL", "MAIL"}));
 }
 
+// A server that takes its time: while the first reply is awaited, the user clicks Fetch and
+// Show Q.
+class SlowTransport : public ScriptedTransport {
+ public:
+  using ScriptedTransport::ScriptedTransport;
+  long receive(char* buffer, size_t size, int timeout_ms) override {
+    ++depth;
+    max_depth = std::max(max_depth, depth);
+    if (box != 0 && !clicked) {
+      clicked = true;
+      click_control(box, spooler_command::fetch);
+      click_control(box, spooler_command::show_queue);
+    }
+    long got = ScriptedTransport::receive(buffer, size, timeout_ms);
+    if (clicked && !checked) {
+      checked = true;
+      MSG msg;
+      left_waiting = PeekMessage(&msg, PM_NOREMOVE);
+    }
+    --depth;
+    return got;
+  }
+  HWND box = 0;
+  bool clicked = false, checked = false, left_waiting = true;
+  int depth = 0, max_depth = 0;
+};
+
+TEST_F(SpoolerWindowTest, WindowStaysAliveWhileWaitingAndCommandsRunAfterwards) {
+  SlowTransport slow("+OK\r\n-ERR who\r\n+OK\r\n");
+  SpoolerWindow window(command_line(), login, slow, [this] { return now; });
+  HWND box = window.create(SW_SHOWNORMAL);
+  run_pending_messages();
+  slow.box = box;
+  ASSERT_TRUE(click_control(box, spooler_command::fetch));
+  run_pending_messages();
+  // The clicks were taken from the queue during the wait, and the second Fetch ran after the
+  // first, never inside it.
+  EXPECT_TRUE(slow.checked);
+  EXPECT_FALSE(slow.left_waiting);
+  EXPECT_EQ(slow.max_depth, 1);
+  EXPECT_EQ(slow.ports.size(), 2u);
+}
+
 }  // namespace
