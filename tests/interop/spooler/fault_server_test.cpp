@@ -1,0 +1,288 @@
+// The retriever and the sender against servers that fail on purpose (fault_server.py): what is
+// in the mailbox, on the server, in the queue and in the failed folder afterwards, message by
+// message. Nothing lost, nothing doubled.
+
+#include "tests/interop/spooler/fault_server.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "common/spool_writer.h"
+#include "spooler/pop3_retriever.h"
+#include "spooler/queue_runner.h"
+#include "spooler/smtp_sender.h"
+#include "spooler/socket_transport.h"
+#include "tests/spooler/scripted_transport.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orv_test::read_file;
+using orv_test::write_file;
+
+constexpr int messages_on_server = 5;
+const NetTimeouts short_waits{1500, 1500, 1500};
+
+// Message i as fault_server.py holds it, with LF line ends.
+std::string server_message(int i) {
+  std::string text = "From: sender@example.org\nSubject: msg-" + std::to_string(i) + "\n\n";
+  for (int k = 0; k < 110; ++k)
+    text += "line " + std::to_string(k) + " of message " + std::to_string(i) +
+            ", some text to fill it\n";
+  return text;
+}
+
+std::string without_cr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+// The messages of a From_ mailbox of the retriever, by the number in their subject; fails the
+// test for any message that is not whole.
+std::map<int, int> stored_messages(const std::string& box_path) {
+  std::map<int, int> count;
+  std::string box = without_cr(read_file(box_path));
+  const std::string separator = "From mailer-daemon ";
+  size_t at = 0;
+  while (at < box.size()) {
+    EXPECT_EQ(box.compare(at, separator.size(), separator), 0) << "no separator at " << at;
+    size_t start = box.find('\n', at) + 1;
+    size_t next = box.find("\n" + separator, start);
+    size_t end = next == std::string::npos ? box.size() : next + 1;
+    std::string text = box.substr(start, end - start);
+    size_t subject = text.find("Subject: msg-");
+    int n = subject == std::string::npos ? 0 : std::atoi(text.c_str() + subject + 13);
+    EXPECT_EQ(text, server_message(n)) << "message " << n << " is not whole";
+    ++count[n];
+    at = end;
+  }
+  return count;
+}
+
+// The numbers still on the server after its last QUIT (all of them before any QUIT).
+std::set<int> left_on_server(const std::string& state) {
+  std::set<int> left;
+  if (!fs::exists(state)) {
+    for (int i = 1; i <= messages_on_server; ++i) left.insert(i);
+    return left;
+  }
+  std::ifstream in(state);
+  for (std::string line; std::getline(in, line);) left.insert(std::atoi(line.c_str() + 4));
+  return left;
+}
+
+class Pop3Faults : public ::testing::Test {
+ protected:
+  int fetch(const std::string& server, const std::string& box, bool keep_ids = true) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    net.timeouts = short_waits;
+    Pop3Retriever pop(net, list);
+    if (keep_ids) pop.remember_ids_in(scratch.file("pop3ids"));
+    pop.set_mailbox_lock_wait(std::chrono::milliseconds(500));
+    return pop.retrieve({"pop3", "-dfme", "-psecret", box, server});
+  }
+  orv_test::ScratchDir scratch;
+  RecordingMessageList list;
+};
+
+TEST_F(Pop3Faults, EveryMessageOnceWhateverTheServerDoes) {
+  struct {
+    const char* fault;
+    int first_result;
+    std::set<int> stored_first;  // in the mailbox after the first run
+    std::set<int> left_first;    // on the server after the first run
+    const char* error;           // the error report of the first run, or ""
+  } rows[] = {
+      {"none", 0, {1, 2, 3, 4, 5}, {}, ""},
+      {"bare-lf", 0, {1, 2, 3, 4, 5}, {}, ""},
+      // No QUIT: the server keeps all; the next run deletes the two stored, unfetched.
+      {"drop-after-2", 1, {1, 2}, {1, 2, 3, 4, 5}, "Network connection lost.\n"},
+      {"err-retr-3", 13, {1, 2}, {3, 4, 5}, "-ERR cannot read that one\n"},
+      // DELE 2 refused: message 2 stays on the server, though stored; the next run deletes it.
+      {"err-dele-2", 13, {1, 2}, {2, 3, 4, 5}, "-ERR cannot delete that one\n"},
+      {"silent", 1, {}, {1, 2, 3, 4, 5}, "451 Receive timeout\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.fault);
+    const std::string box = scratch.file(std::string("box-") + r.fault);
+    const std::string state = scratch.file(std::string("state-") + r.fault);
+    fs::remove(scratch.file("pop3ids"));
+    FaultServer server({"pop3", state, std::to_string(messages_on_server), r.fault});
+    ASSERT_TRUE(server.started());
+    list = RecordingMessageList{};
+    EXPECT_EQ(fetch(server.address(), box), r.first_result) << list.messages;
+    std::map<int, int> first = stored_messages(box);
+    std::set<int> stored;
+    for (auto [n, times] : first) {
+      EXPECT_EQ(times, 1) << "message " << n;
+      stored.insert(n);
+    }
+    EXPECT_EQ(stored, r.stored_first);
+    EXPECT_EQ(left_on_server(state), r.left_first);
+    if (*r.error) {
+      ASSERT_EQ(list.errors.size(), 1u) << list.messages;
+      EXPECT_EQ(list.errors[0], std::string("\n\nPOP ERROR\n\n") + r.error + "\n\n");
+    }
+
+    // The server behaves now: every message is in the mailbox once, and none on the server.
+    EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+    std::map<int, int> once;
+    for (int i = 1; i <= messages_on_server; ++i) once[i] = 1;
+    EXPECT_EQ(stored_messages(box), once);
+    EXPECT_EQ(left_on_server(state), std::set<int>{});
+  }
+}
+
+TEST_F(Pop3Faults, WithoutUniqueIdsADroppedSessionIsFetchedAgainAsBefore) {
+  const std::string box = scratch.file("box");
+  const std::string state = scratch.file("state");
+  FaultServer server({"pop3", state, std::to_string(messages_on_server), "drop-after-2", "nouidl"});
+  ASSERT_TRUE(server.started());
+  EXPECT_EQ(fetch(server.address(), box), 1);
+  EXPECT_EQ(fetch(server.address(), box), 0);
+  EXPECT_EQ(stored_messages(box), (std::map<int, int>{{1, 2}, {2, 2}, {3, 1}, {4, 1}, {5, 1}}));
+}
+
+TEST_F(Pop3Faults, FullDiskEndsWithQuitForWhatWasStored) {
+  const std::string disk = scratch.file("small");
+  fs::create_directories(disk);
+  if (std::system(("mount -t tmpfs -o size=16k tmpfs " + disk + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  const std::string box = disk + "/box";
+  const std::string state = scratch.file("state");
+  {
+    FaultServer server({"pop3", state, std::to_string(messages_on_server), "none"});
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(fetch(server.address(), box), 1);
+  }
+  std::map<int, int> stored = stored_messages(box);
+  std::set<int> left = left_on_server(state);
+  std::system(("umount " + disk).c_str());
+  ASSERT_EQ(list.errors.size(), 1u);
+  EXPECT_EQ(list.errors[0], "\n\nPOP ERROR\n\nfile write error\n\n\n");
+  // Some fitted, not all; those are gone from the server, the rest are still there.
+  EXPECT_GT(stored.size(), 0u);
+  EXPECT_LT(stored.size(), static_cast<size_t>(messages_on_server));
+  for (int i = 1; i <= messages_on_server; ++i) {
+    bool in_box = stored.count(i) != 0;
+    EXPECT_NE(in_box, left.count(i) != 0) << "message " << i;
+    if (in_box) {
+      EXPECT_EQ(stored[i], 1) << "message " << i;
+    }
+  }
+}
+
+TEST_F(Pop3Faults, PasswordIsNotInTheProcessList) {
+  for (const char* form : {"-dpSECRET7", "-dp SECRET7"}) {
+    SCOPED_TRACE(form);
+    FaultServer server({"pop3", scratch.file("state"), "1", "silent"});
+    ASSERT_TRUE(server.started());
+    const std::string command =
+        "cd " + scratch.path() + " && ORV_PROFILE=" + scratch.file("WINORV.INI") +
+        " exec " ORV_POP3_PROGRAM " -fme " + form + " box " + server.address() + " >/dev/null 2>&1";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // It waits for the silent server's greeting: long enough to look at it.
+    std::string cmdline;
+    for (int i = 0; i < 50 && cmdline.find("box") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      cmdline = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NE(cmdline.find("box"), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("SECRET7"), std::string::npos) << cmdline;
+  }
+}
+
+// Two queued messages to a relay that fails, then a round with the relay working again.
+class SmtpFaults : public ::testing::Test {
+ protected:
+  void queue(const std::string& relay, const std::string& subject, size_t body_size = 5000) {
+    const std::string file = scratch.file("outgoing");
+    write_file(file, "Subject: " + subject + "\r\n\r\n" + std::string(body_size, 'x') + "\r\n");
+    ASSERT_EQ(
+        spool_queue_message("sendmail " + file + " " + relay + " me@orv.example you@x.example",
+                            scratch.file("spool"), [](const std::string&) {}),
+        0);
+  }
+  int round(std::vector<SpoolEntry>* left = nullptr) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    net.timeouts = short_waits;
+    SmtpSender sender(net, list);
+    QueueRunner runner(sender, list, scratch.file("spool"), scratch.file("folders"));
+    runner.scan();
+    int result = runner.send_round();
+    runner.scan();
+    if (left) *left = runner.queue().entries();
+    return result;
+  }
+  std::vector<std::string> delivered(const std::string& state) {
+    std::vector<std::string> lines;
+    std::ifstream in(state);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  orv_test::ScratchDir scratch;
+  RecordingMessageList list;
+};
+
+TEST_F(SmtpFaults, QueueAndFailedFolderMessageByMessage) {
+  struct {
+    const char* fault;
+    std::vector<int> attempts;  // of each message still queued after the first round
+    bool failed_folder;
+    size_t first_body;  // a large one fills the socket when the relay stops reading
+  } rows[] = {
+      {"greet-421", {1, 0}, false, 5000}, {"rcpt-452", {1, 1}, false, 5000},
+      {"rcpt-550", {}, true, 5000},       {"stall-after-354", {1, 0}, false, 32 << 20},
+      {"silent", {1, 0}, false, 5000},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.fault);
+    fs::remove_all(scratch.file("spool"));
+    fs::remove_all(scratch.file("folders"));
+    const std::string state = scratch.file(std::string("state-") + r.fault);
+    FaultServer server({"smtp", state, r.fault});
+    ASSERT_TRUE(server.started());
+    queue(server.address(), "one", r.first_body);
+    queue(server.address(), "two");
+    std::vector<SpoolEntry> left;
+    EXPECT_EQ(round(&left), 1);
+    std::vector<int> attempts;
+    for (const SpoolEntry& e : left) attempts.push_back(e.attempts);
+    EXPECT_EQ(attempts, r.attempts);
+    EXPECT_TRUE(delivered(state).empty());
+    const std::string failed = read_file(scratch.file("folders/failed"));
+    EXPECT_EQ(!failed.empty(), r.failed_folder);
+    if (r.failed_folder) {
+      EXPECT_NE(failed.find("Subject: one"), std::string::npos);
+      EXPECT_NE(failed.find("Subject: two"), std::string::npos);
+    }
+
+    // The relay works again: what was queued goes out once, in queue order.
+    EXPECT_EQ(round(&left), 0) << list.messages;
+    EXPECT_TRUE(left.empty());
+    const std::vector<std::string> expected =
+        r.failed_folder ? std::vector<std::string>{} : std::vector<std::string>{"one", "two"};
+    EXPECT_EQ(delivered(state), expected);
+  }
+}
+
+}  // namespace
