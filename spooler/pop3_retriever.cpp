@@ -127,7 +127,9 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   }
   separator_ = separator_line();
   if (args_.user.empty()) args_.user = "nobody";
-  if (!ids_path_.empty()) seen_.load(ids_path_, args_.user + "@" + args_.host);
+  // The account is the user on the server's host, whichever port leads there.
+  if (!ids_path_.empty())
+    seen_.load(ids_path_, args_.user + "@" + host_and_port(args_.host, pop3_port).host);
 
   enter(Pop3State::greeting);
   while (state_ != Pop3State::done && state_ != Pop3State::failed) {

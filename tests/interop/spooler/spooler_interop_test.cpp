@@ -52,10 +52,11 @@ class SpoolerInterop : public ::testing::Test {
   }
 
   int fetch(const std::string& user, const std::string& server, const std::string& mailbox,
-            const std::string& password) {
+            const std::string& password, const std::string& ids = "") {
     SocketTransport transport;
     NetConnection net(transport, list);
     Pop3Retriever pop(net, list);
+    pop.remember_ids_in(ids);
     return pop.retrieve({"pop3", "-df" + user, "-p" + password, mailbox, server});
   }
 
@@ -143,7 +144,11 @@ TEST_F(SpoolerInterop, RelayNotListening) {
   EXPECT_TRUE(list.errors[0].starts_with(
       "Failed to connect to 127.0.0.1:1\nError \nnet_connect connect error("))
       << list.errors[0];
-  EXPECT_NE(read_file(scratch.file("folders/failed")).find("body\r\n"), std::string::npos);
+  // Refused is a passing failure: the message waits for the next round, its try counted.
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("folders/failed")));
+  ASSERT_TRUE(runner.scan());
+  ASSERT_EQ(runner.queue().entries().size(), 1u);
+  EXPECT_EQ(runner.queue().entries()[0].attempts, 1);
 }
 
 const std::string message_one =
@@ -217,6 +222,24 @@ TEST_F(SpoolerInterop, ConnectionDroppedInTheMiddleOfRetr) {
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
+TEST_F(SpoolerInterop, UniqueIdsKeepADroppedSessionFromDoublingMail) {
+  const std::string user = unique("uidl");
+  fill_maildrop(servers, user, {message_one, message_two});
+  const std::string box = scratch.file("mailbox");
+  const std::string ids = scratch.file("pop3ids");
+  {
+    Pop3FaultProxy proxy(servers.pop3, Pop3FaultProxy::Fault::cut_during_retr, 2, 30);
+    EXPECT_EQ(fetch(user, proxy.address(), box, servers.pop3_password, ids), 1);
+  }
+  EXPECT_EQ(separators_plain(read_file(box)), "From mailer-daemon\r\n" + message_one);
+  EXPECT_EQ(maildrop_count(servers, user), 2);
+  // Dovecot still holds message one; its id says it is stored, so it is deleted, not fetched.
+  ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password, ids), 0) << list.messages;
+  EXPECT_EQ(separators_plain(read_file(box)),
+            "From mailer-daemon\r\n" + message_one + "From mailer-daemon\r\n" + message_two);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
 TEST_F(SpoolerInterop, ServerClosingBeforeItsQuitReplyIsSuccess) {
   const std::string user = unique("noquit");
   fill_maildrop(servers, user, {message_two});
@@ -241,8 +264,10 @@ class Pop3CommandInterop : public ::testing::Test {
   int run(const std::string& arguments, const std::string& stdin_text = "",
           const std::string& env = "") {
     write_file(scratch.file("stdin"), stdin_text);
-    std::string command = "cd " + scratch.path() + " && " + env + " " ORV_POP3_PROGRAM " " +
-                          arguments + " <stdin >stdout 2>stderr";
+    // The list of fetched messages goes beside a profile of the test's own.
+    std::string command = "cd " + scratch.path() + " && ORV_PROFILE=" + scratch.file("WINORV.INI") +
+                          " " + env + " " ORV_POP3_PROGRAM " " + arguments +
+                          " <stdin >stdout 2>stderr";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
