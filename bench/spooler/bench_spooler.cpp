@@ -1,6 +1,6 @@
 // The spooler's side of bench/spooler/run_bench.py: queue, send or fetch, then print a count.
 //   bench_spooler queue SPOOLDIR RELAY SENDER RECIPIENT FILE...
-//   bench_spooler send SPOOLDIR FOLDERDIR
+//   bench_spooler send SPOOLDIR FOLDERDIR     (one send round: the whole queue, one session)
 //   bench_spooler fetch USER PASSWORD HOST MAILBOX
 #include <cstdio>
 #include <cstring>
@@ -49,11 +49,13 @@ int main(int argc, char** argv) {
     NetConnection net(transport, list);
     SmtpSender sender(net, list);
     QueueRunner runner(sender, list, argv[2], argv[3]);
-    runner.scan();  // once: each send removes the head it sent
-    int sent = 0, failed = 0;
-    while (!runner.queue().empty()) (runner.send_head() == 0 ? sent : failed)++;
-    std::printf("sent %d failed %d\n", sent, failed);
-    return failed == 0 ? 0 : 1;
+    runner.scan();
+    const size_t queued = runner.queue().entries().size();
+    int result = runner.send_round();  // the whole queue over one session
+    runner.scan();
+    const size_t left = runner.queue().entries().size();
+    std::printf("sent %zu left %zu\n", queued - left, left);
+    return result == 0 ? 0 : 1;
   }
   if (argc == 6 && std::strcmp(argv[1], "fetch") == 0) {
     CountingList list;

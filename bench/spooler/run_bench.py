@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Spooler benchmark against real servers on 127.0.0.1, side by side with msmtp and fetchmail.
+"""Spooler benchmark against real servers on 127.0.0.1, side by side with smtplib, msmtp and
+fetchmail.
 
-usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 2000] [--fetch 5000]
+usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 1000] [--fetch 5000]
 
-Sending: SEND queued messages of 5 KB, drained by the spooler's queue runner (one SMTP
-connection per message, as it works), and the same files handed to msmtp one by one, both to
-the same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py, mean ~4.6 KB) put into a
+Sending: SEND queued messages of 5 KB, sent by one round of the spooler's queue runner (the
+whole queue over one SMTP connection, RSET between messages), the same files sent by Python's
+smtplib over one connection, and handed to msmtp one by one (a connection each), all to the
+same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py, mean ~4.6 KB) put into a
 Dovecot maildrop and fetched with delete, once by the spooler's POP3 retriever into a mailbox
 and once, from an identical maildrop, by fetchmail into a BSMTP file (no delivery agent).
 Prints wall-clock seconds, messages per second and peak resident memory of each.
@@ -94,10 +96,21 @@ def count_received(out_dir):
     return sum(1 for n in os.listdir(out_dir) if n.endswith(".eml"))
 
 
+# Python's smtplib over one connection: the yardstick for a send round.
+SMTPLIB_SENDER = """
+import smtplib, sys
+s = smtplib.SMTP(sys.argv[1], int(sys.argv[2]), local_hostname="orv.example")
+for name in sys.argv[3:]:
+    with open(name, "rb") as f:
+        s.sendmail("sender@orv.example", ["rcpt@bench.example"], f.read())
+s.quit()
+"""
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin"))
-    ap.add_argument("--send", type=int, default=2000)
+    ap.add_argument("--send", type=int, default=1000)
     ap.add_argument("--fetch", type=int, default=5000)
     args = ap.parse_args()
     bench = os.path.join(args.bin, "bench_spooler")
@@ -130,7 +143,12 @@ def main():
         before = count_received(out)
         secs, rss = run_measured([[bench, "send", spool, os.path.join(work, "folders")]])
         got = count_received(out) - before
-        results.append(("send", "vantd queue runner", got, secs, rss))
+        results.append(("send", "vantd queue round", got, secs, rss))
+
+        before = count_received(out)
+        secs, rss = run_measured([[sys.executable, "-c", SMTPLIB_SENDER, smtp_host, smtp_port] + files])
+        got = count_received(out) - before
+        results.append(("send", "python smtplib", got, secs, rss))
 
         before = count_received(out)
         msmtp = ["msmtp", "-C", "/dev/null", "--host=" + smtp_host, "--port=" + smtp_port, "--auth=off",
