@@ -26,8 +26,11 @@ HostAndPort host_and_port(std::string_view text, uint16_t default_port);
 // How long each kind of step may wait, in milliseconds.
 struct NetTimeouts {
   int connect_ms = 30'000;
-  int send_ms = 120'000;
-  int reply_ms = 120'000;
+  int send_ms = 180'000;   // RFC 5321 4.5.3.2: a data block may take three minutes
+  int reply_ms = 120'000;  // each reply and each line of a fetched message
+  // The relay's answer to the end of the message text, which it may spend checking the whole
+  // message (RFC 5321 4.5.3.2.6: ten minutes). Giving up early sends it a second time later.
+  int final_reply_ms = 600'000;
 };
 
 class NetConnection {

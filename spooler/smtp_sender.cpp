@@ -133,11 +133,11 @@ void SmtpSender::note_failure(long code, bool lost) {
       lost || code == 421 || state_ == SmtpState::greeting || state_ == SmtpState::helo;
 }
 
-bool SmtpSender::read_reply(int expected) {
+bool SmtpSender::read_reply(int expected, int timeout_ms) {
   net_.flush();
   std::string line;
   for (;;) {
-    if (net_.read_reply_line(line, reply_line_max) < 0) {
+    if (net_.read_reply_line(line, reply_line_max, timeout_ms) < 0) {
       if (done_) {
         reply_text_ = "250 OK\n";
         return true;
@@ -348,7 +348,9 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   enter(reuse ? SmtpState::mail_from : SmtpState::greeting);
   while (state_ != SmtpState::done && state_ != SmtpState::failed) {
     int expected = expected_code(state_);
-    bool ok = expected == 0 || read_reply(expected);
+    bool ok = expected == 0 ||
+              read_reply(expected, state_ == SmtpState::data_end ? net_.timeouts.final_reply_ms
+                                                                 : net_.timeouts.reply_ms);
     enter(next_state(ok));
   }
   if (state_ == SmtpState::done) result_ = 0;

@@ -61,7 +61,8 @@ class SmtpSender {
  private:
   void enter(SmtpState state);
   SmtpState next_state(bool reply_ok) const;
-  bool read_reply(int expected);
+  // `timeout_ms` below 0: the connection's reply bound.
+  bool read_reply(int expected, int timeout_ms = -1);
   void note_failure(long code, bool lost);
   bool reset_session();
   void send_text();

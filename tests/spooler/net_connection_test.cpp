@@ -207,7 +207,7 @@ TEST(NetConnection, EveryWaitIsBoundedAndALostReplyEndsTheConnection) {
   t.fail_at_end = true;  // then the wait runs out
   NullMessageList list;
   NetConnection net(t, list);
-  net.timeouts = NetTimeouts{1000, 2000, 3000};
+  net.timeouts = NetTimeouts{1000, 2000, 3000, 4000};
   ASSERT_EQ(net.open("h", 1), "");
   std::string line;
   net.write_text("HELO x\n");

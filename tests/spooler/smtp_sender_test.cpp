@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
@@ -207,6 +209,43 @@ TEST_F(SmtpSenderTest, ProgressAdvancesModuloFive) {
   // one before the transaction, one as the text starts, one per 129 bytes of text
   std::vector<std::pair<int, int>> expected = {{1, 5}, {2, 5}, {3, 5}, {4, 5}};
   EXPECT_EQ(run.list.progress_calls, expected);
+}
+
+TEST_F(SmtpSenderTest, EachReplyWaitsTheBoundOfItsStep) {
+  std::string file = message("Subject: hi\r\n\r\nbody\r\n");
+  ScriptedTransport t(ok_server, 1);
+  NullMessageList list;
+  NetConnection net(t, list);
+  net.timeouts = NetTimeouts{10, 20, 30, 40};
+  SmtpSender sender(net, list);
+  ASSERT_EQ(sender.send({"sendmail", file, "relay.example", "me@x", "you@y"}), 0);
+  // One receive per byte: the answer to the end of the text ("250 queued\r\n") waits longest.
+  EXPECT_EQ(std::count(t.receive_timeouts.begin(), t.receive_timeouts.end(), 40), 12);
+  EXPECT_EQ(std::count(t.receive_timeouts.begin(), t.receive_timeouts.end(), 30),
+            static_cast<long>(ok_server.size()) - 12);
+  EXPECT_EQ(t.connect_timeouts, std::vector<int>{10});
+}
+
+TEST_F(SmtpSenderTest, SilentRelayEndsTheDialogueAtTheFirstLostReply) {
+  std::string file = message("Subject: hi\r\n\r\nbody\r\n");
+  ScriptedTransport t("");
+  t.fail_at_end = true;  // the wait for the greeting runs out
+  RecordingMessageList list;
+  NetConnection net(t, list);
+  SmtpSender sender(net, list);
+  EXPECT_EQ(sender.send({"sendmail", file, "relay.example", "me@x", "you@y"}), 1);
+  EXPECT_EQ(t.receives, 1);  // no HELO sent into the silence, no second wait
+  EXPECT_EQ(t.sent, "");
+  EXPECT_EQ(list.errors, std::vector<std::string>{"451 Receive timeout\n"});
+  EXPECT_TRUE(sender.failure_is_temporary());
+}
+
+TEST_F(SmtpSenderTest, HugeReplyCodeIsNoCode) {
+  std::string file = message("Subject: hi\r\n\r\nbody\r\n");
+  SmtpRun run = run_smtp("22099999999999999999999 hi\r\n250 h\r\n",
+                         {"sendmail", file, "relay.example", "me@x", "you@y"});
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.list.errors, std::vector<std::string>{"22099999999999999999999 hi\n"});
 }
 
 }  // namespace

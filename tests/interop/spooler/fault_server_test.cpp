@@ -32,7 +32,7 @@ using orv_test::read_file;
 using orv_test::write_file;
 
 constexpr int messages_on_server = 5;
-const NetTimeouts short_waits{1500, 1500, 1500};
+const NetTimeouts short_waits{1500, 1500, 1500, 1500};
 
 // Message i as fault_server.py holds it, with LF line ends.
 std::string server_message(int i) {
