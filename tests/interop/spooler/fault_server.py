@@ -35,16 +35,13 @@ def listen():
 
 class Lines:
     def __init__(self, conn):
-        self.conn, self.buf = conn, b""
+        self.file = conn.makefile("rb")
 
     def read(self):
-        while b"\n" not in self.buf:
-            got = self.conn.recv(65536)
-            if not got:
-                return None
-            self.buf += got
-        line, self.buf = self.buf.split(b"\n", 1)
-        return line.rstrip(b"\r")
+        line = self.file.readline()
+        if not line.endswith(b"\n"):
+            return None
+        return line.rstrip(b"\r\n")
 
 
 def message(i):

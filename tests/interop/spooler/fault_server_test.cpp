@@ -215,7 +215,9 @@ class SmtpFaults : public ::testing::Test {
  protected:
   void queue(const std::string& relay, const std::string& subject, size_t body_size = 5000) {
     const std::string file = scratch.file("outgoing");
-    write_file(file, "Subject: " + subject + "\r\n\r\n" + std::string(body_size, 'x') + "\r\n");
+    std::string text = "Subject: " + subject + "\r\n\r\n";
+    while (text.size() < body_size) text += std::string(76, 'x') + "\r\n";
+    write_file(file, text);
     ASSERT_EQ(
         spool_queue_message("sendmail " + file + " " + relay + " me@orv.example you@x.example",
                             scratch.file("spool"), [](const std::string&) {}),
@@ -225,6 +227,7 @@ class SmtpFaults : public ::testing::Test {
     SocketTransport transport;
     NetConnection net(transport, list);
     net.timeouts = short_waits;
+    net.timeouts.final_reply_ms = 10'000;  // a relay takes a moment over a large message
     SmtpSender sender(net, list);
     QueueRunner runner(sender, list, scratch.file("spool"), scratch.file("folders"));
     runner.scan();
@@ -251,7 +254,7 @@ TEST_F(SmtpFaults, QueueAndFailedFolderMessageByMessage) {
     size_t first_body;  // a large one fills the socket when the relay stops reading
   } rows[] = {
       {"greet-421", {1, 0}, false, 5000}, {"rcpt-452", {1, 1}, false, 5000},
-      {"rcpt-550", {}, true, 5000},       {"stall-after-354", {1, 0}, false, 32 << 20},
+      {"rcpt-550", {}, true, 5000},       {"stall-after-354", {1, 0}, false, 16 << 20},
       {"silent", {1, 0}, false, 5000},
   };
   for (const auto& r : rows) {
