@@ -172,14 +172,19 @@ bool SmtpSender::reset_session() {
   return ok;
 }
 
-void SmtpSender::end_round() {
-  in_round_ = false;
+void SmtpSender::quit_session() {
   if (net_.is_open()) {
     done_ = true;
     enter(SmtpState::quit);
     read_reply(221);
+    done_ = false;
   }
   net_.close();
+}
+
+void SmtpSender::end_round() {
+  in_round_ = false;
+  quit_session();
 }
 
 void SmtpSender::enter(SmtpState state) {
@@ -317,7 +322,14 @@ int SmtpSender::send(const std::vector<std::string>& words) {
     state_ = SmtpState::failed;
     return report(message_file_);
   }
-  bool reuse = in_round_ && net_.is_open() && relay_ == session_relay_ && reset_session();
+  bool reuse = false;
+  if (in_round_ && net_.is_open()) {
+    if (relay_ == session_relay_) {
+      reuse = reset_session();
+    } else {
+      quit_session();  // this message goes to another relay
+    }
+  }
   if (!reuse) {
     net_.close();
     std::string failure = net_.open(relay_, smtp_port);

@@ -65,6 +65,7 @@ class SmtpSender {
   bool read_reply(int expected, int timeout_ms = -1);
   void note_failure(long code, bool lost);
   bool reset_session();
+  void quit_session();
   void send_text();
   void show_progress();
   int report(const std::string& file);

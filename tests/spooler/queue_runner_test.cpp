@@ -22,11 +22,12 @@ class QueueRunnerTest : public ::testing::Test {
  protected:
   std::string spool() const { return scratch.file("spool"); }
   std::string folders() const { return scratch.file("folders"); }
-  void queue(const std::string& recipients) {
+  void queue(const std::string& recipients, const std::string& relay = "relay") {
     write_file(scratch.file("msg"), "Subject: s\r\n\r\nFrom the start\r\nbody\r\n");
-    ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("msg") + " relay me@x " + recipients,
-                                  spool(), [](const std::string&) {}),
-              0);
+    ASSERT_EQ(
+        spool_queue_message("sendmail " + scratch.file("msg") + " " + relay + " me@x " + recipients,
+                            spool(), [](const std::string&) {}),
+        0);
   }
   int send_head(const std::string& server, std::string* sent = nullptr) {
     ScriptedTransport t(server);
@@ -174,6 +175,23 @@ TEST_F(QueueRunnerTest, RoundSendsTheWholeQueueOverOneSession) {
     EXPECT_FALSE(std::filesystem::exists(spool() + "/c000000" + std::to_string(gone))) << gone;
     EXPECT_FALSE(std::filesystem::exists(spool() + "/d000000" + std::to_string(gone))) << gone;
   }
+}
+
+TEST_F(QueueRunnerTest, RoundGivesEachRelayASessionOfItsOwn) {
+  queue("a@x", "relay.one");
+  queue("b@x", "relay.two");
+  const std::string one_message = "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n221 b\r\n";
+  ScriptedTransport t(one_message + one_message, 1);  // nothing read beyond the QUIT reply
+  NetConnection net(t, list);
+  SmtpSender sender(net, list);
+  QueueRunner runner(sender, list, spool(), folders());
+  ASSERT_TRUE(runner.scan());
+  EXPECT_EQ(runner.send_round(), 0);
+  EXPECT_EQ(t.resolved, (std::vector<std::string>{"relay.one by name", "relay.two by name"}));
+  EXPECT_EQ(count(t.sent, "HELO "), 2u);
+  EXPECT_EQ(count(t.sent, "RSET"), 0u);
+  EXPECT_EQ(count(t.sent, "QUIT\r\n"), 2u);
+  EXPECT_TRUE(runner.queue().empty());
 }
 
 TEST_F(QueueRunnerTest, PassingFailuresStayQueuedAndAreCounted) {
