@@ -98,13 +98,10 @@ bool holds_a_message(const std::string& file_name) {
   }
 }
 
-// A message/rfc822 body in base64 or quoted-printable: decoded into a temporary file of the
-// walk, which the enclosed message is walked from (its parts name that file).
-void walk_encoded_message(Tarvo& e) {
-  const int64_t start = e.input->tell();
-  const int64_t end = skip_to_boundary(e);
-  const int64_t after = e.input->tell();
-
+// Decodes the body [start, end) into a new temporary file that lives as long as the program
+// (the parts walked from it name it); returns its name. The input is left where it stood.
+std::string decode_to_temp_file(Tarvo& e, int64_t start, int64_t end) {
+  const int64_t here = e.input->tell();
   std::string name;
   std::unique_ptr<platform::DosFile> out = temp_names().create(std::nullopt, name);
   if (!out) fatal_error("Can't create temporary file");
@@ -113,19 +110,19 @@ void walk_encoded_message(Tarvo& e) {
   decode_body(*e.input, *out, e.encoding_code, end < 0 ? -1 : end - start);
   bool failed = out->error();
   if (!out->close() || failed) fatal_error("Can't write temporary file");
-  e.input->seek(after, SEEK_SET);
+  e.input->seek(here, SEEK_SET);
+  return name;
+}
 
-  if (!holds_a_message(name)) {
-    if (const MailcapEntry* text = e.mailcap->find_entry_for_type("text/plain"))
-      add_part(e, *text, start, end);
-    return;
-  }
+// Walks the message in `file_name` on its own, as if it were the whole input, then goes back
+// to the input and the open multiparts as they were.
+void walk_decoded_message(Tarvo& e, const std::string& file_name) {
   std::unique_ptr<platform::DosFile> outer = std::move(e.input);
   std::optional<std::string> outer_name = std::move(e.input_name);
   std::vector<std::string> outer_delimiters = std::move(e.delimiters);
   const int outer_depth = e.depth;
   const DelimiterLine outer_last = e.last_delimiter;
-  if (!e.open_input(name)) fatal_error("Can't create temporary file");
+  if (!e.open_input(file_name)) fatal_error("Can't create temporary file");
   e.delimiters.clear();
   e.depth = 0;
   ++e.decoded_walks;
@@ -138,6 +135,19 @@ void walk_encoded_message(Tarvo& e) {
   e.delimiters = std::move(outer_delimiters);
   e.depth = outer_depth;
   e.last_delimiter = outer_last;
+}
+
+// A message/rfc822 body in base64 or quoted-printable (some forwarders send them so): walked
+// from its decoded copy, or listed as the text it decodes to when it holds no message.
+void walk_encoded_message(Tarvo& e) {
+  const int64_t start = e.input->tell();
+  const int64_t end = skip_to_boundary(e);
+  std::string decoded = decode_to_temp_file(e, start, end);
+  if (holds_a_message(decoded)) {
+    walk_decoded_message(e, decoded);
+  } else if (const MailcapEntry* text = e.mailcap->find_entry_for_type("text/plain")) {
+    add_part(e, *text, start, end);
+  }
 }
 
 }  // namespace

@@ -303,6 +303,7 @@ std::vector<OddMessage> odd_messages() {
         {"1.3 M", "inner data"},
         {"2.1 M", "after it"}},
        false},
+      {"quoted_printable_message.eml", {{"1.1 M", "inner caf\xc3\xa9"}}, false},
       {"base64_not_a_message.eml",
        {{"1.1 M", "This is not a message.\n\nIt is only text.\n"}},
        false},
