@@ -66,20 +66,13 @@ TEST_F(Grid, CursorMovesAreClampedToTheGrid) {
     int start_row, start_column, row, column;
   };
   const Row rows[] = {
-      {"\033[26;1H", 0, 0, 24, 0},
-      {"\033[5B", 22, 0, 24, 0},
-      {"\033[2B", 3, 0, 5, 0},
-      {"\033[B", 3, 0, 4, 0},
-      {"\033[9A", 3, 5, 0, 5},
-      {"\033[A", 3, 5, 2, 5},
-      {"\033[90C", 3, 5, 3, 79},
-      {"\033[3C", 3, 5, 3, 8},
-      {"\033[7D", 3, 5, 3, 0},
-      {"\033[2D", 3, 5, 3, 3},
-      {"\033[H", 3, 5, 0, 0},
-      {"\033[;H", 3, 5, 0, 0},
-      {"\033[4;21H", 0, 0, 3, 20},
-      {"\033[0;0H", 9, 9, 0, 0},
+      {"\033[26;1H", 0, 0, 24, 0}, {"\033[5B", 22, 0, 24, 0},
+      {"\033[2B", 3, 0, 5, 0},     {"\033[B", 3, 0, 4, 0},
+      {"\033[9A", 3, 5, 0, 5},     {"\033[A", 3, 5, 2, 5},
+      {"\033[90C", 3, 5, 3, 79},   {"\033[3C", 3, 5, 3, 8},
+      {"\033[7D", 3, 5, 3, 0},     {"\033[2D", 3, 5, 3, 3},
+      {"\033[H", 3, 5, 0, 0},      {"\033[;H", 3, 5, 0, 0},
+      {"\033[4;21H", 0, 0, 3, 20}, {"\033[0;0H", 9, 9, 0, 0},
       {"\033[4;21z", 2, 2, 2, 2},  // unknown final: ignored
   };
   for (const auto& r : rows) {
@@ -119,7 +112,7 @@ TEST_F(Grid, AttributesChangeButTheCellsKeepTheirs) {
   feed("\033[m");
   EXPECT_EQ(buffer.attribute(), (1 | 7 << 3));  // colours kept
   feed("\033[1;1HX\033[99m");
-  EXPECT_EQ(buffer.cell(0, 0), 'X');
+  EXPECT_EQ(buffer.cell(0, 0), "X");
   EXPECT_EQ(buffer.cell_attribute(0, 0), before);  // characters only are stored
   LinePainter painter;
   buffer.paint(painter);
@@ -128,7 +121,7 @@ TEST_F(Grid, AttributesChangeButTheCellsKeepTheirs) {
 
 TEST_F(Grid, EscapeWithoutBracketShowsTheCharacter) {
   feed("\033[1;1H\033x");
-  EXPECT_EQ(buffer.cell(0, 0), 'x');
+  EXPECT_EQ(buffer.cell(0, 0), "x");
 }
 
 TEST_F(Grid, ControlCharactersAndBackspace) {

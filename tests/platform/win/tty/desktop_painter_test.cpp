@@ -149,9 +149,9 @@ TEST_F(DialogPicture, MarksFocusSelectionAndMnemonics) {
   EXPECT_TRUE(p.canvas.at(7, 5).attribute & 0x40);
   EXPECT_FALSE(p.canvas.at(6, 5).attribute & 0x40);
   // "&OK" underlines O; "E&xtended" underlines x.
-  EXPECT_EQ(p.canvas.at(10, 8).ch, 'O');
+  EXPECT_EQ(p.canvas.at(10, 8).text, "O");
   EXPECT_TRUE(p.canvas.at(10, 8).attribute & underline_attribute);
-  EXPECT_EQ(p.canvas.at(3, 22).ch, 'x');
+  EXPECT_EQ(p.canvas.at(3, 22).text, "x");
   EXPECT_TRUE(p.canvas.at(3, 22).attribute & underline_attribute);
 }
 
@@ -178,7 +178,7 @@ TEST_F(DialogPicture, PaintHandlerCellsCoverControlsOnlyWherePainted) {
   d.grid.rows = 10;
   d.grid.columns = 40;
   d.grid.cells.assign(400, Cell{});
-  d.grid.at(1, 2) = Cell{'#', default_cell_attribute};
+  d.grid.at(1, 2) = Cell{"#", false, default_cell_attribute};
   DesktopPicture p = paint();
   EXPECT_EQ(row_at(p, 3, 5, 10), "#ello_____");
 }
@@ -188,17 +188,17 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
   Window& t = source.add_top(WindowKind::frame, "Orv Terminal", 80, 25);
   t.grid.rows = 25;
   t.grid.columns = 80;
-  t.grid.cells.assign(25 * 80, Cell{' ', default_cell_attribute});
-  t.grid.at(0, 0) = Cell{'T', default_cell_attribute};
-  t.grid.at(24, 0) = Cell{'>', default_cell_attribute};
+  t.grid.cells.assign(25 * 80, Cell{" ", false, default_cell_attribute});
+  t.grid.at(0, 0) = Cell{"T", false, default_cell_attribute};
+  t.grid.at(24, 0) = Cell{">", false, default_cell_attribute};
   t.grid.cursor_row = 24;
   t.grid.cursor_column = 1;
   DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
   EXPECT_EQ(p.canvas.rows(), 26);
   EXPECT_EQ(p.canvas.columns(), 80);
   EXPECT_NE(p.canvas.row_text(0).find(" Orv Terminal "), std::string::npos);
-  EXPECT_EQ(p.canvas.at(1, 0).ch, 'T');
-  EXPECT_EQ(p.canvas.at(25, 0).ch, '>');
+  EXPECT_EQ(p.canvas.at(1, 0).text, "T");
+  EXPECT_EQ(p.canvas.at(25, 0).text, ">");
   EXPECT_EQ(p.cursor, (CellRect{25, 1, 1, 1}));
   EXPECT_TRUE(p.target.prefer_end);
   EXPECT_EQ(follow(ViewOffset{}, 24, 80, p.canvas.rows(), p.canvas.columns(), p.target),
