@@ -78,8 +78,8 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
   std::string shown = platform::text::fit_columns(who_shown(who, who_width), who_width);
   std::string_view subject = header.subject();
   int widest = COLUMNS - 45;
-  int w = (is_current && !arrow_on()) ? widest
-                                      : std::min(platform::text::text_width(subject), widest);
+  int w =
+      (is_current && !arrow_on()) ? widest : std::min(platform::text::text_width(subject), widest);
   std::snprintf(line + n, sizeof line - n, "%s (%d) %s", shown.c_str(), header.lines,
                 line_count_pad(header.lines));
   out_r.assign(line);

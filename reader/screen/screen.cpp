@@ -217,6 +217,12 @@ int write_char(int c) {
   return 0;
 }
 
+int write_text(std::string_view text) {
+  put_text_at(screen_state.row, screen_state.column, text);
+  repaint();
+  return 0;
+}
+
 int put_line(int row, int column, std::string_view text) {
   put_text_at(row, column, text);
   repaint();

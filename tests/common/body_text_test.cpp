@@ -28,7 +28,8 @@ TEST(BodyText, Parameters) {
       {"text/plain", "charset", ""},
       {"text/plain; ; charset = us-ascii ", "charset", "us-ascii"},
   };
-  for (const auto& row : rows) EXPECT_EQ(header_parameter(row.value, row.name), row.expected) << row.value;
+  for (const auto& row : rows)
+    EXPECT_EQ(header_parameter(row.value, row.name), row.expected) << row.value;
   EXPECT_EQ(content_type_only(" Text/Plain ; charset=x"), "text/plain");
 }
 

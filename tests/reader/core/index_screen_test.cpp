@@ -43,10 +43,10 @@ const LineCase line_cases[] = {
      0, "      6   Jun 6  dave               (12)   Short                                "},
     {"UTF-8 sender and subject are padded by columns", 7, 0, 0, "Feb", "9", 7, "Grüße",
      "Björn Müller", false, false, 0, "      7   Feb 9  Björn Müller       (7)    Grüße  "},
-    {"wide characters take two columns", 8, 0, 0, "Feb", "9", 7, "日本語", "山田太郎", false,
-     false, 0, "      8   Feb 9  山田太郎           (7)    日本語  "},
-    {"a combining mark takes none", 9, 0, 0, "Feb", "9", 7, "Cafe\xCC\x81", "Rene\xCC\x81",
-     false, false, 0, "      9   Feb 9  Rene\xCC\x81               (7)    Cafe\xCC\x81  "},
+    {"wide characters take two columns", 8, 0, 0, "Feb", "9", 7, "日本語", "山田太郎", false, false,
+     0, "      8   Feb 9  山田太郎           (7)    日本語  "},
+    {"a combining mark takes none", 9, 0, 0, "Feb", "9", 7, "Cafe\xCC\x81", "Rene\xCC\x81", false,
+     false, 0, "      9   Feb 9  Rene\xCC\x81               (7)    Cafe\xCC\x81  "},
 };
 
 class IndexLine : public ScreenFixture {};
