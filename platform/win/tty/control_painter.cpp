@@ -121,11 +121,15 @@ void paint_static(Canvas& canvas, const Window& c, const CellRect& r) {
   }
 }
 
-// The part of an edit line shown from column `left` on, `width` columns of it.
-std::string_view shown_part(std::string_view line, int left, int width) {
-  std::size_t from = skip_columns(line, left);
+// The part of a line shown from column `left` on, `width` columns of it; a wide character cut
+// by the left edge leaves a blank.
+std::string shown_part(std::string_view line, int left, int width) {
+  int overshoot = 0;
+  std::size_t from = skip_columns(line, left, &overshoot);
+  std::string out(static_cast<std::size_t>(std::min(overshoot, std::max(0, width))), ' ');
   std::string_view rest = line.substr(from);
-  return rest.substr(0, prefix_fitting(rest, width));
+  out.append(rest.substr(0, prefix_fitting(rest, width - static_cast<int>(out.size()))));
+  return out;
 }
 
 CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {

@@ -95,6 +95,46 @@ TEST_F(Grid, TheLastColumnIsOverwrittenWithoutWrap) {
   EXPECT_EQ(buffer.cursor_column(), 0);
 }
 
+// UTF-8 arrives a byte at a time: a cell a character, two for a wide one, none for a mark.
+TEST_F(Grid, Utf8CharactersFillTheirCells) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string row;  // the row's first cells
+    int column;       // the cursor after it
+  } rows[] = {
+      {"two-byte characters", "Grüße", "Grüße", 5},
+      {"wide characters", "日本x", "日本x", 5},
+      {"a combining mark", "e\xCC\x81!", "e\xCC\x81!", 2},
+      {"a Latin-1 byte", "caf\xE9!", "caf?!", 5},
+      {"a sequence cut by a plain byte",
+       "a\xE6\x97"
+       "b",
+       "a?b", 3},
+      {"a sequence cut by an escape", "a\xC3\033[1;3Hz", "a?z", 3},
+      {"a stray continuation byte",
+       "a\x9F"
+       "b",
+       "a?b", 3},
+      {"four bytes", "\xF0\x9F\x98\x80.", "\xF0\x9F\x98\x80.", 3},
+  };
+  for (const Row& r : rows) {
+    buffer.clear();
+    feed(r.text);
+    EXPECT_EQ(buffer.row_text(0).substr(0, r.row.size()), r.row) << r.name;
+    EXPECT_EQ(buffer.cursor_column(), r.column) << r.name;
+  }
+  // Writing over half of a wide character blanks its other half.
+  buffer.clear();
+  feed("日本\033[1;2Hx");
+  EXPECT_EQ(buffer.row_text(0).substr(0, 6), " x本 ");
+  EXPECT_EQ(buffer.cell(0, 2), "本");
+  EXPECT_EQ(buffer.cell(0, 3), "");
+  // No room in the last column for a wide character.
+  feed("\033[1;80H語");
+  EXPECT_EQ(buffer.cell(0, 79), " ");
+}
+
 TEST_F(Grid, LineFeedOnTheLastRowScrolls) {
   feed("\033[1;1Hfirst\033[2;1Hsecond\033[25;1Hlast\n");
   EXPECT_EQ(buffer.row_text(0).substr(0, 6), "second");

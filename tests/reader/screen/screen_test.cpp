@@ -46,7 +46,7 @@ TEST_F(Screen, CursorMovesUseTheShortestSequence) {
       {3, 10, 7, 10, "\033[B\033[B\033[B\033[B"},
       {8, 10, 6, 10, "\033[A\033[A"},
       {3, 10, 8, 10, "\033[9;11H"},
-      {3, 10, 10, 200, "\033[11;80H"},  // columns are clamped
+      {3, 10, 10, 200, "\033[11;80H"},    // columns are clamped
       {0, 0, 27, 0, "\033[26;1H\r\n\n"},  // below the screen: extra line feeds
   };
   for (const auto& r : rows) {
@@ -96,6 +96,26 @@ TEST_F(Screen, TabsControlCharactersAndBackspace) {
   EXPECT_EQ(port.take(), "");
   write_char(7);
   EXPECT_EQ(port.take(), "\a");
+}
+
+TEST_F(Screen, Utf8TextKeepsTheColumnBookkeeping) {
+  at(2, 0);
+  put_line(2, 0, "Grüße");
+  EXPECT_EQ(port.take(), "Grüße");
+  EXPECT_EQ(screen_state.column, 5);
+  put_line(2, 10, "日本e\xCC\x81");  // two wide characters and a combining mark
+  port.take();
+  EXPECT_EQ(screen_state.column, 15);
+  put_line(3, 0, "caf\xE9\xC2\x85");  // a Latin-1 byte, a C1 control
+  EXPECT_EQ(port.take(), "\r\ncaf??");
+  // The last column wraps as for a plain character.
+  put_line(4, 78, "日");
+  EXPECT_EQ(screen_state.row, 5);
+  EXPECT_EQ(screen_state.column, 0);
+  EXPECT_TRUE(screen_state.wrapped);
+  port.take();
+  put_centred(6, "Grüße aus München");  // 17 columns, 21 bytes
+  EXPECT_EQ(port.take(), "\033[7;32HGrüße aus München");
 }
 
 TEST_F(Screen, ClearCentreStandoutAndTheCapabilities) {
