@@ -159,6 +159,12 @@ std::string fit_columns(std::string_view text, int columns) {
   return out;
 }
 
+std::size_t count_characters(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+  return n;
+}
+
 std::size_t prefix_characters(std::string_view text, std::size_t count) {
   std::size_t i = 0;
   for (std::size_t n = 0; n < count && i < text.size(); ++n) i += decode_at(text, i).length;

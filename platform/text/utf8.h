@@ -39,6 +39,8 @@ std::size_t prefix_fitting(std::string_view text, int columns);
 std::size_t skip_columns(std::string_view text, int columns, int* overshoot_r = nullptr);
 // `text` cut to `columns` columns and padded with blanks to exactly that width.
 std::string fit_columns(std::string_view text, int columns);
+// Characters in the text (bytes that start a UTF-8 sequence, and invalid bytes).
+std::size_t count_characters(std::string_view text);
 // Bytes of the first `count` characters.
 std::size_t prefix_characters(std::string_view text, std::size_t count);
 

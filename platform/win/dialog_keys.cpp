@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
@@ -183,12 +184,6 @@ int next_character(const std::string& text, int at) {
   return at;
 }
 
-int character_count(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += continuation_byte(c) ? 0 : 1;
-  return n;
-}
-
 bool edit_key(Window& edit, int key) {
   int size = static_cast<int>(edit.caption.size());
   edit.caret = std::clamp(edit.caret, 0, size);
@@ -311,7 +306,9 @@ LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM) {
   if (rest_of_character &&
       (c->caret == 0 || static_cast<unsigned char>(c->caption[c->caret - 1]) < 0x80))
     return 0;  // its first byte was refused
-  if (!rest_of_character && c->limit > 0 && character_count(c->caption) >= c->limit) return 0;
+  if (!rest_of_character && c->limit > 0 &&
+      static_cast<int>(text::count_characters(c->caption)) >= c->limit)
+    return 0;
   c->caption.insert(c->caption.begin() + c->caret, static_cast<char>(ch));
   ++c->caret;
   notify_control(*c);

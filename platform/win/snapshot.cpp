@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/cell_text.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/window.h"
@@ -103,7 +104,7 @@ void control_lines(std::string& out, const Window& c, HWND focus) {
   out += "  control " + std::to_string(c.id) + " " + control_kind_name(c.control) + " ";
   std::string text = c.caption;
   if (c.control == ControlKind::edit && (c.control_style & style::password)) {
-    text.assign(text.size(), '*');
+    text.assign(text::count_characters(text), '*');
   }
   out += quoted(text);
   if (!c.visible) out += " hidden";

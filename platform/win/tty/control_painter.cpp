@@ -135,8 +135,8 @@ std::string shown_part(std::string_view line, int left, int width) {
 CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {
   std::string text = c.caption;
   if (c.control_style & style::password) {
-    // One '*' a character, however many bytes it takes.
-    text.assign(static_cast<std::size_t>(text_width(text)), '*');
+    // One '*' a character, however many bytes and columns it takes.
+    text.assign(text::count_characters(text), '*');
   }
   CellRect cursor{-1, -1, 0, 0};
   int caret = std::clamp(c.caret, 0, static_cast<int>(c.caption.size()));
@@ -165,7 +165,11 @@ CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool foc
     return cursor;
   }
   int caret_column = text_width(std::string_view(c.caption).substr(0, caret));
-  if (c.control_style & style::password) caret_column = std::min<int>(caret_column, text.size());
+  if (c.control_style & style::password) {
+    // One '*' a character.
+    caret_column =
+        static_cast<int>(text::count_characters(std::string_view(c.caption).substr(0, caret)));
+  }
   int left = edit_scroll(caret_column, r.columns);
   int row = r.row + (r.rows - 1) / 2;
   canvas.fill(CellRect{row, r.column, 1, r.columns}, '_', field);
