@@ -119,17 +119,34 @@ int text_width(std::string_view text) {
   return width;
 }
 
-std::size_t prefix_fitting(std::string_view text, int columns) {
+namespace {
+
+// The bytes and columns of the longest start of `text` within `columns` columns.
+std::size_t fitting(std::string_view text, int columns, int& used_r) {
   int used = 0;
   std::size_t i = 0;
   while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {  // most header text is ASCII
+      if (used + 1 > columns) break;
+      ++used, ++i;
+      continue;
+    }
     DecodedChar d = decode_at(text, i);
     int w = char_width(d.code);
     if (used + w > columns) break;
     used += w;
     i += d.length;
   }
+  used_r = used;
   return i;
+}
+
+}  // namespace
+
+std::size_t prefix_fitting(std::string_view text, int columns) {
+  int used = 0;
+  return fitting(text, columns, used);
 }
 
 std::size_t skip_columns(std::string_view text, int columns, int* overshoot_r) {
@@ -152,10 +169,12 @@ std::size_t skip_columns(std::string_view text, int columns, int* overshoot_r) {
 
 std::string fit_columns(std::string_view text, int columns) {
   if (columns <= 0) return std::string();
-  std::size_t n = prefix_fitting(text, columns);
-  std::string out(text.substr(0, n));
-  int pad = columns - text_width(out);
-  out.append(static_cast<std::size_t>(pad > 0 ? pad : 0), ' ');
+  int used = 0;
+  std::size_t n = fitting(text, columns, used);
+  std::string out;
+  out.reserve(n + static_cast<std::size_t>(columns - used));
+  out.append(text.substr(0, n));
+  out.append(static_cast<std::size_t>(columns - used), ' ');
   return out;
 }
 

@@ -84,7 +84,7 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
                 line_count_pad(header.lines));
   out_r.assign(line);
   out_r += platform::text::fit_columns(subject, w + 2);
-  out_r.resize(platform::text::prefix_characters(out_r, 256));
+  if (out_r.size() > 256) out_r.resize(platform::text::prefix_characters(out_r, 256));
 }
 
 bool index_who(const MessageHeader& header, std::string& who_r) {
