@@ -51,7 +51,7 @@ struct Row {
   const char* name;
   std::string text;
   bool incoming;
-  int count;  // -1: not a folder
+  int count;                // -1: not a folder
   std::string from, subject, to;
   int lines_of_last;        // lines of the last message
   uint16_t status_of_last;  // status bits of the last message
@@ -60,75 +60,74 @@ struct Row {
 
 std::vector<Row> rows() {
   return {
-      {"body From line without time is text", sep + "\nFrom the desk of the Director\nbye\n", false,
-       1, "joe", "", "", 4, VISIBLE, 0},
+      {"body From line without time is text", sep + "\nFrom the desk of the Director\nbye\n",
+       false, 1, "joe", "", "", 4, VISIBLE, 0},
       {"separator with a ninth word is text",
-       sep + "\nFrom joe Mon Jan  4 10:00:00 EST 1993 extra\n", false, 1, "joe", "", "", 3, VISIBLE,
-       0},
-      {"zone word before the year", "From joe Wed Feb  9 22:02 MET 2000\n\nx\n", false, 1, "joe",
-       "", "", 3, VISIBLE, 0},
+       sep + "\nFrom joe Mon Jan  4 10:00:00 EST 1993 extra\n", false, 1, "joe", "", "", 3,
+       VISIBLE, 0},
+      {"zone word before the year", "From joe Wed Feb  9 22:02 MET 2000\n\nx\n", false, 1,
+       "joe", "", "", 3, VISIBLE, 0},
       {"first line not a separator", "Hello\n" + sep, false, -1, "", "", "", 0, 0, 0},
       {"unparsable first separator", "From nobody\n\nx\n", false, -1, "", "", "", 0, 0, 0},
-      {"leading blank lines are passed over", "\n\n" + sep + "\nx\n", false, 1, "joe", "", "", 3,
-       VISIBLE, 0},
+      {"leading blank lines are passed over", "\n\n" + sep + "\nx\n", false, 1, "joe", "", "",
+       3, VISIBLE, 0},
       {"status RO is neither new nor unread", sep + "Status: RO\n\n", true, 1, "joe", "", "", 3,
        VISIBLE, 0},
-      {"status O is unread", sep + "Status: O\n\n", true, 1, "joe", "", "", 3, VISIBLE | UNREAD, 0},
+      {"status O is unread", sep + "Status: O\n\n", true, 1, "joe", "", "", 3, VISIBLE | UNREAD,
+       0},
       {"no status in the incoming mailbox is new", sep + "\n", true, 1, "joe", "", "", 2,
        VISIBLE | NEW | UNREAD, 0},
-      {"control character in a subject", sep + "Subject: a\001b  \n\n", false, 1, "joe", "a^Ab", "",
-       3, VISIBLE, 0},
-      {"only the first subject counts", sep + "Subject: one\nRe: two\n\n", false, 1, "joe", "one",
-       "", 4, VISIBLE, 0},
+      {"control character in a subject", sep + "Subject: a\001b  \n\n", false, 1, "joe",
+       "a^Ab", "", 3, VISIBLE, 0},
+      {"only the first subject counts", sep + "Subject: one\nRe: two\n\n", false, 1, "joe",
+       "one", "", 4, VISIBLE, 0},
       {"text/plain with another charset stays plain",
        sep + "Content-Type: text/plain; charset=iso-8859-1\n\n", false, 1, "joe", "", "", 3,
        VISIBLE, 0},
-      {"image/gif needs the viewer", sep + "Content-Type: image/gif\n\n", false, 1, "joe", "", "",
-       3, VISIBLE, 1},
-      {"form letter, not a content type", sep + "Content-Type: mailform\n\n", false, 1, "joe", "",
-       "", 3, VISIBLE | FORM_LETTER, 0},
-      {"PGP block in the body", sep + "\n-----BEGIN PGP MESSAGE-----\n", false, 1, "joe", "", "", 3,
-       VISIBLE, 2},
+      {"image/gif needs the viewer", sep + "Content-Type: image/gif\n\n", false, 1, "joe", "",
+       "", 3, VISIBLE, 1},
+      {"form letter, not a content type", sep + "Content-Type: mailform\n\n", false, 1, "joe",
+       "", "", 3, VISIBLE | FORM_LETTER, 0},
+      {"PGP block in the body", sep + "\n-----BEGIN PGP MESSAGE-----\n", false, 1, "joe", "",
+       "", 3, VISIBLE, 2},
       {"PEM block in the body", sep + "\n-----BEGIN PRIVACY-ENHANCED MESSAGE-----\n", false, 1,
        "joe", "", "", 3, VISIBLE, 3},
-      {"headers after the header end are body", sep + "\nPriority: urgent\n", false, 1, "joe", "",
-       "", 3, VISIBLE, 0},
-      {"flag headers", sep + "Priority: urgent\nSensitivity: 2\nAction: reply\n\n", false, 1, "joe",
-       "", "", 5, VISIBLE | URGENT | PRIVATE | ACTION, 0},
+      {"headers after the header end are body", sep + "\nPriority: urgent\n", false, 1, "joe",
+       "", "", 3, VISIBLE, 0},
+      {"flag headers", sep + "Priority: urgent\nSensitivity: 2\nAction: reply\n\n", false, 1,
+       "joe", "", "", 5, VISIBLE | URGENT | PRIVATE | ACTION, 0},
       {"importance and confidential", sep + "Importance: 2\nSensitivity: 3\n\n", false, 1, "joe",
        "", "", 4, VISIBLE | URGENT | CONFIDENTIAL, 0},
       {"expired", sep + "Expires: 1 Jan 1990 10:00\n\n", false, 1, "joe", "", "", 3,
        VISIBLE | EXPIRED, 0},
       {"not yet expired", sep + "Expires: 1 Jan 2090 10:00\n\n", false, 1, "joe", "", "", 3,
        VISIBLE, 0},
-      {"sender from the From: header", sep + "From: Ann Lee <ann@x.org>\n\n", false, 1, "Ann Lee",
-       "", "", 3, VISIBLE, 0},
-      {"forwarded from", sep + ">From bob Mon Jan  4 09:00:00 1993 remote from relay\n\n", false, 1,
-       "relay!bob", "", "", 3, VISIBLE, 0},
+      {"sender from the From: header", sep + "From: Ann Lee <ann@x.org>\n\n", false, 1,
+       "Ann Lee", "", "", 3, VISIBLE, 0},
+      {"forwarded from", sep + ">From bob Mon Jan  4 09:00:00 1993 remote from relay\n\n", false,
+       1, "relay!bob", "", "", 3, VISIBLE, 0},
       {"To: with a continuation line", sep + "To:\n\tann@x.org\n\n", false, 1, "joe", "",
        "ann@x.org", 4, VISIBLE, 0},
-      {"a continuation after Subject: is not an address", sep + "To: \nSubject: s\n\tann@x.org\n\n",
-       false, 1, "joe", "s\tann@x.org", "", 5, VISIBLE, 0},
-      {"line without ':' ends the header", sep + "garbage\nSubject: late\n\n", false, 1, "joe", "",
-       "", 4, VISIBLE, 0},
-      {"last line without a line feed counts", sep + "\nlast", false, 1, "joe", "", "", 3, VISIBLE,
-       0},
-      {"Ctrl-Z ends the file at its line",
-       sep + "\nkept\x1aignored\nFrom x Mon Jan  4 10:00:00 1993\n", false, 1, "joe", "", "", 3,
+      {"a continuation after Subject: is not an address",
+       sep + "To: \nSubject: s\n\tann@x.org\n\n", false, 1, "joe", "s\tann@x.org", "", 5,
        VISIBLE, 0},
+      {"line without ':' ends the header", sep + "garbage\nSubject: late\n\n", false, 1, "joe",
+       "", "", 4, VISIBLE, 0},
+      {"last line without a line feed counts", sep + "\nlast", false, 1, "joe", "", "", 3,
+       VISIBLE, 0},
+      {"Ctrl-Z ends the file at its line", sep + "\nkept\x1aignored\nFrom x Mon Jan  4 10:00:00 1993\n",
+       false, 1, "joe", "", "", 3, VISIBLE, 0},
       {"encrypted body", sep + "\n[encode]\n", false, 1, "joe", "", "", 3, VISIBLE, 0},
-      {"a long line is read in parts of 511", sep + "\n" + std::string(1100, 'x') + "\n", false, 1,
-       "joe", "", "", 5, VISIBLE, 0},
-      {"CR LF lines read like LF lines",
-       "From joe Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nb\r\n", false, 1, "joe", "s", "", 4,
-       VISIBLE, 0},
-      {"MMDF messages",
-       "\001\001\nFrom: a@b\nSubject: one\n\nbody\n\001\001\n\001\001\nSubject: two\n\n\001\001\n",
+      {"a long line is read in parts of 511", sep + "\n" + std::string(1100, 'x') + "\n", false,
+       1, "joe", "", "", 5, VISIBLE, 0},
+      {"CR LF lines read like LF lines", "From joe Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nb\r\n",
+       false, 1, "joe", "s", "", 4, VISIBLE, 0},
+      {"MMDF messages", "\001\001\nFrom: a@b\nSubject: one\n\nbody\n\001\001\n\001\001\nSubject: two\n\n\001\001\n",
        false, 2, "", "two", "", 4, VISIBLE, 0},
       {"forwarding notice in the incoming mailbox", "Forward to joe@elsewhere\n", true, 0, "", "",
        "", 0, 0, 0},
-      {"forwarding notice then messages", "Forward to joe@elsewhere\nstray\n" + sep + "\n", true, 1,
-       "joe", "", "", 2, VISIBLE | NEW | UNREAD, 0},
+      {"forwarding notice then messages", "Forward to joe@elsewhere\nstray\n" + sep + "\n", true,
+       1, "joe", "", "", 2, VISIBLE | NEW | UNREAD, 0},
       {"a header line over 511 bytes does not end the header",
        sep + "References: " + std::string(600, 'r') + "\nSubject: after\nFrom: Ann <a@x>\n\n",
        false, 1, "Ann", "after", "", 6, VISIBLE, 0},
@@ -165,8 +164,8 @@ std::vector<Row> rows() {
          return u;
        }(),
        "", 3, VISIBLE, 0},
-      {"forwarding notice in an ordinary folder", "Forward to joe@elsewhere\n", false, -1, "", "",
-       "", 0, 0, 0},
+      {"forwarding notice in an ordinary folder", "Forward to joe@elsewhere\n", false, -1, "",
+       "", "", 0, 0, 0},
   };
 }
 
@@ -193,20 +192,9 @@ TEST(FolderScanner, EdgeCasesWholeAndOneByteAtATime) {
 // Both must see the same folder, whatever falls on a block boundary.
 TEST(FolderScanner, BlockCountingAgreesWithLineByLine) {
   const std::vector<std::string> pool = {
-      "",
-      "plain text",
-      "From the desk of the Director",
-      "-----BEGIN PGP MESSAGE-----",
-      "[encode]",
-      "\001\001",
-      "Subject: late",
-      "x\r",
-      std::string(600, 'L'),
-      std::string(63, 'a'),
-      std::string(64, 'b'),
-      "F",
-      "-",
-      "[",
+      "", "plain text", "From the desk of the Director", "-----BEGIN PGP MESSAGE-----",
+      "[encode]", "\001\001", "Subject: late", "x\r", std::string(600, 'L'),
+      std::string(63, 'a'), std::string(64, 'b'), "F", "-", "[",
   };
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -236,9 +224,9 @@ TEST(FolderScanner, BlockCountingAgreesWithLineByLine) {
 
 TEST(FolderScanner, MessageRecordsStartClean) {
   FolderState folder;
-  ASSERT_EQ(
-      scan(folder, sep + "Subject: s\nMessage-ID: <a@b>\n\n[encode]\n" + sep + "\n", false, false),
-      2);
+  ASSERT_EQ(scan(folder, sep + "Subject: s\nMessage-ID: <a@b>\n\n[encode]\n" + sep + "\n",
+                 false, false),
+            2);
   EXPECT_EQ(folder.message(1)->message_id(), "<a@b>");
   EXPECT_EQ(folder.message(1)->encrypted, 1);
   EXPECT_EQ(folder.message(2)->message_id(), "<no.id>");
