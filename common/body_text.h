@@ -31,6 +31,8 @@ class BodyText {
   // False when the body is shown as it stands (already UTF-8 or ASCII, or not plain text).
   bool changes_text() const { return changes_; }
   const std::string& charset() const { return charset_; }
+  // True when a transfer encoding is undone: a line then cannot be a separator of the folder.
+  bool undoes_transfer_encoding() const { return encoding_ != TransferEncoding::identity; }
 
   // One raw body line without its line end; complete display lines (without line ends) are
   // appended to lines_r.

@@ -256,7 +256,8 @@ int show_message_with(int n, bool weeding) {
   BodyHeader body_header;
   std::unique_ptr<BodyText> body;  // set when the body is shown decoded
   std::vector<std::string> decoded;
-  // One line of text for the screen; a line of a decoded body is never a separator.
+  // One line of text for the screen; a line that comes out of a transfer encoding is never a
+  // separator.
   auto show = [&](std::string& text, bool from_body_text) -> int {
     if (text == "[encode]" || text == "[clear]") return 0;
     if (form && weeding) {
@@ -272,7 +273,7 @@ int show_message_with(int n, bool weeding) {
   };
   auto show_decoded = [&]() -> int {
     for (std::string& d : decoded) {
-      if (int k = show(d, true)) return k;
+      if (int k = show(d, body->undoes_transfer_encoding())) return k;
     }
     return 0;
   };
