@@ -9,6 +9,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/dispatch.h"
@@ -357,7 +358,9 @@ int pager_command(int key) {
       break;
     }
     case '?':
-      titled_missing("", "Help");
+      key_help(HelpContext::pager);
+      pager_menu("");
+      titled = true;
       break;
     case 'b':
       titled_missing("Bounce message", "Bounce");
