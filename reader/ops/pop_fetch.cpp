@@ -21,6 +21,16 @@ namespace {
 constexpr const char* error_file = "pop.err";
 constexpr const char* star_line = "\n\n*****************************************";
 
+// Writes `text` on the terminal, its line ends as the reader's screen takes them ("\n\r").
+void print_lines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += '\r';
+  }
+  terminal_printf("%s", out.c_str());
+}
+
 std::string pop3_program() {
   std::string dir = reader_paths.bin_dir;
   while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
@@ -31,17 +41,17 @@ std::string pop3_program() {
 bool show_error_file() {
   std::string text;
   if (!platform::read_plain_file(error_file, text)) return false;
-  terminal_printf("%s", star_line);
-  terminal_printf("\n\nPop returned the following error message:\n\n");
+  print_lines(star_line);
+  print_lines("\n\nPop returned the following error message:\n\n");
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     std::string_view line(text.data() + pos, (nl == std::string::npos ? text.size() : nl) - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    terminal_printf("%.*s\n\r", int(line.size()), line.data());
+    print_lines(std::string(line) + "\n");
     pos = nl == std::string::npos ? text.size() : nl + 1;
   }
-  terminal_printf("%s", star_line);
+  print_lines(star_line);
   platform::remove_file(error_file);
   return true;
 }
@@ -67,11 +77,11 @@ int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
   int exit_status = -1;
   int result = run_program(words, {"POP3_PASSWORD=" + pop_password}, exit_status);
   if (result == 0) result = exit_status < 0 ? 1 : exit_status;
-  if (result != 0 && !quiet) terminal_printf("\nPop returned status code %d.\n", result);
+  if (result != 0 && !quiet) print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
   if (quiet) return result;
   if (show_error_file()) result = 1;
   if (result != 0) {
-    terminal_printf("\n\nPress any key to return to ORV from pop: ");
+    print_lines("\n\nPress any key to return to ORV from pop: ");
     read_key();
   }
   return result;
