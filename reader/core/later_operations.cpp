@@ -1,9 +1,11 @@
 #include "reader/core/later_operations.h"
 
+#include "reader/config/options.h"
 #include "reader/config/options_editor.h"
 #include "reader/core/check_mail.h"
 #include "reader/core/dispatch.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/startup.h"
 #include "reader/core/message_header.h"
 
 #include "reader/core/leavembox.h"
@@ -54,7 +56,9 @@ int op_options_editor() {
   return options_editor([](int code) { apply_sort_order(code); });
 }
 int op_fetch_mail(bool quiet) {
-  return fetch_mail_with_pop(reader_paths.incoming_mailbox, quiet);
+  int result = fetch_mail_with_pop(reader_paths.incoming_mailbox, quiet);
+  if (options.poptime != 0) last_pop_check = std::time(nullptr);
+  return result;
 }
 bool op_return_address(int index, std::string& out_r) {
   out_r = ops_return_address(index);
