@@ -190,6 +190,19 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
   EXPECT_EQ(find_option_row("shell")->notes_position, -1);
 }
 
+// The whole text, byte for byte, with comments from a small notes file with CR LF lines.
+TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
+  ::setenv("ORV", "/orv", 1);
+  reader_paths.home_dir = "/home/joe";
+  set_option_defaults();
+  options.fullname = "Joe Public";
+  options.weedout.push_back("X-Mailer-Info:");
+  options.alternatives = {"joe@example.com"};
+  const std::string fixtures = orv_test::source_dir() + "/tests/reader/config/fixtures/";
+  EXPECT_EQ(options_file_text(fixtures + "notes.inf"),
+            orv_test::read_file(fixtures + "saved-orv.rc"));
+}
+
 TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
   orv_test::write_file(rc(), "editor = old\n");
   orv_test::write_file(dir.file("orvrc.inf"), "editor\n# The editor.\n");
