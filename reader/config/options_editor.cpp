@@ -96,7 +96,7 @@ std::string long_sort_name(int code) {
 
 // The message line: kept in the error text like every other, and shown on the screen at once,
 // since the editor keeps the screen until the user leaves it.
-void message(std::string_view text) {
+void message(const std::string text) {
   set_error(text);
   move_cursor(LINES - 2, 0);
   clear_to_eol();

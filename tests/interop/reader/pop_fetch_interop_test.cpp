@@ -29,11 +29,13 @@ std::string message(int i) {
          "\r\n\r\nBody of message " + std::to_string(i) + ".\r\n";
 }
 
-// Watches every process's command line while it runs: whether `secret` was ever on one, and
-// whether a pop3 process was seen at all (so that the first answer means something).
+// Watches the command lines of the pop3 processes started for `user` while it runs: whether
+// `secret` was ever on one, and whether one was seen at all (so that the first answer means
+// something). Other tests may run pop3 with the same test password at the same time.
 class CommandLineWatch {
  public:
-  explicit CommandLineWatch(std::string secret) : secret_(std::move(secret)) {
+  CommandLineWatch(std::string user, std::string secret)
+      : user_word_("-u" + std::move(user)), secret_(std::move(secret)) {
     thread_ = std::thread([this] {
       while (!stop_) scan();
     });
@@ -53,12 +55,13 @@ class CommandLineWatch {
       std::stringstream words;
       words << in.rdbuf();
       std::string line = words.str();
+      if (line.find("/pop3") == std::string::npos || line.find(user_word_) == std::string::npos)
+        continue;
+      pop3_seen_ = true;
       if (line.find(secret_) != std::string::npos) secret_seen_ = true;
-      if (line.find("/pop3") != std::string::npos && line.find("-ujoe") != std::string::npos)
-        pop3_seen_ = true;
     }
   }
-  std::string secret_;
+  std::string user_word_, secret_;
   std::atomic<bool> stop_{false}, secret_seen_{false}, pop3_seen_{false};
   std::thread thread_;
 };
@@ -104,7 +107,7 @@ TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing
   fill_maildrop(servers, user, messages);
 
   terminal.type(servers.pop3 + "\r" + servers.pop3_password + "\r");
-  CommandLineWatch watch(servers.pop3_password);
+  CommandLineWatch watch(user, servers.pop3_password);
   fetch_command();
   watch.finish();
   EXPECT_TRUE(screen_shown("POP Server Setup"));
