@@ -17,7 +17,7 @@ inline constexpr size_t alias_record_size = 52;
 inline constexpr size_t alias_name_field = 48;
 inline constexpr size_t alias_hash_file_size = alias_slots * alias_record_size;  // 3276
 inline constexpr size_t alias_name_limit = alias_name_field - 1;  // stored, NUL-terminated
-inline constexpr size_t alias_lookup_limit = 20;  // longer names are never found
+inline constexpr size_t alias_lookup_limit = 20;                  // longer names are never found
 inline constexpr size_t alias_data_record_limit = 511;
 
 inline constexpr const char* alias_hash_name = "aliashsh";

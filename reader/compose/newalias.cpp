@@ -70,7 +70,8 @@ std::vector<std::string> split_commas(std::string_view text) {
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t comma = text.find(',', pos);
-    parts.push_back(trimmed(text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos)));
+    parts.push_back(
+        trimmed(text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos)));
     if (comma == std::string_view::npos) break;
     pos = comma + 1;
   }
@@ -120,8 +121,8 @@ bool parse_alias(const AliasLine& line, Alias& alias_r, std::string& problem_r) 
     alias_r.record = full_name.empty() ? address : address + " (" + full_name + ")";
   }
   if (alias_r.record.size() > alias_data_record_limit) {
-    problem_r = "the address is longer than " + std::to_string(alias_data_record_limit) +
-                " characters";
+    problem_r =
+        "the address is longer than " + std::to_string(alias_data_record_limit) + " characters";
     return false;
   }
   return true;
@@ -130,7 +131,8 @@ bool parse_alias(const AliasLine& line, Alias& alias_r, std::string& problem_r) 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

@@ -370,7 +370,10 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'a':
       hook("Alias Menu", HOOK_ALIAS);
-      operation_missing("Alias menu");
+      if (op_alias_menu() != 0)
+        flags.redraw = true;
+      else
+        flags.menu_redraw = true;
       break;
     case 'b':
       hook("Bounce message", HOOK_BOUNCE);

@@ -41,23 +41,24 @@ class AliasDb : public ::testing::Test {
 
 TEST_F(AliasDb, LookupsFromATable) {
   // "ab" and "ba" share a character sum; so do "team" and "meat".
-  build("ab = First = first@x.example\n"
-        "ba = Second = second@x.example\n"
-        "team = Team = team@x.example\n"
-        "meat = = meat@x.example\n"
-        "twentycharactersname = Twenty = twenty@x.example\n"
-        "twentyonecharactersnm = TwentyOne = twentyone@x.example\n"
-        "joe = Joe Bloggs = joe\n"
-        "staff = anne, host!bob, staff2\n"
-        "staff2 = carl@x.example, dora\n"
-        "dora = Dora = dora@y.example\n"
-        "ping = pong\n"
-        "pong = ping\n"
-        "mike, michael = Mike = mike@x.example\n"
-        "# a comment line\n"
-        "\n"
-        "long = Long\n"
-        "  Name = long@x.example\n");
+  build(
+      "ab = First = first@x.example\n"
+      "ba = Second = second@x.example\n"
+      "team = Team = team@x.example\n"
+      "meat = = meat@x.example\n"
+      "twentycharactersname = Twenty = twenty@x.example\n"
+      "twentyonecharactersnm = TwentyOne = twentyone@x.example\n"
+      "joe = Joe Bloggs = joe\n"
+      "staff = anne, host!bob, staff2\n"
+      "staff2 = carl@x.example, dora\n"
+      "dora = Dora = dora@y.example\n"
+      "ping = pong\n"
+      "pong = ping\n"
+      "mike, michael = Mike = mike@x.example\n"
+      "# a comment line\n"
+      "\n"
+      "long = Long\n"
+      "  Name = long@x.example\n");
   struct Row {
     const char* name;
     const char* expansion;
@@ -68,7 +69,7 @@ TEST_F(AliasDb, LookupsFromATable) {
       {"MEAT", "meat@x.example"},
       {"twentycharactersname", "twenty@x.example (Twenty)"},
       {"twentyonecharactersnm", "<none>"},  // over 20 characters: never found
-      {"joe", "joe (Joe Bloggs)"},        // names a real user of its own name: no loop
+      {"joe", "joe (Joe Bloggs)"},          // names a real user of its own name: no loop
       {"staff", "anne, host!bob, carl@x.example, dora@y.example (Dora)"},
       {"michael", "mike@x.example (Mike)"},
       {"mike (a comment)", "mike@x.example (Mike)"},
@@ -118,7 +119,8 @@ TEST_F(AliasDb, AnExpansionOverTheLimitFailsWhole) {
 
 TEST_F(AliasDb, AFullTableHoldsSixtyThreeAndAnAbsentNameIsNotFound) {
   std::string text;
-  for (int i = 0; i < alias_slots; ++i) text += "n" + std::to_string(i) + " = x" + std::to_string(i) + "@x.example\n";
+  for (int i = 0; i < alias_slots; ++i)
+    text += "n" + std::to_string(i) + " = x" + std::to_string(i) + "@x.example\n";
   build(text);
   EXPECT_EQ(expand("n0"), "x0@x.example");
   EXPECT_EQ(expand("n62"), "x62@x.example");
@@ -152,10 +154,12 @@ TEST_F(AliasDb, BadTextFilesAreRefusedNamingTheLineAndTheOldDatabaseStays) {
     std::string text;
     std::string error;  // after the file name
   } rows[] = {
-      {"ok = a@x.example\nno equals sign here\n", ":2: no '=' between the alias names and the address"},
+      {"ok = a@x.example\nno equals sign here\n",
+       ":2: no '=' between the alias names and the address"},
       {std::string(48, 'n') + " = a@x.example\n",
        ":1: alias name longer than 47 bytes: " + std::string(48, 'n')},
-      {"bob smith = a@x.example\n", ":1: bad alias name \"bob smith\" (letters, digits, '-', '_' and '.' only)"},
+      {"bob smith = a@x.example\n",
+       ":1: bad alias name \"bob smith\" (letters, digits, '-', '_' and '.' only)"},
       {"bob = Bob =\n", ":1: no address for bob"},
       {"bob = a@x.example\n\nBOB = b@x.example\n", ":3: alias BOB is already defined on line 1"},
       {sixty_four, ":64: more than 63 alias names; the database holds 63"},
