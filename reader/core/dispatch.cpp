@@ -418,7 +418,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
-      operation_missing("Mail");
+      if (op_send_mail() != 0) flags.redraw = true;
       break;
     case 'n':
       hook("Next Message", HOOK_NEXT);

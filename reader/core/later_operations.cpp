@@ -1,6 +1,7 @@
 #include "reader/core/later_operations.h"
 
 #include "reader/compose/alias_menu.h"
+#include "reader/compose/compose.h"
 #include "reader/config/options.h"
 #include "reader/config/options_editor.h"
 #include "reader/core/check_mail.h"
@@ -54,6 +55,7 @@ int op_leave_folder(bool resyncing, bool quitting, bool may_ask) {
   return leave_folder(resyncing, quitting, may_ask);
 }
 int op_alias_menu() { return alias_menu(); }
+int op_send_mail() { return send_message("", "", "", false, false); }
 int op_options_editor() {
   return options_editor([](int code) { apply_sort_order(code); });
 }

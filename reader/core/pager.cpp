@@ -382,7 +382,9 @@ int pager_command(int key) {
     case 'q':
       return 0;
     case 'm':
-      titled_missing("Mail message", "Mail");
+      pager_menu("Mail message");
+      titled = true;
+      op_send_mail();
       break;
     case 'p':
       pager_menu("Print message");

@@ -214,7 +214,6 @@ TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
   open_messages(2);
   folder_state.current = 1;
   const std::pair<const char*, const char*> rows[] = {
-      {"m", "Mail: not built yet."},
       {"r", "Reply: not built yet."},
       {"f", "Forward: not built yet."},
   };
