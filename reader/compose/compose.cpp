@@ -9,6 +9,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
@@ -184,7 +185,9 @@ int hand_off(const std::string& data_path) {
     return 2;
   }
   std::string sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
-  std::string program = reader_paths.bin_dir + "\\sendmail";
+  // The spool directory is named, so the message goes where vantd looks for it (the home
+  // directory's spool) even when ORV or SPOOL is set.
+  std::string program = reader_paths.bin_dir + "\\sendmail -s " + reader_paths.spool_dir;
   std::string recipients = recipient_list();
   std::string command =
       program + " " + data_path + " " + options.popserver + " " + sender + " " + recipients;
@@ -230,7 +233,11 @@ std::string read_domain_file() {
     in->gets(domain, 255);
     while (!domain.empty() && (domain.back() == '\n' || domain.back() == '\r')) domain.pop_back();
   } else {
-    domain = ".localdomain";
+    // No domain file: the machine's own name stands for the domain ("box.example.org" gives
+    // ".example.org", a bare "box" gives ".box").
+    std::string host = platform::local_host_name();
+    size_t dot = host.find('.');
+    domain = host.empty() ? "localdomain" : dot == std::string::npos ? host : host.substr(dot);
   }
   if (domain.empty() || domain[0] != '.') domain.insert(0, ".");
   return domain;

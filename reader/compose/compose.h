@@ -55,7 +55,8 @@ void add_user_headers(platform::DosFile& out);
 // "<id>; from \"sender\" at Mon Day, Year Time" of message `n` (1-based).
 std::string in_reply_to_text(int n);
 
-// The mail domain of the domain file "$E\domain" (with a leading '.'), or ".localdomain".
+// The mail domain of the domain file "$E\domain" (with a leading '.'), else one from this
+// machine's host name.
 std::string read_domain_file();
 
 // The editor command line for `path` ("%s" of the editor option replaced, else appended).

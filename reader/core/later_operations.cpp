@@ -37,6 +37,7 @@ void install_operation_hooks() {
   folder_read_hooks.sort_messages = &sort_messages;
   ops_hooks.ask_yes_no = &ask_by_template;
   pop_fetch_hook = &fetch_pending_mail;
+  startup_hooks.read_domain = &read_domain_file;
 }
 int op_mark_by_pattern(int action) { return mark_by_pattern(action) ? 1 : 0; }
 int op_search_pattern() { return search_pattern() ? 1 : 0; }
