@@ -14,6 +14,7 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/text/utf8.h"
+#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/dispatch.h"
@@ -421,7 +422,9 @@ int pager_command(int key) {
       break;
     }
     case '?':
-      titled_missing("", "Help");
+      key_help(HelpContext::pager);
+      pager_menu("");
+      titled = true;
       break;
     case 'b':
       titled_missing("Bounce message", "Bounce");
@@ -443,7 +446,9 @@ int pager_command(int key) {
     case 'q':
       return 0;
     case 'm':
-      titled_missing("Mail message", "Mail");
+      pager_menu("Mail message");
+      titled = true;
+      op_send_mail();
       break;
     case 'p':
       pager_menu("Print message");
