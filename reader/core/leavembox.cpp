@@ -44,10 +44,17 @@ Counts count_dispositions() {
   Counts c;
   for (int i = 1; i <= folder_state.message_count; ++i) {
     switch (folder_state.message(i)->exit_disposition) {
-      case KEEP: ++c.kept; break;
-      case STORE: ++c.stored; break;
-      case DELETE: ++c.deleted; break;
-      default: break;
+      case KEEP:
+        ++c.kept;
+        break;
+      case STORE:
+        ++c.stored;
+        break;
+      case DELETE:
+        ++c.deleted;
+        break;
+      default:
+        break;
     }
   }
   return c;
@@ -140,8 +147,10 @@ class ReceivedAppend {
   // False when a write failed.
   bool store(const MessageHeader& m, std::time_t now) {
     bool ok = copy_->put(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
-                                                             : mailer_daemon_separator(now));
-    ok = ok && copy_->copy(m, "", false, false, true) != CopyResult::write_failed;
+                                                            : mailer_daemon_separator(now));
+    FromLines from_lines =
+        form_ == FolderForm::two_control_a ? FromLines::as_is : FromLines::quoted;
+    ok = ok && copy_->copy(m, "", false, false, true, from_lines) != CopyResult::write_failed;
     if (ok && form_ == FolderForm::two_control_a) ok = copy_->put(control_a_separator);
     return ok;
   }
@@ -224,8 +233,9 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     auto is_read = [](const MessageHeader& m) { return !(m.status & UNREAD); };
     bool refused_move = false;
     if (int n = count_undecided(is_read)) {
-      int key = answer(asking, options.alwaysstore, "RECBOX",
-                       std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
+      int key =
+          answer(asking, options.alwaysstore, "RECBOX",
+                 std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
       if (abandons(key)) return -1;
       decide(key == 'y' ? STORE : KEEP, is_read);
       refused_move = asking && key != 'y';
@@ -233,8 +243,9 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     if (refused_move) {
       decide(KEEP, any);
     } else if (int n = count_undecided(any)) {
-      int key = answer(asking, options.alwayskeep, "KEEPBOX",
-                       std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
+      int key =
+          answer(asking, options.alwayskeep, "KEEPBOX",
+                 std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
       if (abandons(key)) return -1;
       decide(key == 'n' ? STORE : KEEP, any);
     }
@@ -287,7 +298,8 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
         return 0;
       }
       char text[300];
-      std::snprintf(text, sizeof text, "Could not create temp file %s!", rewrite.temp_name().c_str());
+      std::snprintf(text, sizeof text, "Could not create temp file %s!",
+                    rewrite.temp_name().c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -435,7 +447,8 @@ int exit_without_changes() {
   }
   if (changes > 0) {
     char text[64];
-    std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ", changes == 1 ? "" : "s");
+    std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ",
+                  changes == 1 ? "" : "s");
     prompt_line(text);
     write_at_cursor("n%c", '\b');
     if (read_key() != 'y') return -1;

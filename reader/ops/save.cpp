@@ -88,7 +88,7 @@ std::string save_help_text(bool is_save) {
 }
 
 void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed,
-                      const std::string& target_name) {
+                      const std::string& target_name, FromLines from_lines) {
   FolderState& f = folder_state;
   MessageHeader* m = f.message(n);
   if (m == nullptr) return;
@@ -97,7 +97,7 @@ void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed
   // A new message is copied as an old unread one, so that it gets its Status: line.
   bool was_new = (m->status & NEW) != 0;
   if (was_new) m->status &= uint16_t(~NEW);
-  copy_message("", dest, false, false, true);
+  copy_message("", dest, false, false, true, from_lines);
   if (was_new) m->status |= NEW;
   f.current = keep_current;
   if (is_save) m->status |= DELETED;
@@ -125,7 +125,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   bool existed = false;
   bool first_round = true;
   for (;;) {
-    std::string prompt = std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
+    std::string prompt =
+        std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
     put_line(LINES - 2, 0, prompt);
     clear_to_eol();
     std::string answer;
@@ -184,7 +185,9 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   for (int i = 1; i <= f.message_count; ++i) {
     if (!(f.message(i)->status & TAGGED)) continue;
     if (folder_mode) out->puts(form == FolderForm::two_control_a ? two_control_a_line : separator);
-    save_one_message(i, *out, is_save, reported++ != 0, name);
+    save_one_message(
+        i, *out, is_save, reported++ != 0, name,
+        folder_mode && form == FolderForm::mailbox ? FromLines::quoted : FromLines::as_is);
     if (!from_pager) ops_redraw_index_line(i);
     if (folder_mode && form == FolderForm::two_control_a) {
       out->puts(two_control_a_line);

@@ -280,3 +280,86 @@ TEST_F(LeaveFolder, ChangeFolderToTheOpenFolderIsRefused) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// Every message of `path` as the copier writes it without a Status: update: the bytes a
+// reader sees, whatever form the folder is in.
+std::vector<std::string> messages_of(const std::string& path) {
+  FolderState keep = std::move(folder_state);
+  folder_state = FolderState{};
+  newmbox(path, false);
+  std::vector<std::string> messages;
+  std::string out_path = path + ".message";
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    auto out = platform::DosFile::open(out_path, "wb");
+    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
+                        false);
+    out->close();
+    messages.push_back(orv_test::read_file(out_path));
+  }
+  std::remove(out_path.c_str());
+  folder_state.mail_file.reset();
+  folder_state = std::move(keep);
+  return messages;
+}
+
+std::string message_with_body(int n, const std::string& body) {
+  char separator[80];
+  std::snprintf(separator, sizeof separator, "From sender%d@example.com Mon Jan  4 10:%02d:00 1993\n",
+                n, n);
+  return separator + ("Subject: message " + std::to_string(n) + "\n\n") + body;
+}
+
+TEST_F(LeaveFolder, AFolderReadAndLeftReadsBackWithTheSameMessages) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int count;
+  };
+  std::string ctrl_z_second;
+  for (int n = 1; n <= 5; ++n)
+    ctrl_z_second += message_with_body(n, n == 2 ? "binary\x1a" "data\nmore\n" : "plain\n");
+  const Row rows[] = {
+      {"a Ctrl-Z in the second of five messages", ctrl_z_second, 5},
+      {"a Ctrl-Z at a line start, and as the file's last byte",
+       message_with_body(1, "\x1a\n\x1a" "after\n") + message_with_body(2, "b\n") + "\x1a", 2},
+      {"body lines that look like separators",
+       message_with_body(1, "From my point of view\nFrom \n>From quoted\n") +
+           message_with_body(2, "From here\n"),
+       2},
+      {"long lines, one beginning From",
+       message_with_body(1, std::string(600, 'x') + "\nFrom " + std::string(1100, 'y') + "\n") +
+           message_with_body(2, std::string(511, 'z') + "\n"),
+       2},
+      {"a 0x01 folder with both",
+       "\x01\x01\nSubject: a\n\nFrom the start\nbinary\x1a\n\x01\x01\n"
+       "\x01\x01\nSubject: b\n\n" + std::string(700, 'F') + "\n\x01\x01\n",
+       2},
+  };
+  for (const Row& r : rows) {
+    for (bool incoming : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (incoming ? ", the incoming mailbox" : ""));
+      std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folders/f");
+      orv_test::write_file(path, r.bytes);
+      std::vector<std::string> before = messages_of(path);
+      ASSERT_EQ(int(before.size()), r.count);
+      newmbox(path, false);
+      ASSERT_EQ(folder_state.message_count, r.count);
+      // Read and quit: the incoming mailbox keeps them, as 'Q' with no questions does.
+      for (int i = 1; i <= folder_state.message_count; ++i)
+        folder_state.message(i)->status_changed = 1;
+      ASSERT_EQ(leave_folder(false, true, false), 1) << error_text;
+      EXPECT_NE(orv_test::read_file(path), r.bytes);  // it was rewritten
+      std::vector<std::string> after = messages_of(path);
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i]) << "message " << i + 1 << ":\n" << after[i];
+      reset_folder();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv
