@@ -91,19 +91,20 @@ TEST_F(LeaveFolder, QuickQuitNeverAsksAndKeepsDeletedMessagesByDefault) {
   EXPECT_EQ(count_in(path), 3);
 }
 
-TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormAndReadsBack) {
-  std::string path = open_folder("folder", simple_folder({"one", "two", "three"}));
+TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChangeAndReadsBack) {
+  std::string original = simple_folder({"one", "two", "three"});
+  std::string path = open_folder("folder", original);
   mark_deleted(2);
   answers() = {'y'};
   EXPECT_EQ(leave_folder(false, false, true), 1);
   EXPECT_EQ(asked(), std::vector<std::string>{"DELBOX: Delete message? (y/n) "});
   EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
   std::string bytes = orv_test::read_file(path);
+  // The first message, unchanged, stays as it was on disk.
   EXPECT_EQ(bytes,
-            "\x01\x01\r\nFrom: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\n"
-            "Body of one\r\n\x01\x01\r\n"
-            "\x01\x01\r\nFrom: Sender 3 <sender3@example.com>\r\nSubject: three\r\nStatus: OR\r\n\r\n"
-            "Body of three\r\n\x01\x01\r\n");
+            original.substr(0, original.find("From sender2")) +
+                "\x01\x01\r\nFrom: Sender 3 <sender3@example.com>\r\nSubject: three\r\nStatus: OR\r\n\r\n"
+                "Body of three\r\n\x01\x01\r\n");
   EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
   EXPECT_EQ(count_in(path), 2);
   // No temporary file is left beside the folder.
@@ -125,8 +126,9 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
   {
     auto out = platform::DosFile::open(expected_path, "wb");
     ASSERT_TRUE(out);
-    for (int i = 1; i <= folder_state.message_count; ++i) {
-      if (i == 2) continue;
+    // Message 1 is unchanged and stays as it is.
+    out->puts(orv_test::read_file(path).substr(0, size_t(folder_state.message(2)->offset)));
+    for (int i = 3; i <= folder_state.message_count; ++i) {
       MessageHeader m = *folder_state.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
       out->puts("\x01\x01\r\n");
