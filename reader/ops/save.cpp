@@ -49,14 +49,15 @@ void reset_save_target() {
   save_target.separator.reset();
 }
 
-// Reads the first bytes of `name`; empties a file that starts with a DOS end-of-file mark.
+// Reads the first bytes of `name`; empties a file that holds nothing but a DOS end-of-file
+// mark. A Ctrl-Z with more after it is data, and stays.
 FolderForm detect_form(const std::string& name) {
   auto in = platform::DosFile::open(name, "rb");
   if (!in) return FolderForm::mailbox;
   char first[10];
   size_t got = in->read(first, sizeof first);
   in.reset();
-  if (got > 0 && first[0] == 0x1A) {
+  if (got == 1 && first[0] == 0x1A) {
     if (auto out = platform::DosFile::open(name, "w")) out->close();
     return FolderForm::mailbox;
   }
