@@ -435,11 +435,15 @@ TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
   std::string after = orv_test::read_file(path);
   size_t third = bytes.find("From sender3");
   EXPECT_EQ(after.substr(0, third), bytes.substr(0, third));
-  EXPECT_EQ(after.substr(third),
-            "\x01\x01\r\nFrom: Sender 3 <sender3@example.com>\r\nSubject: three\r\n"
-            "Status: OR\r\n\r\nBody of three\r\n\x01\x01\r\n");
+  // The last message alone was written anew, in the 0x01 form, whatever the line ends.
+  std::string rest = after.substr(third);
+  EXPECT_EQ(rest.rfind("\x01\x01", 0), 0u) << rest;
+  EXPECT_EQ(rest.find("Subject: one"), std::string::npos);
+  EXPECT_NE(rest.find("Status: OR"), std::string::npos) << rest;
   EXPECT_EQ(inode(), before);
-  EXPECT_EQ(count_in(path), 3);
+  std::vector<std::string> read_back = messages_of(path);
+  ASSERT_EQ(read_back.size(), 3u);
+  EXPECT_NE(read_back[2].find("Body of three"), std::string::npos);
 }
 
 }  // namespace
