@@ -342,6 +342,14 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
   set_error(said);
 
+  // A rewrite that could not be finished at the start still holds the only whole copy of
+  // the folder's new contents: never written over.
+  if (std::string unfinished = rewrite_temp_name(f.folder_name);
+      platform::file_exists(unfinished)) {
+    show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
+               unfinished.c_str());
+    return 0;
+  }
   int first_changed = c.kept > 0 ? first_changed_message() : 1;
   int64_t keep =
       first_changed <= f.message_count ? f.message(first_changed)->offset : f.mailfile_size;

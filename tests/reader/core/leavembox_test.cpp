@@ -448,3 +448,28 @@ TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(LeaveFolder, ARewriteThatCouldNotBeFinishedIsNeverWrittenOver) {
+  std::string bytes = simple_folder({"one", "two"});
+  std::string path = dir.file("folders/f");
+  orv_test::write_file(path, bytes);
+  // Not a rewrite this program can finish: it stays, and so does the folder.
+  orv_test::write_file(path + ".snd", "ORV-REWRITE broken\n");
+  newmbox(path, false);
+  EXPECT_NE(error_text.find("Couldn't finish the rewrite of " + path), std::string::npos)
+      << error_text;
+  ASSERT_EQ(folder_state.message_count, 2);
+  mark_deleted(1);
+  options.alwaysdelete = 1;
+  EXPECT_EQ(leave_folder(false, true, false), 0);
+  EXPECT_EQ(error_text, "Permission to create temp file " + path +
+                            ".snd for writing denied! Leaving folder intact.");
+  EXPECT_EQ(orv_test::read_file(path), bytes);
+  EXPECT_EQ(orv_test::read_file(path + ".snd"), "ORV-REWRITE broken\n");
+}
+
+}  // namespace
+}  // namespace orv
