@@ -8,7 +8,10 @@
 // stopped after the naming leaves `<folder>.snd`, from which the next start finishes the copy
 // (finish_interrupted_rewrite), keeping what was appended to the folder meanwhile.
 //
-// The temporary file starts with one line, "ORV-REWRITE <keep>", the offset its contents go to.
+// The temporary file starts with one line, "ORV-REWRITE <keep> <old size>": where its contents
+// go, and how long the folder was. A folder that shrinks gets zeros past its new end before the
+// copy, so that a later start can tell a folder already cut to its new length from one not yet
+// cut, and so where mail appended after a stop begins.
 //
 // Contract: every bool result is true on success; on failure errno is set where a system call
 // failed. The lock is released when the object goes; a temporary file not yet named

@@ -425,6 +425,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
       f.message_count = 0;
       f.current = 0;
       f.header_page = 0;
+      f.print = FolderPrint{};
     }
     f.mail_file.reset();
     std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
@@ -432,6 +433,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
       int err = errno;
       if (!platform::file_exists(name)) {
         f.mailfile_size = 0;
+        f.print = FolderPrint{};
         f.message_count = 0;
         f.selected = 0;
         f.current = 0;
