@@ -133,6 +133,14 @@ std::vector<std::string> unfinished_temps(const std::string& folder) {
 
 std::string rewrite_temp_name(const std::string& folder) { return folder + ".snd"; }
 
+std::string rewrite_temp_name_in(const std::string& dir, const std::string& folder) {
+  std::string flat = folder;
+  for (char& c : flat)
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  if (flat.size() > 200) flat.erase(0, flat.size() - 200);
+  return dir + "orvrw" + flat;
+}
+
 FolderRewrite::Check FolderRewrite::lock_and_check(const FolderPrint& print) {
   if (!lock_.acquire(folder_, lock_wait_) && errno == EAGAIN) return Check::locked;
   switch (folder_change_since(folder_, print)) {
@@ -154,6 +162,7 @@ bool FolderRewrite::lock_and_check(int64_t expected_size) {
 
 bool FolderRewrite::create_temp(int64_t keep) {
   keep_ = keep;
+  whole_name_ = rewrite_temp_name(folder_);
   temp_name_ = writing_name(folder_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (!temp_ && errno == EEXIST) {
@@ -168,13 +177,13 @@ bool FolderRewrite::create_temp(int64_t keep) {
 
 bool FolderRewrite::create_temp_elsewhere(const std::string& path, int64_t keep) {
   keep_ = keep;
-  temp_name_ = path;
-  platform::remove_file(path);
+  whole_name_ = path;
+  temp_name_ = writing_name(path);
+  platform::remove_file(temp_name_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_)) temp_.reset();
   if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
-  named_ = temp_ != nullptr;
-  return named_;
+  return temp_ != nullptr;
 }
 
 bool FolderRewrite::commit() {
@@ -197,11 +206,10 @@ bool FolderRewrite::commit() {
     return false;
   }
   if (!named_) {
-    std::string whole = rewrite_temp_name(folder_);
-    if (!platform::rename_file(temp_name_, whole)) return false;
-    temp_name_ = whole;
+    if (!platform::rename_file(temp_name_, whole_name_)) return false;
+    temp_name_ = whole_name_;
     named_ = true;
-    platform::sync_directory_of(whole);
+    platform::sync_directory_of(whole_name_);
   }
 
   auto in = platform::DosFile::open(temp_name_, "rb");
@@ -238,8 +246,12 @@ void FolderRewrite::abandon() {
   temp_name_.clear();
 }
 
-Recovery finish_interrupted_rewrite(const std::string& folder) {
+Recovery finish_interrupted_rewrite(const std::string& folder, const std::string& elsewhere,
+                                    std::string* temp_r) {
   std::string whole = rewrite_temp_name(folder);
+  if (!platform::file_exists(whole) && !elsewhere.empty() && platform::file_exists(elsewhere))
+    whole = elsewhere;
+  if (temp_r) *temp_r = whole;
   bool to_finish = platform::file_exists(whole);
   std::vector<std::string> unfinished = unfinished_temps(folder);
   if (!to_finish && unfinished.empty()) return Recovery::none;

@@ -51,8 +51,7 @@ class FolderRewrite {
   // stream: callers write the line ends they want. False with errno set.
   bool create_temp(int64_t keep = 0);
   // For a folder whose directory takes no new files (a system mail directory): the temporary
-  // file is `path` instead. A program stopped while it is copied over the folder leaves the
-  // folder short, with the complete new contents still in `path`.
+  // file is named `path` once whole (rewrite_temp_name_in), instead of `<folder>.snd`.
   bool create_temp_elsewhere(const std::string& path, int64_t keep = 0);
   platform::DosFile& out() { return *temp_; }
   const std::string& temp_name() const { return temp_name_; }
@@ -75,6 +74,7 @@ class FolderRewrite {
   std::string folder_;
   std::chrono::milliseconds lock_wait_;
   std::string temp_name_;
+  std::string whole_name_;  // what temp_name_ becomes once its contents are whole on disk
   std::unique_ptr<platform::DosFile> temp_;
   // Flushes temp_ while it is written, so that commit() waits less. Declared after temp_, so
   // that it stops before temp_ is closed.
@@ -82,16 +82,22 @@ class FolderRewrite {
   platform::MailboxLock lock_;
   int64_t keep_ = 0;
   int64_t contents_offset_ = 0;
-  bool named_ = false;  // the temporary file is `<folder>.snd` (or the one elsewhere, closed)
+  bool named_ = false;  // the temporary file has its whole name
   bool damaged_ = false;
 };
 
 // The name of the temporary file of `folder` once its contents are whole on disk.
 std::string rewrite_temp_name(const std::string& folder);
+// The same for a temporary file in the directory `dir` (which ends in a separator), for a
+// folder whose own directory takes no new files.
+std::string rewrite_temp_name_in(const std::string& dir, const std::string& folder);
 
 enum class Recovery { none, finished, failed };
-// Finishes a rewrite of `folder` that a program was stopped in (see above) and removes the
-// temporary files such a program left; `none` when there was nothing to finish.
-Recovery finish_interrupted_rewrite(const std::string& folder);
+// Finishes a rewrite of `folder` that a program was stopped in (see above), from
+// `<folder>.snd` or else from `elsewhere` (rewrite_temp_name_in), and removes the temporary
+// files such a program left beside the folder; `none` when there was nothing to finish.
+// `temp_r` gets the name of the file finished from (or that could not be).
+Recovery finish_interrupted_rewrite(const std::string& folder, const std::string& elsewhere = "",
+                                    std::string* temp_r = nullptr);
 
 }  // namespace orv

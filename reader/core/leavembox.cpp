@@ -344,8 +344,9 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
 
   // A rewrite that could not be finished at the start still holds the only whole copy of
   // the folder's new contents: never written over.
-  if (std::string unfinished = rewrite_temp_name(f.folder_name);
-      platform::file_exists(unfinished)) {
+  std::string elsewhere = rewrite_temp_name_in(options.tmpdir.expanded, f.folder_name);
+  for (const std::string& unfinished : {rewrite_temp_name(f.folder_name), elsewhere}) {
+    if (!platform::file_exists(unfinished)) continue;
     show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
                unfinished.c_str());
     return 0;
@@ -358,7 +359,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     // A folder in a directory that takes no new files (a system mail directory) is rewritten
     // through the temp directory instead.
     bool refused = err == EACCES || err == EPERM || err == EROFS;
-    if (!refused || !rewrite.create_temp_elsewhere(send_temp_file_name(), keep)) {
+    if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep)) {
       if (refused) {
         show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
                    rewrite.temp_name().c_str());

@@ -410,7 +410,9 @@ int newmbox(std::string_view name_in, bool add_new_only) {
     f.temp_file_name = copy_name;
     clear_error();
     if (changed_by_other) say("%s was changed by another program; reading it again.", name);
-    switch (finish_interrupted_rewrite(name)) {
+    std::string rewrite_temp;
+    switch (finish_interrupted_rewrite(name, rewrite_temp_name_in(options.tmpdir.expanded, name),
+                                       &rewrite_temp)) {
       case Recovery::none:
         break;
       case Recovery::finished:
@@ -418,7 +420,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
         break;
       case Recovery::failed:
         say("Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.",
-            name, rewrite_temp_name(name));
+            name, rewrite_temp);
         break;
     }
     if (!add_new_only) {

@@ -139,6 +139,35 @@ TEST(FolderRewrite, AnInterruptedCopyIsFinishedKeepingWhatWasAppended) {
   }
 }
 
+// A folder in a directory that takes no new files (a system mail directory): the temporary
+// file lives in the temp directory under a name made from the folder's, where a start looks.
+TEST(FolderRewrite, ATemporaryFileInTheTempDirectoryIsFinishedFromToo) {
+  orv_test::ScratchDir dir;
+  fs::create_directories(dir.file("tmp"));
+  std::string folder = dir.file("folder");
+  std::string elsewhere = rewrite_temp_name_in(dir.file("tmp") + "/", folder);
+  EXPECT_EQ(fs::path(elsewhere).parent_path(), dir.file("tmp"));
+  orv_test::write_file(folder, "kept|old\n");
+  {
+    FolderRewrite rewrite(folder);
+    ASSERT_TRUE(rewrite.lock_and_check(9));
+    ASSERT_TRUE(rewrite.create_temp_elsewhere(elsewhere, 5));
+    rewrite.out().puts("new\n");
+    ASSERT_TRUE(rewrite.commit());
+  }
+  EXPECT_EQ(orv_test::read_file(folder), "kept|new\n");
+  EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
+
+  // Stopped half way through the copy.
+  orv_test::write_file(folder, "kept|ned\n");
+  orv_test::write_file(elsewhere, "ORV-REWRITE 5 9\nnewer\n");
+  std::string from;
+  EXPECT_EQ(finish_interrupted_rewrite(folder, elsewhere, &from), Recovery::finished);
+  EXPECT_EQ(from, elsewhere);
+  EXPECT_EQ(orv_test::read_file(folder), "kept|newer\n");
+  EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
+}
+
 TEST(FolderRewrite, AStartRemovesTemporaryFilesThatNeverGotTheirName) {
   orv_test::ScratchDir dir;
   std::string folder = dir.file("folder");
