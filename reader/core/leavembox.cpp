@@ -219,8 +219,8 @@ bool append_range(platform::DosFile& out, const std::string& name, int64_t from,
 
 // The rescue when the folder cannot be written: its new contents (the part of the folder that
 // stays, then the temporary file's) go to the emergency folder, after whatever an earlier
-// rescue left there.
-void rescue(const std::string& folder, const FolderRewrite& rewrite) {
+// rescue left there. `folder` is a copy: the open folder's name changes here.
+void rescue(std::string folder, const FolderRewrite& rewrite) {
   FolderState& f = folder_state;
   set_error("Couldn't modify folder!");
   f.folder_name = emergency_folder_name();
