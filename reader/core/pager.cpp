@@ -102,6 +102,12 @@ void strip_line_end(std::string& line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
 
+// The lines a line (without its line end) counts for in the message's line count: the folder
+// reader counts a line of more than 511 characters as one per 511 of them.
+int counted_lines(std::string_view line) {
+  return line.size() > 511 ? int((line.size() + 510) / 511) : 1;
+}
+
 void show_title_lines(const MessageHeader& h, int n) {
   bool shows_to = false;
   std::string middle = title_middle(h, shows_to);
@@ -154,11 +160,12 @@ bool write_mime_temp_file(const MessageHeader& h, const std::string& name) {
   auto out = platform::DosFile::create_exclusive(name, true);
   if (!out) return false;
   std::string line;
-  for (int i = 0; i < h.lines; ++i) {
+  for (int i = 0, read = 0; read < h.lines; ++i) {
     line.clear();
     if (!in.gets(line)) break;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
+    read += counted_lines(line);
     if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
     line += '\n';
     out->puts(line);
@@ -251,7 +258,7 @@ int show_message_with(int n, bool weeding) {
   if (options.titles && weeding) show_title_lines(h, n);
 
   int remaining = h.lines;
-  bool in_header = true, skipping_continuation = false;
+  bool in_header = true, skipping_continuation = false, first_line = true;
   int key = 0;
   std::string line;
   BodyHeader body_header;
@@ -280,16 +287,19 @@ int show_message_with(int n, bool weeding) {
   };
   while (remaining > 0) {
     line.clear();
-    if (!in.gets(line, longest_line)) {
+    if (!in.gets(line)) {
       set_error("Premature end of file!");
       break;
     }
-    // A last line without its line feed (at the end of the file) still counts.
-    if (line.back() == '\n' || line.size() < longest_line) {
-      --remaining;
-      ++pager_state.lines_shown;
-    }
     strip_line_end(line);
+    bool first_line_read = first_line;
+    first_line = false;
+    int counted = counted_lines(line);
+    remaining -= counted;
+    pager_state.lines_shown += counted;
+    // The message's own separator shows as a blank line; a body line that begins "From " is
+    // text.
+    if (first_line_read && line.starts_with("From ")) line = " ";
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
@@ -576,7 +586,7 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
 }
 
 int pager_text(std::string_view text) {
-  if (text.starts_with("From ") || text.starts_with("\x01\x01")) text = " \n";
+  if (text.starts_with("\x01\x01")) text = " \n";
   return pager_lines(text);
 }
 

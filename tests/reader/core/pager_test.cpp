@@ -89,12 +89,17 @@ TEST_F(Pager, NotesTable) {
   }
 }
 
-TEST_F(Pager, BodyLineBeginningWithFromIsABlankLine) {
-  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\n"));
-  ASSERT_EQ(folder_state.message_count, 1);
+TEST_F(Pager, BodyLinesAreShownAsTheyAre) {
+  // A body line beginning "From " is text; a Ctrl-Z shows as ^Z and does not end the message;
+  // a line of 600 characters counts as two, so the next message's separator stays out of view.
+  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\x1a" "Z\n" +
+                             std::string(600, 'w') + "\nlast\n" + make_message(2, 0)));
+  ASSERT_EQ(folder_state.message_count, 2);
   show(1, "i");
-  std::string screen = terminal.screens.at(0);
-  EXPECT_TRUE(has(screen, "before\n\nafter\n")) << screen;
+  std::string screen = all_screens();
+  EXPECT_TRUE(has(screen, "before\nFrom here on it is a body\nafter^ZZ\n")) << screen;
+  EXPECT_TRUE(has(screen, "last")) << screen;
+  EXPECT_FALSE(has(screen, "sender2")) << screen;
 }
 
 TEST_F(Pager, ControlCharactersAreShownWithACaret) {
