@@ -297,9 +297,6 @@ int show_message_with(int n, bool weeding) {
     int counted = counted_lines(line);
     remaining -= counted;
     pager_state.lines_shown += counted;
-    // The message's own separator shows as a blank line; a body line that begins "From " is
-    // text.
-    if (first_line_read && line.starts_with("From ")) line = " ";
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
@@ -320,6 +317,9 @@ int show_message_with(int n, bool weeding) {
         }
       }
       if (has_encoded_words(line)) line = decode_encoded_words(line);
+      // The message's own separator shows as a blank line; a body line that begins "From "
+      // is text.
+      if (first_line_read && line.starts_with("From ")) line = " ";
     } else if (body) {
       decoded.clear();
       body->line(line, decoded);
