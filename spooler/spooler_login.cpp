@@ -1,5 +1,6 @@
 #include "spooler/spooler_login.h"
 
+#include <cstring>
 #include <iostream>
 
 SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
@@ -53,4 +54,20 @@ std::string spooler_mailbox(const SpoolerLoginState& login) {
 
 std::string spooler_folder_dir(const SpoolerLoginState& login) {
   return spooler_user_root(login) + "\\folders";
+}
+
+void blank_spooler_password(int argc, char** argv) {
+  for (int w = 1; w < argc; ++w) {
+    const char* word = argv[w];
+    if (word[0] != '-' || word[1] == '\0') continue;
+    char letter = word[1];
+    if (letter != 'u' && letter != 'p' && letter != 's' && letter != 'h') continue;
+    char* value = nullptr;
+    if (word[2] != '\0') {
+      value = argv[w] + 2;
+    } else if (w + 1 < argc) {
+      value = argv[++w];
+    }
+    if (value != nullptr && letter == 'p') std::memset(value, 'x', std::strlen(value));
+  }
 }

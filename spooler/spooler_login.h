@@ -20,6 +20,10 @@ struct SpoolerLoginState {
 // input instead, so that it need not show in the process list.
 SpoolerLoginState spooler_command_line(const std::vector<std::string>& words);
 
+// Overwrites the password in argv wherever spooler_command_line takes it ("-pX", "-p X"), so
+// the process list does not show it. Call after copying the words.
+void blank_spooler_password(int argc, char** argv);
+
 // The user's directory: the home directory, or c:\orv\<user> when none is known.
 std::string spooler_user_root(const SpoolerLoginState& login);
 std::string spooler_spool_dir(const SpoolerLoginState& login);   // <root>\spool

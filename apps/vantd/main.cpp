@@ -6,14 +6,13 @@
 
 #include "platform/win/win.h"
 #include "resources/embedded.h"
-#include "spooler/pop3_arguments.h"
 #include "spooler/profile_login.h"
 #include "spooler/socket_transport.h"
 #include "spooler/spooler_window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv, argv + argc);
-  blank_password_arguments(argc, argv);
+  blank_spooler_password(argc, argv);
   SpoolerLoginState login = spooler_command_line(words);
   if (resources::register_program("vantd") < 0) return 1;
   // Its clock counts in seconds: idle processing twice a second is plenty, and lets a

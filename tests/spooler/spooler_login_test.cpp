@@ -13,8 +13,12 @@ TEST(SpoolerLogin, CommandLine) {
     const char *user, *password, *host, *home;
     bool password_given;
   } rows[] = {
-      {{"vantd", "-u", "me", "-p", "pw", "-s", "mail:110", "-h", "c:\\orv\\me"}, "me", "pw", "mail:110",
-       "c:\\orv\\me", true},
+      {{"vantd", "-u", "me", "-p", "pw", "-s", "mail:110", "-h", "c:\\orv\\me"},
+       "me",
+       "pw",
+       "mail:110",
+       "c:\\orv\\me",
+       true},
       {{"vantd", "-ume", "-ppw", "-smail", "-h/home/me"}, "me", "pw", "mail", "/home/me", true},
       {{"vantd", "stray", "-x", "-u", "me"}, "me", "", "", "", false},
       {{"vantd", "-u", "me", "-p", ""}, "me", "", "", "", true},
@@ -47,6 +51,26 @@ TEST(SpoolerLogin, PlacesOfTheUser) {
   SpoolerLoginState without{"me", "", "", ""};
   EXPECT_EQ(spooler_mailbox(without), "c:\\orv\\me\\me");
   EXPECT_EQ(spooler_spool_dir(without), "c:\\orv\\me\\spool");
+}
+
+TEST(SpoolerLogin, PasswordIsBlankedWhereTheCommandLineTakesIt) {
+  struct {
+    std::vector<std::string> words;
+    std::vector<std::string> blanked;
+  } rows[] = {
+      {{"vantd", "-u", "me", "-s", "host", "-p", "pw"},
+       {"vantd", "-u", "me", "-s", "host", "-p", "xx"}},
+      {{"vantd", "-shost", "-psecret"}, {"vantd", "-shost", "-pxxxxxx"}},
+      // A user or host that begins with p is no password.
+      {{"vantd", "-u", "-pat", "-h", "/p"}, {"vantd", "-u", "-pat", "-h", "/p"}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> words = r.words;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    blank_spooler_password(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end()), r.blanked) << r.words[1];
+  }
 }
 
 }  // namespace
