@@ -290,6 +290,16 @@ TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
   EXPECT_EQ(n, 3);
 }
 
+TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
+  write_folder(home.file("Mail/notes"), "From - my notes\nmilk, eggs\n");
+  start({"-f", "=notes"});
+  std::string notes = "=notes";
+  ASSERT_TRUE(expand_folder_name(notes, false));
+  std::string said = notes + " is not in mail folder format. I can't read it!!";
+  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_TRUE(info_has(said)) << ::testing::PrintToString(lines(INFO_LIST));
+}
+
 TEST_F(FolderBoxTest, OpeningFolders) {
   write_folder(home.file("incoming"), make_message(1));
   write_folder(home.file("Mail/work"), make_message(1) + make_message(2));
