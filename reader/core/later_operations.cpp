@@ -1,7 +1,9 @@
 #include "reader/core/later_operations.h"
 
 #include "reader/compose/alias_menu.h"
+#include "reader/compose/aliasdb.h"
 #include "reader/compose/compose.h"
+#include "reader/compose/mkhdrs.h"
 #include "reader/compose/returnadd.h"
 #include "reader/config/options.h"
 #include "reader/config/options_editor.h"
@@ -39,6 +41,15 @@ void install_operation_hooks() {
   ops_hooks.ask_yes_no = &ask_by_template;
   pop_fetch_hook = &fetch_pending_mail;
   startup_hooks.read_domain = &read_domain_file;
+  startup_hooks.send_message = [](const std::string& to, const std::string& cc,
+                                  const std::string& subject, int) {
+    send_message(to, cc, subject, true, false);
+  };
+  startup_hooks.expand_aliases = [](const std::string& addresses) {
+    std::string expanded;
+    expand_address_list(addresses, expanded);
+    return format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
+  };
   ops_hooks.get_return_address = [](std::string& out_r, int index) { get_return_address(out_r, index); };
 }
 int op_mark_by_pattern(int action) { return mark_by_pattern(action) ? 1 : 0; }
