@@ -36,6 +36,9 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;        // wparam: the exit code
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wparam: 1 shown, 0 hidden
+constexpr UINT WM_CHARTOITEM = 0x002F;  // to a list's owner: a character typed in the list;
+                                        // wparam: make_wparam(character, control id);
+                                        // lparam: the list
 constexpr UINT WM_KEYDOWN = 0x0100;     // wparam: VK_* (or the upper-case letter / digit);
                                         // lparam: KEY_* modifier bits | character << 8
 constexpr UINT WM_CHAR = 0x0102;        // wparam: the character (0..255); lparam: KEY_* bits

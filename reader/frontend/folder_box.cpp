@@ -1,8 +1,12 @@
 #include "reader/frontend/folder_box.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/dir_listing.h"
 #include "common/meter.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
 #include "reader/core/dispatch.h"
@@ -65,6 +69,29 @@ void ensure_weed_defaults() {
 
 std::unique_ptr<MeterWindow> meter_box;
 
+// The index commands that draw on the character screen and read keys there without a screen
+// hook of their own: from the folder box they need the terminal window brought up around them.
+const char* text_command_title(int key) {
+  switch (key) {
+    case 's':
+    case '>':
+      return "Save to folder";
+    case 'C':
+      return "Copy to folder";
+    case '!':
+      return "Run a command";
+    case '|':
+      return "Pipe message(s)";
+    case '/':
+      return "Search";
+    case '#':
+    case '@':
+      return "Message details";
+  }
+  if (key >= '1' && key <= '9') return "New Current Message";
+  return nullptr;
+}
+
 }  // namespace
 
 FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
@@ -118,6 +145,13 @@ bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*
       return false;
     case win::WM_CLOSE:
       button_key('q');
+      return true;
+    case win::WM_CHARTOITEM:
+      // A key typed in the Messages list is the index's one-key command.
+      if (win::command_notification(wparam) == MESSAGES_LIST) {
+        clear_error();
+        button_key(win::command_id(wparam));
+      }
       return true;
     case win::WM_TIMER:
       return true;  // only keeps the loops turning while the terminal is shown
@@ -178,7 +212,7 @@ void FolderBox::on_command(int id, int notification) {
           win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(command.id, 0));
         } else {
           clear_error();
-          dispatch_command(command.key);
+          dispatch_key(command.key);
         }
         after_command();
       }
@@ -189,8 +223,7 @@ void FolderBox::on_command(int id, int notification) {
         folder_state.current = line + 1;
       } else if (notification == win::LBN_DBLCLK && line >= 0) {
         folder_state.current = line + 1;
-        dispatch_command(' ');
-        after_command();
+        run_command_key(' ');
       }
       return;
     }
@@ -214,6 +247,7 @@ void FolderBox::start() {
   fill_commands();
   fill_folders();
   win::list_select(hwnd_, FOLDERS_LIST, 1);
+  win::SetFocus(win::GetDlgItem(hwnd_, MESSAGES_LIST));
   if (!error_text.empty()) info(error_text);
 }
 
@@ -224,7 +258,21 @@ void FolderBox::fill_commands() {
   command_table_ = &folder_commands;
 }
 
+// When the folder directory last changed (a file made, removed or renamed in it).
+std::filesystem::file_time_type FolderBox::folder_directory_stamp() const {
+  std::error_code error;
+  if (options.maildir.expanded.empty()) return {};
+  return std::filesystem::last_write_time(platform::native_path(options.maildir.expanded), error);
+}
+
 void FolderBox::fill_folders() {
+  fill_folder_names();
+  fill_messages();
+}
+
+void FolderBox::fill_folder_names() {
+  folders_stamp_ = folder_directory_stamp();
+  int selected = win::list_selection(hwnd_, FOLDERS_LIST);
   std::vector<FolderListEntry> folders;
   if (!options.maildir.expanded.empty())
     folders = list_folder_directory(options.maildir.expanded, true);
@@ -232,7 +280,7 @@ void FolderBox::fill_folders() {
   for (const FolderListEntry& e : folders) win::list_add(hwnd_, FOLDERS_LIST, e.name);
   const char* fixed[] = {"New Folder", "<New Mail>", "<Received>", "<Sent>"};
   for (int i = 0; i < 4; ++i) win::list_insert(hwnd_, FOLDERS_LIST, i, fixed[i]);
-  fill_messages();
+  if (selected >= 0) win::list_select(hwnd_, FOLDERS_LIST, selected);
 }
 
 void FolderBox::rebuild_summary() {
@@ -282,7 +330,16 @@ void FolderBox::fill_messages() {
   }
   shown_scan_ = f.read_count;
   shown_columns_ = COLUMNS;
-  if (f.message_count > 0) win::list_select(hwnd_, MESSAGES_LIST, 0);
+  select_current();
+}
+
+// The highlighted line is always the current message, so that a button acts on what it shows.
+void FolderBox::select_current() {
+  const FolderState& f = folder_state;
+  if (f.current >= 1 && f.current <= f.message_count)
+    win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+  else if (f.message_count > 0)
+    win::list_select(hwnd_, MESSAGES_LIST, 0);
 }
 
 void FolderBox::open_folder(int position) {
@@ -347,8 +404,15 @@ void FolderBox::button_key(int key) {
 }
 
 void FolderBox::run_command_key(int key) {
-  dispatch_command(key);
+  dispatch_key(key);
   after_command();
+}
+
+void FolderBox::dispatch_key(int key) {
+  if (nesting_ == 0) {
+    if (const char* title = text_command_title(key)) show_terminal(title);
+  }
+  dispatch_command(key);
 }
 
 void FolderBox::info(std::string_view line) {
@@ -358,6 +422,10 @@ void FolderBox::info(std::string_view line) {
 
 void FolderBox::screen_hook(std::string_view title, int code) {
   if (screen_hook_is_silent(code)) return;
+  show_terminal(title);
+}
+
+void FolderBox::show_terminal(std::string_view title) {
   if (nesting_ == 0 && hwnd_ != 0) {
     if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, 25, 80);
     if (terminal_) {
@@ -387,6 +455,8 @@ void FolderBox::after_command() {
   }
   FolderState& f = folder_state;
   if (summary_.folder_name != f.folder_name) info(f.folder_name);
+  // A folder made by this command (a save to a new name) is listed at once.
+  if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
   if (!f.folder_name.empty() && folder_file_size() != f.mailfile_size) {
     info("New mail has arrived");
@@ -394,7 +464,7 @@ void FolderBox::after_command() {
     newmbox(f.folder_name, true);
     fill_messages();
   }
-  if (f.current >= 1) win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+  select_current();
   if (!error_text.empty()) info(error_text);
   win::list_select(hwnd_, COMMANDS_LIST, -1);
   win::list_select(hwnd_, FOLDERS_LIST, -1);
@@ -408,11 +478,19 @@ void FolderBox::set_terminal_caption(std::string_view caption) {
 }
 
 void FolderBox::repaint_index() { win::InvalidateRect(hwnd_); }
-int FolderBox::ask_multimedia() { return ask_multimedia_box(); }
-int FolderBox::ask_pgp() { return ask_pgp_box(); }
-int FolderBox::ask_pem() { return ask_pem_box(); }
+// A question or the viewer asked in the middle of a text command gives the keyboard back to the
+// terminal window, not to the disabled folder box that owns the dialogs.
+int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box()); }
+int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box()); }
+int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
-  return view_with_mime_viewer_program(file);
+  return with_terminal_kept(view_with_mime_viewer_program(file));
+}
+
+int FolderBox::with_terminal_kept(int answer) {
+  if (current_terminal_ != nullptr && win::IsWindowVisible(current_terminal_->hwnd()))
+    win::SetActiveWindow(current_terminal_->hwnd());
+  return answer;
 }
 
 int run_folder_box(int argc, char** argv) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,11 +85,19 @@ class FolderBox : public FrontEnd {
   void start();
   void fill_commands();
   void fill_folders();
+  void fill_folder_names();
+  std::filesystem::file_time_type folder_directory_stamp() const;
   void fill_messages();
   void rebuild_summary();
+  void select_current();
   void open_folder(int position);
   void button_key(int key);
   void run_command_key(int key);
+  // dispatch_command, with the terminal window brought up first for a text command that has
+  // no screen hook of its own.
+  void dispatch_key(int key);
+  void show_terminal(std::string_view title);
+  int with_terminal_kept(int answer);
   void info(std::string_view line);
 
   platform::win::HWND hwnd_ = 0;
@@ -101,6 +110,7 @@ class FolderBox : public FrontEnd {
   OrvTerminal* current_terminal_ = nullptr;
   std::unique_ptr<OrvTerminal> terminal_;
   int folder_index_ = 1;
+  std::filesystem::file_time_type folders_stamp_{};
   // What the message list shows, so that a refill rebuilds only the lines that changed.
   struct ShownLine {
     const MessageHeader* header;

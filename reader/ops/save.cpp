@@ -125,7 +125,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   bool existed = false;
   bool first_round = true;
   for (;;) {
-    std::string prompt = std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
+    std::string prompt =
+        std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
     put_line(LINES - 2, 0, prompt);
     clear_to_eol();
     std::string answer;
@@ -140,7 +141,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
       put_line(LINES - 2, 0, prompt);
     }
     first_round = false;
-    line_input(answer, LINES - 2, several ? 19 : 18, false, false);
+    // The end of input is no answer: the suggestion is taken only when the user says so.
+    if (line_input(answer, LINES - 2, several ? 19 : 18, false, false) == 1) answer.clear();
     if (answer.empty()) {
       current->status = remembered;
       reset_save_target();
