@@ -125,8 +125,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   bool existed = false;
   bool first_round = true;
   for (;;) {
-    std::string prompt =
-        std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
+    std::string prompt = std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
     put_line(LINES - 2, 0, prompt);
     clear_to_eol();
     std::string answer;

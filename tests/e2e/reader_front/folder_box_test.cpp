@@ -516,6 +516,23 @@ TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
   EXPECT_FALSE(win::driver::stalled());
 }
 
+TEST_F(FolderBoxTest, NoToTheMultiMediaQuestionLeavesTheKeyboardWithThePager) {
+  write_folder(home.file("Mail/pictures"),
+               make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n");
+  start({"-f", "=pictures"});
+  win::driver::on_dialog("QUERYBOX", [](win::HWND d) { win::click_control(d, 2); });
+  bool terminal_active = false;
+  win::driver::then([this, &terminal_active] {
+    terminal_active = win::GetActiveWindow() == box->terminal()->hwnd();
+    win::type_text(win::GetActiveWindow(), "i");
+  });
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  EXPECT_TRUE(terminal_active);
+  EXPECT_FALSE(win::driver::stalled());
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+}
+
 TEST_F(FolderBoxTest, ViewerCommandLine) {
   EXPECT_EQ(mime_viewer_command("c:\\orv\\tmp\\tarvo.tmp"), "tarvplay.exe c:\\orv\\tmp\\tarvo.tmp");
   EXPECT_EQ(mime_composer_command("body"), "tarvrec.exe body");

@@ -20,9 +20,7 @@ class SaveMessages : public OpsFixture {
     folder_state.current = 2;
   }
   std::string target(const std::string& name) { return options.maildir.expanded + "\\" + name; }
-  std::string target_native(const std::string& name) {
-    return options.maildir.expanded + "/" + name;
-  }
+  std::string target_native(const std::string& name) { return options.maildir.expanded + "/" + name; }
   void tag(int n) { folder_state.message(n)->status |= TAGGED; }
   uint16_t status(int n) { return folder_state.message(n)->status; }
 
@@ -37,8 +35,7 @@ class SaveMessages : public OpsFixture {
   std::string folder;
 };
 
-const std::regex separator_line(
-    "From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
+const std::regex separator_line("From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
 
 TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(save("=work\n"), 1);
@@ -46,9 +43,8 @@ TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, separator_line)) << bytes;
   EXPECT_EQ(m.position(0), 0);
-  EXPECT_EQ(
-      bytes.substr(size_t(m.length(0))),
-      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
+  EXPECT_EQ(bytes.substr(size_t(m.length(0))),
+            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
   EXPECT_EQ(error_text, "Message 2 saved to folder " + target("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
   EXPECT_FALSE(status(2) & TAGGED);
@@ -119,9 +115,7 @@ TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
 }
 
 TEST_F(SaveMessages, AFileStartingWithCtrlZIsEmptiedFirst) {
-  orv_test::write_file(target_native("dosfile"),
-                       "\x1a"
-                       "garbage after the end mark");
+  orv_test::write_file(target_native("dosfile"), "\x1a" "garbage after the end mark");
   EXPECT_EQ(save("=dosfile\n"), 1);
   EXPECT_EQ(error_text, "Message 2 appended to folder " + target("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
@@ -134,12 +128,11 @@ TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) 
   tag(1), tag(2);
   std::string plain = dir.file("notes.txt");
   EXPECT_EQ(save(plain + "\n"), 1);
-  EXPECT_EQ(
-      orv_test::read_file(plain),
-      "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
-      "-----\r\n"
-      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
-      "-----\r\n");
+  EXPECT_EQ(orv_test::read_file(plain),
+            "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
+            "-----\r\n"
+            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
+            "-----\r\n");
   // Reset for the next save.
   EXPECT_FALSE(save_target.plain_file);
   EXPECT_FALSE(save_target.separator.has_value());
@@ -149,9 +142,8 @@ TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
   std::vector<std::string> errors_at_prompt;
   terminal.before_key = [&] { errors_at_prompt.push_back(error_text); };
   EXPECT_EQ(save(folder + "\n\n"), 0);
-  EXPECT_NE(
-      std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
-      errors_at_prompt.end());
+  EXPECT_NE(std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
+            errors_at_prompt.end());
 }
 
 TEST_F(SaveMessages, ATargetThatCannotBeAppendedToIsRefused) {
