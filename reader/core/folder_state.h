@@ -31,6 +31,7 @@ struct FolderState {
   int max_headers = 0;
   int selected = 0;              // messages inside the current limit; 0 when no limit
   int read_count = 0;            // scans made since start-up
+  int order_changes = 0;         // sorts made since start-up (the index order changed)
 
   // The record of the n-th message in display order, 1-based; null when out of range.
   MessageHeader* message(int n) const {

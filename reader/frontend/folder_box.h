@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/win_types.h"
@@ -88,6 +89,8 @@ class FolderBox : public FrontEnd {
   void fill_folder_names();
   std::filesystem::file_time_type folder_directory_stamp() const;
   void fill_messages();
+  void fill_every_line(bool same_lines);
+  void refresh_line(int index);
   void rebuild_summary();
   void select_current();
   void open_folder(int position);
@@ -120,7 +123,11 @@ class FolderBox : public FrontEnd {
     bool operator==(const ShownLine&) const = default;
   };
   std::vector<ShownLine> shown_;
+  std::unordered_map<const void*, int> shown_position_;  // a record's status -> its line
+  StatusJournal journal_;
+  StatusJournal* previous_journal_ = nullptr;
   int shown_scan_ = -1;
+  int shown_order_ = -1;
   int shown_columns_ = 0;
   int nesting_ = 0;
   FrontEnd* previous_front_ = nullptr;

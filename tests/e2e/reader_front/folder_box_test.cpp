@@ -275,7 +275,8 @@ TEST_F(FolderBoxTest, NewMailHasArrived) {
 TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
   write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
   start({"-f", "=work"});
-  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort would
+  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort does
+  ++folder_state.order_changes;
   folder_state.message(2)->status |= TAGGED;
   box->after_command();
   std::vector<std::string> messages = lines(MESSAGES_LIST);
