@@ -36,9 +36,6 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;        // wparam: the exit code
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wparam: 1 shown, 0 hidden
-constexpr UINT WM_CHARTOITEM = 0x002F;  // to a list's owner: a character typed in the list;
-                                        // wparam: make_wparam(character, control id);
-                                        // lparam: the list
 constexpr UINT WM_KEYDOWN = 0x0100;     // wparam: VK_* (or the upper-case letter / digit);
                                         // lparam: KEY_* modifier bits | character << 8
 constexpr UINT WM_CHAR = 0x0102;        // wparam: the character (0..255); lparam: KEY_* bits
@@ -47,6 +44,12 @@ constexpr UINT WM_COMMAND = 0x0111;     // wparam: make_wparam(id, notification)
 constexpr UINT WM_SYSCOMMAND = 0x0112;  // wparam: SC_* or a program's system-menu item id
 constexpr UINT WM_TIMER = 0x0113;       // wparam: timer id
 constexpr UINT WM_USER = 0x0400;        // programs' own messages start here
+// Sent to a list's owner for a character typed in the list. wparam: make_wparam(character,
+// control id); lparam: the list.
+constexpr UINT WM_CHARTOITEM = 0x002F;
+// Posted to every top-level window when the screen was resized. lparam: make_lparam(columns,
+// rows).
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;

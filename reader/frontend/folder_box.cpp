@@ -1,5 +1,6 @@
 #include "reader/frontend/folder_box.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +54,10 @@ const std::array<FolderCommand, 18> folder_commands = {{
 namespace {
 
 constexpr const char* box_caption = "Orv for Windows";
+constexpr const char* terminal_caption = "Orv Terminal";
+constexpr int terminal_rows = 25;
+constexpr int terminal_columns = 80;
+constexpr int fewest_terminal_rows = 10;
 constexpr win::UINT command_timer = 1;
 constexpr win::UINT command_timer_ms = 500;
 constexpr int messages_extent = 600;
@@ -155,6 +160,9 @@ bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*
         button_key(win::command_id(wparam));
       }
       return true;
+    case win::WM_DISPLAYCHANGE:
+      fit_to_screen();
+      return true;
     case win::WM_TIMER:
       return true;  // only keeps the loops turning while the terminal is shown
     case win::WM_PAINT: {
@@ -250,7 +258,64 @@ void FolderBox::start() {
   fill_folders();
   win::list_select(hwnd_, FOLDERS_LIST, 1);
   win::SetFocus(win::GetDlgItem(hwnd_, MESSAGES_LIST));
+  fit_to_screen();
   if (!error_text.empty()) info(error_text);
+}
+
+namespace {
+
+bool inside(const FolderBox::Place& inner, const FolderBox::Place& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+// The box fills the screen, never smaller than its template: the Messages list (and its group)
+// takes the extra rows and columns, the Info list the extra columns, and what lies below the
+// Messages list moves down, the Quick group widening to the right edge.
+void FolderBox::fit_to_screen() {
+  const win::Window* box = win::find_window(hwnd_);
+  if (box == nullptr) return;
+  if (template_places_.empty()) {
+    template_places_.push_back(Place{hwnd_, box->x, box->y, box->width, box->height});
+    for (win::HWND child : box->children)
+      if (const win::Window* c = win::find_window(child))
+        template_places_.push_back(Place{child, c->x, c->y, c->width, c->height});
+  }
+  const Place& whole = template_places_.front();
+  win::CellSize screen = win::GetScreenSize();
+  // The frame takes a row and a column on each side.
+  int width = std::max(whole.width, screen.columns - 2);
+  int height = std::max(whole.height, screen.rows - 2);
+  if (width == box->width && height == box->height) return;
+  int wider = width - whole.width, taller = height - whole.height;
+  auto place_of = [this](win::HWND h) -> const Place* {
+    for (const Place& p : template_places_)
+      if (p.hwnd == h) return &p;
+    return nullptr;
+  };
+  const Place* messages = place_of(win::GetDlgItem(hwnd_, MESSAGES_LIST));
+  const Place* info = place_of(win::GetDlgItem(hwnd_, INFO_LIST));
+  const Place* quick = place_of(win::GetDlgItem(hwnd_, MAIL_BUTTON));
+  if (messages == nullptr || info == nullptr || quick == nullptr) return;
+  win::MoveWindow(hwnd_, 0, 0, width, height);
+  for (auto p = template_places_.begin() + 1; p != template_places_.end(); ++p) {
+    Place to = *p;
+    bool group = win::find_window(p->hwnd) != nullptr &&
+                 win::find_window(p->hwnd)->control == win::ControlKind::group_box;
+    if (p->hwnd == messages->hwnd || (group && inside(*messages, *p))) {
+      to.width += wider;
+      to.height += taller;
+    } else if (p->hwnd == info->hwnd || (group && inside(*info, *p))) {
+      to.width += wider;
+    } else if (p->y >= messages->y + messages->height) {
+      to.y += taller;
+      if (group && inside(*quick, *p)) to.width += wider;
+    }
+    win::MoveWindow(p->hwnd, to.x, to.y, to.width, to.height);
+  }
 }
 
 void FolderBox::fill_commands() {
@@ -457,9 +522,11 @@ void FolderBox::screen_hook(std::string_view title, int code) {
 
 void FolderBox::show_terminal(std::string_view title) {
   if (nesting_ == 0 && hwnd_ != 0) {
-    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, 25, 80);
+    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns);
     if (terminal_) {
       current_terminal_ = terminal_.get();
+      fit_terminal();
+      win::SetWindowText(terminal_->hwnd(), terminal_caption);
       terminal_->show();
       timer_ = win::SetTimer(hwnd_, command_timer, command_timer_ms);
       if (timer_ != 0) win::EnableWindow(hwnd_, false);
@@ -472,6 +539,17 @@ void FolderBox::show_terminal(std::string_view title) {
     if (!title.empty()) info(title);
   }
   ++nesting_;
+}
+
+// On a screen too short for the terminal window's 25 rows and its caption (80 by 24 is common)
+// the grid takes the rows there are, so that the title row and the prompt rows both show; the
+// text screens follow through LINES. Done as a command starts, never in the middle of one.
+void FolderBox::fit_terminal() {
+  win::CellSize screen = win::GetScreenSize();
+  int rows = terminal_rows;
+  if (screen.rows > 0) rows = std::clamp(screen.rows - 1, fewest_terminal_rows, terminal_rows);
+  terminal_->set_grid_size(rows, terminal_columns);
+  LINES = rows;
 }
 
 void FolderBox::after_command() {

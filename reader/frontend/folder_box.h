@@ -69,6 +69,12 @@ class FolderBox : public FrontEnd {
 
   void after_command();
 
+  // Where a window of the box lies (its client area; a control's place in the box).
+  struct Place {
+    platform::win::HWND hwnd;
+    int x, y, width, height;
+  };
+
   // FrontEnd.
   void screen_hook(std::string_view title, int code) override;
   void set_caption(std::string_view caption) override;
@@ -93,6 +99,8 @@ class FolderBox : public FrontEnd {
   void refresh_line(int index);
   void rebuild_summary();
   void select_current();
+  void fit_to_screen();
+  void fit_terminal();
   void open_folder(int position);
   void button_key(int key);
   void run_command_key(int key);
@@ -114,6 +122,7 @@ class FolderBox : public FrontEnd {
   std::unique_ptr<OrvTerminal> terminal_;
   int folder_index_ = 1;
   std::filesystem::file_time_type folders_stamp_{};
+  std::vector<Place> template_places_;  // the box and its controls as the template has them
   // What the message list shows, so that a refill rebuilds only the lines that changed.
   struct ShownLine {
     const MessageHeader* header;

@@ -446,6 +446,71 @@ TEST_F(FolderBoxTest, TheSelectionIsTheCurrentMessageFromTheStart) {
   EXPECT_TRUE(folder_state.message(2)->status & DELETED);
 }
 
+TEST_F(FolderBoxTest, TheBoxGrowsWithTheScreenAndTheMessagesListTakesTheRoom) {
+  write_folder(home.file("Mail/work"), make_message(1));
+  start({"-f", "=work"});
+  auto size_of = [this](int id) {
+    win::CellSize s = win::GetClientSize(win::GetDlgItem(hwnd(), id));
+    return std::make_pair(s.columns, s.rows);
+  };
+  auto y_of = [this](int id) { return win::find_window(win::GetDlgItem(hwnd(), id))->y; };
+  // Headless has no screen: the box keeps its template's size.
+  EXPECT_EQ(size_of(MESSAGES_LIST), std::make_pair(76, 10));
+  const struct {
+    int rows, columns;
+    std::pair<int, int> messages, info;
+    int buttons_y;
+  } screens[] = {
+      {40, 120, {116, 27}, {116, 2}, 34},
+      {30, 100, {96, 17}, {96, 2}, 24},  // it follows a resize, smaller too
+      {20, 60, {76, 10}, {76, 2}, 17},   // never below the template
+  };
+  for (const auto& screen : screens) {
+    win::set_screen_size(screen.rows, screen.columns);
+    win::run_pending_messages();
+    EXPECT_EQ(size_of(MESSAGES_LIST), screen.messages) << screen.rows;
+    EXPECT_EQ(size_of(INFO_LIST), screen.info) << screen.rows;
+    EXPECT_EQ(y_of(MAIL_BUTTON), screen.buttons_y) << screen.rows;
+    EXPECT_EQ(size_of(FOLDERS_LIST), std::make_pair(22, 3)) << screen.rows;
+  }
+}
+
+// On 80 by 24 the terminal window's grid takes the 23 rows under its caption, so the pager's
+// title row and its prompt both show.
+TEST_F(FolderBoxTest, OnAShortScreenTheTerminalGridFitsIt) {
+  write_folder(home.file("Mail/work"), make_message(1, 40) + make_message(2));
+  start({"-f", "=work"});
+  win::set_screen_size(24, 80);
+  win::run_pending_messages();
+  std::vector<std::string> screens;
+  std::string caption;
+  win::driver::then([this, &screens, &caption] {
+    screens.push_back(screen());
+    caption = win::GetWindowText(box->terminal()->hwnd());
+    win::type_text(box->terminal()->hwnd(), "i");
+  });
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(box->terminal()->buffer().rows(), 23);
+  EXPECT_EQ(win::GetClientSize(box->terminal()->hwnd()).rows, 23);
+  std::string first_row = screens[0].substr(0, screens[0].find('\n'));
+  EXPECT_NE(first_row.find("Message 1/2  From Sender 1"), std::string::npos) << screens[0];
+  std::string last_row = screens[0].substr(screens[0].rfind('\n', screens[0].size() - 2) + 1);
+  EXPECT_NE(last_row.find("Press <space> for more"), std::string::npos) << screens[0];
+  EXPECT_NE(caption.find("Message 1/2"), std::string::npos);
+
+  // The next command starts with the terminal's own caption, not the last message's.
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 12));  // "Save to folder"
+  caption.clear();
+  win::driver::then([this, &caption] {
+    caption = win::GetWindowText(box->terminal()->hwnd());
+    win::type_text(box->terminal()->hwnd(), "\r");
+  });
+  win::run_pending_messages();
+  EXPECT_EQ(caption, "Orv Terminal");
+}
+
 TEST_F(FolderBoxTest, QuickButtonsHaveAltLetters) {
   write_folder(home.file("Mail/work"), make_message(1) + make_message(2));
   start({"-f", "=work"});
