@@ -92,6 +92,12 @@ const char* text_command_title(int key) {
     case '#':
     case '@':
       return "Message details";
+    case 4:  // Ctrl-D, Ctrl-T, Ctrl-U: by pattern
+      return "Delete messages by pattern";
+    case 20:
+      return "Tag messages by pattern";
+    case 21:
+      return "Undelete messages by pattern";
   }
   if (key >= '1' && key <= '9') return "New Current Message";
   return nullptr;
