@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 
@@ -129,8 +130,7 @@ ListColumns list_columns(const Window& list) {
   layout.column_width = std::max(1, list.width);
   if (list.control_style & style::multi_column) {
     int longest = 1;
-    for (const std::string& line : list.lines)
-      longest = std::max(longest, static_cast<int>(line.size()));
+    for (const std::string& line : list.lines) longest = std::max(longest, platform::text::text_width(line));
     layout.column_width = std::max(1, std::min(list.width, longest + 2));
     layout.whole_columns = std::max(1, list.width / layout.column_width);
   }

@@ -606,6 +606,8 @@ int FolderBox::with_terminal_kept(int answer) {
     win::SetActiveWindow(current_terminal_->hwnd());
   return answer;
 }
+int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
+int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
 
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;
