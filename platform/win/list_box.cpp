@@ -130,7 +130,8 @@ ListColumns list_columns(const Window& list) {
   layout.column_width = std::max(1, list.width);
   if (list.control_style & style::multi_column) {
     int longest = 1;
-    for (const std::string& line : list.lines) longest = std::max(longest, platform::text::text_width(line));
+    for (const std::string& line : list.lines)
+      longest = std::max(longest, platform::text::text_width(line));
     layout.column_width = std::max(1, std::min(list.width, longest + 2));
     layout.whole_columns = std::max(1, list.width / layout.column_width);
   }
