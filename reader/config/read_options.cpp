@@ -146,8 +146,12 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
     if (key != s.key) continue;
     PathOption& option = options.*(s.path);
     if (s.path == &Options::tmpdir) {
+      // Expansion drops a trailing separator, and every user of tmpdir appends a bare file
+      // name to it: give it back, as the default has it.
       option.raw = std::string(value);
       option.expanded = expand_env_path(value);
+      char last = option.expanded.empty() ? '\\' : option.expanded.back();
+      if (last != '/' && last != '\\') option.expanded += '\\';
     } else {
       set_path(option, value);
     }

@@ -172,6 +172,16 @@ TEST_F(ReadOptions, PathsAreExpandedAndTheRawFormKept) {
   EXPECT_EQ(options.remotesignature.raw, "~/sig");
 }
 
+// Every user of tmpdir appends a bare file name to it ("orvprint.tmp"), so the directory read
+// from the file ends in a separator whichever way it was written.
+TEST_F(ReadOptions, TmpdirFromTheFileEndsInASeparator) {
+  for (const char* value : {"~/tmp", "~/tmp/", "~\\tmp\\"}) {
+    read_options_text(std::string("tmpdir = ") + value + "\n");
+    EXPECT_EQ(options.tmpdir.raw, value);
+    EXPECT_EQ(options.tmpdir.expanded, dos(dir.path()) + "\\home\\tmp\\") << value;
+  }
+}
+
 TEST_F(ReadOptions, ObsoleteSignatureIsReportedAndChangesNothing) {
   read_options_text("signature = on\n");
   EXPECT_EQ(port.take(),
