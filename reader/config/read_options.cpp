@@ -315,8 +315,6 @@ void create_options_file(const std::string& path) {
   if (!reader_paths.incoming_mailbox.empty() && !readable(reader_paths.incoming_mailbox)) {
     if (auto box = platform::DosFile::open(reader_paths.incoming_mailbox, "a")) box->close();
   }
-  make_directories(options.maildir.expanded);
-  make_directories(options.tmpdir.expanded);
 }
 
 }  // namespace
@@ -481,6 +479,7 @@ void finish_options() {
 void read_options() {
   set_option_defaults();
   std::string path = home_options_path();
+  bool created = false;
   if (!platform::file_exists(path)) {
     if (startup_flags.send_only) {
       terminal_printf("\n\rNotice:\n\r");
@@ -491,7 +490,10 @@ void read_options() {
       show_message_box("Batch: no dir", "Trace");
       end_program(0);
     }
-    if (ask_create()) create_options_file(path);
+    if (ask_create()) {
+      create_options_file(path);
+      created = true;
+    }
   }
   if (!read_options_file(path)) {
     terminal_printf("Warning: could not open new \"%s\"", path.c_str());
@@ -500,6 +502,12 @@ void read_options() {
       terminal_printf("\nWarning: could not open \"%s\"", fallback.c_str());
       terminal_printf("\nUsing default parameters.\n\r");
     }
+  }
+  // The folder directory and tmpdir the user agreed to are those the new file names (the
+  // default tmpdir, $E\tmp, may lie in a read-only package directory).
+  if (created) {
+    make_directories(options.maildir.expanded);
+    make_directories(options.tmpdir.expanded);
   }
   finish_options();
 }

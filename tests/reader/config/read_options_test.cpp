@@ -250,6 +250,18 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   EXPECT_EQ(options.receivedmail.expanded, dos(dir.path()) + "\\home\\received");
 }
 
+// The directories made on the first start are those of the new orv.rc, not the defaults: the
+// default tmpdir lies in the package directory, which an installation keeps read-only.
+TEST_F(ReadOptions, CreationMakesTheDirectoriesTheNewFileNames) {
+  orv_test::write_file(dir.file("orvrc.def"), "maildir = ~/Mail\ntmpdir = ~/scratch\n");
+  option_dialogs.ask_create = [] { return true; };
+  read_options();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/Mail"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/scratch"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home/folders"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp"));
+}
+
 TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
   option_dialogs.ask_create = [] { return true; };
   read_options();
