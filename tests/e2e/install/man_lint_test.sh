@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every manual page is clean under mandoc -Tlint (style messages included), and every
-# installed program and file format has its page.
+# installed program and file format has its page. Run from the pages' directory, mandoc finds
+# the pages they refer to beside them, so a reference to a page we lack is reported too.
 set -euo pipefail
 man=$1
 IFS=',' read -r -a programs <<< "$2"
@@ -11,13 +12,13 @@ command -v mandoc > /dev/null || fail "mandoc is missing (scripts/setup installs
 for p in "${programs[@]}"; do [ -f "$man/$p.1" ] || fail "no manual page man/$p.1"; done
 for page in "${file_pages[@]}"; do [ -f "$man/$page" ] || fail "no manual page man/$page"; done
 
+cd "$man"
 status=0
-for page in "$man"/*.[1-8]; do
-  out=$(mandoc -Tlint -Wstyle "$page" 2>&1) || true
-  if [ -n "$out" ]; then
+for page in *.[1-8]; do
+  if ! out=$(mandoc -Tlint "$page" 2>&1) || [ -n "$out" ]; then
     echo "$out"
     status=1
   fi
 done
 [ $status -eq 0 ] || fail "mandoc -Tlint reports the lines above"
-echo "PASS: $(ls "$man"/*.[1-8] | wc -l) manual pages clean under mandoc -Tlint"
+echo "PASS: $(ls ./*.[1-8] | wc -l) manual pages clean under mandoc -Tlint"
