@@ -3,6 +3,7 @@
 # checked (programs, package directory, manual pages, the user unit), its Depends checked
 # against the libraries the programs link, and apt-get's simulation of installing it.
 set -euo pipefail
+trap 'echo "FAIL: $BASH_COMMAND (line $LINENO) failed" >&2' ERR
 build=$1
 IFS=',' read -r -a programs <<< "$2"
 IFS=',' read -r -a file_pages <<< "$3"
@@ -41,7 +42,8 @@ grep -qx "ExecStart=/usr/bin/vantd -u %u -p -" "$root/usr/lib/systemd/user/vantd
 # Every library a packaged program links comes from a package that Depends names.
 for p in "${programs[@]}"; do
   for soname in $(objdump -p "$root/usr/bin/$p" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldconfig -p | awk -v s="$soname" '$1 == s { print $NF; exit }')
+    # awk reads to the end: stopping early would break ldconfig's pipe under pipefail.
+    path=$(ldconfig -p | awk -v s="$soname" '$1 == s && !found { print $NF; found = 1 }')
     [ -n "$path" ] || fail "$p links $soname, which ldconfig does not know"
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null) ||
       fail "no package owns $path"

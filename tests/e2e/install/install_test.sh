@@ -5,6 +5,7 @@
 # orv.rc from the installed orvrc.def. A lone copy of the reader, with no package directory
 # beside it, shows what happens without the lookup: the built-in two-line orv.rc.
 set -euo pipefail
+trap 'echo "FAIL: $BASH_COMMAND (line $LINENO) failed" >&2' ERR
 build=$1
 IFS=',' read -r -a programs <<< "$2"
 IFS=',' read -r -a file_pages <<< "$3"

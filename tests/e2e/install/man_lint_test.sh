@@ -3,6 +3,7 @@
 # installed program and file format has its page. Run from the pages' directory, mandoc finds
 # the pages they refer to beside them, so a reference to a page we lack is reported too.
 set -euo pipefail
+trap 'echo "FAIL: $BASH_COMMAND (line $LINENO) failed" >&2' ERR
 man=$1
 IFS=',' read -r -a programs <<< "$2"
 IFS=',' read -r -a file_pages <<< "$3"

@@ -5,6 +5,7 @@
 # servers: a password file open to others is refused; with mode 0600 the headless, minimized
 # spooler fetches the waiting mail and sends the queued message on its own.
 set -euo pipefail
+trap 'echo "FAIL: $BASH_COMMAND (line $LINENO) failed" >&2' ERR
 build=$1
 
 skip() { echo "SKIP: $*"; exit 77; }
