@@ -35,6 +35,9 @@ for p in "${programs[@]}"; do
 done
 for page in "${file_pages[@]}"; do expect_file "share/man/man5/$page"; done
 for f in orvrc.def orvrc.inf mailcap vantd-service.orvscript; do expect_file "share/orv/$f"; done
+# $E/bin, where the reader looks for its programs, is the programs' own directory.
+[ "$(readlink -f "$root/usr/share/orv/bin/winorv")" = "$(readlink -f "$root/usr/bin/winorv")" ] ||
+  fail "share/orv/bin does not lead to the programs"
 expect_file lib/systemd/user/vantd.service
 grep -qx "ExecStart=/usr/bin/vantd -u %u -p -" "$root/usr/lib/systemd/user/vantd.service" ||
   fail "the packaged unit does not start /usr/bin/vantd"

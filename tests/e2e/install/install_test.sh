@@ -28,6 +28,9 @@ for p in "${programs[@]}"; do
 done
 for page in "${file_pages[@]}"; do expect_file "share/man/man5/$page"; done
 for f in orvrc.def orvrc.inf mailcap vantd-service.orvscript; do expect_file "share/orv/$f"; done
+# $E/bin, where the reader looks for its programs, is the programs' own directory.
+[ "$(readlink -f "$root/share/orv/bin/winorv")" = "$(readlink -f "$root/bin/winorv")" ] ||
+  fail "share/orv/bin does not lead to the programs"
 unit="$root/lib/systemd/user/vantd.service"
 [ -f "$unit" ] || fail "the spooler's user unit was not installed"
 # The unit names the installed places, without the staging directory.
