@@ -74,10 +74,20 @@ diff <(tr -d '\r' < "$work/home/orv.rc") "$root/share/orv/orvrc.def" > /dev/null
 [ -z "$(find "$root/share/orv" -mindepth 1 -newer "$work/first.orvscript")" ] ||
   fail "the first start wrote into the package directory"
 
+# The installed viewer plays parts through the installed mailcap (ahead of /etc/mailcap): an
+# image part is listed by the package's "image/*" entry.
+printf 'MIME-Version: 1.0\nContent-Type: image/gif\nSubject: picture\n\nR0lGODlh\n' > "$work/picture"
+printf 'wait dialog MMDISPLAYBOX 20\nsnapshot "%s"\nquit\n' "$work/viewer.txt" > "$work/viewer.orvscript"
+env -i PATH=/usr/bin:/bin HOME="$work/viewer-home" ORV_DISPLAY=headless \
+  ORV_SCRIPT="$work/viewer.orvscript" timeout 60 "$root/bin/tarvplay" "$work/picture" \
+  > "$work/viewer.out" 2>&1 || { cat "$work/viewer.out"; fail "the installed tarvplay did not run"; }
+grep -q 'line 0 "1.1 M image/\*"' "$work/viewer.txt" ||
+  { cat "$work/viewer.txt"; fail "tarvplay did not use the installed mailcap"; }
+
 mkdir -p "$work/lone/bin" "$work/drive-c"
 cp "$root/bin/winorv" "$work/lone/bin/"
 first_start "$work/lone/bin/winorv" "$work/lone-home"
 grep -q "^# init orv.rc file" "$work/lone-home/orv.rc" ||
   fail "a reader without a package directory beside it still found a template"
 
-echo "PASS: installed into DESTDIR under $prefix; winorv -v, pop3 -v, and a first start that made orv.rc from $prefix/share/orv/orvrc.def"
+echo "PASS: installed into DESTDIR under $prefix; winorv -v, pop3 -v, a first start that made orv.rc from $prefix/share/orv/orvrc.def, tarvplay on the installed mailcap"
