@@ -77,12 +77,33 @@ diff <(tr -d '\r' < "$work/home/orv.rc") "$root/share/orv/orvrc.def" > /dev/null
 # The installed viewer plays parts through the installed mailcap (ahead of /etc/mailcap): an
 # image part is listed by the package's "image/*" entry.
 printf 'MIME-Version: 1.0\nContent-Type: image/gif\nSubject: picture\n\nR0lGODlh\n' > "$work/picture"
-printf 'wait dialog MMDISPLAYBOX 20\nsnapshot "%s"\nquit\n' "$work/viewer.txt" > "$work/viewer.orvscript"
-env -i PATH=/usr/bin:/bin HOME="$work/viewer-home" ORV_DISPLAY=headless \
-  ORV_SCRIPT="$work/viewer.orvscript" timeout 60 "$root/bin/tarvplay" "$work/picture" \
-  > "$work/viewer.out" 2>&1 || { cat "$work/viewer.out"; fail "the installed tarvplay did not run"; }
-grep -q 'line 0 "1.1 M image/\*"' "$work/viewer.txt" ||
-  { cat "$work/viewer.txt"; fail "tarvplay did not use the installed mailcap"; }
+# Do One plays it through the entry's command: xdg-open where it is on PATH, else see
+# (recording stand-ins for both, on a PATH of nothing else).
+# (The script goes on while the viewer waits for the command: give that a moment to run.)
+printf 'wait dialog MMDISPLAYBOX 20\nsnapshot "%s"\nclick 412\nsleep 2\nquit\n' "$work/viewer.txt" \
+  > "$work/viewer.orvscript"
+mkdir -p "$work/viewers"
+for viewer in see xdg-open; do
+  printf '#!/bin/sh\n[ -s "$1" ] && echo "%s $1" > "%s/played"\n' "$viewer" "$work" \
+    > "$work/$viewer.stand-in"
+  chmod +x "$work/$viewer.stand-in"
+done
+play_picture() {
+  rm -f "$work/played"
+  env -i PATH="$work/viewers" HOME="$work/viewer-home" ORV_DISPLAY=headless \
+    ORV_SCRIPT="$work/viewer.orvscript" TEMP="$work/viewer-temp" /usr/bin/timeout 60 "$root/bin/tarvplay" \
+    "$work/picture" > "$work/viewer.out" 2>&1 || { cat "$work/viewer.out"; fail "the installed tarvplay did not run"; }
+  grep -q 'line 0 "1.1 M image/\*"' "$work/viewer.txt" ||
+    { cat "$work/viewer.txt"; fail "tarvplay did not use the installed mailcap"; }
+  [ -f "$work/played" ] || { cat "$work/viewer.out"; fail "no viewer was given the picture"; }
+}
+mkdir -p "$work/viewer-temp"
+cp "$work/see.stand-in" "$work/viewers/see"
+play_picture
+grep -q "^see $work/viewer-temp/" "$work/played" || { cat "$work/played"; fail "see was not given the data file"; }
+cp "$work/xdg-open.stand-in" "$work/viewers/xdg-open"
+play_picture
+grep -q "^xdg-open $work/viewer-temp/" "$work/played" || { cat "$work/played"; fail "xdg-open was not preferred"; }
 
 mkdir -p "$work/lone/bin" "$work/drive-c"
 cp "$root/bin/winorv" "$work/lone/bin/"
