@@ -7,6 +7,7 @@
 set -euo pipefail
 trap 'echo "FAIL: $BASH_COMMAND (line $LINENO) failed" >&2' ERR
 build=$1
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 IFS=',' read -r -a programs <<< "$2"
 IFS=',' read -r -a file_pages <<< "$3"
 
@@ -28,9 +29,13 @@ for p in "${programs[@]}"; do
 done
 for page in "${file_pages[@]}"; do expect_file "share/man/man5/$page"; done
 for f in orvrc.def orvrc.inf mailcap vantd-service.orvscript; do expect_file "share/orv/$f"; done
-# $E/bin, where the reader looks for its programs, is the programs' own directory.
-[ "$(readlink -f "$root/share/orv/bin/winorv")" = "$(readlink -f "$root/bin/winorv")" ] ||
-  fail "share/orv/bin does not lead to the programs"
+# Every package file of the source, the help screens among them, is in the package directory.
+for f in "$source/resources/winorv/package"/*; do expect_file "share/orv/$(basename "$f")"; done
+# $E/bin, where the reader looks for programs ($E\bin\newalias), is the programs' own directory.
+for p in "${programs[@]}"; do
+  [ "$(readlink -f "$root/share/orv/bin/$p")" = "$(readlink -f "$root/bin/$p")" ] ||
+    fail "share/orv/bin/$p does not lead to the program"
+done
 unit="$root/lib/systemd/user/vantd.service"
 [ -f "$unit" ] || fail "the spooler's user unit was not installed"
 # The unit names the installed places, without the staging directory.
