@@ -216,9 +216,15 @@ TEST_F(FolderBoxTest, QuickButtons) {
   win::run_pending_messages();
   EXPECT_TRUE(asked);
   EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
+  // Reply asks too, with the sender of the current message filled in.
+  std::string reply_to;
+  win::driver::on_dialog("TOBOX", [&](win::HWND d) {
+    reply_to = win::GetDlgItemText(d, 140);
+    win::click_control(d, 2);
+  });
   ASSERT_TRUE(win::click_control(hwnd(), REPLY_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).back(), "Reply: not built yet.");
+  EXPECT_EQ(reply_to.substr(0, reply_to.find(' ')), "sender2@example.com");
 
   // "Undelete" in the Commands list posts its identifier 313: key u.
   folder_state.current = 1;
