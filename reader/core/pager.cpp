@@ -379,11 +379,6 @@ int pager_command(int key) {
   if (h == nullptr || key <= 0) return 0;
   clear_error();
   bool titled = false;
-  auto titled_missing = [&](std::string_view title, std::string_view what) {
-    pager_menu(title);
-    operation_missing(what);
-    titled = true;
-  };
   switch (key) {
     case '\n':
     case '\r':
@@ -437,7 +432,9 @@ int pager_command(int key) {
       titled = true;
       break;
     case 'b':
-      titled_missing("Bounce message", "Bounce");
+      pager_menu("Bounce message");
+      titled = true;
+      op_bounce();
       break;
     case 'd':
       h->status |= DELETED;
@@ -445,10 +442,14 @@ int pager_command(int key) {
       set_error("Message marked for deletion.");
       break;
     case 'f':
-      titled_missing("Forward message", "Forward");
+      pager_menu("Forward message");
+      titled = true;
+      op_forward();
       break;
     case 'g':
-      titled_missing("Group reply", "Group reply");
+      pager_menu("Group reply");
+      titled = true;
+      op_group_reply();
       break;
     case 'h':
       return show_message_unweeded(fs.current);
@@ -466,7 +467,9 @@ int pager_command(int key) {
       if (op_print_messages() == 1) set_error("Queued for printing.");
       break;
     case 'r':
-      titled_missing("Reply to message", "Reply");
+      pager_menu("Reply to message");
+      titled = true;
+      op_reply();
       break;
     case 't':
       h->status ^= TAGGED;

@@ -312,8 +312,8 @@ TEST_F(Pager, CommandsAtThePrompt) {
   pager_command('<');
   EXPECT_EQ(error_text, "Can't scan for calendar entries!");
   terminal.type("i");
-  pager_command('m');
-  EXPECT_EQ(error_text, "Mail: not built yet.");
+  pager_command('m');  // the To dialog, cancelled by this front end: nothing more happens
+  EXPECT_EQ(error_text, "");
   EXPECT_EQ(terminal.row(LINES - 4), std::string(77, '-'));
   EXPECT_EQ(terminal.row(LINES - 3),
             "Command: Mail message                        (Use 'i' to return to index.)");
