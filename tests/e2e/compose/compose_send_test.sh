@@ -40,7 +40,7 @@ sender="from$RANDOM$RANDOM@x.example"
 printf 'From: Anne <%s>\nSubject: hi\nMessage-ID: <hi.%s@x.example>\n\nhi\n' "$sender" "$popuser" \
   > "$maildrop/new/1.$popuser"
 chmod 666 "$maildrop/new/1.$popuser"
-( cd "$work" && POP3_PASSWORD="$ORV_TEST_POP3_PASSWORD" "$package_dir/bin/pop3" -u"$popuser" -d \
+( cd "$work" && ORV_PROFILE="$work/WINORV.INI" POP3_PASSWORD="$ORV_TEST_POP3_PASSWORD" "$package_dir/bin/pop3" -u"$popuser" -d \
     "$home/$user" "$ORV_TEST_POP3" ) > "$work/pop3.out" 2>&1 || fail "pop3 failed" "$work/pop3.out"
 printf '[%s]\nHomeDir=%s\nMailHost=%s\n' "$user" "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
 
