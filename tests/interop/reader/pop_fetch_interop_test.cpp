@@ -77,18 +77,20 @@ class ReaderPopFetch : public ScreenFixture {
     pop_password.clear();
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // pop3 leaves pop.err where it was started
+    // and keeps the ids of fetched messages beside the profile: the test's own.
+    setenv("ORV_PROFILE", dir.file("WINORV.INI").c_str(), 1);
     orv_test::write_file(reader_paths.incoming_mailbox, "");
     newmbox(reader_paths.incoming_mailbox, false);
   }
   void TearDown() override {
+    unsetenv("ORV_PROFILE");
     if (!old_cwd.empty()) std::filesystem::current_path(old_cwd);
     ScreenFixture::TearDown();
   }
   // The 'z' command, then what the folder box does after a command: read what has arrived.
   void fetch_command() {
     dispatch_command('z');
-    if (folder_file_size() != folder_state.mailfile_size)
-      newmbox(folder_state.folder_name, true);
+    if (folder_file_size() != folder_state.mailfile_size) newmbox(folder_state.folder_name, true);
   }
   bool screen_shown(std::string_view text) const {
     for (const std::string& s : terminal.screens)
