@@ -140,7 +140,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
       put_line(LINES - 2, 0, prompt);
     }
     first_round = false;
-    line_input(answer, LINES - 2, several ? 19 : 18, false, false);
+    // End of input leaves the suggestion in place; asking again would never end.
+    if (line_input(answer, LINES - 2, several ? 19 : 18, false, false) != 0) answer.clear();
     if (answer.empty()) {
       current->status = remembered;
       reset_save_target();
