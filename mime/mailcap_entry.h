@@ -11,6 +11,8 @@ namespace mime {
 struct MailcapField {
   std::string name;                  // trimmed, lower case
   std::optional<std::string> value;  // text after the first "=", untrimmed; absent without "="
+
+  bool operator==(const MailcapField&) const = default;
 };
 
 struct MailcapEntry {
@@ -21,7 +23,9 @@ struct MailcapEntry {
   bool copious_output = false;
   std::vector<MailcapField> fields;  // other fields, last one of the line first
 
-  bool is_comment() const { return !type.empty() && type[0] == '#'; }
+  // An entry whose type merely starts with "#" (it was indented) is not a comment.
+  bool is_comment() const { return type == "#"; }
+  bool operator==(const MailcapEntry&) const = default;
 };
 
 // "test" gives the test, "command" the command, any other name the value of the first extra
