@@ -22,9 +22,10 @@ struct MailcapEntry {
   bool needs_terminal = false;
   bool copious_output = false;
   std::vector<MailcapField> fields;  // other fields, last one of the line first
+  // A comment line; an entry whose type starts with "#" because its line was indented is none.
+  bool comment = false;
 
-  // An entry whose type merely starts with "#" (it was indented) is not a comment.
-  bool is_comment() const { return type == "#"; }
+  bool is_comment() const { return comment; }
   bool operator==(const MailcapEntry&) const = default;
 };
 

@@ -82,6 +82,7 @@ std::optional<MailcapEntry> read_mailcap_entry(platform::DosFile& in) {
     if (!line.empty() && line[0] == '#') {
       MailcapEntry comment;
       comment.type = "#";
+      comment.comment = true;
       comment.command = std::move(line);
       return comment;
     }

@@ -50,6 +50,7 @@ TEST(MailcapWriterTest, WhatWasReadIsSavedEntryForEntry) {
       {"a long line whose cut falls before a #", "a/b; " + hash_at_cut + "\n", 1},
       {"field names holding ; and \\", "a/b; x; na\\;me=1; b\\\\s\n", 1},
       {"an indented #type entry", "  #x/y; cmd %s\n# a comment\n", 2},
+      {"an indented entry of type #", "\t#; cmd\n", 1},
       {"a value ending in CR", "a/b; x; f=v\r\\\n\n", 1},
       {"a value ending in a backslash", "a/b; x; f=v\\\\\n", 1},
       {"an empty last field", "a/b; x;;\nc/d; y; f=1; ;\n", 2},
@@ -82,9 +83,9 @@ TEST(MailcapWriterTest, WhatWasReadIsSavedEntryForEntry) {
   EXPECT_EQ(db.entries[0].type, "#x/y");
   EXPECT_FALSE(db.entries[0].is_comment());
   EXPECT_TRUE(db.entries[1].is_comment());
-  db = mime_test::mailcap_from(dir, rows[4].text);
+  db = mime_test::mailcap_from(dir, rows[5].text);
   EXPECT_EQ(db.entries[0].fields[0].value, "v\r");
-  db = mime_test::mailcap_from(dir, rows[6].text);
+  db = mime_test::mailcap_from(dir, rows[7].text);
   EXPECT_EQ(db.entries[0].fields.size(), 1u);
   EXPECT_EQ(db.entries[1].fields.size(), 2u);
 }
