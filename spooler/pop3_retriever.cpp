@@ -16,7 +16,7 @@ long reply_number(const std::string& line) {
   while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
   long n = 0;
   while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-    n = n * 10 + (line[i++] - '0');
+    n = std::min(n * 10 + (line[i++] - '0'), 1000000000L);  // bounded: no signed overflow
   return n;
 }
 

@@ -46,7 +46,7 @@ int reply_number(const std::string& line) {
   while (i < line.size() && i < 30 && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
   int n = 0;
   while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-    n = n * 10 + (line[i++] - '0');
+    n = std::min(n * 10 + (line[i++] - '0'), 100000);  // bounded: no signed overflow
   return n;
 }
 
