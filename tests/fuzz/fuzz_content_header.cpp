@@ -53,9 +53,11 @@ Context line_context(std::string_view line) {
 void expand(std::string_view templ, mime::Tarvo& engine) {
   mime::ExpandedCommand c = mime::expand_command(templ, "/tmp/a b'c\"$(x)", engine);
   if (line_context(c.line) != template_context(templ))
-    orv_fuzz::fail("a substituted value changed the quoting: " + std::string(templ) + " -> " + c.line);
+    orv_fuzz::fail("a substituted value changed the quoting: " + std::string(templ) + " -> " +
+                   c.line);
   mime::ExpandedCommand f = mime::expand_filter_command(templ, "raw", "data", engine);
-  ORV_FUZZ_CHECK(line_context(f.line) == template_context(templ), "a filter value changed the quoting");
+  ORV_FUZZ_CHECK(line_context(f.line) == template_context(templ),
+                 "a filter value changed the quoting");
 }
 
 }  // namespace
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mime::parse_header_block(engine, no_cr, std::nullopt);
   mime::transfer_encoding(engine);
   ORV_FUZZ_CHECK(engine.content_type.has_value(), "no content type after a header block");
-  ORV_FUZZ_CHECK(engine.encoding_code >= 0 && engine.encoding_code <= 2, "an unknown encoding code");
+  ORV_FUZZ_CHECK(engine.encoding_code >= 0 && engine.encoding_code <= 2,
+                 "an unknown encoding code");
 
   std::vector<std::string> names = {"none"};
   for (const auto& [name, value] : engine.parameters) {
@@ -84,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const std::string& name : names) {
     std::string ref = "%{" + name + "}";
-    for (const std::string& templ : {"v " + ref, "v '" + ref + "'", "v \"" + ref + "\"", "v \\" + ref,
-                                     "v \"\\" + ref + "\"", "v %s '%t' " + ref})
+    for (const std::string& templ : {"v " + ref, "v '" + ref + "'", "v \"" + ref + "\"",
+                                     "v \\" + ref, "v \"\\" + ref + "\"", "v %s '%t' " + ref})
       expand(templ, engine);
   }
   expand(tail.substr(0, tail.find('\n')), engine);

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<mime::BodyPart>& parts = mime::HandleMessage(engine);
     int64_t last_start = -1;
     for (const mime::BodyPart& part : parts) {
-      ORV_FUZZ_CHECK(part.start >= 0 && part.start <= int64_t(size), "a part starts outside the file");
+      ORV_FUZZ_CHECK(part.start >= 0 && part.start <= int64_t(size),
+                     "a part starts outside the file");
       ORV_FUZZ_CHECK(part.end == -1 || (part.end >= part.start && part.end <= int64_t(size)),
                      "a part ends outside the file or before its start");
       ORV_FUZZ_CHECK(part.start >= last_start, "parts out of order");

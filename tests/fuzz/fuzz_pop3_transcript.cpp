@@ -4,8 +4,8 @@
 
 #include <algorithm>  // scripted_transport.h uses std::min
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>

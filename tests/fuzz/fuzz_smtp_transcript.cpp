@@ -4,8 +4,8 @@
 
 #include <algorithm>  // scripted_transport.h uses std::min
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +39,12 @@ Run run(const std::string& server, size_t chunk) {
   NetConnection net(transport, list);
   SmtpSender sender(net, list);
   Run r;
-  r.result = sender.send({"sendmail", message_file(), "relay.example", "me@orv.example", "you@there",
-                          "\"two words\"@y"});
+  r.result = sender.send({"sendmail", message_file(), "relay.example", "me@orv.example",
+                          "you@there", "\"two words\"@y"});
   ORV_FUZZ_CHECK(r.result >= 0 && r.result <= 4, "an unknown result");
-  ORV_FUZZ_CHECK(sender.final_state() == SmtpState::done || sender.final_state() == SmtpState::failed,
-                 "the sender stopped in the middle");
+  ORV_FUZZ_CHECK(
+      sender.final_state() == SmtpState::done || sender.final_state() == SmtpState::failed,
+      "the sender stopped in the middle");
   r.sent = transport.sent;
   r.messages = list.messages;
   return r;

@@ -65,7 +65,8 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
     size_t end = control.find('\n', at);
     ORV_FUZZ_CHECK(end != std::string::npos, "a control file line without its end");
     char type = control[at];
-    ORV_FUZZ_CHECK(type == 'T' || type == 'A' || type == 'F' || type == 'R', "a control line of no known type");
+    ORV_FUZZ_CHECK(type == 'T' || type == 'A' || type == 'F' || type == 'R',
+                   "a control line of no known type");
     if (type == 'R') ++r_lines;
     at = end + 1;
   }
@@ -73,11 +74,14 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
   ORV_FUZZ_CHECK(r_lines == expected, "the control file names other recipients than were given");
 
   SpoolQueue queue;
-  queue.scan(dir, [](const std::string&) { orv_fuzz::fail("the spooler refused a queued control file"); });
+  queue.scan(
+      dir, [](const std::string&) { orv_fuzz::fail("the spooler refused a queued control file"); });
   ORV_FUZZ_CHECK(queue.entries().size() == 1, "the queued message is not in the queue");
   std::vector<std::string> sending;
-  ORV_FUZZ_CHECK(spool_sending_words(dir, queue.head()->sequence, sending) == 0, "no sending words");
-  ORV_FUZZ_CHECK(sending.size() == 4 + expected, "the sender gets other recipients than were given");
+  ORV_FUZZ_CHECK(spool_sending_words(dir, queue.head()->sequence, sending) == 0,
+                 "no sending words");
+  ORV_FUZZ_CHECK(sending.size() == 4 + expected,
+                 "the sender gets other recipients than were given");
 }
 
 void control_file(std::string_view bytes) {
