@@ -1,6 +1,7 @@
 #include "platform/fs/dos_fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,22 @@ bool stat_file(std::string_view path, FileStat& st_r) {
 }
 
 bool remove_file(std::string_view path) { return ::unlink(native_path(path).c_str()) == 0; }
+
+bool read_plain_file(std::string_view path, std::string& contents_r) {
+  contents_r.clear();
+  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!plain) errno = EINVAL;
+  char buf[4096];
+  ssize_t got = 0;
+  while (plain && (got = ::read(fd, buf, sizeof buf)) > 0) contents_r.append(buf, size_t(got));
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return plain && got == 0;
+}
 
 bool rename_file(std::string_view from, std::string_view to) {
   return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;

@@ -27,6 +27,9 @@ bool remove_file(std::string_view path);
 bool rename_file(std::string_view from, std::string_view to);
 bool make_directory(std::string_view path);  // true also when it already exists as a directory
 bool truncate_file(std::string_view path, uint64_t size);
+// The whole contents of a plain file, read without following a symbolic link in its place
+// (a file another program leaves in a shared directory). False for a link or no plain file.
+bool read_plain_file(std::string_view path, std::string& contents_r);
 
 struct DirEntry {
   std::string name;

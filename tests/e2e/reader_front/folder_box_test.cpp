@@ -206,9 +206,15 @@ TEST_F(FolderBoxTest, QuickButtons) {
   win::run_pending_messages();
   EXPECT_EQ(lines(INFO_LIST).size(), info_before);
 
+  // Mail asks for the addresses in "Enter details"; cancelled, nothing happens.
+  bool asked = false;
+  win::driver::on_dialog("TOBOX", [&](win::HWND d) {
+    asked = true;
+    win::click_control(d, 2);
+  });
   ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).back(), "Mail: not built yet.");
+  EXPECT_TRUE(asked);
   EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
   ASSERT_TRUE(win::click_control(hwnd(), REPLY_BUTTON));
   win::run_pending_messages();
