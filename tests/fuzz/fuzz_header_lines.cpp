@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.h"
 #include "reader/core/date_header.h"
 #include "reader/core/expires.h"
 #include "reader/core/from_header.h"
@@ -20,7 +21,10 @@ std::string texts_of(const orv::MessageHeader& h) {
   std::string out = std::to_string(h.time_sent);
   for (size_t k = 0; k < orv::header_field_count; ++k) {
     std::string_view text = h.texts.get(orv::HeaderField(k));
-    ORV_FUZZ_CHECK(text.size() <= orv::header_field_limit[k], "a header text over its limit");
+    // Limits count characters, a UTF-8 sequence as one.
+    ORV_FUZZ_CHECK(
+        platform::text::prefix_characters(text, orv::header_field_limit[k]) == text.size(),
+        "a header text over its limit");
     out += '|';
     out += text;
   }
@@ -40,7 +44,7 @@ void one_line(std::string_view line) {
 
   std::string from = "unchanged";
   orv::parse_from_header(line, from);
-  ORV_FUZZ_CHECK(!from.empty() && from.size() <= 127,
+  ORV_FUZZ_CHECK(!from.empty() && platform::text::prefix_characters(from, 127) == from.size(),
                  "parse_from_header gave an empty or long sender");
 
   std::tm now{};
