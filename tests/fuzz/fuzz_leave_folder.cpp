@@ -2,6 +2,7 @@
 // then left: the folder is rewritten with the kept messages, and read back it must hold
 // exactly those, in their order, with their subjects and message ids.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
+#include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
@@ -43,11 +45,16 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
   for (size_t at = text.find('\n'); at != std::string_view::npos && at + 1 < text.size();) {
     size_t end = text.find('\n', at + 1);
     std::string_view line = text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with("From ") || line.starts_with("\x01\x01")) return true;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) header = false;
-    if (header && line[0] != ' ' && line[0] != '\t' && line.find(':') == std::string_view::npos)
-      return true;
+    // Both read a long line in parts of 511 characters, each a line of its own.
+    for (size_t part = 0; part < line.size(); part += orv::folder_line_limit) {
+      std::string_view piece = line.substr(part, orv::folder_line_limit);
+      if (piece.starts_with("From ") || piece.starts_with("\x01\x01")) return true;
+      if (header && piece[0] != ' ' && piece[0] != '\t' &&
+          piece.find(':') == std::string_view::npos)
+        return true;
+    }
     at = end;
   }
   return false;
@@ -79,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = orv_fuzz::scratch_file("folders/folder");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   reset_folder();
-  std::vector<std::string> kept;
+  std::vector<std::string> kept, kept_text;
   try {
     orv::newmbox(path, false);
     if (orv::folder_state.folder_type != orv::ORDINARY_FOLDER ||
@@ -97,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       int64_t end = i < f.message_count ? f.message(i + 1)->offset : int64_t(bytes.size());
       kept.push_back(copy_may_read_otherwise(bytes, m.offset, end) ? "*" : identity(m));
+      kept_text.emplace_back(bytes.substr(size_t(m.offset), size_t(end - m.offset)));
     }
     int left = orv::leave_folder(false, true, false);
     // Nothing to delete leaves the folder as it is ("Folder unchanged.").
@@ -125,8 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        : identity(*orv::folder_state.message(i)));
   reset_folder();
   if (back != kept) {
-    for (const std::string& k : kept) std::fprintf(stderr, "kept: %s\n", k.c_str());
-    for (const std::string& b : back) std::fprintf(stderr, "back: %s\n", b.c_str());
+    for (size_t i = 0; i < std::max(kept.size(), back.size()); ++i) {
+      if (i < kept.size() && i < back.size() && kept[i] == back[i]) continue;
+      std::fprintf(stderr, "message %zu: kept \"%s\", read back \"%s\"\n%s\n", i + 1,
+                   i < kept.size() ? kept[i].c_str() : "", i < back.size() ? back[i].c_str() : "",
+                   i < kept_text.size() ? kept_text[i].c_str() : "");
+    }
     orv_fuzz::fail("the rewritten folder holds other messages than were kept");
   }
   return 0;

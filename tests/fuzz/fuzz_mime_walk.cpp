@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 #include "mime/part_file.h"
 #include "mime/tarvo.h"
 #include "mime/temp_files.h"
+#include "platform/fs/dos_path.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -52,14 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ORV_FUZZ_CHECK(engine.open_input(message), "cannot open the message");
   try {
     std::vector<mime::BodyPart>& parts = mime::HandleMessage(engine);
-    int64_t last_start = -1;
+    // An encoded enclosed message is walked from a decoded copy: its parts lie in that file.
+    std::map<std::string, int64_t> last_start;
     for (const mime::BodyPart& part : parts) {
-      ORV_FUZZ_CHECK(part.start >= 0 && part.start <= int64_t(size),
-                     "a part starts outside the file");
-      ORV_FUZZ_CHECK(part.end == -1 || (part.end >= part.start && part.end <= int64_t(size)),
-                     "a part ends outside the file or before its start");
-      ORV_FUZZ_CHECK(part.start >= last_start, "parts out of order");
-      last_start = part.start;
+      std::error_code no_size;
+      int64_t file_size =
+          part.file_name == message
+              ? int64_t(size)
+              : int64_t(std::filesystem::file_size(platform::native_path(part.file_name), no_size));
+      ORV_FUZZ_CHECK(!no_size, "a part of no file");
+      ORV_FUZZ_CHECK(part.start >= 0 && part.start <= file_size, "a part starts outside its file");
+      ORV_FUZZ_CHECK(part.end == -1 || (part.end >= part.start && part.end <= file_size),
+                     "a part ends outside its file or before its start");
+      auto [last, fresh] = last_start.emplace(part.file_name, part.start);
+      ORV_FUZZ_CHECK(fresh || part.start >= last->second, "parts of one file out of order");
+      last->second = part.start;
       mime::Tarvo player(&walk_mailcap());
       ORV_FUZZ_CHECK(mime::open_part_input(player, part), "cannot open a part");
       mime::write_part_file(player, part, orv_fuzz::scratch_file("part"));
