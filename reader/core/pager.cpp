@@ -102,6 +102,12 @@ void strip_line_end(std::string& line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
 
+// The lines a line (without its line end) counts for in the message's line count: the folder
+// reader counts a line of more than 511 characters as one per 511 of them.
+int counted_lines(std::string_view line) {
+  return line.size() > 511 ? int((line.size() + 510) / 511) : 1;
+}
+
 void show_title_lines(const MessageHeader& h, int n) {
   bool shows_to = false;
   std::string middle = title_middle(h, shows_to);
@@ -154,11 +160,12 @@ bool write_mime_temp_file(const MessageHeader& h, const std::string& name) {
   auto out = platform::DosFile::create_exclusive(name, true);
   if (!out) return false;
   std::string line;
-  for (int i = 0; i < h.lines; ++i) {
+  for (int i = 0, read = 0; read < h.lines; ++i) {
     line.clear();
     if (!in.gets(line)) break;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
+    read += counted_lines(line);
     if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
     line += '\n';
     out->puts(line);
@@ -251,7 +258,7 @@ int show_message_with(int n, bool weeding) {
   if (options.titles && weeding) show_title_lines(h, n);
 
   int remaining = h.lines;
-  bool in_header = true, skipping_continuation = false;
+  bool in_header = true, skipping_continuation = false, first_line = true;
   int key = 0;
   std::string line;
   BodyHeader body_header;
@@ -280,16 +287,16 @@ int show_message_with(int n, bool weeding) {
   };
   while (remaining > 0) {
     line.clear();
-    if (!in.gets(line, longest_line)) {
+    if (!in.gets(line)) {
       set_error("Premature end of file!");
       break;
     }
-    // A last line without its line feed (at the end of the file) still counts.
-    if (line.back() == '\n' || line.size() < longest_line) {
-      --remaining;
-      ++pager_state.lines_shown;
-    }
     strip_line_end(line);
+    bool first_line_read = first_line;
+    first_line = false;
+    int counted = counted_lines(line);
+    remaining -= counted;
+    pager_state.lines_shown += counted;
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
@@ -310,6 +317,9 @@ int show_message_with(int n, bool weeding) {
         }
       }
       if (has_encoded_words(line)) line = decode_encoded_words(line);
+      // The message's own separator shows as a blank line; a body line that begins "From "
+      // is text.
+      if (first_line_read && line.starts_with("From ")) line = " ";
     } else if (body) {
       decoded.clear();
       body->line(line, decoded);
@@ -369,11 +379,6 @@ int pager_command(int key) {
   if (h == nullptr || key <= 0) return 0;
   clear_error();
   bool titled = false;
-  auto titled_missing = [&](std::string_view title, std::string_view what) {
-    pager_menu(title);
-    operation_missing(what);
-    titled = true;
-  };
   switch (key) {
     case '\n':
     case '\r':
@@ -427,7 +432,9 @@ int pager_command(int key) {
       titled = true;
       break;
     case 'b':
-      titled_missing("Bounce message", "Bounce");
+      pager_menu("Bounce message");
+      titled = true;
+      op_bounce();
       break;
     case 'd':
       h->status |= DELETED;
@@ -435,10 +442,14 @@ int pager_command(int key) {
       set_error("Message marked for deletion.");
       break;
     case 'f':
-      titled_missing("Forward message", "Forward");
+      pager_menu("Forward message");
+      titled = true;
+      op_forward();
       break;
     case 'g':
-      titled_missing("Group reply", "Group reply");
+      pager_menu("Group reply");
+      titled = true;
+      op_group_reply();
       break;
     case 'h':
       return show_message_unweeded(fs.current);
@@ -456,7 +467,9 @@ int pager_command(int key) {
       if (op_print_messages() == 1) set_error("Queued for printing.");
       break;
     case 'r':
-      titled_missing("Reply to message", "Reply");
+      pager_menu("Reply to message");
+      titled = true;
+      op_reply();
       break;
     case 't':
       h->status ^= TAGGED;
@@ -576,7 +589,7 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
 }
 
 int pager_text(std::string_view text) {
-  if (text.starts_with("From ") || text.starts_with("\x01\x01")) text = " \n";
+  if (text.starts_with("\x01\x01")) text = " \n";
   return pager_lines(text);
 }
 

@@ -89,12 +89,17 @@ TEST_F(Pager, NotesTable) {
   }
 }
 
-TEST_F(Pager, BodyLineBeginningWithFromIsABlankLine) {
-  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\n"));
-  ASSERT_EQ(folder_state.message_count, 1);
+TEST_F(Pager, BodyLinesAreShownAsTheyAre) {
+  // A body line beginning "From " is text; a Ctrl-Z shows as ^Z and does not end the message;
+  // a line of 600 characters counts as two, so the next message's separator stays out of view.
+  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\x1a" "Z\n" +
+                             std::string(600, 'w') + "\nlast\n" + make_message(2, 0)));
+  ASSERT_EQ(folder_state.message_count, 2);
   show(1, "i");
-  std::string screen = terminal.screens.at(0);
-  EXPECT_TRUE(has(screen, "before\n\nafter\n")) << screen;
+  std::string screen = all_screens();
+  EXPECT_TRUE(has(screen, "before\nFrom here on it is a body\nafter^ZZ\n")) << screen;
+  EXPECT_TRUE(has(screen, "last")) << screen;
+  EXPECT_FALSE(has(screen, "sender2")) << screen;
 }
 
 TEST_F(Pager, ControlCharactersAreShownWithACaret) {
@@ -155,8 +160,9 @@ TEST_F(Pager, BodiesInOtherCharsetsAndBase64) {
       {"no character set, quoted-printable", "Content-Transfer-Encoding: Quoted-Printable",
        "a=3Db\n", "a=b"},
       {"raw UTF-8 without a character set is shown", "", "Grüße\n", "Grüße"},
-      {"a From line of an 8-bit body is still a blank line",
-       "Content-Type: text/plain; charset=ISO-8859-1", "\xE9t\xE9\nFrom here\nend\n", "été\n\nend"},
+      {"a From line of an 8-bit body is text like any other",
+       "Content-Type: text/plain; charset=ISO-8859-1", "\xE9t\xE9\nFrom here\nend\n",
+       "été\nFrom here\nend"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -306,8 +312,8 @@ TEST_F(Pager, CommandsAtThePrompt) {
   pager_command('<');
   EXPECT_EQ(error_text, "Can't scan for calendar entries!");
   terminal.type("i");
-  pager_command('m');
-  EXPECT_EQ(error_text, "Mail: not built yet.");
+  pager_command('m');  // the To dialog, cancelled by this front end: nothing more happens
+  EXPECT_EQ(error_text, "");
   EXPECT_EQ(terminal.row(LINES - 4), std::string(77, '-'));
   EXPECT_EQ(terminal.row(LINES - 3),
             "Command: Mail message                        (Use 'i' to return to index.)");

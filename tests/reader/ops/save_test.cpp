@@ -20,7 +20,9 @@ class SaveMessages : public OpsFixture {
     folder_state.current = 2;
   }
   std::string target(const std::string& name) { return options.maildir.expanded + "\\" + name; }
-  std::string target_native(const std::string& name) { return options.maildir.expanded + "/" + name; }
+  std::string target_native(const std::string& name) {
+    return options.maildir.expanded + "/" + name;
+  }
   void tag(int n) { folder_state.message(n)->status |= TAGGED; }
   uint16_t status(int n) { return folder_state.message(n)->status; }
 
@@ -35,7 +37,8 @@ class SaveMessages : public OpsFixture {
   std::string folder;
 };
 
-const std::regex separator_line("From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
+const std::regex separator_line(
+    "From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
 
 TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(save("=work\n"), 1);
@@ -43,8 +46,9 @@ TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, separator_line)) << bytes;
   EXPECT_EQ(m.position(0), 0);
-  EXPECT_EQ(bytes.substr(size_t(m.length(0))),
-            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
+  EXPECT_EQ(
+      bytes.substr(size_t(m.length(0))),
+      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
   EXPECT_EQ(error_text, "Message 2 saved to folder " + target("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
   EXPECT_FALSE(status(2) & TAGGED);
@@ -114,13 +118,51 @@ TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
             "Body of two\r\n\x01\x01\r\n");
 }
 
-TEST_F(SaveMessages, AFileStartingWithCtrlZIsEmptiedFirst) {
-  orv_test::write_file(target_native("dosfile"), "\x1a" "garbage after the end mark");
+TEST_F(SaveMessages, AFileOfJustACtrlZIsEmptiedFirst) {
+  orv_test::write_file(target_native("dosfile"), "\x1a");
   EXPECT_EQ(save("=dosfile\n"), 1);
   EXPECT_EQ(error_text, "Message 2 appended to folder " + target("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
   EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
-  EXPECT_EQ(bytes.find("garbage"), std::string::npos);
+}
+
+TEST_F(SaveMessages, ACtrlZWithMoreAfterItIsData) {
+  orv_test::write_file(target_native("binary"),
+                       "\x1a"
+                       "more data after it\n");
+  EXPECT_EQ(save("=binary\n"), 1);
+  std::string bytes = orv_test::read_file(target_native("binary"));
+  EXPECT_EQ(bytes.rfind("\x1a"
+                        "more data after it\nFrom mailer-daemon ",
+                        0),
+            0u)
+      << bytes;
+}
+
+TEST_F(SaveMessages, BodyLinesBeginningFromAreQuotedInAFromFolderOnly) {
+  reset_folder();
+  std::string path = write_folder(
+      "folders/source", "From a@b Mon Jan  4 10:00:00 1993\nSubject: s\n\nFrom my point of view\n");
+  newmbox(path, false);
+  ASSERT_EQ(folder_state.message_count, 1);
+  folder_state.current = 1;
+  orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
+  auto quoted = [](const std::string& bytes) {
+    return bytes.find("\n>From my point of view") != std::string::npos;
+  };
+  auto as_is = [](const std::string& bytes) {
+    return bytes.find("\nFrom my point of view") != std::string::npos;
+  };
+  EXPECT_EQ(save("=mbox\n"), 1);
+  std::string mbox = orv_test::read_file(target_native("mbox"));
+  EXPECT_TRUE(quoted(mbox) && !as_is(mbox)) << mbox;
+  EXPECT_EQ(save("=ctla\n"), 1);
+  std::string ctla = orv_test::read_file(target_native("ctla"));
+  EXPECT_TRUE(as_is(ctla) && !quoted(ctla)) << ctla;
+  std::string plain = dir.file("notes.txt");
+  EXPECT_EQ(save(plain + "\n"), 1);
+  std::string text = orv_test::read_file(plain);
+  EXPECT_TRUE(as_is(text) && !quoted(text)) << text;
 }
 
 TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) {
@@ -128,11 +170,12 @@ TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) 
   tag(1), tag(2);
   std::string plain = dir.file("notes.txt");
   EXPECT_EQ(save(plain + "\n"), 1);
-  EXPECT_EQ(orv_test::read_file(plain),
-            "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
-            "-----\r\n"
-            "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
-            "-----\r\n");
+  EXPECT_EQ(
+      orv_test::read_file(plain),
+      "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
+      "-----\r\n"
+      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
+      "-----\r\n");
   // Reset for the next save.
   EXPECT_FALSE(save_target.plain_file);
   EXPECT_FALSE(save_target.separator.has_value());
@@ -142,8 +185,9 @@ TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
   std::vector<std::string> errors_at_prompt;
   terminal.before_key = [&] { errors_at_prompt.push_back(error_text); };
   EXPECT_EQ(save(folder + "\n\n"), 0);
-  EXPECT_NE(std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
-            errors_at_prompt.end());
+  EXPECT_NE(
+      std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
+      errors_at_prompt.end());
 }
 
 TEST_F(SaveMessages, ATargetThatCannotBeAppendedToIsRefused) {
@@ -188,6 +232,14 @@ TEST_F(SaveMessages, EndOfInputEndsThePromptWhateverTheSuggestion) {
     EXPECT_EQ(status(row.message), before) << row.message;
   }
   EXPECT_FALSE(std::filesystem::exists(target_native("ann")));
+}
+
+TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
+  options.savename = 1;
+  uint16_t before = status(2);
+  EXPECT_EQ(save(""), 0);  // no key at all: the window's input has ended
+  EXPECT_EQ(status(2), before);
+  EXPECT_FALSE(std::filesystem::exists(target_native("sender2")));
 }
 
 TEST_F(SaveMessages, HelpTextForTheOperation) {
