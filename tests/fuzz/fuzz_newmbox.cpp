@@ -55,7 +55,7 @@ Scan read(const std::string& path, int threads, int64_t min_part) {
   for (int i = 1; i <= f.message_count; ++i) {
     const orv::MessageHeader& m = *f.message(i);
     std::snprintf(buf, sizeof buf, "%d %d %04x %d %d %d %lld %d-%d-%d %d:%d %lld", m.index_number,
-                  m.lines, m.status, m.encrypted, m.exit_disposition, m.content_kind,
+                  m.lines, unsigned(m.status), m.encrypted, m.exit_disposition, m.content_kind,
                   (long long)m.offset, m.received_year, m.received_month, m.received_day,
                   m.received_hour, m.received_minute, (long long)m.time_sent);
     std::string line = buf;
