@@ -4,7 +4,8 @@
 
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+bool is_separator(char c) { return c == ' ' || c == '\t' || is_line_end(c); }
 
 }  // namespace
 
@@ -18,10 +19,12 @@ std::vector<std::string> spool_split_words(std::string_view line) {
     bool quoted = false;
     while (i < line.size() && (quoted || !is_separator(line[i]))) {
       char c = line[i++];
+      if (is_line_end(c)) continue;  // inside quotes: dropped, it would start a control line
       word += c;
       if (c == '"') {
         quoted = !quoted;
-      } else if (c == '\\' && i < line.size() && (quoted || !is_separator(line[i]))) {
+      } else if (c == '\\' && i < line.size() && !is_line_end(line[i]) &&
+                 (quoted || !is_separator(line[i]))) {
         word += line[i++];
       }
     }

@@ -7,8 +7,9 @@
 
 // Words at blanks and tabs. A double-quoted stretch belongs to the word it is in, quotes
 // included; an unterminated quote runs to the end. A backslash keeps the next character in
-// the word (so \" does not end a quoted stretch). Line ends separate words too, so no word
-// can carry one into a control file line.
+// the word (so \" does not end a quoted stretch). Line ends separate words too; inside a
+// quoted stretch or after a backslash they are dropped, so no word can carry one into a
+// control file line.
 std::vector<std::string> spool_split_words(std::string_view line);
 
 // A quoted stretch loses its quotes; a backslash stands for the character after it, and a

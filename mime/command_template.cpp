@@ -53,13 +53,9 @@ ExpandedCommand expand(std::string_view templ, std::optional<std::string_view> f
         }
         std::string name = lower_text(templ.substr(i + 1, close - i - 1));
         i = close;
-        if (std::optional<std::string> value = content_parameter(engine, name)) {
-          out += state.quote(unquote_value(*value));
-        } else {
-          out += "\"\"";
-          state.track('"');
-          state.track('"');
-        }
+        // An absent parameter is an empty word, quoted as a value would be where it stands.
+        std::optional<std::string> value = content_parameter(engine, name);
+        out += state.quote(value ? unquote_value(*value) : std::string());
         break;
       }
       default:

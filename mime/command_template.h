@@ -2,7 +2,8 @@
 // Expanding a mailcap command template into a /bin/sh command line.
 //
 // Codes: "%%" a single "%"; "%s" the file name; "%t" the engine's content type; "%{name}" the
-// content-type parameter of that name (looked up in lower case), or "" when there is none. Every
+// content-type parameter of that name (looked up in lower case), or an empty word when there is
+// none. Every
 // substituted value is quoted for the shell so that it stays one word whatever it holds: a
 // message controls its parameters. Ill-formed "%{" references and unknown codes are reported
 // on the standard error stream and give nothing. File names are given as the programs build

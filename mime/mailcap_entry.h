@@ -11,6 +11,8 @@ namespace mime {
 struct MailcapField {
   std::string name;                  // trimmed, lower case
   std::optional<std::string> value;  // text after the first "=", untrimmed; absent without "="
+
+  bool operator==(const MailcapField&) const = default;
 };
 
 struct MailcapEntry {
@@ -20,8 +22,11 @@ struct MailcapEntry {
   bool needs_terminal = false;
   bool copious_output = false;
   std::vector<MailcapField> fields;  // other fields, last one of the line first
+  // A comment line; an entry whose type starts with "#" because its line was indented is none.
+  bool comment = false;
 
-  bool is_comment() const { return !type.empty() && type[0] == '#'; }
+  bool is_comment() const { return comment; }
+  bool operator==(const MailcapEntry&) const = default;
 };
 
 // "test" gives the test, "command" the command, any other name the value of the first extra

@@ -76,9 +76,13 @@ std::optional<MailcapEntry> read_mailcap_entry(platform::DosFile& in) {
   std::string line;
   while (read_text_line(line, kMailcapLineMax + 1, in)) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
+    // CRs before the line end belong to it (a CR LF file read as it is); a CR kept in a
+    // value is written before a continuing "\".
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '#') {
       MailcapEntry comment;
       comment.type = "#";
+      comment.comment = true;
       comment.command = std::move(line);
       return comment;
     }

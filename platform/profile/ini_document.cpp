@@ -50,7 +50,8 @@ IniDocument IniDocument::parse(std::string_view text) {
     size_t nl = text.find('\n', pos);
     size_t end = nl == std::string_view::npos ? text.size() : nl;
     std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR before the line feed belongs to the line end, or each save would drop one more.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     doc.lines_.emplace_back(line);
     pos = end + 1;
   }

@@ -15,7 +15,8 @@ namespace platform {
 
 class IniDocument {
  public:
-  // Splits `text` into lines; CR LF and LF end lines alike, and a missing last line end is fine.
+  // Splits `text` into lines; CR LF and LF end lines alike (CRs before the LF are all part of
+  // the line end), and a missing last line end is fine.
   static IniDocument parse(std::string_view text);
   // The lines joined with "\n", each line ended.
   std::string text() const;

@@ -1,5 +1,6 @@
 #include "reader/core/folder_scanner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,11 +94,14 @@ bool twelve_hour(std::string_view time, std::string& out) {
   int h = 0, m = 0;
   size_t i = 0;
   if (i >= time.size() || time[i] < '0' || time[i] > '9') return false;
-  while (i < time.size() && time[i] >= '0' && time[i] <= '9') h = h * 10 + (time[i++] - '0');
+  // The numbers come from the folder: they stop growing once they are out of range.
+  while (i < time.size() && time[i] >= '0' && time[i] <= '9')
+    h = std::min(h * 10 + (time[i++] - '0'), 100);
   if (i >= time.size() || time[i] != ':') return false;
   ++i;
   if (i >= time.size() || time[i] < '0' || time[i] > '9') return false;
-  while (i < time.size() && time[i] >= '0' && time[i] <= '9') m = m * 10 + (time[i++] - '0');
+  while (i < time.size() && time[i] >= '0' && time[i] <= '9')
+    m = std::min(m * 10 + (time[i++] - '0'), 100);
   if (h > 23 || m > 59) return false;
   out.clear();
   append_number(out, h % 12 == 0 ? 12 : h % 12);

@@ -490,7 +490,7 @@ int change_folder() {
     put_line(LINES - 2, 0, "Change to which folder: ");
     clear_to_eol();
     std::string answer;
-    line_input(answer, LINES - 2, 24, false, false);
+    if (line_input(answer, LINES - 2, 24, false, false) != 0) answer.clear();
     if (answer.empty()) return redraw;
     if (answer == "?") {
       show_folder_directory(4, help, true);

@@ -90,7 +90,7 @@ bool limit_messages() {
     put_line(LINES - 2, 0, "Enter criteria or '?' for help: ");
     clear_to_eol();
     std::string answer;
-    line_input(answer, LINES - 2, 32, false, false);
+    if (line_input(answer, LINES - 2, 32, false, false) != 0) answer.clear();
     clear_error();
     if (answer.empty()) {
       f.selected = old;

@@ -103,7 +103,8 @@ bool mark_by_pattern(int action) {
   put_line(LINES - 2, 0, "Enter pattern: ");
   clear_to_eol();
   std::string pattern = last_mark_pattern;
-  line_input(pattern, LINES - 2, 15, false, false);
+  // End of input leaves the last pattern in place: it abandons, it does not repeat it.
+  if (line_input(pattern, LINES - 2, 15, false, false) != 0) pattern.clear();
   if (pattern.empty()) {
     move_cursor(LINES - 2, 0);
     clear_to_eol();
@@ -154,7 +155,7 @@ bool search_pattern() {
     put_line(LINES - 1, 0, "Match pattern (in entire folder):");
     clear_to_eol();
     pattern = last_text_pattern;
-    line_input(pattern, LINES - 1, 34, false, false);
+    if (line_input(pattern, LINES - 1, 34, false, false) != 0) return false;
     if (pattern.empty()) return true;
     keep(last_text_pattern, pattern);
     return search_text(lowered(pattern));
@@ -169,10 +170,10 @@ bool search_pattern() {
     move_cursor(LINES - 1, 16);
     clear_to_eol();
     if (key == screen_state.erase_char || key == screen_state.kill_char) {
-      line_input(pattern, LINES - 1, 16, true, false);
+      if (line_input(pattern, LINES - 1, 16, true, false) != 0) pattern.clear();
     } else {
       pattern.assign(1, char(key));
-      line_input(pattern, LINES - 1, 16, true, false);
+      if (line_input(pattern, LINES - 1, 16, true, false) != 0) pattern.clear();
     }
   }
   if (pattern.empty()) return false;

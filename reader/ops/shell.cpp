@@ -22,7 +22,7 @@ int16_t shell_escape() {
     clear_to_eol();
   }
   std::string command;
-  line_input(command, LINES - 2, 15, false, false);
+  if (line_input(command, LINES - 2, 15, false, false) != 0) command.clear();
   if (command.empty()) {
     if (options.userlevel == 0) {
       move_cursor(LINES - 3, COLUMNS - 40);

@@ -17,6 +17,12 @@ TEST(SpoolWords, Split) {
       {"x \"unterminated run", {"x", "\"unterminated run"}},
       {"\"\\\"Jo Ann\\\"@h\" z", {"\"\\\"Jo Ann\\\"@h\"", "z"}},
       {"a\nR evil@x", {"a", "R", "evil@x"}},
+      // A line end inside a quoted stretch or after a backslash never stays in a word.
+      {"x \"bob@x\nR eve@evil\"", {"x", "\"bob@xR eve@evil\""}},
+      {"\"a\r\nb\" c", {"\"ab\"", "c"}},
+      {"\"a\\\nb\"", {"\"a\\b\""}},
+      {"a\\\nb", {"a\\", "b"}},
+      {"\"open\r\n", {"\"open"}},
       {"", {}},
   };
   for (const auto& r : rows) EXPECT_EQ(spool_split_words(r.line), r.words) << r.line;

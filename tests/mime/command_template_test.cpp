@@ -23,7 +23,7 @@ TEST(ExpandCommandTest, Table) {
       {"view \"%s\"", "view \"/t/f\"", 1},
       {"100%% %t", "100% 'image/gif'", 0},
       {"x %{NAME} %{charset}", "x 'a b.gif' 'us-ascii'", 0},
-      {"x %{none}", "x \"\"", 0},
+      {"x %{none}", "x ''", 0},
       {"x %{open", "x open", 0},  // copying goes on after the "{"
       {"x %q y", "x  y", 0},
       {"trailing %", "trailing ", 0},
@@ -45,12 +45,13 @@ TEST(ExpandCommandTest, FilterTakesTheRawFileFirst) {
 }
 
 // What the shell makes of the quoted values, whatever the template puts around them: exactly
-// one word, the value itself, and nothing run.
+// one word, the value itself, and nothing run. An absent parameter is an empty word.
 TEST(ExpandCommandTest, ValuesReachTheShellAsOneWord) {
   mime::MailcapDatabase db;
   mime::Tarvo engine(&db);
-  const char* values[] = {"x; echo HIT", "$(echo HIT)", "`echo HIT`", "it's", "a\\\"b", "$HOME",
-                          "a b  --c", ""};
+  const char* values[] = {
+      "x; echo HIT", "$(echo HIT)", "`echo HIT`", "it's", "a\\\"b",
+      "$HOME",       "a b  --c",    "",           nullptr};  // null: no such parameter
   struct Form {
     const char* templ;
     const char* prefix;  // an escaping backslash before the value keeps one quote character
@@ -61,9 +62,11 @@ TEST(ExpandCommandTest, ValuesReachTheShellAsOneWord) {
                {"printf '[%%s]' \"\\%{v}\"", "\""}};
   for (const Form& f : forms) {
     for (const char* v : values) {
-      engine.parameters = {{"v", v}};
+      engine.parameters.clear();
+      if (v) engine.parameters = {{"v", v}};
       std::string line = mime::expand_command(f.templ, std::nullopt, engine).line;
-      EXPECT_EQ(mime_test::run_capture(line + " 2>&1"), "[" + std::string(f.prefix) + v + "]")
+      EXPECT_EQ(mime_test::run_capture(line + " 2>&1"),
+                "[" + std::string(f.prefix) + (v ? v : "") + "]")
           << f.templ << " -> " << line;
     }
   }

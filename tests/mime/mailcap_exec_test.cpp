@@ -216,7 +216,7 @@ TEST_F(MailcapExecTest, HostileParametersStayOneWord) {
 TEST_F(MailcapExecTest, MissingParametersGiveAnEmptyWord) {
   mime::Tarvo engine(&db);
   auto cmd = mime::expand_command("v %s %{Missing} %t", "/tmp\\f", engine);
-  EXPECT_EQ(cmd.line, "v '/tmp/f' \"\" ");
+  EXPECT_EQ(cmd.line, "v '/tmp/f' '' ");
   EXPECT_EQ(cmd.file_count, 1);
 }
 

@@ -34,6 +34,62 @@ TEST(MailcapWriterTest, LineLayout) {
   EXPECT_EQ(mime::mailcap_line(missing), "#missing command for a/b");
 }
 
+// Entries the writer once lost or broke: each file is read, saved and read again, and must
+// give the same entries, and saving those writes the same bytes.
+TEST(MailcapWriterTest, WhatWasReadIsSavedEntryForEntry) {
+  const std::string long_command(300, 'x');
+  std::string hash_at_cut(252, 'y');  // the first piece of a long line would end here
+  hash_at_cut += "#z" + std::string(40, 'y');
+  struct Row {
+    const char* name;
+    std::string text;
+    size_t entries;
+  } rows[] = {
+      {"a continued entry longer than one read",
+       "a/b; " + long_command.substr(0, 200) + "\\\n" + long_command.substr(200) + "; f=1\n", 1},
+      {"a long line whose cut falls before a #", "a/b; " + hash_at_cut + "\n", 1},
+      {"field names holding ; and \\", "a/b; x; na\\;me=1; b\\\\s\n", 1},
+      {"an indented #type entry", "  #x/y; cmd %s\n# a comment\n", 2},
+      {"an indented entry of type #", "\t#; cmd\n", 1},
+      {"a value ending in CR", "a/b; x; f=v\r\\\n\n", 1},
+      {"a value ending in a backslash", "a/b; x; f=v\\\\\n", 1},
+      {"an empty last field", "a/b; x;;\nc/d; y; f=1; ;\n", 2},
+  };
+  orv_test::ScratchDir dir;
+  for (const Row& r : rows) {
+    mime::MailcapDatabase db = mime_test::mailcap_from(dir, r.text);
+    ASSERT_EQ(db.entries.size(), r.entries) << r.name;
+    std::string saved = dir.file("saved");
+    auto out = platform::DosFile::open(saved, "wt");
+    ASSERT_TRUE(mime::write_mailcap(db, *out)) << r.name;
+    ASSERT_TRUE(out->close());
+    mime::MailcapDatabase back;
+    mime::load_mailcap_file(saved, back);
+    EXPECT_EQ(back.entries, db.entries) << r.name << "\n" << orv_test::read_file(saved);
+    std::string again = dir.file("again");
+    out = platform::DosFile::open(again, "wt");
+    ASSERT_TRUE(mime::write_mailcap(back, *out));
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(orv_test::read_file(again), orv_test::read_file(saved)) << r.name;
+  }
+  // What the rows rely on: the entries read as meant.
+  auto db = mime_test::mailcap_from(dir, rows[0].text);
+  EXPECT_EQ(*db.entries[0].command, " " + long_command);
+  db = mime_test::mailcap_from(dir, rows[2].text);
+  ASSERT_EQ(db.entries[0].fields.size(), 2u);
+  EXPECT_EQ(db.entries[0].fields[1].name, "na;me");
+  EXPECT_EQ(db.entries[0].fields[0].name, "b\\s");
+  db = mime_test::mailcap_from(dir, rows[3].text);
+  EXPECT_EQ(db.entries[0].type, "#x/y");
+  EXPECT_FALSE(db.entries[0].is_comment());
+  EXPECT_TRUE(db.entries[1].is_comment());
+  db = mime_test::mailcap_from(dir, rows[5].text);
+  EXPECT_EQ(db.entries[0].fields[0].value, "v\r");
+  db = mime_test::mailcap_from(dir, rows[7].text);
+  EXPECT_EQ(db.entries[0].fields.size(), 1u);
+  EXPECT_EQ(db.entries[1].fields.size(), 2u);
+}
+
 // What the editor saves, the engine reads back to the same entries.
 TEST(MailcapWriterTest, SavedFilesReadBackTheSame) {
   ORV_REQUIRE_CORPUS();

@@ -99,6 +99,8 @@ TEST(IniDocumentTest, EditsKeepWhatTheyDoNotChange) {
        [](IniDocument& d) { EXPECT_TRUE(d.remove_section("A")); }, "top\n[b]\ny=2\n"},
       {"remove missing section", "[a]\n",
        [](IniDocument& d) { EXPECT_FALSE(d.remove_section("b")); }, "[a]\n"},
+      {"carriage returns before a line end are dropped at once", "[a]\r\r\nx=1\r\r\r\n\r\r",
+       [](IniDocument& d) { EXPECT_EQ(d.value("a", "x"), "1"); }, "[a]\nx=1\n\n"},
   };
   for (const EditRow& row : rows) {
     IniDocument doc = IniDocument::parse(row.before);

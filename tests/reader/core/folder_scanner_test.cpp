@@ -265,5 +265,15 @@ TEST(FolderScanner, DatesAreShownWithTwoDigitYearsAndTwelveHourTimes) {
   EXPECT_EQ(b.received_year, 93);
 }
 
+TEST(FolderScanner, AForwardedFromTimeOutOfRangeIsShownAsWritten) {
+  // The time of a ">From" line is taken as it stands; 4294967301 is 5 once it wraps in 32 bits.
+  for (const char* time : {"4294967301:05", "99999999999999999999:05", "10:4294967301", "24:00"}) {
+    FolderState folder;
+    std::string text = sep + ">From joe Sat Jan 1 " + time + " 2000 remote from host\n\n";
+    ASSERT_EQ(scan(folder, text, false, false), 1) << time;
+    EXPECT_EQ(folder.message(1)->time(), time);
+  }
+}
+
 }  // namespace
 }  // namespace orv

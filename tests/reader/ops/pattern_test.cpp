@@ -138,6 +138,27 @@ TEST_F(Patterns, AnEmptyWholeTextPatternFindsWithoutMoving) {
   EXPECT_EQ(folder_state.current, 1);
 }
 
+TEST_F(Patterns, EndOfInputAbandonsInsteadOfRepeatingTheLastPattern) {
+  terminal.type("smith\n");
+  mark_by_pattern(TAGGED);
+  ASSERT_EQ(flagged(TAGGED), "134");
+  for (int i = 1; i <= folder_state.message_count; ++i)
+    folder_state.message(i)->status &= uint16_t(~TAGGED);
+  // The prompt is filled with "smith" again; Ctrl-D and the end of the keys leave it unused.
+  for (const char* typed : {"\x04", ""}) {
+    terminal.keys.clear();
+    terminal.type(typed);
+    EXPECT_FALSE(mark_by_pattern(DELETED));
+    EXPECT_EQ(flagged(DELETED), "");
+  }
+  terminal.type("/SMITH REPORT\n");
+  ASSERT_TRUE(search_pattern());
+  folder_state.current = 1;
+  terminal.type("/\x04");
+  EXPECT_FALSE(search_pattern());
+  EXPECT_EQ(folder_state.current, 1);
+}
+
 TEST(ContainsIgnoringCase, Table) {
   struct Row {
     const char* text;

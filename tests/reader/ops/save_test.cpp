@@ -212,6 +212,28 @@ TEST_F(SaveMessages, SaveByNameSuggestsTheSendersUserPart) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside"));
 }
 
+TEST_F(SaveMessages, EndOfInputEndsThePromptWhateverTheSuggestion) {
+  reset_folder();
+  // The first sender has no user part: its suggestion is the folder directory, which
+  // cannot be appended to, so the prompt comes back; end of input must end it.
+  open_folder("folders/odd",
+              "From x Mon Jan  4 10:00:00 1993\nFrom: <@example.com>\nSubject: a\n\nbody\n"
+              "From y Mon Jan  4 10:00:00 1993\nFrom: Ann <ann@example.com>\nSubject: b\n\nbody\n");
+  options.savename = 1;
+  struct Row {
+    int message;
+    const char* typed;
+  } rows[] = {{1, ""}, {1, "\x04"}, {2, ""}, {2, "\x04"}};
+  for (const Row& row : rows) {
+    folder_state.current = row.message;
+    uint16_t before = status(row.message);
+    terminal.keys.clear();
+    EXPECT_EQ(save(row.typed), 0) << row.message << " " << int(row.typed[0]);
+    EXPECT_EQ(status(row.message), before) << row.message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(target_native("ann")));
+}
+
 TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
   options.savename = 1;
   uint16_t before = status(2);

@@ -1,0 +1,42 @@
+// The lines of an options file (orv.rc) through the option reader, as start-up reads them.
+// Whatever a line holds is reported and reading goes on; the limits that end the program end
+// only this input.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "reader/config/options.h"
+#include "reader/config/read_options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/reader_state.h"
+#include "reader/core/weed.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orv_fuzz::isolate_environment();
+  orv::set_end_program_hook(throw_exit);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::options = orv::Options{};
+  orv::startup_flags = orv::StartupFlags{};
+  orv::reader_paths = orv::ReaderPaths{};
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = orv_fuzz::scratch_dir();
+  orv::reader_paths.incoming_mailbox = orv_fuzz::scratch_file("joe");
+  try {
+    orv::set_option_defaults();
+    orv::read_options_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const orv_fuzz::ProgramExit&) {
+  }
+  orv::load_default_weeds();
+  return 0;
+}

@@ -1,0 +1,108 @@
+// A message shown by the builtin pager as the reader shows it: weeded (with weed words taken
+// from the input's first line) and not, paged to its end with the space key, on a screen of
+// 25 by 80. The pager's own line formatter is also run at every width from the tab stop up,
+// and must take at least one character for every screen line it gives.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "reader/config/options.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/pager.h"
+#include "reader/core/reader_state.h"
+#include "reader/core/weed.h"
+#include "reader/screen/colours.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_port.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
+
+// Draws nothing; hands out the queued keys, then ends the input.
+class SpaceBar : public orv::TerminalPort {
+ public:
+  void put_char(char) override {}
+  void request_repaint() override {}
+  int read_key() override {
+    if (keys_left == 0) return -1;
+    --keys_left;
+    return ' ';
+  }
+  bool key_waiting() override { return keys_left > 0; }
+  bool set_echo(bool) override { return false; }
+  int keys_left = 0;
+};
+
+SpaceBar terminal;
+
+void format_at(std::string_view text, int width) {
+  std::string line;
+  while (!text.empty()) {
+    size_t before = text.size();
+    orv::format_screen_line(text, line, width);
+    ORV_FUZZ_CHECK(text.size() < before, "a screen line that takes nothing from the text");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orv_fuzz::isolate_environment();
+  orv::set_end_program_hook(throw_exit);
+  const std::string& dir = orv_fuzz::scratch_dir();
+  std::filesystem::create_directories(dir + "/tmp");
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = dir;
+  orv::reader_paths.mail_home = dir;
+  orv::reader_paths.incoming_mailbox = dir + "/joe";
+  orv::options.tmpdir.expanded = dir + "/tmp/";
+  orv::headers_per_page = 25;
+  orv::LINES = 25;
+  orv::COLUMNS = 80;
+  orv::colour_roles.colours_off = true;
+  orv::init_terminal();
+  orv::set_terminal_port(&terminal);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view weeds = input.substr(0, input.find('\n'));
+  std::string_view message = weeds.size() < input.size() ? input.substr(weeds.size() + 1) : "";
+
+  for (int width = 8; width <= 80; width += 9) format_at(message, width);
+
+  orv::load_default_weeds();
+  try {
+    orv::add_weed_words(weeds);
+  } catch (const orv_fuzz::ProgramExit&) {
+    return 0;  // more than the weed list holds ends the program
+  }
+  const std::string folder = orv_fuzz::scratch_file("folder");
+  orv_fuzz::write_file(folder, "From joe Mon Jan  4 10:00:00 1993\n" + std::string(message));
+  orv::folder_state.mail_file.reset();
+  orv::folder_state = orv::FolderState{};
+  try {
+    orv::newmbox(folder, false);
+    for (int n = 1; n <= orv::folder_state.message_count && n <= 3; ++n) {
+      orv::folder_state.current = n;
+      terminal.keys_left = 40;
+      orv::show_message(n);
+      terminal.keys_left = 40;
+      orv::show_message_unweeded(n);
+    }
+  } catch (const orv_fuzz::ProgramExit&) {
+  }
+  orv::folder_state.mail_file.reset();
+  orv::folder_state = orv::FolderState{};
+  return 0;
+}
