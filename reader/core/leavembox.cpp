@@ -240,11 +240,35 @@ void rescue(std::string folder, const FolderRewrite& rewrite) {
 int first_changed_message() {
   FolderState& f = folder_state;
   if (f.folder_type == INCOMING_MAILBOX) return 1;
+  int first = f.message_count + 1;
   for (int i = 1; i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
-    if (m.exit_disposition != KEEP || m.status_changed || m.index_number != i) return i;
+    if (m.exit_disposition != KEEP || m.status_changed || m.index_number != i) {
+      first = i;
+      break;
+    }
   }
-  return f.message_count + 1;
+  // The new part begins with a 0x01 0x01 line. After a message opened by one and ended only by
+  // the From_ line that followed it (a folder mixing both kinds), that line would close the
+  // message before instead of opening the next: such a message is written anew too.
+  auto opened_by_control_a = [&](const MessageHeader& m) {
+    char start[2] = {};
+    return f.mail_file->read_at(start, 2, m.offset) == 2 && start[0] == 1 && start[1] == 1;
+  };
+  auto closed_by_control_a = [&](int64_t end) {
+    char tail[4] = {};
+    int64_t from = std::max<int64_t>(0, end - 4);
+    size_t got = f.mail_file->read_at(tail, size_t(end - from), from);
+    std::string_view t(tail, got);
+    return t.ends_with("\x01\x01\n") || t.ends_with("\x01\x01\r\n");
+  };
+  while (first > 1 && first <= f.message_count + 1) {
+    const MessageHeader& before = *f.message(first - 1);
+    int64_t end = first <= f.message_count ? f.message(first)->offset : f.mailfile_size;
+    if (!opened_by_control_a(before) || closed_by_control_a(end)) break;
+    --first;
+  }
+  return first;
 }
 
 void read_again_changed_folder() {

@@ -96,16 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const orv::FolderState& f = orv::folder_state;
-    // Known fault, left to the rewrite's owner: a folder whose messages start some with an
-    // MMDF separator and some with a From_ line can lose a message boundary when it is left
-    // (the kept head is not rewritten, the tail is framed as if the head were closed).
-    bool mmdf = false, from_line = false;
-    for (int i = 1; i <= f.message_count; ++i)
-      (bytes[size_t(f.message(i)->offset)] == '\001' ? mmdf : from_line) = true;
-    if (mmdf && from_line) {
-      reset_folder();
-      return 0;
-    }
     for (int i = 1; i <= f.message_count; ++i) {
       orv::MessageHeader& m = *f.message(i);
       if (data[0] & (1u << ((i - 1) % 8))) {

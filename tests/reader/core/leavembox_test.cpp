@@ -115,6 +115,27 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChan
   EXPECT_EQ(files, 1);
 }
 
+// A folder mixing both kinds: a message opened by 0x01 0x01 and ended only by the From_ line
+// after it. The new part must not begin right after it, where its 0x01 line would close that
+// message instead of opening the next (found by fuzzing: the third message read back empty).
+TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
+  std::string path = open_folder(
+      "mixed", std::string("\x01\x01\nSubject: one\n\nbody one\n") +
+                   "From b@x.example Mon Jan  4 10:00:00 1993\nSubject: two\n\nbody two\n" +
+                   "From c@x.example Mon Jan  4 10:00:00 1993\nSubject: three\n\nbody three\n");
+  ASSERT_EQ(folder_state.message_count, 3);
+  mark_deleted(2);
+  answers() = {'y'};
+  EXPECT_EQ(leave_folder(false, false, true), 1);
+  folder_state.mail_file.reset();
+  folder_state = FolderState{};
+  newmbox(path, false);
+  ASSERT_EQ(folder_state.message_count, 2);
+  EXPECT_EQ(folder_state.message(1)->subject(), "one");
+  EXPECT_EQ(folder_state.message(2)->subject(), "three");
+  EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
+}
+
 // The rewrite streams the folder through large blocks; its bytes must be those of copying the
 // kept messages one by one, over a folder of several megabytes with every kind of message.
 TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
