@@ -31,8 +31,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view control_a_separator = "\x01\x01\n";
-// The same as it stands on disk, for the binary stream of a rewrite.
-constexpr std::string_view control_a_separator_crlf = "\x01\x01\r\n";
 
 const char* plural(int n) { return n > 1 ? "s" : ""; }
 
@@ -172,14 +170,15 @@ class ReceivedAppend {
 // write failed.
 bool write_kept_messages(platform::DosFile& out) {
   FolderState& f = folder_state;
-  FolderCopy copy(*f.mail_file, out, "\r\n");
+  // A binary stream: separators and lines get the line end of text files themselves.
+  const std::string separator = "\x01\x01" + std::string(platform::text_line_end());
+  FolderCopy copy(*f.mail_file, out, platform::text_line_end());
   bool ok = true;
   for (int i = 1; ok && i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     if (m.exit_disposition != KEEP) continue;
-    ok = copy.put(control_a_separator_crlf) &&
-         copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
-         copy.put(control_a_separator_crlf);
+    ok = copy.put(separator) && copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
+         copy.put(separator);
   }
   return copy.finish() && ok;
 }

@@ -43,9 +43,9 @@ def incoming_mailbox():
 
 
 def rewritten(message, status):
-    """A message as a folder rewrite keeps it: between two Ctrl-A lines, CR LF line ends."""
+    """A message as a folder rewrite keeps it: between two Ctrl-A lines, LF line ends."""
     header, body = header_and_body(*message)
-    return ("\x01\x01\r\n" + "\r\n".join(header + [status] + body) + "\r\n\x01\x01\r\n").encode()
+    return ("\x01\x01\n" + "\n".join(header + [status] + body) + "\n\x01\x01\n").encode()
 
 
 class Home:
@@ -132,12 +132,12 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.close()
 
         saved = home.read(keepers).decode()
-        separators = re.findall(r"^From mailer-daemon \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\r$",
+        separators = re.findall(r"^From mailer-daemon \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}$",
                                 saved, re.M)
         self.assertEqual(len(separators), 2, saved)
-        self.assertEqual(re.findall(r"^Subject: (.*)\r$", saved, re.M),
+        self.assertEqual(re.findall(r"^Subject: (.*)$", saved, re.M),
                          ["Third of three", "Second of three"])
-        self.assertEqual(saved.count("\r\nStatus: OR\r\n"), 2, saved)
+        self.assertEqual(saved.count("\nStatus: OR\n"), 2, saved)
         # The pager may have shown the last message after the second save.
         incoming = home.read(home.incoming)
         self.assertIn(incoming, [rewritten(MESSAGES[0], "Status: O"),

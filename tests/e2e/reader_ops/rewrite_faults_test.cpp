@@ -104,7 +104,7 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
   auto leaving = Clock::now() - read_at;
   const std::string new_bytes = orv_test::read_file(folder);
   ASSERT_NE(new_bytes, old_bytes);
-  ASSERT_EQ(new_bytes.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
+  ASSERT_EQ(new_bytes.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
 
   // Each kill lands somewhere in the leaving part: the questions, the copy into the temporary
   // file, the flush, the rename, or just after.
@@ -218,9 +218,9 @@ TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
   EXPECT_TRUE(std::regex_search(orv_test::read_file(out), saved)) << orv_test::read_file(out);
   EXPECT_EQ(orv_test::read_file(folder), bytes);
   std::string rescued = orv_test::read_file(emergency);
-  EXPECT_EQ(rescued.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
-  EXPECT_EQ(rescued.find("Subject: message 1\r\n"), std::string::npos);
-  EXPECT_NE(rescued.find("Subject: message 50\r\n"), std::string::npos);
+  EXPECT_EQ(rescued.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(rescued.find("Subject: message 1\n"), std::string::npos);
+  EXPECT_NE(rescued.find("Subject: message 50\n"), std::string::npos);
   for (auto& e : fs::directory_iterator(scratch.path()))
     EXPECT_EQ(e.path().filename().string().find(".snd"), std::string::npos) << e.path();
 }
@@ -246,8 +246,8 @@ TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) 
   umount(mail_dir.c_str());
   EXPECT_EQ(code, 0) << orv_test::read_file(out);
   EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
-  EXPECT_EQ(after.rfind("\x01\x01\r\nFrom: user2@example.com", 0), 0u);
-  EXPECT_NE(after.find("Subject: message 60\r\n"), std::string::npos);
+  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_NE(after.find("Subject: message 60\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(backing), after);
   EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));  // the temporary copy is removed again
 }

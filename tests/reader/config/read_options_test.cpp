@@ -233,7 +233,7 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   option_dialogs.ask_create = [] { return true; };
   read_options();
   EXPECT_EQ(options.userlevel, 2);
-  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\r\nuserlevel = 2\r\n");
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\nuserlevel = 2\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/folders"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/tmp"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/home/incoming"));
@@ -244,7 +244,7 @@ TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
   option_dialogs.ask_create = [] { return true; };
   read_options();
   EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"),
-            "# init orv.rc file\r\neditor=edit\r\n\r\n");
+            "# init orv.rc file\neditor=edit\n\n");
   EXPECT_EQ(options.editor.raw, "edit");
 }
 
