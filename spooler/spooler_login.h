@@ -20,7 +20,8 @@ struct SpoolerLoginState {
 // input instead, so that it need not show in the process list.
 SpoolerLoginState spooler_command_line(const std::vector<std::string>& words);
 
-// The user's directory: the home directory, or c:\orv\<user> when none is known.
+// The user's directory: the home directory, or the default the reader takes too when none is
+// known (orv::default_home_dir()).
 std::string spooler_user_root(const SpoolerLoginState& login);
 std::string spooler_spool_dir(const SpoolerLoginState& login);   // <root>\spool
 std::string spooler_mailbox(const SpoolerLoginState& login);     // <root>\<user>

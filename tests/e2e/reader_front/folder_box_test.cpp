@@ -43,6 +43,9 @@ class FolderBoxTest : public ::testing::Test {
     setenv("HOME", home.path().c_str(), 1);
     setenv("USER", "joe", 1);
     setenv("MAIL", home.file("incoming").c_str(), 1);
+    // The viewer's own mailcap, none of the machine's.
+    orv_test::write_file(home.file("mailcap"), "image/gif; cat %s\ntext/plain; cat %s\n");
+    setenv("MAILCAPS", home.file("mailcap").c_str(), 1);
     folder_state.mail_file.reset();
     folder_state = FolderState{};
     options = Options{};
