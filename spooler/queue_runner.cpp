@@ -2,6 +2,7 @@
 
 #include "common/spool_names.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "spooler/failed_folder.h"
 
 bool QueueRunner::scan() {
@@ -32,7 +33,8 @@ int QueueRunner::send_head() {
           "Could not keep the unsent message in %s; it stays queued\n", where.c_str()));
       return 1;
     }
-    list_.message(message_printf("Unsent message kept in folder %s\n", where.c_str()));
+    list_.message(
+        message_printf("Unsent message kept in folder %s\n", platform::native_path(where).c_str()));
   }
   queue_.remove(spool_dir_, entry.sequence);
   return result == 0 ? 0 : 1;

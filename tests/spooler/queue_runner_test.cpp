@@ -67,7 +67,7 @@ TEST_F(QueueRunnerTest, FailedMessageIsKeptInFailedThenRemoved) {
   EXPECT_TRUE(failed.starts_with("From me@x ")) << failed;
   EXPECT_TRUE(failed.ends_with("\nSubject: s\n\n>From the start\nbody\n\n")) << failed;
   EXPECT_EQ(list.errors, std::vector<std::string>{"550 no such user\n"});
-  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "\\failed\n"),
+  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "/failed\n"),
             std::string::npos);
 
   // A second failure is appended after the first.

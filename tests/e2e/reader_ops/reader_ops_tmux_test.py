@@ -109,7 +109,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(r"Command \('i' to return to index\)")
         pane.keys("i")
-        pane.wait_for(r"Message 1 saved to folder \\")  # the path is cut at the edge
+        pane.wait_for(r"Message 1 saved to folder /")  # the Linux path, cut at the edge
         pane.wait_for(r"D  1   Jan 6  Cy Cole")
         pane.keys("Enter")  # the next message is the current one now
         pane.wait_for(r"Message 2/3  From Bob Baker")
@@ -119,7 +119,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(r"Command \('i' to return to index\)")
         pane.keys("i")
-        pane.wait_for(r"Message 2 appended to folder \\")
+        pane.wait_for(r"Message 2 appended to folder /")
         pane.wait_for(r"D  2   Jan 5  Bob Baker")
 
         # Quit: the saved messages are deleted, the one left stays in the incoming mailbox.

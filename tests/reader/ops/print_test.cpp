@@ -55,6 +55,19 @@ TEST_F(OutsideCommands, PrintingTheCurrentMessageRunsThePrintCommandOnThePrintFi
   EXPECT_EQ(error_text, "Message 2 copied to folder " + file + ".");
 }
 
+TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
+  // The path rules leave tmpdir in DOS form: "\tmp\...\tmp\".
+  std::string dos_tmp = dir.path() + "/";
+  for (char& c : dos_tmp) c = c == '/' ? '\\' : c;
+  options.tmpdir.expanded = dos_tmp;
+  options.print.expanded = recorder + " %s";
+  EXPECT_EQ(print_messages(), 1);
+  const std::string native = dir.file("orvprint.tmp");
+  EXPECT_TRUE(orv_test::read_file(record).starts_with("[" + native + "]\n"))
+      << orv_test::read_file(record);
+  EXPECT_EQ(error_text, "Message 2 copied to folder " + native + ".");
+}
+
 TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
   options.print.expanded = recorder;
   options.printsep = "=====\n";

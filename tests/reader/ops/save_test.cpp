@@ -46,7 +46,7 @@ TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(m.position(0), 0);
   EXPECT_EQ(bytes.substr(size_t(m.length(0))),
             "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n");
-  EXPECT_EQ(error_text, "Message 2 saved to folder " + target("work") + ".");
+  EXPECT_EQ(error_text, "Message 2 saved to folder " + target_native("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
   EXPECT_FALSE(status(2) & TAGGED);
   EXPECT_FALSE(status(1) & DELETED);
@@ -108,7 +108,7 @@ TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
 TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
   orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
   EXPECT_EQ(save("=ctla\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("ctla") + ".");
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("ctla") + ".");
   EXPECT_EQ(orv_test::read_file(target_native("ctla")),
             "\x01\x01\nSubject: old\n\nold\n\x01\x01\n"
             "\x01\x01\nFrom: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\n"
@@ -118,7 +118,7 @@ TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
 TEST_F(SaveMessages, AFileStartingWithCtrlZIsEmptiedFirst) {
   orv_test::write_file(target_native("dosfile"), "\x1a" "garbage after the end mark");
   EXPECT_EQ(save("=dosfile\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("dosfile") + ".");
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
   EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
   EXPECT_EQ(bytes.find("garbage"), std::string::npos);
