@@ -35,7 +35,8 @@ class Startup : public ::testing::Test {
     ::setenv("ORV_PROFILE", (dir.path() + "/WINORV.INI").c_str(), 1);
     ::setenv("ORV", (dir.path() + "/orv").c_str(), 1);
     ::setenv("MAIL", (dir.path() + "/inbox").c_str(), 1);
-    for (const char* v : {"LINES", "COLUMNS", "TMPDIR", "POPTIME"}) ::unsetenv(v);
+    for (const char* v : {"LINES", "COLUMNS", "POPTIME"}) ::unsetenv(v);
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
     // The login of the machine is none of the test's business: a user with no profile section.
     ::setenv("USER", "ann", 1);
     ::setenv("HOME", (dir.path() + "/login-home").c_str(), 1);
