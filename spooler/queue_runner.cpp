@@ -29,8 +29,9 @@ int QueueRunner::send_head() {
     std::string where;
     if (!keep_failed_message(words[1], entry, folder_dir_, where)) {
       // Removing it now would lose the message: it stays queued for the next attempt.
-      list_.error_report(message_printf(
-          "Could not keep the unsent message in %s; it stays queued\n", where.c_str()));
+      list_.error_report(
+          message_printf("Could not keep the unsent message in %s; it stays queued\n",
+                         platform::native_path(where).c_str()));
       return 1;
     }
     list_.message(

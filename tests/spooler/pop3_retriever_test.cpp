@@ -186,6 +186,13 @@ TEST_F(Pop3RetrieverTest, LocalMailboxProblems) {
   ASSERT_EQ(run.list.errors.size(), 1u);
   EXPECT_NE(run.list.errors[0].find("554 Can't open"), std::string::npos) << run.list.errors[0];
   EXPECT_EQ(run.sent, "");
+  // Named in DOS form, it is reported by its Linux path.
+  setenv("ORV_DRIVE_Q", scratch.path().c_str(), 1);
+  run = run_pop3(two_messages, {"pop3", "-fme", "-ps", "q:\\dir", "pop"});
+  unsetenv("ORV_DRIVE_Q");
+  ASSERT_EQ(run.list.errors.size(), 1u);
+  EXPECT_NE(run.list.errors[0].find(" " + scratch.file("dir") + " "), std::string::npos)
+      << run.list.errors[0];
 }
 
 TEST_F(Pop3RetrieverTest, CommandLine) {
