@@ -36,6 +36,16 @@ Scratch& scratch() {
   return *s;
 }
 
+// No test sees the files of the machine's user: one that forgets to set its own home, profile
+// or mailcap finds an empty place instead.
+[[maybe_unused]] const bool host_kept_out = [] {
+  const std::string none = ORV_NO_HOST_DIR;
+  setenv("HOME", (none + "/home").c_str(), 1);
+  setenv("ORV_PROFILE", (none + "/WINORV.INI").c_str(), 1);
+  setenv("MAILCAPS", (none + "/mailcap").c_str(), 1);
+  return true;
+}();
+
 }  // namespace
 
 bool running_in_ci() {
