@@ -96,7 +96,8 @@ class DemoTest(unittest.TestCase):
             [os.path.join(BUILD, "bin", "winorv"), "-u", "demo"], columns=100, rows=30, cwd=home,
             env={"HOME": home, "USER": "demo", "MAIL": os.path.join(home, "mbox"),
                  "ORV": os.path.join(demo, "orv"), "ORV_PROFILE": os.path.join(demo, "WINORV.INI"),
-                 "MAILCAPS": os.path.join(home, "mailcap"), "PATH": os.path.join(BUILD, "bin")
+                 "MAILCAPS": os.path.join(home, "mailcap"), "TEMP": os.path.join(home, "tmp"),
+                 "PATH": os.path.join(BUILD, "bin")
                  + os.pathsep + os.environ.get("PATH", "")},
             marker="READER-EXITED")
         self.addCleanup(pane.close)
