@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "mime/delimiter_line.h"
 #include "mime/fatal_error.h"
 #include "mime/mime_text.h"
 #include "mime/tarvo.h"
@@ -15,26 +16,45 @@ constexpr std::string_view kHeaderPrefix = "MM_HEADERS=\n";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The value of the header whose name (with "\n" before and ":" after) starts at `at`:
-// blanks after the colon skipped, continuation lines included.
-std::string_view header_value(std::string_view text, size_t at, size_t name_len) {
-  size_t b = at + name_len;
-  while (b < text.size() && is_blank(text[b])) ++b;
-  size_t e = b;
-  while (e < text.size()) {
-    if (text[e] == '\n' && !(e + 1 < text.size() && is_blank(text[e + 1]))) break;
-    ++e;
+// The value of the header whose name (with "\n" before and ":" after) starts at `at`,
+// continuation lines included and unfolded, blanks after the colon skipped.
+std::string header_value(std::string_view text, size_t at, size_t name_len) {
+  std::string value;
+  for (size_t i = at + name_len; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      if (!(i + 1 < text.size() && is_blank(text[i + 1]))) break;
+      continue;  // unfolding removes the line break only
+    }
+    if (value.empty() && is_blank(text[i])) continue;
+    value += text[i];
   }
-  return text.substr(b, e - b);
+  return value;
+}
+
+// Where the parameters begin in a type part that lacks the ";" before them, as in
+// "multipart/mixed boundary=x" (a boundary folded onto the next line without its ";"); npos
+// when the type part is a type alone.
+size_t parameters_without_semicolon(std::string_view type) {
+  size_t blank = type.find_first_of(" \t");
+  if (blank == std::string_view::npos) return blank;
+  size_t rest = type.find_first_not_of(" \t", blank);
+  if (rest == std::string_view::npos || type.find('=', rest) == std::string_view::npos)
+    return std::string_view::npos;
+  return rest;
 }
 
 }  // namespace
 
 std::string_view parse_content_parameters(Tarvo& engine, std::string_view value) {
   size_t semi = value.find(';');
-  if (semi == std::string_view::npos) return value;
   std::string_view type = value.substr(0, semi);
-  std::string_view rest = value.substr(semi + 1);
+  std::string_view rest = semi == std::string_view::npos ? "" : value.substr(semi + 1);
+  if (size_t at = parameters_without_semicolon(type); at != std::string_view::npos) {
+    rest = value.substr(at);
+    type = trim(type.substr(0, at));
+  } else if (semi == std::string_view::npos) {
+    return value;
+  }
 
   auto take_segment = [&engine](std::string_view segment) {
     if (trim(segment).empty()) return;
@@ -80,12 +100,11 @@ void parse_header_block(Tarvo& engine, std::string_view block,
     if (i + 1 < text.size() && is_blank(text[i + 1])) continue;
     std::string_view at = text.substr(i);
     if (!engine.content_type && starts_with_nocase(at, kType)) {
-      std::string_view value = header_value(text, i, kType.size());
-      while (!value.empty() && is_white(static_cast<unsigned char>(value.back())))
-        value.remove_suffix(1);
+      std::string value = header_value(text, i, kType.size());
+      while (!value.empty() && is_white(static_cast<unsigned char>(value.back()))) value.pop_back();
       engine.content_type = std::string(parse_content_parameters(engine, value));
     } else if (!engine.encoding_name && starts_with_nocase(at, kEncoding)) {
-      engine.encoding_name = std::string(header_value(text, i, kEncoding.size()));
+      engine.encoding_name = header_value(text, i, kEncoding.size());
     }
   }
   if (!engine.content_type)
@@ -93,22 +112,39 @@ void parse_header_block(Tarvo& engine, std::string_view block,
   engine.content_type = lower_text(*engine.content_type);
 }
 
-void read_header_block(Tarvo& engine, std::optional<std::string_view> default_type) {
-  std::string block;
-  int prev = '\n';
+HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> default_type) {
+  std::string block, line;
   platform::DosFile& in = *engine.input;
+  HeaderEnd how = HeaderEnd::kEndOfInput;
+  int64_t line_break = in.tell();  // of the line before, where a delimiter line would begin
   while (true) {
-    int c = in.getc();
-    if (c < 0) fatal_error("Could not find end of mail headers");
-    if (c == '\r') continue;
-    if (c == '\n' && prev == '\n') break;
-    block.push_back(static_cast<char>(c));
-    prev = c;
+    int64_t line_start = in.tell();
+    line.clear();
+    if (!in.gets(line)) break;
+    if (!engine.delimiters.empty() && line.compare(0, 2, "--") == 0) {
+      if (auto match = match_delimiter_line(line, engine.delimiters)) {
+        // The block runs into the next delimiter line: it ends there, with no body.
+        engine.last_delimiter = {line_break, line_start, in.tell(), match};
+        how = HeaderEnd::kDelimiter;
+        break;
+      }
+    }
+    const size_t line_end = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
+    std::erase(line, '\r');  // carriage returns are dropped wherever they stand
+    if (line == "\n") {
+      how = HeaderEnd::kBody;
+      break;
+    }
+    block += line;
+    line_break = in.tell() - static_cast<int64_t>(line_end);
   }
+  if (how == HeaderEnd::kEndOfInput && engine.depth == 0 && engine.decoded_walks == 0)
+    fatal_error("Could not find end of mail headers");
   // The block is parsed in memory; its scratch copy is never written, but it still takes its
   // temporary number so that the data files are named as users expect.
   temp_file_name();
   parse_header_block(engine, block, default_type);
+  return how;
 }
 
 int transfer_encoding(Tarvo& engine) {

@@ -2,9 +2,9 @@
 // Header blocks of a message or body part: Content-Type with its parameters and
 // Content-Transfer-Encoding.
 //
-// read_header_block() never returns when the input ends before the empty line that closes the
-// block: the program ends through fatal_error ("Could not find end of mail headers").
-// Unparsable parameters and unknown encodings are reported on the standard error stream only.
+// Header values are unfolded (RFC 5322 2.2.3) before they are parsed; the header text keeps
+// the block as it stood. Unparsable parameters and unknown encodings are reported on the
+// standard error stream only.
 
 #include <optional>
 #include <string>
@@ -14,10 +14,18 @@ namespace mime {
 
 struct Tarvo;
 
+enum class HeaderEnd {
+  kBody,        // the empty line: the input stands at the first body byte
+  kDelimiter,   // a delimiter line of an open multipart, now read: the engine's last_delimiter
+  kEndOfInput,  // the input ended inside the block, inside a multipart or a decoded message
+};
+
 // Reads the header block at the input position and fills the engine's header text, content
-// type, parameters and encoding name; leaves the input at the first body byte. Without a
-// Content-Type header the type is `default_type`, or "text/plain" when none is given.
-void read_header_block(Tarvo& engine, std::optional<std::string_view> default_type);
+// type, parameters and encoding name. Without a Content-Type header the type is
+// `default_type`, or "text/plain" when none is given. When the input ends inside the block
+// and no multipart is open, outside any decoded message, the program ends through
+// fatal_error ("Could not find end of mail headers").
+HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> default_type);
 
 // The same on a block already in memory (carriage returns removed, closing empty line not
 // included).

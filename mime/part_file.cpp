@@ -1,5 +1,6 @@
 #include "mime/part_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "mime/fatal_error.h"
@@ -9,8 +10,8 @@ namespace mime {
 
 bool write_part_file(Tarvo& engine, const BodyPart& part, std::unique_ptr<platform::DosFile> out) {
   if (!out) fatal_error("Can't create temporary file");
-  int64_t budget = part.end - engine.input->tell();
-  if (part.end < 0) budget = -1;
+  // An empty part's end can stand before the input position; that must not read as "no end".
+  int64_t budget = part.end < 0 ? -1 : std::max<int64_t>(0, part.end - engine.input->tell());
   int64_t size = decode_body(*engine.input, *out, engine.encoding_code, budget);
   bool failed = out->error();
   if (!out->close() || failed) fatal_error("Can't write temporary file");

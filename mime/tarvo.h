@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "mime/delimiter_line.h"
 #include "mime/mailcap_entry.h"
 #include "platform/fs/dos_file.h"
 
@@ -27,7 +28,7 @@ struct BodyPart {
   std::string kept_file;    // data file of a part started without waiting; empty when none
   std::string header_text;  // "MM_HEADERS=\n" and the part's header block
   int64_t start = 0;        // first body byte (or the header block, for the text fallback)
-  int64_t end = -1;         // delimiter line ending the body, end of file, or -1
+  int64_t end = -1;  // line break before the delimiter line ending the body, end of file, or -1
   MailcapEntry entry;
   int encoding_code = 0;
   int document_number = 0;
@@ -54,9 +55,13 @@ struct Tarvo {
   std::string default_boundary;
 
   MailcapDatabase* mailcap;
-  std::vector<std::string> delimiters;  // outermost first
-  int depth = 0;
-  int nesting = 0;  // enclosed messages and multiparts being walked
+  std::vector<std::string> delimiters;  // of the open multipart bodies, outermost first
+  int depth = 0;                        // always the number of delimiters
+  int nesting = 0;                      // enclosed messages and multiparts being walked
+  int decoded_walks = 0;         // encoded enclosed messages being walked from their decoded copy
+  DelimiterLine last_delimiter;  // the one that ended the latest body or header block
+  // A multipart body was left open by the end of the input or closed by an enclosing one.
+  bool incomplete = false;
   std::vector<BodyPart> parts;
   int document_number = 1;
   int part_number = 1;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
@@ -44,6 +45,28 @@ std::unique_ptr<platform::DosFile> TempNames::create(std::optional<std::string_v
     if (f || errno != EEXIST) return f;
   }
   return nullptr;
+}
+
+namespace {
+
+std::vector<std::string>& files_to_remove() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+void remove_files_at_exit() {
+  for (const std::string& name : files_to_remove()) platform::remove_file(name);
+}
+
+}  // namespace
+
+void remove_at_exit(std::string name) {
+  std::vector<std::string>& files = files_to_remove();  // made before the handler is set
+  if (files.empty()) {
+    static const bool registered = std::atexit(remove_files_at_exit) == 0;
+    (void)registered;
+  }
+  files.push_back(std::move(name));
 }
 
 TempNames& temp_names() {

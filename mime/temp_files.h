@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform { class DosFile; }
+namespace platform {
+class DosFile;
+}
 
 namespace mime {
 
@@ -40,6 +42,10 @@ class TempNames {
 
 // The program's one set of names, fixed at start.
 TempNames& temp_names();
+
+// Removes the file when the program ends, through fatal_error too: for files that the parts
+// list refers to while the program runs.
+void remove_at_exit(std::string name);
 
 // Shorthand for temp_names().next(extension).
 std::string temp_file_name(std::optional<std::string_view> extension = std::nullopt);

@@ -3,7 +3,10 @@
 //   - decode_body of a 200 MB base64 body, file to file, beside coreutils "base64 -d" on the
 //     same file in the same run;
 //   - decode_body of a 50 MB quoted-printable body;
-//   - HandleMessage over a message of 10,000 parts.
+//   - HandleMessage over a message of 10,000 parts;
+//   - a 200 MB base64 part after a first text part of a multipart: the walk that finds it, the
+//     decode of it as a play does it, and both together as a user opening the message and
+//     playing that part waits for them, beside "base64 -d" on the same base64 bytes.
 // Figures are printed; nothing is asserted.
 
 #include <sys/resource.h>
@@ -16,9 +19,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "mime/mailcap_database.h"
 #include "mime/message_walk.h"
+#include "mime/part_file.h"
 #include "mime/tarvo.h"
 #include "mime/temp_files.h"
 #include "mime/transfer_decode.h"
@@ -121,11 +126,51 @@ void make_many_parts(const std::string& path, int parts) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("Subject: many parts\nContent-Type: multipart/mixed; boundary=\"=_bench\"\n\n", f);
   for (int i = 0; i < parts; ++i) {
-    std::fprintf(f, "--=_bench\nContent-Type: %s; name=\"part%d\"\n", i % 3 ? "text/plain" : "image/gif", i);
-    std::fputs("Content-Transfer-Encoding: base64\n\nR0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\n", f);
+    std::fprintf(f, "--=_bench\nContent-Type: %s; name=\"part%d\"\n",
+                 i % 3 ? "text/plain" : "image/gif", i);
+    std::fputs(
+        "Content-Transfer-Encoding: base64\n\nR0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\n",
+        f);
   }
   std::fputs("--=_bench--\n", f);
   std::fclose(f);
+}
+
+// The base64 file as the second part of a multipart message, after a short text part.
+void make_two_parts(const std::string& path, const std::string& b64_path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs(
+      "Subject: a large attachment\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"=_bench_two\"\n\n"
+      "--=_bench_two\nContent-Type: text/plain\n\nsee the attachment\n"
+      "--=_bench_two\nContent-Type: application/octet-stream\n"
+      "Content-Transfer-Encoding: base64\n\n",
+      f);
+  std::FILE* in = std::fopen(b64_path.c_str(), "rb");
+  std::vector<char> buf(1 << 20);
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, f);
+  std::fclose(in);
+  std::fputs("--=_bench_two--\n", f);
+  std::fclose(f);
+}
+
+// Walks the message; with `play`, also decodes its second part into `out` as a play does.
+int walk_and_play(const std::string& dir, const std::string& msg, const std::string& out,
+                  bool play) {
+  mime::temp_names().init(dir);
+  mime::MailcapDatabase db;
+  db.entries.push_back({"text/plain", " cat %s", {}, false, false, {}});
+  db.entries.push_back({"application/*", " od %s", {}, false, false, {}});
+  mime::Tarvo walker(&db);
+  if (!walker.open_input(msg)) return 1;
+  std::vector<mime::BodyPart>& parts = mime::HandleMessage(walker);
+  if (parts.size() != 2) return 2;
+  if (!play) return 0;
+  mime::Tarvo player(&db);
+  if (!mime::open_part_input(player, parts[1])) return 3;
+  mime::write_part_file(player, parts[1], out);
+  return 0;
 }
 
 int decode_file(const std::string& in_path, const std::string& out_path, int code) {
@@ -140,8 +185,8 @@ int decode_file(const std::string& in_path, const std::string& out_path, int cod
 
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  std::string b64 = dir + "/orv-bench.b64", qp = dir + "/orv-bench.qp", out = dir + "/orv-bench.out",
-              msg = dir + "/orv-bench.eml";
+  std::string b64 = dir + "/orv-bench.b64", qp = dir + "/orv-bench.qp",
+              out = dir + "/orv-bench.out", msg = dir + "/orv-bench.eml";
   std::printf("build type: %s\n", *ORV_BUILD_TYPE ? ORV_BUILD_TYPE : "none (unoptimised)");
   std::printf("generating inputs in %s ...\n", dir.c_str());
   make_base64(b64, 200'000'000);
@@ -155,7 +200,8 @@ int main(int argc, char** argv) {
     char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-d"), b64.data(), nullptr};
     report("coreutils base64 -d (same file)", file_mb(b64), measure_command("base64", args, out));
   }
-  report("decode_body quoted-printable", file_mb(qp), measure([&] { return decode_file(qp, out, 2); }));
+  report("decode_body quoted-printable", file_mb(qp),
+         measure([&] { return decode_file(qp, out, 2); }));
 
   Result walk = measure([&] {
     mime::temp_names().init(dir);
@@ -169,6 +215,20 @@ int main(int argc, char** argv) {
   report("HandleMessage, 10,000 parts", file_mb(msg), walk);
   std::printf("%-38s %8.0f parts/s\n", "", 10'000 / walk.seconds);
 
-  for (const std::string& f : {b64, qp, out, msg}) std::remove(f.c_str());
+  std::string two = dir + "/orv-bench-two.eml";
+  make_two_parts(two, b64);
+  std::printf("\nthe same base64 bytes as the second part of a multipart (%.1f MB message):\n",
+              file_mb(two));
+  for (int round = 0; round < 2; ++round) {
+    char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-d"), b64.data(), nullptr};
+    report("coreutils base64 -d (the part's bytes)", file_mb(b64),
+           measure_command("base64", args, out));
+    report("walk: HandleMessage finds the part", file_mb(two),
+           measure([&] { return walk_and_play(dir, two, out, false); }));
+    report("walk, then play part 2 (decode)", file_mb(two),
+           measure([&] { return walk_and_play(dir, two, out, true); }));
+  }
+
+  for (const std::string& f : {b64, qp, out, msg, two}) std::remove(f.c_str());
   return 0;
 }

@@ -1,8 +1,10 @@
 // Reader operations on a large folder, side by side with the system tools doing the same work:
-// each sort order, the whole-text search for a word in the last message (grep -F -i -c), the
-// copy that leaving makes, alone, and leaving the folder with one message deleted, which
-// rewrites it (cp of the same file; and the floor of a rewrite: a copy flushed to disk with
-// dd conv=fsync, and the removal of a file that size).
+// leaving the folder after reading only its last message, which writes that message only
+// (beside dd conv=fsync of the same bytes), each sort order, the whole-text search for a word
+// in the last message (grep -F -i -c), the copy that leaving makes, alone, and leaving the
+// folder with its first message deleted, which rewrites all of it in place (cp of the same
+// file; and the floor of a rewrite: a copy flushed to disk with dd conv=fsync, twice, as the
+// new contents go to a flushed temporary file first and are then copied over the folder).
 //
 //   bench_reader_ops FOLDER WORD
 //
@@ -108,6 +110,49 @@ double copy_every_message(const std::string& to) {
   return seconds_since(t);
 }
 
+// Leaves the folder after reading its last message only, and prints what that cost beside
+// the floor: the changed tail written and flushed by dd.
+void leave_after_reading_the_last(const std::string& folder) {
+  using namespace orv;
+  newmbox(folder, false);
+  int64_t size = folder_state.mailfile_size;
+  MessageHeader& last = *folder_state.message(folder_state.message_count);
+  int64_t tail_offset = last.offset;
+  last.status &= uint16_t(~(NEW | UNREAD));
+  last.status_changed = 1;  // as the pager marks a message it shows
+  auto t = Clock::now();
+  int left = leave_folder(false, true, false);
+  double leave_s = seconds_since(t);
+  platform::FileStat st;
+  int64_t after = platform::stat_file(folder, st) ? int64_t(st.size) : -1;
+  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), folder_state.message_count,
+              static_cast<long long>(size));
+  row(("leave, last message read (result " + std::to_string(left) + ")").c_str(), leave_s,
+      self_peak_kb(), nullptr, 0, 0);
+  std::printf("  the first %lld bytes stayed as they were; %lld bytes written from there\n",
+              static_cast<long long>(tail_offset), static_cast<long long>(after - tail_offset));
+  // The floor: those bytes written and flushed (dd conv=fsync), from a file of their own.
+  std::string tail = folder + ".tail";
+  {
+    auto in = platform::DosFile::open(folder, "rb");
+    auto out = platform::DosFile::open(tail, "wb");
+    std::string bytes(size_t(after - tail_offset), '\0');
+    in->read_at(bytes.data(), bytes.size(), tail_offset);
+    out->write(bytes);
+    out->close();
+  }
+  double dd_s = 0;
+  long dd_kb = 0;
+  run_tool({"dd", "if=" + tail, "of=" + tail + ".dd", "bs=1M", "conv=fsync"}, dd_s, dd_kb);
+  std::remove(tail.c_str());
+  std::remove((tail + ".dd").c_str());
+  row("  dd conv=fsync of the changed tail", dd_s, dd_kb, nullptr, 0, 0);
+  std::printf("  leave / dd %.2f\n", dd_s > 0 ? leave_s / dd_s : 0.0);
+  std::printf("after leaving: %s\n\n", error_text.c_str());
+  folder_state.mail_file.reset();
+  folder_state = FolderState{};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +172,8 @@ int main(int argc, char** argv) {
   options.alwaysdelete = 1;
   folder_read_hooks.sort_messages = &sort_messages;
 
+  leave_after_reading_the_last(folder);
+
   // The tools run first, while this process is still small: a started program's peak memory
   // counts what it shared with this one before it began.
   double grep_s = 0, cp_s = 0, dd_s = 0;
@@ -134,13 +181,9 @@ int main(int argc, char** argv) {
   run_tool({"grep", "-F", "-i", "-c", word, folder}, grep_s, grep_kb);
   run_tool({"cp", folder, folder + ".cp"}, cp_s, cp_kb);
   std::remove((folder + ".cp").c_str());
-  // The floor of a rewrite: the same bytes copied and flushed to disk (dd conv=fsync), then a
-  // file of that size removed, as replacing the folder frees the old one.
+  // The floor of a rewrite: the same bytes copied and flushed to disk (dd conv=fsync).
   run_tool({"dd", "if=" + folder, "of=" + folder + ".dd", "bs=1M", "conv=fsync"}, dd_s, dd_kb);
-  auto removing = Clock::now();
   std::remove((folder + ".dd").c_str());
-  double remove_s = seconds_since(removing);
-  double floor_s = dd_s + remove_s;
 
   auto t = Clock::now();
   newmbox(folder, false);
@@ -185,13 +228,14 @@ int main(int argc, char** argv) {
   row(leave_what.c_str(), leave_s, self_peak_kb(), "cp", cp_s, cp_kb);
   platform::FileStat st;
   long long written = platform::stat_file(folder, st) ? static_cast<long long>(st.size) : -1;
-  std::printf("  it wrote %lld bytes (CR LF line ends), flushed them, and freed the old folder\n",
-              written);
+  std::printf(
+      "  it wrote %lld bytes (CR LF line ends) to a temporary file and over the folder, "
+      "flushing both\n",
+      written);
   row("  dd bs=1M conv=fsync of the folder", dd_s, dd_kb, nullptr, 0, 0);
-  time_row("  rm of that copy", remove_s);
-  time_row("  floor: the two together", floor_s);
+  time_row("  floor: that, twice", 2 * dd_s);
   time_row("  goal: 1.5 x cp", 1.5 * cp_s);
-  std::printf("  leave / floor %.2f, leave / cp %.2f\n", floor_s > 0 ? leave_s / floor_s : 0.0,
+  std::printf("  leave / floor %.2f, leave / cp %.2f\n", dd_s > 0 ? leave_s / (2 * dd_s) : 0.0,
               cp_s > 0 ? leave_s / cp_s : 0.0);
   // The kernel's part counts too: the flush writes the pages out in this process, and letting go
   // of the old folder frees its blocks.

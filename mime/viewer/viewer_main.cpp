@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "mime/engine_host.h"
 #include "mime/fatal_error.h"
 #include "mime/message_walk.h"
 #include "mime/temp_files.h"
@@ -39,6 +40,10 @@ int tarvplay_main(int argc, char** argv) {
   DisplayBox box(walker);
   if (!box.create()) return 1;
   host.set_main_window(box.hwnd());
+  if (walker.incomplete)
+    show_trace(
+        "This message is incomplete: a multipart body in it has no end.\n"
+        "The parts found before that are listed.");
   int code = win::run_message_loop();
   host.set_main_window(0);
   return code;

@@ -1,6 +1,7 @@
 #include "platform/fs/dos_fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,10 +28,51 @@ bool stat_file(std::string_view path, FileStat& st_r) {
   st_r.modified = st.st_mtime;
   st_r.accessed = st.st_atime;
   st_r.changed = st.st_ctime;
+  st_r.device = static_cast<uint64_t>(st.st_dev);
+  st_r.inode = static_cast<uint64_t>(st.st_ino);
+  st_r.mode = static_cast<unsigned>(st.st_mode & 07777);
   return true;
 }
 
+bool may_write_file(std::string_view path) {
+  std::string native = native_path(path);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::access(native.c_str(), W_OK) == 0;
+}
+
+bool sync_directory_of(std::string_view path) {
+  std::string native = native_path(path);
+  size_t slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool remove_file(std::string_view path) { return ::unlink(native_path(path).c_str()) == 0; }
+
+bool read_plain_file(std::string_view path, std::string& contents_r) {
+  contents_r.clear();
+  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!plain) errno = EINVAL;
+  char buf[4096];
+  ssize_t got = 0;
+  while (plain && (got = ::read(fd, buf, sizeof buf)) > 0) contents_r.append(buf, size_t(got));
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return plain && got == 0;
+}
 
 bool rename_file(std::string_view from, std::string_view to) {
   return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;

@@ -18,6 +18,9 @@ struct FileStat {
   time_t modified = 0;
   time_t accessed = 0;
   time_t changed = 0;
+  // Which file it is (a file replaced by rename gets a new one) and its permission bits.
+  uint64_t device = 0, inode = 0;
+  unsigned mode = 0;
 };
 
 bool file_exists(std::string_view path);
@@ -27,6 +30,14 @@ bool remove_file(std::string_view path);
 bool rename_file(std::string_view from, std::string_view to);
 bool make_directory(std::string_view path);  // true also when it already exists as a directory
 bool truncate_file(std::string_view path, uint64_t size);
+// The whole contents of a plain file, read without following a symbolic link in its place
+// (a file another program leaves in a shared directory). False for a link or no plain file.
+bool read_plain_file(std::string_view path, std::string& contents_r);
+// True when the user may write the existing file `path` and it has a write bit at all (a file
+// made read-only counts as such also for the superuser).
+bool may_write_file(std::string_view path);
+// Flushes the directory holding `path` to disk, so that a rename or removal in it lasts.
+bool sync_directory_of(std::string_view path);
 
 struct DirEntry {
   std::string name;

@@ -1,10 +1,16 @@
 #include "platform/fs/mailbox_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/fs/dos_path.h"
@@ -13,13 +19,34 @@ namespace platform {
 
 namespace {
 
-bool try_lock(int fd) {
+using Clock = std::chrono::steady_clock;
+constexpr auto poll_interval = std::chrono::milliseconds(10);
+
+bool try_fcntl_lock(int fd) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = 0;
   fl.l_len = 0;  // the whole file, however long it grows
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool try_flock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool busy(int err) { return err == EAGAIN || err == EACCES || err == EINTR || err == EWOULDBLOCK; }
+
+// Retries `attempt` until it succeeds or `deadline` passes; false with errno set.
+template <typename Attempt>
+bool wait_for(Attempt attempt, Clock::time_point deadline) {
+  for (;;) {
+    if (attempt()) return true;
+    if (!busy(errno)) return false;
+    if (Clock::now() >= deadline) {
+      errno = EAGAIN;
+      return false;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
 }
 
 // True when `fd` is still the file that `native` names (not replaced by a rename).
@@ -29,15 +56,96 @@ bool still_named(int fd, const std::string& native) {
   return by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
 }
 
+// A dot-lock left by a program that is gone: old, or naming a process that no longer runs.
+bool stale_dot_lock(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT;  // gone meanwhile: try again
+  if (std::time(nullptr) - st.st_mtime >
+      std::chrono::duration_cast<std::chrono::seconds>(dot_lock_stale_after).count())
+    return true;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char text[24] = {0};
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  char* end = nullptr;
+  long pid = std::strtol(text, &end, 10);
+  if (pid <= 0 || end == text || (*end != '\n' && *end != '\0')) return false;
+  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+enum class DotLock { made, not_possible, failed };
+
+// Makes the dot-lock file `name`, waiting for its holder until `deadline`.
+DotLock make_dot_lock(const std::string& name, Clock::time_point deadline) {
+  for (;;) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      std::string pid = std::to_string(getpid()) + "\n";
+      bool written = ::write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+      ::close(fd);
+      if (written) return DotLock::made;
+      ::unlink(name.c_str());
+      return DotLock::failed;
+    }
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return DotLock::not_possible;
+    if (errno != EEXIST) return DotLock::failed;
+    if (stale_dot_lock(name)) {
+      ::unlink(name.c_str());
+      continue;
+    }
+    if (Clock::now() >= deadline) {
+      errno = EAGAIN;
+      return DotLock::failed;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+// Dot-locks held by this process: a program that ends through exit() without unwinding (the
+// reader's exits) must not leave them behind for five minutes.
+std::mutex held_mutex;
+std::set<std::string>& held_dot_locks() {
+  static auto* held = new std::set<std::string>;
+  return *held;
+}
+
+void remove_held_dot_locks() {
+  std::lock_guard<std::mutex> hold(held_mutex);
+  for (const std::string& name : held_dot_locks()) ::unlink(name.c_str());
+  held_dot_locks().clear();
+}
+
+void note_held(const std::string& name) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(remove_held_dot_locks); });
+  std::lock_guard<std::mutex> hold(held_mutex);
+  held_dot_locks().insert(name);
+}
+
+void forget_held(const std::string& name) {
+  std::lock_guard<std::mutex> hold(held_mutex);
+  held_dot_locks().erase(name);
+}
+
 }  // namespace
 
-MailboxLock::MailboxLock(MailboxLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+std::string dot_lock_name(const std::string& native_mailbox) { return native_mailbox + ".lock"; }
+
+MailboxLock::MailboxLock(MailboxLock&& other) noexcept
+    : fd_(other.fd_), dot_lock_(std::move(other.dot_lock_)) {
+  other.fd_ = -1;
+  other.dot_lock_.clear();
+}
 
 MailboxLock& MailboxLock::operator=(MailboxLock&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = other.fd_;
+    dot_lock_ = std::move(other.dot_lock_);
     other.fd_ = -1;
+    other.dot_lock_.clear();
   }
   return *this;
 }
@@ -45,29 +153,34 @@ MailboxLock& MailboxLock::operator=(MailboxLock&& other) noexcept {
 bool MailboxLock::acquire(std::string_view path, std::chrono::milliseconds wait, bool create) {
   release();
   std::string native = native_path(path);
-  auto deadline = std::chrono::steady_clock::now() + wait;
+  auto deadline = Clock::now() + wait;
   for (;;) {
     int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (fd < 0) return false;
-    bool locked = false;
-    while (!(locked = try_lock(fd))) {
-      if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::string dot = dot_lock_name(native);
+    DotLock dotted = make_dot_lock(dot, deadline);
+    bool locked = dotted != DotLock::failed &&
+                  wait_for([fd] { return try_fcntl_lock(fd); }, deadline) &&
+                  wait_for([fd] { return try_flock(fd); }, deadline);
     if (!locked) {
-      int err = (errno == EACCES) ? EAGAIN : errno;
+      int err = errno;
       ::close(fd);
+      if (dotted == DotLock::made) ::unlink(dot.c_str());
       errno = err;
       return false;
     }
     if (still_named(fd, native)) {
       fd_ = fd;
+      if (dotted == DotLock::made) {
+        dot_lock_ = dot;
+        note_held(dot);
+      }
       return true;
     }
     // The file was replaced while we waited: lock the one the name now stands for.
     ::close(fd);
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (dotted == DotLock::made) ::unlink(dot.c_str());
+    if (Clock::now() >= deadline) {
       errno = EAGAIN;
       return false;
     }
@@ -78,6 +191,11 @@ void MailboxLock::release() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
+  }
+  if (!dot_lock_.empty()) {
+    ::unlink(dot_lock_.c_str());
+    forget_held(dot_lock_);
+    dot_lock_.clear();
   }
 }
 

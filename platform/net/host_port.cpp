@@ -1,5 +1,7 @@
 #include "platform/net/host_port.h"
 
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -28,8 +30,8 @@ bool split_host_port(std::string_view host, int default_port, std::string& name_
     name = host.substr(1, close - 1);
     std::string_view rest = host.substr(close + 1);
     if (!rest.empty() && (rest.front() != ':' || !parse_port(rest.substr(1), port))) return false;
-  } else if (size_t colon = host.find(':');
-             colon != std::string_view::npos && host.find(':', colon + 1) == std::string_view::npos) {
+  } else if (size_t colon = host.find(':'); colon != std::string_view::npos &&
+                                            host.find(':', colon + 1) == std::string_view::npos) {
     name = host.substr(0, colon);
     if (!parse_port(host.substr(colon + 1), port)) return false;
   }
@@ -37,6 +39,12 @@ bool split_host_port(std::string_view host, int default_port, std::string& name_
   name_r = std::string(name);
   port_r = port;
   return true;
+}
+
+std::string local_host_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
 }
 
 }  // namespace platform

@@ -11,4 +11,7 @@ namespace platform {
 // `port_r` are then left alone.
 bool split_host_port(std::string_view host, int default_port, std::string& name_r, int& port_r);
 
+// This machine's own host name, empty when it has none.
+std::string local_host_name();
+
 }  // namespace platform

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+extern char** environ;
 
 #include "platform/process/command_line.h"
 #include "platform/process/foreground.h"
@@ -43,8 +46,9 @@ int start_error(int err) {
 }
 
 // Between fork and exec: only calls that are safe there. Reports a failed exec through `report`.
-[[noreturn]] void become_program(const char* path, char* const argv[], bool hand_terminal,
-                                 TerminalGrant grant, bool hidden_input, int report) {
+[[noreturn]] void become_program(const char* path, char* const argv[], char* const envp[],
+                                 bool hand_terminal, TerminalGrant grant, bool hidden_input,
+                                 int report) {
   if (hand_terminal) {
     setpgid(0, grant.group);
     if (grant.fd >= 0) set_foreground_group(grant.fd, getpgrp());
@@ -63,15 +67,36 @@ int start_error(int err) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(path, argv);
+  execve(path, argv, envp);
   int err = errno;
   [[maybe_unused]] ssize_t n = write(report, &err, sizeof err);
   _exit(127);
 }
 
+// This program's environment with `extra` put in (a name given there replaces its old value).
+std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> out;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view word(*entry);
+    std::string_view name = word.substr(0, word.find('='));
+    bool replaced = false;
+    for (const std::string& e : extra) {
+      if (e.compare(0, name.size() + 1, std::string(name) + "=") == 0) replaced = true;
+    }
+    if (!replaced) out.emplace_back(word);
+  }
+  out.insert(out.end(), extra.begin(), extra.end());
+  return out;
+}
+
 }  // namespace
 
 int start_program(const std::vector<std::string>& argv, int show) {
+  return start_program(argv, show, {});
+}
+
+int start_program(const std::vector<std::string>& argv, int show,
+                  const std::vector<std::string>& environment) {
   if (argv.empty()) return kFileNotFound;
   std::string path;
   if (int code = find_program(argv[0], program_search_directories(), path); code != 0) {
@@ -80,6 +105,10 @@ int start_program(const std::vector<std::string>& argv, int show) {
   std::vector<char*> args;
   for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> env_words = child_environment(environment);
+  std::vector<char*> envp;
+  for (std::string& word : env_words) envp.push_back(word.data());
+  envp.push_back(nullptr);
 
   bool handoff = terminal_handoff() != nullptr;
   bool hand_terminal = handoff && show != kStartHidden;
@@ -94,8 +123,8 @@ int start_program(const std::vector<std::string>& argv, int show) {
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    become_program(path.c_str(), args.data(), hand_terminal, grant, handoff && !hand_terminal,
-                   report[1]);
+    become_program(path.c_str(), args.data(), envp.data(), hand_terminal, grant,
+                   handoff && !hand_terminal, report[1]);
   }
   int fork_errno = errno;
   close(report[1]);

@@ -28,5 +28,9 @@ int WinExec(std::string_view command_line, int show);
 // The same start from a ready argument vector, for callers that must pass words with blanks in
 // them (a shell command line given to {"/bin/sh", "-c", command}).
 int start_program(const std::vector<std::string>& argv, int show = kStartShowNormal);
+// The same with `environment` ("NAME=value" words) added to the child's environment only, for
+// a secret that must not show on its command line nor stay in this program's environment.
+int start_program(const std::vector<std::string>& argv, int show,
+                  const std::vector<std::string>& environment);
 
 }  // namespace platform

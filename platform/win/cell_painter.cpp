@@ -1,5 +1,6 @@
 #include "platform/win/cell_painter.h"
 
+#include "platform/win/detail/cell_text.h"
 #include "platform/win/detail/model.h"
 
 namespace platform::win {
@@ -26,14 +27,17 @@ bool CellPainter::minimized() const {
 void CellPainter::put(int row, int column, std::string_view text, CellAttribute attribute) {
   Window* w = live(hwnd_);
   if (!w || row < 0 || row >= w->grid.rows) return;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int c = column + static_cast<int>(i);
-    if (c < 0) continue;
+  Cell* cells = &w->grid.at(row, 0);
+  int c = column;
+  for (const detail::Glyph& glyph : detail::glyphs_of(text)) {
     if (c >= w->grid.columns) break;
-    Cell& cell = w->grid.at(row, c);
-    // A NUL would read as "not painted"; it shows as a blank.
-    cell.ch = text[i] == 0 ? ' ' : text[i];
-    cell.attribute = attribute;
+    if (c >= 0) {
+      if (!detail::place_glyph(cells, w->grid.columns, c, glyph, attribute)) break;
+    } else if (c + glyph.width > 0) {
+      // A wide character cut by the left edge leaves a blank.
+      detail::place_glyph(cells, w->grid.columns, 0, detail::Glyph{" ", 1}, attribute);
+    }
+    c += glyph.width;
   }
 }
 
@@ -41,9 +45,11 @@ void CellPainter::fill(int row, int column, int rows, int columns, char ch,
                        CellAttribute attribute) {
   Window* w = live(hwnd_);
   if (!w) return;
+  // A NUL would read as "not painted"; it shows as a blank.
+  detail::Glyph glyph{std::string(1, ch == 0 ? ' ' : ch), 1};
   for (int r = std::max(0, row); r < std::min(w->grid.rows, row + rows); ++r) {
     for (int c = std::max(0, column); c < std::min(w->grid.columns, column + columns); ++c) {
-      w->grid.at(r, c) = Cell{ch == 0 ? ' ' : ch, attribute};
+      detail::place_glyph(&w->grid.at(r, 0), w->grid.columns, c, glyph, attribute);
     }
   }
 }
@@ -51,7 +57,7 @@ void CellPainter::fill(int row, int column, int rows, int columns, char ch,
 void CellPainter::clear(CellAttribute attribute) {
   Window* w = live(hwnd_);
   if (!w) return;
-  for (Cell& cell : w->grid.cells) cell = Cell{' ', attribute};
+  for (Cell& cell : w->grid.cells) cell = Cell{" ", false, attribute};
 }
 
 void CellPainter::erase() {

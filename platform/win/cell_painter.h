@@ -23,7 +23,8 @@ class CellPainter {
   int rows() const;
   int columns() const;
   bool minimized() const;
-  // Writes text from (row, column) on, one character a cell, clipped at the row's end.
+  // Writes UTF-8 text from (row, column) on, one character a cell (two for a wide one),
+  // clipped at the row's end.
   void put(int row, int column, std::string_view text, CellAttribute attribute);
   // Fills a rectangle with one character.
   void fill(int row, int column, int rows, int columns, char ch, CellAttribute attribute);

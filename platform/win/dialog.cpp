@@ -201,7 +201,12 @@ bool SetDlgItemText(HWND dialog, int id, std::string_view text) {
 std::string GetDlgItemText(HWND dialog, int id, std::size_t max_length) {
   Window* c = control(dialog, id);
   if (!c) return std::string();
-  return c->caption.substr(0, std::min(max_length, c->caption.size()));
+  std::size_t n = std::min(max_length, c->caption.size());
+  // Never half a UTF-8 character.
+  while (n > 0 && n < c->caption.size() &&
+         (static_cast<unsigned char>(c->caption[n]) & 0xC0) == 0x80)
+    --n;
+  return c->caption.substr(0, n);
 }
 
 bool SetDlgItemInt(HWND dialog, int id, int value) {

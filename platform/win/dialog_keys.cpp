@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
@@ -165,16 +166,34 @@ bool list_key(Window& list, int key) {
   return true;
 }
 
+// The caret stays on character boundaries of the UTF-8 text: these step over one character.
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int previous_character(const std::string& text, int at) {
+  if (at <= 0) return 0;
+  --at;
+  while (at > 0 && continuation_byte(text[static_cast<std::size_t>(at)])) --at;
+  return at;
+}
+
+int next_character(const std::string& text, int at) {
+  int size = static_cast<int>(text.size());
+  if (at >= size) return size;
+  ++at;
+  while (at < size && continuation_byte(text[static_cast<std::size_t>(at)])) ++at;
+  return at;
+}
+
 bool edit_key(Window& edit, int key) {
   int size = static_cast<int>(edit.caption.size());
   edit.caret = std::clamp(edit.caret, 0, size);
   bool changed = false;
   switch (key) {
     case VK_LEFT:
-      edit.caret = std::max(0, edit.caret - 1);
+      edit.caret = previous_character(edit.caption, edit.caret);
       break;
     case VK_RIGHT:
-      edit.caret = std::min(size, edit.caret + 1);
+      edit.caret = next_character(edit.caption, edit.caret);
       break;
     case VK_HOME:
       edit.caret = 0;
@@ -185,15 +204,19 @@ bool edit_key(Window& edit, int key) {
     case VK_BACK:
       if (edit.control_style & style::read_only) return true;
       if (edit.caret > 0) {
-        edit.caption.erase(static_cast<std::size_t>(edit.caret - 1), 1);
-        --edit.caret;
+        int from = previous_character(edit.caption, edit.caret);
+        edit.caption.erase(static_cast<std::size_t>(from),
+                           static_cast<std::size_t>(edit.caret - from));
+        edit.caret = from;
         changed = true;
       }
       break;
     case VK_DELETE:
       if (edit.control_style & style::read_only) return true;
       if (edit.caret < size) {
-        edit.caption.erase(static_cast<std::size_t>(edit.caret), 1);
+        int to = next_character(edit.caption, edit.caret);
+        edit.caption.erase(static_cast<std::size_t>(edit.caret),
+                           static_cast<std::size_t>(to - edit.caret));
         changed = true;
       }
       break;
@@ -274,10 +297,18 @@ LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM) {
   if (c->control != ControlKind::edit || !c->enabled || (c->control_style & style::read_only)) {
     return 0;
   }
+  // Typed UTF-8 arrives a byte at a time; the limit counts characters, so the bytes after a
+  // character's first one always go in (unless the first was refused).
   int ch = static_cast<int>(wparam & 0xFF);
   if (ch < 32 || ch == 127) return 0;
-  if (c->limit > 0 && static_cast<int>(c->caption.size()) >= c->limit) return 0;
   c->caret = std::clamp(c->caret, 0, static_cast<int>(c->caption.size()));
+  bool rest_of_character = continuation_byte(static_cast<char>(ch));
+  if (rest_of_character &&
+      (c->caret == 0 || static_cast<unsigned char>(c->caption[c->caret - 1]) < 0x80))
+    return 0;  // its first byte was refused
+  if (!rest_of_character && c->limit > 0 &&
+      static_cast<int>(text::count_characters(c->caption)) >= c->limit)
+    return 0;
   c->caption.insert(c->caption.begin() + c->caret, static_cast<char>(ch));
   ++c->caret;
   notify_control(*c);

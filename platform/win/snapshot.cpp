@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/text/utf8.h"
+#include "platform/win/detail/cell_text.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/window.h"
 
@@ -102,7 +104,7 @@ void control_lines(std::string& out, const Window& c, HWND focus) {
   out += "  control " + std::to_string(c.id) + " " + control_kind_name(c.control) + " ";
   std::string text = c.caption;
   if (c.control == ControlKind::edit && (c.control_style & style::password)) {
-    text.assign(text.size(), '*');
+    text.assign(text::count_characters(text), '*');
   }
   out += quoted(text);
   if (!c.visible) out += " hidden";
@@ -139,7 +141,7 @@ void control_lines(std::string& out, const Window& c, HWND focus) {
 
 bool grid_painted(const CellGrid& grid) {
   for (const Cell& cell : grid.cells) {
-    if (cell.ch != 0) return true;
+    if (cell.painted()) return true;
   }
   return false;
 }
@@ -175,11 +177,7 @@ std::string snapshot_window(HWND hwnd) {
            " cursor " + std::to_string(w->grid.cursor_row) + "," +
            std::to_string(w->grid.cursor_column) + "\n";
     for (int r = 0; r < w->grid.rows; ++r) {
-      std::string row;
-      for (int c = 0; c < w->grid.columns; ++c) {
-        char ch = w->grid.at(r, c).ch;
-        row += (ch == 0 || static_cast<unsigned char>(ch) < 32) ? ' ' : ch;
-      }
+      std::string row = detail::row_utf8(&w->grid.at(r, 0), w->grid.columns);
       while (!row.empty() && row.back() == ' ') row.pop_back();
       out += "    |" + row + "\n";
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
@@ -108,8 +109,8 @@ bool scroll_list(HWND dialog, int id, int top_line) {
 bool set_edit_text(HWND dialog, int id, std::string_view text) {
   Window* c = usable_control(dialog, id);
   if (!c || c->control != ControlKind::edit || (c->control_style & style::read_only)) return false;
-  if (c->limit > 0 && text.size() > static_cast<std::size_t>(c->limit))
-    text = text.substr(0, c->limit);
+  // The limit counts characters, as typing does.
+  if (c->limit > 0) text = text.substr(0, text::prefix_characters(text, c->limit));
   HWND hwnd = c->hwnd;
   if (GetFocus() != hwnd) SetFocus(hwnd);
   c = live(hwnd);

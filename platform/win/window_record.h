@@ -74,8 +74,12 @@ constexpr CellAttribute cell_attribute(int foreground, int background, bool reve
 constexpr CellAttribute default_cell_attribute = 7;  // white on black
 
 struct Cell {
-  char ch = 0;  // 0: not painted (a dialog's controls show through)
+  // One character in UTF-8 with its combining marks; empty and no tail: not painted (a
+  // dialog's controls show through).
+  std::string text;
+  bool tail = false;  // the right half of the wide character in the cell before
   CellAttribute attribute = default_cell_attribute;
+  bool painted() const { return tail || !text.empty(); }
 };
 
 // What the paint handler of a window drew, client rows by client columns.

@@ -364,7 +364,9 @@ void set_option_defaults() {
   options.shell = PathOption{shell, shell};
   std::string pager = env_or("PAGER", "builtin+");
   options.pager = PathOption{pager, pager};
-  std::string editor = env_or("EDITOR", "ws");
+  // The editor a Linux user has chosen for every program, else vi.
+  std::string editor = env_or("VISUAL", "");
+  if (editor.empty()) editor = env_or("EDITOR", "vi");
   options.editor = PathOption{editor, editor};
   // Temporary files go to a directory of the user's own, never the package directory.
   std::string tmp = platform::private_temp_directory();

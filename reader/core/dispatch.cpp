@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fs/dos_fs.h"
+#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
@@ -361,11 +362,18 @@ void run_key(int key, DispatchFlags& flags) {
       save_or_copy(key, flags);
       break;
     case '?':
-      operation_missing("Help");
+      hook("Help", HOOK_HELP);
+      if (key_help(HelpContext::index) == 1)
+        flags.redraw = true;
+      else
+        flags.menu_redraw = true;
       break;
     case 'a':
       hook("Alias Menu", HOOK_ALIAS);
-      operation_missing("Alias menu");
+      if (op_alias_menu() != 0)
+        flags.redraw = true;
+      else
+        flags.menu_redraw = true;
       break;
     case 'b':
       hook("Bounce message", HOOK_BOUNCE);
@@ -410,7 +418,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
-      operation_missing("Mail");
+      if (op_send_mail() != 0) flags.redraw = true;
       break;
     case 'n':
       hook("Next Message", HOOK_NEXT);
@@ -425,7 +433,13 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'o':
       hook("Options", HOOK_OPTIONS);
-      operation_missing("Options editor");
+      switch (op_options_editor()) {
+        case 1:
+          set_page(flags);
+          break;
+        case -1:
+          quick_exit();
+      }
       flags.redraw = true;
       break;
     case 'p':
@@ -457,7 +471,9 @@ void run_key(int key, DispatchFlags& flags) {
       normal_exit();
     case 'z':
     case 'Z':
-      operation_missing("Fetch mail with POP");
+      hook("Fetch mail with POP", HOOK_FETCH);
+      op_fetch_mail(startup_flags.zero_exit > 0);
+      flags.redraw = true;
       break;
     case 27:
       escape_sequence(flags);

@@ -31,6 +31,8 @@ enum ScreenHookCode {
   HOOK_REPLY = 17,
   HOOK_QUICK_EXIT = 18,
   HOOK_EXIT = 19,
+  HOOK_FETCH = 20,  // 'z': the POP setup screen and pop3's report need the terminal
+  HOOK_HELP = 21,   // '?'
 };
 // True for the codes whose commands run without the terminal window.
 bool screen_hook_is_silent(int code);

@@ -1,8 +1,9 @@
 #pragma once
 // Cuts the raw bytes of a folder into the lines the folder reader works with: CR LF and LF
 // lines alike, trailing carriage returns dropped, a last line without a line feed still a
-// line, lines of more than 511 characters read in parts of 511, and a Ctrl-Z ending the file
-// at its line.
+// line, lines of more than 511 characters read in parts of 511. A Ctrl-Z is a byte like any
+// other (8-bit and binary mail holds it); only one that is the very last byte of the file is
+// taken for a DOS end-of-file mark and dropped.
 //
 // The sink is any type with
 //   bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line);
@@ -28,21 +29,19 @@ namespace orv {
 
 inline constexpr size_t folder_line_limit = 511;
 
-// Bit i set when block[i] is a line feed or a Ctrl-Z, for the 64 bytes at `block`.
+// Bit i set when block[i] is a line feed, for the 64 bytes at `block`.
 inline uint64_t line_end_mask(const char* block) {
 #if defined(__SSE2__)
   const __m128i nl = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(26);
   uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, eof));
-    mask |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * i);
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << (16 * i);
   }
   return mask;
 #else
   uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= uint64_t(block[i] == '\n' || block[i] == 26) << i;
+  for (int i = 0; i < 64; ++i) mask |= uint64_t(block[i] == '\n') << i;
   return mask;
 #endif
 }
@@ -51,7 +50,6 @@ inline uint64_t line_end_mask(const char* block) {
 struct BlockMasks {
   uint64_t line_feed = 0, carriage_return = 0;
   uint64_t marker = 0;  // 'F', 0x01, '[' and '-': the first characters of lines that matter
-  bool ctrl_z = false;  // anywhere in the block
 };
 
 inline bool is_marker(char c) { return c == 'F' || c == '\001' || c == '[' || c == '-'; }
@@ -60,17 +58,16 @@ inline bool is_marker(char c) { return c == 'F' || c == '\001' || c == '[' || c 
 inline BlockMasks block_masks(const char* block, bool carriage_returns) {
   BlockMasks m;
 #if defined(__SSE2__)
-  const __m128i nl = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26), cr = _mm_set1_epi8('\r');
+  const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   const __m128i f = _mm_set1_epi8('F'), soh = _mm_set1_epi8('\001'), bracket = _mm_set1_epi8('['),
                 dash = _mm_set1_epi8('-');
-  __m128i ctrl_z = _mm_setzero_si128();
   auto part = [&](int i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    __m128i marker = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f), _mm_cmpeq_epi8(v, soh)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, dash)));
+    __m128i marker =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f), _mm_cmpeq_epi8(v, soh)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, dash)));
     int shift = 16 * i;
     m.line_feed |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << shift;
-    ctrl_z = _mm_or_si128(ctrl_z, _mm_cmpeq_epi8(v, eof));
     if (carriage_returns)
       m.carriage_return |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
     m.marker |= uint64_t(uint32_t(_mm_movemask_epi8(marker))) << shift;
@@ -79,12 +76,10 @@ inline BlockMasks block_masks(const char* block, bool carriage_returns) {
   part(1);
   part(2);
   part(3);
-  m.ctrl_z = _mm_movemask_epi8(ctrl_z) != 0;
 #else
   for (int i = 0; i < 64; ++i) {
     uint64_t bit = uint64_t(1) << i;
     if (block[i] == '\n') m.line_feed |= bit;
-    if (block[i] == 26) m.ctrl_z = true;
     if (carriage_returns && block[i] == '\r') m.carriage_return |= bit;
     if (is_marker(block[i])) m.marker |= bit;
   }
@@ -106,7 +101,7 @@ class FolderLineSplitter {
   // `start_offset` is the file offset of the first byte fed.
   FolderLineSplitter(Sink& sink, int64_t start_offset) : sink_(sink), offset_(start_offset) {}
 
-  // The next bytes of the file; false once the sink stopped or a Ctrl-Z ended the file.
+  // The next bytes of the file; false once the sink stopped.
   bool feed(std::string_view bytes) {
     if (stopped_) return false;
     data_ = bytes.data();
@@ -122,7 +117,7 @@ class FolderLineSplitter {
       }
     }
     for (; base < n; ++base) {
-      if ((data_[base] == '\n' || data_[base] == 26) && !line_end(base)) return false;
+      if (data_[base] == '\n' && !line_end(base)) return false;
     }
     flush_run();
     if (line_start_ < n) {
@@ -133,11 +128,14 @@ class FolderLineSplitter {
     return true;
   }
 
-  // End of the file: a last line without a line feed is handed over.
+  // End of the file: a last line without a line feed is handed over, less a Ctrl-Z that is the
+  // file's last byte.
   void finish() {
     if (stopped_ || pending_.empty()) return;
     std::string line;
     line.swap(pending_);
+    if (line.back() == 26) line.pop_back();
+    if (line.empty()) return;
     if (!emit(line, pending_offset_)) stopped_ = true;
   }
 
@@ -145,12 +143,11 @@ class FolderLineSplitter {
 
  private:
   // While the sink only counts plain body lines, a block whose lines are all plain (no marker
-  // at a line start, no CR before a line feed when the sink keeps them, no line over the limit,
-  // no Ctrl-Z) is counted whole. False when the block must go line by line.
+  // at a line start, no CR before a line feed when the sink keeps them, no line over the limit)
+  // is counted whole. False when the block must go line by line.
   [[gnu::always_inline]] bool bulk_block(size_t base) {
     const bool carriage_returns = sink_.keeps_carriage_returns();
     BlockMasks m = block_masks(data_ + base, carriage_returns);
-    if (m.ctrl_z) return false;
     if (line_start_ < base && is_marker(data_[line_start_])) return false;
     uint64_t starts = (m.line_feed << 1) | (line_start_ == base ? 1 : 0);
     if ((starts & m.marker) != 0) return false;
@@ -166,10 +163,9 @@ class FolderLineSplitter {
     return true;
   }
 
-  // A line feed or a Ctrl-Z at `at` in the current block.
+  // A line feed at `at` in the current block.
   [[gnu::always_inline]] bool line_end(size_t at) {
-    bool ctrl_z = data_[at] == 26;
-    if (fast_ && !ctrl_z) {
+    if (fast_) {
       size_t length = at - line_start_;
       char c = length > 0 ? data_[line_start_] : '\0';
       if (length <= folder_line_limit && c != 'F' && c != '\001' && c != '[' && c != '-' &&
@@ -185,16 +181,13 @@ class FolderLineSplitter {
       pending_.append(data_ + line_start_, at - line_start_);
       std::string line;
       line.swap(pending_);
-      // A Ctrl-Z at the very start of a line ends the file before it.
       ok = emit(line, pending_offset_);
-    } else if (ctrl_z && at == line_start_) {
-      ok = true;
     } else {
       ok = emit(std::string_view(data_ + line_start_, at - line_start_),
                 offset_ + int64_t(line_start_));
     }
     line_start_ = at + 1;
-    if (!ok || ctrl_z) {
+    if (!ok) {
       stopped_ = true;
       return false;
     }
@@ -212,10 +205,10 @@ class FolderLineSplitter {
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     // Parts of 511 characters; each part is a line of its own.
     while (raw.size() > folder_line_limit) [[unlikely]] {
-      if (!sink_.folder_line(raw.substr(0, folder_line_limit), offset, false)) return false;
-      raw.remove_prefix(folder_line_limit);
-      offset += int64_t(folder_line_limit);
-    }
+        if (!sink_.folder_line(raw.substr(0, folder_line_limit), offset, false)) return false;
+        raw.remove_prefix(folder_line_limit);
+        offset += int64_t(folder_line_limit);
+      }
     return sink_.folder_line(raw, offset, true);
   }
 
@@ -227,7 +220,7 @@ class FolderLineSplitter {
   int run_lines_ = 0;
   std::string pending_;  // a line begun in an earlier block
   int64_t pending_offset_ = 0;
-  int64_t offset_;       // offset of the next byte fed
+  int64_t offset_;  // offset of the next byte fed
   bool stopped_ = false;
 };
 

@@ -19,9 +19,9 @@ constexpr size_t search_block = 1 << 16;
 
 bool starts_message_anywhere(std::string_view bytes) {
   if (bytes.substr(0, 5) != "From ") return false;
-  // As the splitter hands it over: up to a line feed or a Ctrl-Z, carriage returns at the end
-  // dropped, then its first part.
-  size_t end = bytes.find_first_of(std::string_view("\n\032", 2));
+  // As the splitter hands it over: up to a line feed, carriage returns at the end dropped, then
+  // its first part.
+  size_t end = bytes.find('\n');
   if (end == std::string_view::npos) return false;
   std::string_view line = bytes.substr(0, end);
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);

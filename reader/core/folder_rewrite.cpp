@@ -1,6 +1,10 @@
 #include "reader/core/folder_rewrite.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/fs/dos_fs.h"
 #include "platform/process/task_list.h"
@@ -8,61 +12,179 @@
 
 namespace orv {
 
-std::string rewrite_temp_name(const std::string& folder) {
-  // The process number keeps two readers of one folder off each other's file.
+namespace {
+
+constexpr size_t copy_block = size_t(1) << 20;
+constexpr const char* header_word = "ORV-REWRITE ";
+
+// The name the temporary file is written under, unique to this process, so that a file left
+// by a process stopped while writing it is never taken for whole contents.
+std::string writing_name(const std::string& folder) {
   platform::TaskEntry self;
   int id = platform::TaskFirst(self) ? self.process_id : task_number;
   return folder + ".snd" + std::to_string(id);
 }
 
-bool FolderRewrite::lock_and_check(int64_t expected_size) {
-  if (!lock_.acquire(folder_, lock_wait_) && errno == EAGAIN) return false;
+int64_t size_of(const std::string& name) {
   platform::FileStat st;
-  int64_t size = platform::stat_file(folder_, st) ? int64_t(st.size) : 0;
-  return size == expected_size;
+  return platform::stat_file(name, st) ? int64_t(st.size) : 0;
 }
 
-bool FolderRewrite::create_temp() {
-  temp_name_ = rewrite_temp_name(folder_);
+bool write_header(platform::DosFile& temp, int64_t keep, int64_t old_size,
+                  int64_t& contents_offset_r) {
+  std::string line = header_word + std::to_string(keep) + " " + std::to_string(old_size) + "\n";
+  contents_offset_r = int64_t(line.size());
+  return temp.write(line) == line.size();
+}
+
+struct Header {
+  int64_t keep = 0, old_size = 0, contents = 0;
+};
+
+bool read_header(const platform::DosFile& temp, Header& header_r) {
+  char text[80] = {0};
+  size_t got = temp.read_at(text, sizeof text - 1, 0);
+  std::string_view head(text, got);
+  size_t end = head.find('\n');
+  if (end == std::string_view::npos || !head.starts_with(header_word)) return false;
+  std::string numbers(head.substr(12, end - 12));
+  char* stop = nullptr;
+  long long keep = std::strtoll(numbers.c_str(), &stop, 10);
+  if (stop == numbers.c_str() || *stop != ' ') return false;
+  char* second = stop + 1;
+  long long old_size = std::strtoll(second, &stop, 10);
+  if (stop == second || *stop != '\0' || keep < 0 || old_size < 0) return false;
+  header_r = {keep, old_size, int64_t(end + 1)};
+  return true;
+}
+
+// Writes zero bytes over [from, to) of `out`.
+bool zero_range(const platform::DosFile& out, int64_t from, int64_t to) {
+  std::vector<char> zeros(copy_block, '\0');
+  while (from < to) {
+    size_t n = size_t(std::min<int64_t>(int64_t(zeros.size()), to - from));
+    if (out.write_at(zeros.data(), n, from) != n) return false;
+    from += int64_t(n);
+  }
+  return true;
+}
+
+bool all_zero(const platform::DosFile& in, int64_t from, int64_t to) {
+  std::vector<char> buffer(copy_block);
+  while (from < to) {
+    size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), to - from));
+    size_t got = in.read_at(buffer.data(), want, from);
+    if (got != want) return false;
+    for (size_t i = 0; i < got; ++i)
+      if (buffer[i] != '\0') return false;
+    from += int64_t(got);
+  }
+  return true;
+}
+
+// Copies [from, end of file) of `in` to `out` at `to`; false with errno set.
+bool copy_range(const platform::DosFile& in, int64_t from, const platform::DosFile& out,
+                int64_t to) {
+  std::vector<char> buffer(copy_block);
+  for (;;) {
+    size_t got = in.read_at(buffer.data(), buffer.size(), from);
+    if (got == 0) return true;
+    if (out.write_at(buffer.data(), got, to) != got) return false;
+    from += int64_t(got);
+    to += int64_t(got);
+  }
+}
+
+// How many bytes from `a_at` in `a` and `b_at` in `b` are the same.
+int64_t common_length(const platform::DosFile& a, int64_t a_at, const platform::DosFile& b,
+                      int64_t b_at) {
+  std::vector<char> x(copy_block), y(copy_block);
+  int64_t same = 0;
+  for (;;) {
+    size_t got_a = a.read_at(x.data(), x.size(), a_at + same);
+    size_t got_b = b.read_at(y.data(), y.size(), b_at + same);
+    size_t n = std::min(got_a, got_b);
+    auto diff = std::mismatch(x.begin(), x.begin() + long(n), y.begin());
+    same += int64_t(diff.first - x.begin());
+    if (diff.first != x.begin() + long(n) || n < copy_block) return same;
+  }
+}
+
+// Temporary files that never got as far as their name `<folder>.snd`, left by programs stopped
+// while writing them.
+std::vector<std::string> unfinished_temps(const std::string& folder) {
+  size_t slash = folder.find_last_of("/\\");
+  std::string dir = slash == std::string::npos ? "." : folder.substr(0, slash);
+  std::string prefix = folder.substr(slash == std::string::npos ? 0 : slash + 1) + ".snd";
+  std::vector<platform::DirEntry> found;
+  std::vector<std::string> names;
+  if (!platform::list_directory(dir, prefix + "*", found)) return names;
+  for (const auto& e : found) {
+    std::string_view rest(e.name);
+    if (!rest.starts_with(prefix)) continue;
+    rest.remove_prefix(prefix.size());
+    if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos)
+      names.push_back(dir + "/" + e.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string rewrite_temp_name(const std::string& folder) { return folder + ".snd"; }
+
+std::string rewrite_temp_name_in(const std::string& dir, const std::string& folder) {
+  std::string flat = folder;
+  for (char& c : flat)
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  if (flat.size() > 200) flat.erase(0, flat.size() - 200);
+  return dir + "orvrw" + flat;
+}
+
+FolderRewrite::Check FolderRewrite::lock_and_check(const FolderPrint& print) {
+  if (!lock_.acquire(folder_, lock_wait_) && errno == EAGAIN) return Check::locked;
+  switch (folder_change_since(folder_, print)) {
+    case FolderChange::unchanged:
+      return Check::unchanged;
+    case FolderChange::grown:
+      return Check::grown;
+    case FolderChange::changed:
+      return Check::changed;
+  }
+  return Check::changed;
+}
+
+bool FolderRewrite::lock_and_check(int64_t expected_size) {
+  FolderPrint print;
+  print.size = expected_size;
+  return lock_and_check(print) == Check::unchanged;
+}
+
+bool FolderRewrite::create_temp(int64_t keep) {
+  keep_ = keep;
+  whole_name_ = rewrite_temp_name(folder_);
+  temp_name_ = writing_name(folder_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (!temp_ && errno == EEXIST) {
-    // Left by an earlier process of this number that was stopped while rewriting; the folder
-    // itself is whole.
+    // Left by an earlier process of this number that was stopped while writing it.
     platform::remove_file(temp_name_);
     temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   }
+  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_)) temp_.reset();
   if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
   return temp_ != nullptr;
 }
 
-bool FolderRewrite::create_temp_elsewhere(const std::string& path) {
-  temp_name_ = path;
-  platform::remove_file(path);
+bool FolderRewrite::create_temp_elsewhere(const std::string& path, int64_t keep) {
+  keep_ = keep;
+  whole_name_ = path;
+  temp_name_ = writing_name(path);
+  platform::remove_file(temp_name_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
-  copy_over_ = temp_ != nullptr;
+  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_)) temp_.reset();
   if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
-  return copy_over_;
+  return temp_ != nullptr;
 }
-
-namespace {
-
-// Copies `from` over `to` in place and flushes it to disk.
-bool copy_over(const std::string& from, const std::string& to) {
-  auto in = platform::DosFile::open(from, "rb");
-  auto out = platform::DosFile::open(to, "wb");
-  if (!in || !out) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    size_t got = in->read(buffer, sizeof buffer);
-    if (got == 0) break;
-    if (out->write(buffer, got) != got) return false;
-  }
-  if (in->error()) return false;
-  bool synced = out->sync();
-  return out->close() && synced;
-}
-
-}  // namespace
 
 bool FolderRewrite::commit() {
   int behind_error = write_behind_ && !write_behind_->finish() ? write_behind_->error() : 0;
@@ -75,21 +197,43 @@ bool FolderRewrite::commit() {
     written = false;
     err = behind_error;
   }
+  temp_.reset();
   if (!written || !closed) {
     // The new contents are not whole on disk: nothing to fall back on, the folder is as it was.
-    temp_.reset();
     platform::remove_file(temp_name_);
     temp_name_.clear();
     errno = err;
     return false;
   }
-  temp_.reset();
-  if (copy_over_) {
-    if (!copy_over(temp_name_, folder_)) return false;
-    platform::remove_file(temp_name_);
-  } else if (!platform::rename_file(temp_name_, folder_)) {
+  if (!named_) {
+    if (!platform::rename_file(temp_name_, whole_name_)) return false;
+    temp_name_ = whole_name_;
+    named_ = true;
+    platform::sync_directory_of(whole_name_);
+  }
+
+  auto in = platform::DosFile::open(temp_name_, "rb");
+  auto folder = platform::DosFile::open(folder_, "r+b");
+  if (!in || !folder) return false;
+  // From here on the folder is no longer what it was until the copy is through. A folder that
+  // shrinks first gets zeros where it ends now, so that a later start can tell whether the
+  // final cut was made (see finish_interrupted_rewrite).
+  damaged_ = true;
+  int64_t old_size = folder->size();
+  int64_t end = keep_ + in->size() - contents_offset_;
+  if ((old_size > end && !zero_range(*folder, end, old_size)) ||
+      !copy_range(*in, contents_offset_, *folder, keep_) || !folder->sync() ||
+      !folder->truncate(end) || !folder->sync()) {
+    err = errno;
+    folder->close();
+    errno = err;
     return false;
   }
+  if (!folder->close()) return false;
+  damaged_ = false;
+  in.reset();
+  platform::remove_file(temp_name_);
+  platform::sync_directory_of(temp_name_);
   temp_name_.clear();
   return true;
 }
@@ -97,8 +241,57 @@ bool FolderRewrite::commit() {
 void FolderRewrite::abandon() {
   write_behind_.reset();
   temp_.reset();
-  if (!temp_name_.empty()) platform::remove_file(temp_name_);
+  // A folder left half copied keeps the file it is finished from.
+  if (!temp_name_.empty() && !damaged_) platform::remove_file(temp_name_);
   temp_name_.clear();
+}
+
+Recovery finish_interrupted_rewrite(const std::string& folder, const std::string& elsewhere,
+                                    std::string* temp_r) {
+  std::string whole = rewrite_temp_name(folder);
+  if (!platform::file_exists(whole) && !elsewhere.empty() && platform::file_exists(elsewhere))
+    whole = elsewhere;
+  if (temp_r) *temp_r = whole;
+  bool to_finish = platform::file_exists(whole);
+  std::vector<std::string> unfinished = unfinished_temps(folder);
+  if (!to_finish && unfinished.empty()) return Recovery::none;
+  platform::MailboxLock lock;
+  // Only a holder of the lock writes a temporary file: while we hold it, those there are
+  // left over. Without one to finish, a lock that is busy now is not waited for.
+  bool locked = lock.acquire(folder, to_finish ? std::chrono::seconds(30) : std::chrono::seconds(0),
+                             to_finish);
+  if (locked) {
+    for (const std::string& name : unfinished) platform::remove_file(name);
+  }
+  if (!to_finish) return Recovery::none;
+  if (!locked) return Recovery::failed;
+  auto in = platform::DosFile::open(whole, "rb");
+  if (!in) return platform::file_exists(whole) ? Recovery::failed : Recovery::none;
+  Header h;
+  auto out = platform::DosFile::open(folder, "r+b");
+  if (!out || !read_header(*in, h)) return Recovery::failed;
+  int64_t size = out->size();
+  int64_t end = h.keep + in->size() - h.contents;
+  // Until the final cut the folder is at least as long as it was; the copy got as far as the
+  // folder agrees with the new contents. Whatever lies past both was appended after the
+  // program stopped, by an agent that does not honour the dot-lock.
+  int64_t copied = std::min(common_length(*in, h.contents, *out, h.keep), end - h.keep);
+  int64_t appended_at = std::max(h.old_size, h.keep + copied);
+  if (h.keep + copied == end && h.old_size > end &&
+      !(size >= h.old_size && all_zero(*out, end, h.old_size)))
+    appended_at = end;  // the cut was made: no zeros where the old folder went on
+  if (size < h.keep || appended_at > std::max(size, end)) return Recovery::failed;
+  std::string appended(size_t(std::max<int64_t>(0, size - appended_at)), '\0');
+  if (out->read_at(appended.data(), appended.size(), appended_at) != appended.size())
+    return Recovery::failed;
+  if (!copy_range(*in, h.contents + copied, *out, h.keep + copied) ||
+      out->write_at(appended.data(), appended.size(), end) != appended.size() ||
+      !out->truncate(end + int64_t(appended.size())) || !out->sync() || !out->close())
+    return Recovery::failed;
+  in.reset();
+  platform::remove_file(whole);
+  platform::sync_directory_of(whole);
+  return Recovery::finished;
 }
 
 }  // namespace orv

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/encoded_words.h"
+#include "platform/text/utf8.h"
 #include "reader/core/date.h"
 #include "reader/core/date_header.h"
 #include "reader/core/expires.h"
@@ -21,6 +23,21 @@ bool starts(std::string_view s, const char (&prefix)[N]) {
   return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
 }
 
+// Header names are case-blind (RFC 5322 1.2.2); the literal is written in lower case.
+template <size_t N>
+bool starts_blind(std::string_view s, const char (&prefix)[N]) {
+  if (s.size() < N - 1) return false;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// A long unfolded subject is cut here: far more than the index can show.
+constexpr size_t raw_subject_limit = 4096;
+
 // The line without its first word and the blanks after it.
 std::string_view after_first_word(std::string_view s) {
   size_t i = 0;
@@ -30,25 +47,45 @@ std::string_view after_first_word(std::string_view s) {
 }
 
 std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
-// Into `out`, whose buffer is kept from message to message.
+// Into `out`, whose buffer is kept from message to message: at most 127 characters (a UTF-8
+// sequence is one), control characters as ^ and a letter.
 void shown_subject(std::string_view text, std::string& out) {
   out.clear();
+  size_t characters = 0;
   for (char c : text) {
-    if (out.size() >= 127) break;
     auto uc = static_cast<unsigned char>(c);
-    if (c == '\r') continue;
+    bool starts_character = (uc & 0xC0) != 0x80;
+    if (starts_character && characters >= 127) break;
+    if (c == '\r' || c == '\n') continue;
     if (uc < 32 && c != '\t') {
       out += '^';
-      if (out.size() < 127) out += char(uc + 64);
+      ++characters;
+      if (characters < 127) {
+        out += char(uc + 64);
+        ++characters;
+      }
     } else {
       out += c;
+      if (starts_character) ++characters;
     }
   }
   out.resize(trim_right(out).size());
+}
+
+// An address text with its encoded words shown, at most 127 characters.
+void decode_shown(std::string& text) {
+  if (!has_encoded_words(text)) return;
+  std::string decoded = decode_encoded_words(text);
+  for (char& c : decoded) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  decoded.resize(platform::text::prefix_characters(decoded, 127));
+  text.swap(decoded);
 }
 
 // "22:02" or "15:44:05" as the index shows times: "10:02 pm", "12:05 am".
@@ -102,7 +139,9 @@ void collect_addressee_default(std::string_view text, std::string& to_r) {
 
 FolderScanner::FolderScanner(FolderState& folder, bool incoming, bool add_new_only,
                              const Hooks& hooks)
-    : headers_(folder.headers), max_headers_(&folder.max_headers), incoming_(incoming),
+    : headers_(folder.headers),
+      max_headers_(&folder.max_headers),
+      incoming_(incoming),
       hooks_(hooks) {
   first_new_ = add_new_only ? folder.message_count : 0;
   count_ = first_new_;
@@ -124,6 +163,16 @@ void FolderScanner::end_header() {
   if (!in_header_) return;
   in_header_ = false;
   in_to_list_ = false;
+  in_subject_ = false;
+  if (subject_seen_) {
+    if (has_encoded_words(raw_subject_)) {
+      shown_subject(decode_encoded_words(raw_subject_), draft_[HeaderField::subject]);
+    } else {
+      shown_subject(raw_subject_, draft_[HeaderField::subject]);
+    }
+  }
+  decode_shown(draft_[HeaderField::from]);
+  decode_shown(draft_[HeaderField::to]);
   std::string& year = draft_[HeaderField::year];
   if (!year.empty() && year.find_first_not_of("0123456789") == std::string::npos &&
       year.size() <= 6) {
@@ -135,7 +184,8 @@ void FolderScanner::end_header() {
       append_number(year, y, 2);
     }
   }
-  if (twelve_hour(draft_[HeaderField::time], shown_time_)) draft_[HeaderField::time].swap(shown_time_);
+  if (twelve_hour(draft_[HeaderField::time], shown_time_))
+    draft_[HeaderField::time].swap(shown_time_);
 }
 
 void FolderScanner::close_message() {
@@ -158,8 +208,7 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
 
   if (mmdf) {
     draft_.clear();
-    m.received_month = m.received_day = m.received_year = m.received_hour =
-        m.received_minute = 0;
+    m.received_month = m.received_day = m.received_year = m.received_hour = m.received_minute = 0;
     m.time_sent = 0;
   } else {
     draft_.text.swap(next_.text);
@@ -190,6 +239,8 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
   in_header_ = true;
   in_to_list_ = false;
   subject_seen_ = false;
+  in_subject_ = false;
+  raw_subject_.clear();
   if (hooks_.message_found) hooks_.message_found(count_, hooks_.context);
 }
 
@@ -240,17 +291,37 @@ bool FolderScanner::examine_line(std::string_view s, int64_t offset) {
   return true;
 }
 
+void FolderScanner::add_to_subject(std::string_view text) {
+  if (raw_subject_.size() >= raw_subject_limit) return;
+  raw_subject_.append(text.substr(0, raw_subject_limit - raw_subject_.size()));
+}
+
+bool FolderScanner::rest_of_header_line(std::string_view part) {
+  ++line_counter_;
+  if (current_ == nullptr || !in_header_) return true;
+  if (in_subject_) {
+    add_to_subject(part);
+  } else if (in_to_list_) {
+    hooks_.collect_addressee(part, draft_[HeaderField::to]);
+  }
+  return true;
+}
+
 void FolderScanner::header_line(std::string_view s) {
   MessageHeader& m = *current_;
   bool continuation = !s.empty() && (s[0] == ' ' || s[0] == '\t');
-  if (!continuation) in_to_list_ = false;
+  if (!continuation) {
+    in_to_list_ = false;
+    in_subject_ = false;
+  }
   if (s.empty()) {
     end_header();
     return;
   }
-  switch (s[0]) {
+  char first = s[0] >= 'A' && s[0] <= 'Z' ? char(s[0] - 'A' + 'a') : s[0];
+  switch (first) {
     case '>':
-      if (starts(s, ">From:")) {
+      if (starts_blind(s, ">from:")) {
         parse_from_header(s, draft_[HeaderField::from]);
         return;
       }
@@ -259,24 +330,26 @@ void FolderScanner::header_line(std::string_view s) {
         return;
       }
       break;
-    case 'S':
-    case 'R':
-      if (starts(s, "Subject:") || starts(s, "Subj:") || starts(s, "Re:")) {
+    case 's':
+    case 'r':
+      if (starts_blind(s, "subject:") || starts_blind(s, "subj:") || starts_blind(s, "re:")) {
         if (!subject_seen_) {
           subject_seen_ = true;
-          shown_subject(after_first_word(s), draft_[HeaderField::subject]);
+          in_subject_ = true;
+          raw_subject_.clear();
+          add_to_subject(after_first_word(s));
         }
         return;
       }
-      if (starts(s, "Sensitivity: 2")) {
+      if (starts_blind(s, "sensitivity: 2")) {
         m.status |= PRIVATE;
         return;
       }
-      if (starts(s, "Sensitivity: 3")) {
+      if (starts_blind(s, "sensitivity: 3")) {
         m.status |= CONFIDENTIAL;
         return;
       }
-      if (starts(s, "Status:")) {
+      if (starts_blind(s, "status:")) {
         std::string_view v = trim_right(after_first_word(s).substr(0, 19));
         draft_[HeaderField::mailx_status].assign(v);
         if (v.find('R') != std::string_view::npos) {
@@ -287,62 +360,62 @@ void FolderScanner::header_line(std::string_view s) {
         return;
       }
       break;
-    case 'F':
-      if (starts(s, "From:")) {
+    case 'f':
+      if (starts_blind(s, "from:")) {
         parse_from_header(s, draft_[HeaderField::from]);
         return;
       }
       break;
-    case 'M':
-      if (starts(s, "Message-Id:") || starts(s, "Message-ID:")) {
+    case 'm':
+      if (starts_blind(s, "message-id:")) {
         draft_[HeaderField::message_id].assign(s.size() > 12 ? s.substr(12) : "");
         return;
       }
       break;
-    case 'E':
-      if (starts(s, "Expires:")) {
+    case 'e':
+      if (starts_blind(s, "expires:")) {
         parse_expires(s.size() > 9 ? s.substr(9) : std::string_view(), m.status);
         return;
       }
       break;
-    case 'D':
-      if (starts(s, "Date:")) {
+    case 'd':
+      if (starts_blind(s, "date:")) {
         parse_date_header(after_first_word(s), m, draft_);
         return;
       }
       break;
-    case 'P':
-      if (starts(s, "Priority: urgent")) {
+    case 'p':
+      if (starts_blind(s, "priority: urgent")) {
         m.status |= URGENT;
         return;
       }
       break;
-    case 'I':
-      if (starts(s, "Importance: 2")) {
+    case 'i':
+      if (starts_blind(s, "importance: 2")) {
         m.status |= URGENT;
         return;
       }
       break;
-    case 'C':
-      if (starts(s, "Content-Type: mailform")) {
+    case 'c':
+      if (starts_blind(s, "content-type: mailform")) {
         m.status |= FORM_LETTER;
         return;
       }
-      if (starts(s, "Content-Type:")) {
+      if (starts_blind(s, "content-type:")) {
         std::string_view type = after_first_word(s);
         type = trim_right(type.substr(0, type.find(';')));
         if (needs_mime_viewer(type)) m.content_kind = NEEDS_MIME_VIEWER;
         return;
       }
       break;
-    case 'A':
-      if (starts(s, "Action:")) {
+    case 'a':
+      if (starts_blind(s, "action:")) {
         m.status |= ACTION;
         return;
       }
       break;
-    case 'T':
-      if (starts(s, "To:")) {
+    case 't':
+      if (starts_blind(s, "to:")) {
         draft_[HeaderField::to].clear();
         hooks_.collect_addressee(s.substr(3), draft_[HeaderField::to]);
         in_to_list_ = true;
@@ -354,6 +427,7 @@ void FolderScanner::header_line(std::string_view s) {
   }
   if (continuation) {
     if (in_to_list_) hooks_.collect_addressee(s, draft_[HeaderField::to]);
+    if (in_subject_) add_to_subject(s);
     return;
   }
   if (s.find(':') == std::string_view::npos) end_header();

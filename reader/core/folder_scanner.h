@@ -34,15 +34,20 @@ class FolderScanner {
   FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& records, bool incoming,
                 bool first_part, const Hooks& hooks);
 
-  bool line(std::string_view content, int64_t offset) {
+  // `ends_raw_line` is false for a part of a long line that more parts follow: those parts
+  // count as lines but continue the line they belong to.
+  bool line(std::string_view content, int64_t offset, bool ends_raw_line = true) {
+    bool rest_of_line = continues_line_;
+    continues_line_ = !ends_raw_line;
     // Most lines of a folder are body lines that only count: keep those cheap.
     if (!in_header_ && current_ != nullptr) {
       char c = content.empty() ? '\0' : content[0];
-      if (c != 'F' && c != '\001' && c != '[' && c != '-') {
+      if (rest_of_line || (c != 'F' && c != '\001' && c != '[' && c != '-')) {
         ++line_counter_;
         return true;
       }
     }
+    if (rest_of_line) return rest_of_header_line(content);
     return examine_line(content, offset);
   }
   int finish();
@@ -58,6 +63,8 @@ class FolderScanner {
 
  private:
   bool examine_line(std::string_view content, int64_t offset);
+  bool rest_of_header_line(std::string_view part);
+  void add_to_subject(std::string_view text);
   void start_message(int64_t offset, bool mmdf);
   void close_message();
   void end_header();
@@ -69,11 +76,11 @@ class FolderScanner {
   int* max_headers_;  // the folder's capacity, kept equal to headers_.size(); null for a part
   bool incoming_;
   Hooks hooks_;
-  int first_new_;          // count before this scan
-  int count_;              // messages so far
+  int first_new_;  // count before this scan
+  int count_;      // messages so far
   MessageHeader* current_ = nullptr;
   HeaderDraft draft_;
-  HeaderDraft next_;       // texts of a separator line being tried
+  HeaderDraft next_;  // texts of a separator line being tried
   std::string shown_time_;
   MessageHeader next_numbers_;
   int line_counter_ = 0;
@@ -84,6 +91,9 @@ class FolderScanner {
   bool in_header_ = false;
   bool in_to_list_ = false;
   bool subject_seen_ = false;
+  bool in_subject_ = false;      // continuation lines unfold into the subject
+  bool continues_line_ = false;  // the last part did not end its raw line
+  std::string raw_subject_;      // unfolded, before its encoded words are decoded
   bool draft_open_ = false;
 };
 

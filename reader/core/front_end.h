@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "reader/core/header_fields.h"
+
 namespace orv {
 
 class FrontEnd {
@@ -25,6 +27,10 @@ class FrontEnd {
   virtual int ask_pem() { return 0; }
   // Starts the MIME viewer on `file` and waits for it; returns 1.
   virtual int view_with_mime_viewer(const std::string& /*file*/) { return 1; }
+  // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
+  // 322 Edit Headers (fields read back for all but Cancel).
+  virtual int enter_details(HeaderFields& /*fields*/) { return 2; }
+  virtual int verify_send(HeaderFields& /*fields*/) { return 2; }
 };
 
 // The front end in use (a do-nothing one until set_front_end).

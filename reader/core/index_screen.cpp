@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/fs/dos_path.h"
+#include "platform/text/utf8.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/folder_state.h"
@@ -74,15 +75,17 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
     n += std::snprintf(line + n, sizeof line - n, "To ");
     who_width = 15;
   }
-  std::string shown(who_shown(who, who_width));
+  // Columns, not bytes: a UTF-8 name or subject lines up like an ASCII one.
+  std::string shown = platform::text::fit_columns(who_shown(who, who_width), who_width);
   std::string_view subject = header.subject();
   int widest = COLUMNS - 45;
-  int w = (is_current && !arrow_on()) ? widest : std::min(static_cast<int>(subject.size()), widest);
-  std::string subject_text(subject);
-  std::snprintf(line + n, sizeof line - n, "%-*.*s (%d) %s%-*.*s", who_width, who_width,
-                shown.c_str(), header.lines, line_count_pad(header.lines), w + 2, w + 2,
-                subject_text.c_str());
-  out_r.assign(line, std::min<size_t>(std::char_traits<char>::length(line), 256));
+  int w =
+      (is_current && !arrow_on()) ? widest : std::min(platform::text::text_width(subject), widest);
+  std::snprintf(line + n, sizeof line - n, "%s (%d) %s", shown.c_str(), header.lines,
+                line_count_pad(header.lines));
+  out_r.assign(line);
+  out_r += platform::text::fit_columns(subject, w + 2);
+  if (out_r.size() > 256) out_r.resize(platform::text::prefix_characters(out_r, 256));
 }
 
 bool index_who(const MessageHeader& header, std::string& who_r) {

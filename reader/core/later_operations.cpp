@@ -1,6 +1,13 @@
 #include "reader/core/later_operations.h"
 
+#include "reader/compose/alias_menu.h"
+#include "reader/compose/compose.h"
+#include "reader/config/options.h"
+#include "reader/config/options_editor.h"
+#include "reader/core/check_mail.h"
 #include "reader/core/dispatch.h"
+#include "reader/core/reader_state.h"
+#include "reader/core/startup.h"
 #include "reader/core/message_header.h"
 
 #include "reader/core/leavembox.h"
@@ -9,6 +16,7 @@
 #include "reader/ops/limit.h"
 #include "reader/ops/ops_hooks.h"
 #include "reader/ops/pattern.h"
+#include "reader/ops/pop_fetch.h"
 #include "reader/ops/print.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
@@ -28,6 +36,8 @@ int ask_by_template(std::string_view template_name, std::string_view /*question*
 void install_operation_hooks() {
   folder_read_hooks.sort_messages = &sort_messages;
   ops_hooks.ask_yes_no = &ask_by_template;
+  pop_fetch_hook = &fetch_pending_mail;
+  startup_hooks.read_domain = &read_domain_file;
 }
 int op_mark_by_pattern(int action) { return mark_by_pattern(action) ? 1 : 0; }
 int op_search_pattern() { return search_pattern() ? 1 : 0; }
@@ -44,6 +54,16 @@ void op_quit(bool may_ask) { quit(may_ask); }
 int op_exit_without_changes() { return exit_without_changes(); }
 int op_leave_folder(bool resyncing, bool quitting, bool may_ask) {
   return leave_folder(resyncing, quitting, may_ask);
+}
+int op_alias_menu() { return alias_menu(); }
+int op_send_mail() { return send_message("", "", "", false, false); }
+int op_options_editor() {
+  return options_editor([](int code) { apply_sort_order(code); });
+}
+int op_fetch_mail(bool quiet) {
+  int result = fetch_mail_with_pop(reader_paths.incoming_mailbox, quiet);
+  if (options.poptime != 0) last_pop_check = std::time(nullptr);
+  return result;
 }
 bool op_return_address(int index, std::string& out_r) {
   out_r = ops_return_address(index);

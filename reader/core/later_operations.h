@@ -24,6 +24,10 @@ int op_save_messages(int& redraw_out_r, bool from_pager, bool is_save);  // 1, 0
 void op_quit(bool may_ask);     // returns only when leaving was abandoned
 int op_exit_without_changes();  // -1 stays
 int op_leave_folder(bool resyncing, bool quitting, bool may_ask);  // 1, 0, -1 abandoned
+int op_alias_menu();                 // a redraw count
+int op_send_mail();                  // 0 nothing done, else redraw
+int op_options_editor();            // 1 sort order changed, 0 not, -1 leave at once
+int op_fetch_mail(bool quiet);       // pop3's status, 1 error shown, 0 setup abandoned
 // The return address of message `index` (0-based).
 bool op_return_address(int index, std::string& out_r);
 

@@ -1,13 +1,16 @@
 #include "reader/core/leavembox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
+#include "reader/core/folder_print.h"
 #include "reader/core/folder_rewrite.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
@@ -42,10 +45,17 @@ Counts count_dispositions() {
   Counts c;
   for (int i = 1; i <= folder_state.message_count; ++i) {
     switch (folder_state.message(i)->exit_disposition) {
-      case KEEP: ++c.kept; break;
-      case STORE: ++c.stored; break;
-      case DELETE: ++c.deleted; break;
-      default: break;
+      case KEEP:
+        ++c.kept;
+        break;
+      case STORE:
+        ++c.stored;
+        break;
+      case DELETE:
+        ++c.deleted;
+        break;
+      default:
+        break;
     }
   }
   return c;
@@ -138,8 +148,10 @@ class ReceivedAppend {
   // False when a write failed.
   bool store(const MessageHeader& m, std::time_t now) {
     bool ok = copy_->put(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
-                                                             : mailer_daemon_separator(now));
-    ok = ok && copy_->copy(m, "", false, false, true) != CopyResult::write_failed;
+                                                            : mailer_daemon_separator(now));
+    FromLines from_lines =
+        form_ == FolderForm::two_control_a ? FromLines::as_is : FromLines::quoted;
+    ok = ok && copy_->copy(m, "", false, false, true, from_lines) != CopyResult::write_failed;
     if (ok && form_ == FolderForm::two_control_a) ok = copy_->put(control_a_separator);
     return ok;
   }
@@ -166,15 +178,15 @@ class ReceivedAppend {
   bool created_ = false;
 };
 
-// The kept messages, each between 0x01 separators, as the folder's new contents; false when a
-// write failed.
-bool write_kept_messages(platform::DosFile& out) {
+// The kept messages from message `first` on, each between 0x01 separators, as the folder's
+// new contents from there; false when a write failed.
+bool write_kept_messages(platform::DosFile& out, int first) {
   FolderState& f = folder_state;
   // A binary stream: separators and lines get the line end of text files themselves.
   const std::string separator = "\x01\x01" + std::string(platform::text_line_end());
   FolderCopy copy(*f.mail_file, out, platform::text_line_end());
   bool ok = true;
-  for (int i = 1; ok && i <= f.message_count; ++i) {
+  for (int i = first; ok && i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     if (m.exit_disposition != KEEP) continue;
     ok = copy.put(separator) && copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
@@ -188,18 +200,57 @@ bool write_kept_messages(platform::DosFile& out) {
   write_failure_exit();
 }
 
-// The rescue when the folder cannot be replaced: the new contents go to the emergency
-// folder, after whatever an earlier rescue left there.
-void rescue(const std::string& temp_name) {
+// Appends [from, to) of the file `name` (to -1: its end) to `out`; false when that failed.
+bool append_range(platform::DosFile& out, const std::string& name, int64_t from, int64_t to) {
+  auto in = platform::DosFile::open(name, "rb");
+  if (!in) return false;
+  std::vector<char> buffer(size_t(1) << 16);
+  for (int64_t at = from; to < 0 || at < to;) {
+    size_t want =
+        to < 0 ? buffer.size() : size_t(std::min<int64_t>(int64_t(buffer.size()), to - at));
+    size_t got = in->read_at(buffer.data(), want, at);
+    if (got == 0) return to < 0;
+    if (out.write(buffer.data(), got) != got) return false;
+    at += int64_t(got);
+  }
+  return true;
+}
+
+// The rescue when the folder cannot be written: its new contents (the part of the folder that
+// stays, then the temporary file's) go to the emergency folder, after whatever an earlier
+// rescue left there. `folder` is a copy: the open folder's name changes here.
+void rescue(std::string folder, const FolderRewrite& rewrite) {
   FolderState& f = folder_state;
   set_error("Couldn't modify folder!");
   f.folder_name = emergency_folder_name();
-  auto out = platform::DosFile::open(f.folder_name, "a");
-  if (!out || append_file(*out, temp_name) != 0 || !out->close()) {
+  auto out = platform::DosFile::open(f.folder_name, "ab");
+  if (!out || !append_range(*out, folder, 0, rewrite.keep()) ||
+      !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(), -1) ||
+      !out->close()) {
     set_error("Can't copy mailbox, system trouble!!!");
     emergency_exit();
   }
   show_error("Saved mail in %s.", f.folder_name.c_str());
+}
+
+// The first message, in mailbox order, that leaving changes: from it on the folder is written
+// anew, the messages before it stay as they are on disk. message_count + 1 when none changes.
+// The offsets are the folder's own only for an ordinary folder.
+int first_changed_message() {
+  FolderState& f = folder_state;
+  if (f.folder_type == INCOMING_MAILBOX) return 1;
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.exit_disposition != KEEP || m.status_changed || m.index_number != i) return i;
+  }
+  return f.message_count + 1;
+}
+
+void read_again_changed_folder() {
+  FolderState& f = folder_state;
+  std::string name = f.folder_name;
+  newmbox(name, false);
+  show_error("%s was changed by another program; it has been read again.", name.c_str());
 }
 
 }  // namespace
@@ -223,8 +274,9 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     auto is_read = [](const MessageHeader& m) { return !(m.status & UNREAD); };
     bool refused_move = false;
     if (int n = count_undecided(is_read)) {
-      int key = answer(asking, options.alwaysstore, "RECBOX",
-                       std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
+      int key =
+          answer(asking, options.alwaysstore, "RECBOX",
+                 std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
       if (abandons(key)) return -1;
       decide(key == 'y' ? STORE : KEEP, is_read);
       refused_move = asking && key != 'y';
@@ -232,8 +284,9 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     if (refused_move) {
       decide(KEEP, any);
     } else if (int n = count_undecided(any)) {
-      int key = answer(asking, options.alwayskeep, "KEEPBOX",
-                       std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
+      int key =
+          answer(asking, options.alwayskeep, "KEEPBOX",
+                 std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
       if (abandons(key)) return -1;
       decide(key == 'n' ? STORE : KEEP, any);
     }
@@ -265,28 +318,55 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
   std::string said = summary(c);
 
-  // From here to the rename the folder is locked: a spooler append waits, and either comes
-  // before the size check (and is reported) or lands in the new folder.
+  // From here to the end of the copy the folder is locked: a spooler append waits, and either
+  // comes before the check (and is reported) or lands after the new contents.
   FolderRewrite rewrite(f.folder_name);
-  if (!rewrite.lock_and_check(f.mailfile_size)) {
-    set_error("New mail has just arrived. Resynchronizing...");
-    return -1;
+  switch (rewrite.lock_and_check(f.print)) {
+    case FolderRewrite::Check::unchanged:
+      break;
+    case FolderRewrite::Check::changed:
+      // Never written over: what the index says is no longer what the file holds.
+      rewrite.unlock();
+      read_again_changed_folder();
+      return -1;
+    case FolderRewrite::Check::grown:
+    case FolderRewrite::Check::locked:
+      set_error("New mail has just arrived. Resynchronizing...");
+      return -1;
+  }
+  if (platform::file_exists(f.folder_name) && !platform::may_write_file(f.folder_name)) {
+    show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+               f.folder_name.c_str());
+    return 0;
   }
   set_error(said);
 
-  if (c.kept > 0 && !rewrite.create_temp()) {
+  // A rewrite that could not be finished at the start still holds the only whole copy of
+  // the folder's new contents: never written over.
+  std::string elsewhere = rewrite_temp_name_in(options.tmpdir.expanded, f.folder_name);
+  for (const std::string& unfinished : {rewrite_temp_name(f.folder_name), elsewhere}) {
+    if (!platform::file_exists(unfinished)) continue;
+    show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
+               unfinished.c_str());
+    return 0;
+  }
+  int first_changed = c.kept > 0 ? first_changed_message() : 1;
+  int64_t keep =
+      first_changed <= f.message_count ? f.message(first_changed)->offset : f.mailfile_size;
+  if (c.kept > 0 && !rewrite.create_temp(keep)) {
     int err = errno;
     // A folder in a directory that takes no new files (a system mail directory) is rewritten
     // through the temp directory instead.
     bool refused = err == EACCES || err == EPERM || err == EROFS;
-    if (!refused || !rewrite.create_temp_elsewhere(send_temp_file_name())) {
+    if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep)) {
       if (refused) {
         show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
                    rewrite.temp_name().c_str());
         return 0;
       }
       char text[300];
-      std::snprintf(text, sizeof text, "Could not create temp file %s!", rewrite.temp_name().c_str());
+      std::snprintf(text, sizeof text, "Could not create temp file %s!",
+                    rewrite.temp_name().c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -321,7 +401,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     }
   }
 
-  if (c.kept > 0 && !write_kept_messages(rewrite.out())) {
+  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed)) {
     rewrite.abandon();
     if (received) received->undo();
     copy_failed();
@@ -335,7 +415,13 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
         if (received) received->undo();
         copy_failed();
       }
-      rescue(rewrite.temp_name());
+      if (rewrite.folder_damaged()) {
+        // The next start finishes the copy from the temporary file.
+        terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
+                        f.folder_name.c_str(), rewrite.temp_name().c_str());
+        emergency_exit();
+      }
+      rescue(f.folder_name, rewrite);
       rewrite.abandon();
     }
   } else if (f.folder_type != INCOMING_MAILBOX && !options.keepempty) {
@@ -349,6 +435,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
   platform::FileStat st;
   f.mailfile_size = platform::stat_file(f.folder_name, st) ? int64_t(st.size) : 0;
+  f.print = take_folder_print(f.folder_name, f.mailfile_size);
   return 1;
 }
 
@@ -434,7 +521,8 @@ int exit_without_changes() {
   }
   if (changes > 0) {
     char text[64];
-    std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ", changes == 1 ? "" : "s");
+    std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ",
+                  changes == 1 ? "" : "s");
     prompt_line(text);
     write_at_cursor("n%c", '\b');
     if (read_key() != 'y') return -1;

@@ -2,7 +2,19 @@
 
 #include <cstring>
 
+#include "platform/text/utf8.h"
+
 namespace orv {
+
+namespace {
+
+// Limits count characters: a UTF-8 sequence is one and is never cut.
+std::string_view cut_to_limit(std::string_view value, size_t limit) {
+  if (value.size() <= limit) return value;
+  return value.substr(0, platform::text::prefix_characters(value, limit));
+}
+
+}  // namespace
 
 HeaderTexts::HeaderTexts(const HeaderTexts& other) { *this = other; }
 
@@ -36,7 +48,7 @@ void HeaderTexts::assign(const std::array<std::string_view, header_field_count>&
   size_t total = 0;
   std::array<std::string_view, header_field_count> cut;
   for (size_t i = 0; i < header_field_count; ++i) {
-    cut[i] = values[i].substr(0, header_field_limit[i]);
+    cut[i] = cut_to_limit(values[i], header_field_limit[i]);
     // A NUL inside a value would end it early for c_str() users; cut there too.
     size_t nul = cut[i].find('\0');
     if (nul != std::string_view::npos) cut[i] = cut[i].substr(0, nul);
@@ -60,7 +72,7 @@ void HeaderTexts::set(HeaderField f, std::string_view value) {
   std::array<std::string_view, header_field_count> values;
   for (size_t i = 0; i < header_field_count; ++i) {
     if (i == static_cast<size_t>(f)) {
-      keep[i] = std::string(value.substr(0, header_field_limit[i]));
+      keep[i] = std::string(cut_to_limit(value, header_field_limit[i]));
     } else {
       keep[i] = std::string(get(static_cast<HeaderField>(i)));
     }

@@ -4,7 +4,8 @@
 //
 // The text fields are kept packed in one small block per record (a large folder holds a hundred
 // thousand of them), so they are read through accessors and written through set(); each field
-// keeps at most the number of characters its limit gives, longer values are cut.
+// keeps at most the number of characters its limit gives (a UTF-8 sequence is one character),
+// longer values are cut.
 
 #include <array>
 #include <cstdint>

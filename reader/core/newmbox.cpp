@@ -17,6 +17,8 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_parts.h"
+#include "reader/core/folder_print.h"
+#include "reader/core/folder_rewrite.h"
 #include "reader/core/folder_scanner.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/parallel_scan.h"
@@ -78,7 +80,9 @@ class ScanProgress {
     }
   }
 
-  static void found(int count, void* self) { static_cast<ScanProgress*>(self)->update(count, false); }
+  static void found(int count, void* self) {
+    static_cast<ScanProgress*>(self)->update(count, false);
+  }
 
   void update(int count, bool final) {
     last_count_ = count;
@@ -336,6 +340,7 @@ int read_headers(bool add_new_only) {
       report_errno(err);
       write_failure_exit();
     }
+    f.print = take_folder_print(f.folder_name, folder_end);
     lock.release();
     if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy->close()) {
       int err = errno;
@@ -355,6 +360,7 @@ int read_headers(bool add_new_only) {
     f.mailfile_size = folder->tell();
     folder->rewind();
     f.mail_file = std::move(folder);
+    f.print = take_folder_print(f.folder_name, f.mailfile_size);
   }
   if (folder_read_hooks.sort_messages) folder_read_hooks.sort_messages(f.message_count, true);
   choose_current(add_new_only);
@@ -368,6 +374,22 @@ int newmbox(std::string_view name_in, bool add_new_only) {
   std::string name(name_in);
   std::string previous = f.folder_name.substr(0, 255);
   int previous_type = f.folder_type;
+  // New mail only grows a folder at its end: one that changed otherwise (another reader
+  // rewrote it) is read again from the start.
+  bool changed_by_other = add_new_only && name == f.folder_name &&
+                          folder_change_since(name, f.print) == FolderChange::changed;
+  if (changed_by_other) add_new_only = false;
+  // Said once the folder is read (sorting clears the error text).
+  std::string notice;
+  auto say = [&](const char* format, const std::string& a, const std::string& b = "") {
+    char text[600];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    notice = text;
+  };
+  auto done = [&] {
+    if (!notice.empty()) set_error(notice);
+    return 0;
+  };
   for (;;) {
     int type = folder_type_of(name);
     std::string copy_name = type == INCOMING_MAILBOX ? private_copy_name(name) : std::string();
@@ -376,8 +398,8 @@ int newmbox(std::string_view name_in, bool add_new_only) {
         platform::file_exists(f.temp_file_name)) {
       f.mail_file.reset();
       if (!platform::remove_file(f.temp_file_name)) {
-        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
-                        f.temp_file_name.c_str(), error_name_of(errno).c_str());
+        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r", f.temp_file_name.c_str(),
+                        error_name_of(errno).c_str());
         quick_exit();
       }
     }
@@ -387,10 +409,25 @@ int newmbox(std::string_view name_in, bool add_new_only) {
     f.folder_type = type;
     f.temp_file_name = copy_name;
     clear_error();
+    if (changed_by_other) say("%s was changed by another program; reading it again.", name);
+    std::string rewrite_temp;
+    switch (finish_interrupted_rewrite(name, rewrite_temp_name_in(options.tmpdir.expanded, name),
+                                       &rewrite_temp)) {
+      case Recovery::none:
+        break;
+      case Recovery::finished:
+        say("Finished the rewrite of %s that was cut short.", name);
+        break;
+      case Recovery::failed:
+        say("Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.",
+            name, rewrite_temp);
+        break;
+    }
     if (!add_new_only) {
       f.message_count = 0;
       f.current = 0;
       f.header_page = 0;
+      f.print = FolderPrint{};
     }
     f.mail_file.reset();
     std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
@@ -398,10 +435,11 @@ int newmbox(std::string_view name_in, bool add_new_only) {
       int err = errno;
       if (!platform::file_exists(name)) {
         f.mailfile_size = 0;
+        f.print = FolderPrint{};
         f.message_count = 0;
         f.selected = 0;
         f.current = 0;
-        return 0;
+        return done();
       }
       terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r", name.c_str());
       report_errno(err);
@@ -417,6 +455,8 @@ int newmbox(std::string_view name_in, bool add_new_only) {
     }
 
     int result = read_headers(add_new_only);
+    // Shown on the screen already; in the error text too, for the folder box's Info list.
+    if (result == -1) say("%s is not in mail folder format. I can't read it!!", name);
     if (result == -1 && !previous.empty() && previous != name) {
       f.folder_name = "Notarealfolder";
       f.folder_type = NO_FOLDER;
@@ -431,7 +471,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
       f.current = 0;
     }
     if (!same_folder) f.selected = 0;
-    return 0;
+    return done();
   }
 }
 

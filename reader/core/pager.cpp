@@ -6,10 +6,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "common/body_text.h"
+#include "common/encoded_words.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/text/utf8.h"
+#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/dispatch.h"
@@ -40,10 +46,6 @@ constexpr const char* menu_rule =
 
 FolderState& f() { return folder_state; }
 bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
-
-void write_text(std::string_view text) {
-  for (char c : text) write_char(static_cast<unsigned char>(c));
-}
 
 // A line that fills the width leaves the grid's cursor in the last column while the cursor
 // bookkeeping has moved on (and would swallow the line break); bring the grid along so the
@@ -78,11 +80,13 @@ const char* kind_word(const MessageHeader& h) {
   return "Message";
 }
 
-// "%s%-*.*s%s": the middle padded or cut to what the two ends leave of the width.
+// "%s%-*.*s%s": the middle padded or cut to what the two ends leave of the width (in
+// columns, so a UTF-8 name takes its place).
 std::string three_part_line(const std::string& left, const std::string& middle,
                             const std::string& right) {
-  int room = std::max(0, COLUMNS - static_cast<int>(left.size() + right.size()));
-  return format("%s%-*.*s%s", left.c_str(), room, room, middle.c_str(), right.c_str());
+  int room =
+      std::max(0, COLUMNS - platform::text::text_width(left) - platform::text::text_width(right));
+  return left + platform::text::fit_columns(middle, room) + right;
 }
 
 std::string title_left(const MessageHeader& h, int n) {
@@ -99,6 +103,12 @@ void strip_line_end(std::string& line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
 
+// The lines a line (without its line end) counts for in the message's line count: the folder
+// reader counts a line of more than 511 characters as one per 511 of them.
+int counted_lines(std::string_view line) {
+  return line.size() > 511 ? int((line.size() + 510) / 511) : 1;
+}
+
 void show_title_lines(const MessageHeader& h, int n) {
   bool shows_to = false;
   std::string middle = title_middle(h, shows_to);
@@ -113,7 +123,7 @@ void show_title_lines(const MessageHeader& h, int n) {
   std::string subject(h.subject());
   bool subject_written = false;
   if (!subject.empty() && weeded("Subject:")) {
-    int pad = std::max(0, (COLUMNS - static_cast<int>(subject.size())) / 2);
+    int pad = std::max(0, (COLUMNS - platform::text::text_width(subject)) / 2);
     pager_text(format("%*s%s\n", pad, "", subject.c_str()));
     subject_written = true;
   } else {
@@ -122,8 +132,9 @@ void show_title_lines(const MessageHeader& h, int n) {
   std::string to(h.to());
   if (!shows_to && weeded("To:") && !to.empty() && to != reader_paths.user_name) {
     const char* prefix = subject_written ? "\n" : "";
-    pager_text(to.size() > 60 ? format("%s(message addressed to %.60s)\n", prefix, to.c_str())
-                              : format("%s(message addressed to %s)\n", prefix, to.c_str()));
+    // 60 characters, however many bytes they take.
+    to.resize(platform::text::prefix_characters(to, 60));
+    pager_text(format("%s(message addressed to %s)\n", prefix, to.c_str()));
   }
   std::string note;
   if (h.status & PRIVATE)
@@ -150,11 +161,12 @@ bool write_mime_temp_file(const MessageHeader& h, const std::string& name) {
   auto out = platform::DosFile::create_exclusive(name, true);
   if (!out) return false;
   std::string line;
-  for (int i = 0; i < h.lines; ++i) {
+  for (int i = 0, read = 0; read < h.lines; ++i) {
     line.clear();
     if (!in.gets(line)) break;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
+    read += counted_lines(line);
     if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
     line += '\n';
     out->puts(line);
@@ -186,6 +198,35 @@ bool hand_over_special(const MessageHeader& h, int& state) {
   in.seek(resume, SEEK_SET);
   return false;
 }
+
+// The header fields that say how the body is written, unfolded.
+struct BodyHeader {
+  std::string content_type, transfer_encoding;
+  std::string* continuing = nullptr;
+
+  void note(std::string_view line) {
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+      if (continuing) continuing->append(line);
+      return;
+    }
+    continuing = nullptr;
+    if (starts_blind(line, "content-type:")) {
+      continuing = &content_type;
+      content_type.assign(line.substr(13));
+    } else if (starts_blind(line, "content-transfer-encoding:")) {
+      continuing = &transfer_encoding;
+      transfer_encoding.assign(line.substr(26));
+    }
+  }
+
+  static bool starts_blind(std::string_view line, std::string_view lower_name) {
+    if (line.size() < lower_name.size()) return false;
+    for (size_t i = 0; i < lower_name.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(line[i])) != lower_name[i]) return false;
+    }
+    return true;
+  }
+};
 
 int show_message_with(int n, bool weeding) {
   FolderState& fs = f();
@@ -219,46 +260,80 @@ int show_message_with(int n, bool weeding) {
   if (options.titles && weeding) show_title_lines(h, n);
 
   int remaining = h.lines;
-  bool in_header = true, skipping_continuation = false;
+  bool in_header = true, skipping_continuation = false, first_line = true;
   int key = 0;
   std::string line;
+  BodyHeader body_header;
+  std::unique_ptr<BodyText> body;  // set when the body is shown decoded
+  std::vector<std::string> decoded;
+  // One line of text for the screen; a line that comes out of a transfer encoding is never a
+  // separator.
+  auto show = [&](std::string& text, bool from_body_text) -> int {
+    if (text == "[encode]" || text == "[clear]") return 0;
+    if (form && weeding) {
+      if (text.starts_with("***")) {
+        ++section;
+        return pager_text(form_rule);
+      }
+      if (section == 1 || section == 3) return 0;
+    }
+    if (text.starts_with("\x01\x01")) text = " ";
+    text += '\n';
+    return from_body_text ? pager_lines(text) : pager_text(text);
+  };
+  auto show_decoded = [&]() -> int {
+    for (std::string& d : decoded) {
+      if (int k = show(d, body->undoes_transfer_encoding())) return k;
+    }
+    return 0;
+  };
   while (remaining > 0) {
     line.clear();
-    if (!in.gets(line, longest_line)) {
+    if (!in.gets(line)) {
       set_error("Premature end of file!");
       break;
     }
-    // A last line without its line feed (at the end of the file) still counts.
-    if (line.back() == '\n' || line.size() < longest_line) {
-      --remaining;
-      ++pager_state.lines_shown;
-    }
     strip_line_end(line);
+    bool first_line_read = first_line;
+    first_line = false;
+    int counted = counted_lines(line);
+    remaining -= counted;
+    pager_state.lines_shown += counted;
+    // The message's own separator shows as a blank line; a body line that begins "From " is
+    // text.
+    if (first_line_read && line.starts_with("From ")) line = " ";
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
       if (state != 0 && hand_over_special(h, state)) return 0;
+      body = std::make_unique<BodyText>(body_header.content_type, body_header.transfer_encoding);
+      if (!body->changes_text()) body.reset();
+      if ((key = show(line, false)) != 0) break;
+      continue;
     }
-    if (in_header && weeding) {
-      if (skipping_continuation && (line.starts_with(' ') || line.starts_with('\t'))) continue;
-      skipping_continuation = false;
-      if (weeded(line)) {
-        skipping_continuation = true;
-        continue;
+    if (in_header) {
+      body_header.note(line);
+      if (weeding) {
+        if (skipping_continuation && (line.starts_with(' ') || line.starts_with('\t'))) continue;
+        skipping_continuation = false;
+        if (weeded(line)) {
+          skipping_continuation = true;
+          continue;
+        }
       }
+      if (has_encoded_words(line)) line = decode_encoded_words(line);
+    } else if (body) {
+      decoded.clear();
+      body->line(line, decoded);
+      if ((key = show_decoded()) != 0) break;
+      continue;
     }
-    if (line == "[encode]" || line == "[clear]") continue;
-    if (form && weeding) {
-      if (line.starts_with("***")) {
-        ++section;
-        if ((key = pager_text(form_rule)) != 0) break;
-        continue;
-      }
-      if (section == 1 || section == 3) continue;
-    }
-    if (line.starts_with("\x01\x01")) line = " ";
-    line += '\n';
-    if ((key = pager_text(line)) != 0) break;
+    if ((key = show(line, false)) != 0) break;
+  }
+  if (key == 0 && body) {
+    decoded.clear();
+    body->finish(decoded);
+    key = show_decoded();
   }
 
   if (key == 0) {
@@ -359,7 +434,9 @@ int pager_command(int key) {
       break;
     }
     case '?':
-      titled_missing("", "Help");
+      key_help(HelpContext::pager);
+      pager_menu("");
+      titled = true;
       break;
     case 'b':
       titled_missing("Bounce message", "Bounce");
@@ -381,7 +458,9 @@ int pager_command(int key) {
     case 'q':
       return 0;
     case 'm':
-      titled_missing("Mail message", "Mail");
+      pager_menu("Mail message");
+      titled = true;
+      op_send_mail();
       break;
     case 'p':
       pager_menu("Print message");
@@ -476,6 +555,24 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
     } else if (c >= 0x20 && c < 0x7f) {
       out += static_cast<char>(c);
       ++column;
+    } else if (c >= 0x80) {
+      // UTF-8 takes the columns its character shows in; a byte that starts no character is
+      // a '?'.
+      platform::text::DecodedChar d = platform::text::decode_at(cursor, 0);
+      bool shown = d.valid && d.code >= 0xA0;
+      int w = shown ? platform::text::char_width(d.code) : 1;
+      if (column + w > width) {
+        out += "\n\r";
+        return false;
+      }
+      if (shown) {
+        out.append(cursor.substr(0, size_t(d.length)));
+      } else {
+        out += '?';
+      }
+      column += w;
+      cursor.remove_prefix(size_t(d.length));
+      continue;
     } else {
       if (column + 2 > width) {
         out += "\n\r";
@@ -491,9 +588,12 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
 }
 
 int pager_text(std::string_view text) {
+  if (text.starts_with("\x01\x01")) text = " \n";
+  return pager_lines(text);
+}
+
+int pager_lines(std::string_view text) {
   PagerState& p = pager_state;
-  std::string replaced;
-  if (text.starts_with("From ") || text.starts_with("\x01\x01")) text = " \n";
   std::string screen_line;
   carriage_return();
   for (;;) {

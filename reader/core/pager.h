@@ -23,6 +23,9 @@ void pager_loop(bool weeding);
 
 void pager_start(int total_lines);
 int pager_text(std::string_view text);
+// pager_text without the separator rule: for text that cannot be a separator line (a decoded
+// body).
+int pager_lines(std::string_view text);
 void pager_title(int page);
 
 // Copies one screen line of at most `width` columns from the text at cursor_r into out_r and

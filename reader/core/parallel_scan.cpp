@@ -21,12 +21,13 @@ int last_scan_parts = 1;
 namespace {
 
 // The sequential scan reads in blocks of this size from offset 0; a part reads its blocks on
-// the same grid, so that a Ctrl-Z leaves the folder's end where the sequential scan leaves it.
+// the same grid, so that a scan that stops leaves the folder's end where the sequential scan
+// leaves it.
 constexpr int64_t read_block = 1 << 16;
 
 // How far a part was read.
 struct PartRead {
-  bool stopped = false;     // a Ctrl-Z ended the file (or the sink stopped)
+  bool stopped = false;     // the sink stopped (the file is no folder)
   int64_t scanned_end = 0;  // position after the last byte read
   int64_t block_end = 0;    // end of the block the reading stopped in, on the sequential grid
 };
@@ -205,7 +206,7 @@ PartsOutcome scan_in_parts(const PartsRequest& request, FolderState& folder,
     parts[i].end = i + 1 < n ? request.starts[i + 1] : -1;
   }
 
-  // A Ctrl-Z ends the folder: the parts after it were never part of it.
+  // A part that stopped ends the folder: the parts after it were never read as part of it.
   auto parts_until_stop = [&](auto stopped) {
     for (size_t i = 0; i < n; ++i)
       if (stopped(parts[i])) return i + 1;

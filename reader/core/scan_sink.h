@@ -83,12 +83,12 @@ class ScanSink {
   [[gnu::always_inline]] bool folder_line(std::string_view content, int64_t offset,
                                           bool ends_raw_line) {
     if (copy_ == nullptr) {
-      if (!scanner_.line(content, offset)) return not_a_folder();
+      if (!scanner_.line(content, offset, ends_raw_line)) return not_a_folder();
       return true;
     }
     if (copy_failure_.failed) return false;  // the failure is reported by the caller
     int64_t line_offset = copy_offset_;
-    if (!scanner_.line(content, line_offset)) return not_a_folder();
+    if (!scanner_.line(content, line_offset, ends_raw_line)) return not_a_folder();
     // A long line read in parts stays one line in the copy, so the mailbox written back from
     // it keeps the line as it was.
     bool ok = copy_->text(content);

@@ -131,9 +131,12 @@ int verify_send(HeaderFields& fields) {
                                     read_fields(d, fields);
                                     win::EndDialog(d, 1);
                                     return true;
-                                  case win::IDCANCEL:
                                   case 321:
                                   case 322:
+                                    read_fields(d, fields);
+                                    win::EndDialog(d, id);
+                                    return true;
+                                  case win::IDCANCEL:
                                     win::EndDialog(d, id);
                                     return true;
                                 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/meter.h"
+#include "reader/core/header_fields.h"
 #include "platform/win/win_types.h"
 
 namespace orv {
@@ -26,16 +27,6 @@ int ask_multimedia_box();
 int ask_pgp_box();
 int ask_pem_box();
 
-struct HeaderFields {
-  std::string to;  // at most 79 characters each
-  std::string subject;
-  std::string cc;
-  int extended_mode = 0;  // 0/1
-  int copy = 0;           // 0/1
-  int edit = 0;           // 0/1/2
-  bool is_reply = false;
-};
-inline constexpr size_t header_field_length = 79;
 
 int enter_details(HeaderFields& fields);
 int verify_send(HeaderFields& fields);

@@ -414,6 +414,8 @@ int FolderBox::ask_pem() { return ask_pem_box(); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
   return view_with_mime_viewer_program(file);
 }
+int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
+int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
 
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;

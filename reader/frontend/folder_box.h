@@ -76,6 +76,8 @@ class FolderBox : public FrontEnd {
   int ask_pgp() override;
   int ask_pem() override;
   int view_with_mime_viewer(const std::string& file) override;
+  int enter_details(HeaderFields& fields) override;
+  int verify_send(HeaderFields& fields) override;
 
  private:
   bool on_message(platform::win::UINT message, platform::win::WPARAM wparam,

@@ -97,20 +97,33 @@ constexpr size_t single_copy_buffer = size_t(1) << 14;
 class MessageCopier final : public MessageLineSink {
  public:
   MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
-                bool remove_header, bool remote, bool update_status, std::string_view line_end)
+                bool remove_header, bool remote, bool update_status, std::string_view line_end,
+                FromLines from_lines)
       : m_(m),
         prefix_(prefix),
         out_(out),
         remove_header_(remove_header && !forward_in_progress),
         remote_(remote),
         update_status_(update_status),
+        quote_from_(from_lines == FromLines::quoted),
         line_end_(line_end) {}
 
   // False once a write failed.
-  bool line(std::string_view line) override {
+  bool line(std::string_view line, bool ends_line) override {
+    bool first_part = line_ended_;
+    line_ended_ = ends_line;
+    if (!first_part) {
+      // The rest of a line longer than 511 characters goes where its start went.
+      if (dropping_) return true;
+      return put(line) && (!ends_line || put(line_end_));
+    }
+    bool own_separator = lines_seen_++ == 0 && is_separator(line);
+    dropping_ = true;
     if (skipping_) skipping_ = begins_with_blank(line);
     if (skipping_) return true;
-    if (is_separator(line)) return true;
+    // Only the message's own separator and the 0x01 lines that close it are separators; a
+    // body line that begins "From " is text.
+    if (own_separator || starts_with(line, "\x01\x01")) return true;
     if (in_header_) {
       HeaderEnd end = HeaderEnd::none;
       if (line.empty()) {
@@ -152,7 +165,10 @@ class MessageCopier final : public MessageLineSink {
         return true;
       }
     }
-    return put(prefix_) && put(line) && put(line_end_);
+    dropping_ = false;
+    // In a From_ folder such a line would split the message for other readers.
+    bool quote = quote_from_ && starts_with(line, "From ");
+    return put(prefix_) && (!quote || put(">")) && put(line) && (!ends_line || put(line_end_));
   }
 
   // In the body nothing is left out or skipped but separator lines, and a run holds none.
@@ -202,18 +218,23 @@ class MessageCopier final : public MessageLineSink {
   bool remove_header_;
   bool remote_;
   bool update_status_;
+  bool quote_from_;
   std::string_view line_end_;
   bool in_header_ = true;
   bool skipping_ = false;
+  bool line_ended_ = true;  // the last part handed over ended its line
+  bool dropping_ = false;   // the line being read is left out
+  int lines_seen_ = 0;
 };
 
 }  // namespace
 
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest, bool remove_header,
-                               bool remote, bool update_status, std::string_view line_end) {
+                               bool remote, bool update_status, std::string_view line_end,
+                               FromLines from_lines) {
   CopyBuffer out(dest, single_copy_buffer);
-  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end);
+  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end, from_lines);
   if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
   if (!out.flush() || dest.error()) return CopyResult::write_failed;
   return CopyResult::copied;
@@ -241,9 +262,9 @@ FolderCopy::~FolderCopy() = default;
 bool FolderCopy::put(std::string_view text) { return state_->out.put(text); }
 
 CopyResult FolderCopy::copy(const MessageHeader& m, std::string_view prefix, bool remove_header,
-                            bool remote, bool update_status) {
+                            bool remote, bool update_status, FromLines from_lines) {
   MessageCopier copier(m, prefix, state_->out, remove_header, remote, update_status,
-                       state_->line_end);
+                       state_->line_end, from_lines);
   bool positioned = read_message_lines(state_->read_ahead, m.offset, m.lines, copier);
   if (state_->out.failed()) return CopyResult::write_failed;
   return positioned ? CopyResult::copied : CopyResult::seek_failed;
@@ -253,10 +274,15 @@ bool FolderCopy::finish() { return state_->out.flush() && state_->dest.flush(); 
 
 void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
                   bool update_status) {
+  copy_message(prefix, dest, remove_header, remote, update_status, FromLines::as_is);
+}
+
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
+                  bool update_status, FromLines from_lines) {
   const MessageHeader* m = folder_state.message(folder_state.current);
   if (m == nullptr || !folder_state.mail_file) return;
   switch (copy_message_record(*m, *folder_state.mail_file, prefix, dest, remove_header, remote,
-                              update_status)) {
+                              update_status, "\n", from_lines)) {
     case CopyResult::copied:
       return;
     case CopyResult::seek_failed:

@@ -1,7 +1,9 @@
 #pragma once
 // Writes one message of the open folder to a stream: every line with a prefix, the header
 // optionally left out, `Sender:` lines dropped for remote copies, and a fresh `Status:` line
-// in place of the old ones. Separator lines are never copied; callers write their own.
+// in place of the old ones. The message's own separator line is never copied (callers write
+// their own); a body line that merely begins "From " is kept. A line over 511 characters,
+// read in parts, is written whole.
 //
 // Contract: copy_message returns nothing; a failed seek writes nothing and leaves
 // "ORV [seek] failed trying to read %d bytes into file." as the error text; a failed write
@@ -21,17 +23,23 @@ namespace orv {
 extern bool forward_in_progress;
 
 // The folder's current message.
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header,
-                  bool remote, bool update_status);
+enum class FromLines;
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
+                  bool update_status, FromLines from_lines);
+void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
+                  bool update_status);
 
 enum class CopyResult { copied, seek_failed, write_failed };
+// Lines beginning "From " after the separator: as they are, or with a '>' in front for a
+// folder in the "From " form, where another reader would take them for separators.
+enum class FromLines { as_is, quoted };
 // Message `m` of the open folder, read from `folder`. Every line written ends with `line_end`
 // (a binary stream given "\r\n" writes what a text stream writes for "\n", without the
 // stream looking for line feeds).
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
-                               std::string_view prefix, platform::DosFile& dest,
-                               bool remove_header, bool remote, bool update_status,
-                               std::string_view line_end = "\n");
+                               std::string_view prefix, platform::DosFile& dest, bool remove_header,
+                               bool remote, bool update_status, std::string_view line_end = "\n",
+                               FromLines from_lines = FromLines::as_is);
 
 // Copies message after message of one folder into one stream, as leaving a folder does, each
 // message as copy_message_record writes it: the folder is read ahead in large blocks, so that
@@ -46,8 +54,8 @@ class FolderCopy {
   // The caller's own text between messages (separator lines); false once a write failed.
   bool put(std::string_view text);
   // write_failed once any write so far failed, also one of an earlier message or put().
-  CopyResult copy(const MessageHeader& m, std::string_view prefix, bool remove_header,
-                  bool remote, bool update_status);
+  CopyResult copy(const MessageHeader& m, std::string_view prefix, bool remove_header, bool remote,
+                  bool update_status, FromLines from_lines = FromLines::as_is);
   // Hands all written so far to the system; false once any write failed.
   bool finish();
 

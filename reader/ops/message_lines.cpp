@@ -38,10 +38,10 @@ class CountedLines {
     remaining_ -= count;
     if (!sink_.run(raw, count)) remaining_ = 0;
   }
-  bool folder_line(std::string_view content, int64_t, bool) {
+  bool folder_line(std::string_view content, int64_t, bool ends_raw_line) {
     if (done()) return false;
     --remaining_;
-    if (!sink_.line(content)) remaining_ = 0;
+    if (!sink_.line(content, ends_raw_line)) remaining_ = 0;
     return !done();
   }
 
@@ -53,7 +53,7 @@ class CountedLines {
 class EveryLine final : public MessageLineSink {
  public:
   explicit EveryLine(const MessageLineFn& fn) : fn_(fn) {}
-  bool line(std::string_view line) override { return fn_(line); }
+  bool line(std::string_view line, bool) override { return fn_(line); }
   bool takes_runs() const override { return false; }
   bool run(std::string_view, int) override { return false; }
 

@@ -31,6 +31,46 @@ void wait_for_task(int task) {
   win::KillTimer(0, wait_timer_id);
 }
 
+// Waits for the task started as `handle`; its exit status when known, else -1.
+int wait_for_started(int handle) {
+  platform::TaskEntry entry;
+  int ended_status = -1;
+  if (platform::task_exit_status(handle, ended_status)) {
+    // Already gone: a short program can end before the task list is looked at.
+    return ended_status;
+  }
+  if (!platform::TaskFirst(entry)) {
+    show_error("TaskFirst failed. Instance=%d", handle);
+    return -1;
+  }
+  bool found = false;
+  do {
+    if (entry.instance == handle) {
+      found = true;
+      break;
+    }
+  } while (platform::TaskNext(entry));
+  if (found) {
+    wait_for_task(entry.task);
+  } else if (!platform::task_exit_status(handle, ended_status)) {
+    show_error("Could not find task for instance %d", handle);
+    return -1;
+  }
+  if (!platform::task_exit_status(handle, ended_status)) ended_status = -1;
+  return ended_status;
+}
+
+int16_t finish(int handle, int& exit_status_r) {
+  exit_status_r = -1;
+  int16_t status = 0;
+  if (handle >= 32)
+    exit_status_r = wait_for_started(handle);
+  else
+    status = int16_t(handle);
+  if (status != 0) show_error("The command returned exit status %d.\n", status);
+  return status;
+}
+
 }  // namespace
 
 int16_t run_command(std::string_view command_line) {
@@ -40,34 +80,15 @@ int16_t run_command(std::string_view command_line) {
   block[command_line.size()] = '\0';
   int handle = platform::WinExec(block, platform::kStartShowNormal);
   dosfree(block);
+  int exit_status = 0;
+  return finish(handle, exit_status);
+}
 
-  int16_t status = 0;
-  if (handle >= 32) {
-    platform::TaskEntry entry;
-    int ended_status = 0;
-    if (platform::task_exit_status(handle, ended_status)) {
-      // Already gone: a short program can end before the task list is looked at.
-    } else if (!platform::TaskFirst(entry)) {
-      show_error("TaskFirst failed. Instance=%d", handle);
-    } else {
-      bool found = false;
-      do {
-        if (entry.instance == handle) {
-          found = true;
-          break;
-        }
-      } while (platform::TaskNext(entry));
-      if (found) {
-        wait_for_task(entry.task);
-      } else if (!platform::task_exit_status(handle, ended_status)) {
-        show_error("Could not find task for instance %d", handle);
-      }
-    }
-  } else {
-    status = int16_t(handle);
-  }
-  if (status != 0) show_error("The command returned exit status %d.\n", status);
-  return status;
+int16_t run_program(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment, int& exit_status_r) {
+  clear_screen();
+  return finish(platform::start_program(argv, platform::kStartShowNormal, environment),
+                exit_status_r);
 }
 
 }  // namespace orv

@@ -50,14 +50,15 @@ void reset_save_target() {
   save_target.separator.reset();
 }
 
-// Reads the first bytes of `name`; empties a file that starts with a DOS end-of-file mark.
+// Reads the first bytes of `name`; empties a file that holds nothing but a DOS end-of-file
+// mark. A Ctrl-Z with more after it is data, and stays.
 FolderForm detect_form(const std::string& name) {
   auto in = platform::DosFile::open(name, "rb");
   if (!in) return FolderForm::mailbox;
   char first[10];
   size_t got = in->read(first, sizeof first);
   in.reset();
-  if (got > 0 && first[0] == 0x1A) {
+  if (got == 1 && first[0] == 0x1A) {
     if (auto out = platform::DosFile::open(name, "w")) out->close();
     return FolderForm::mailbox;
   }
@@ -89,7 +90,7 @@ std::string save_help_text(bool is_save) {
 }
 
 void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed,
-                      const std::string& target_name) {
+                      const std::string& target_name, FromLines from_lines) {
   FolderState& f = folder_state;
   MessageHeader* m = f.message(n);
   if (m == nullptr) return;
@@ -98,7 +99,7 @@ void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed
   // A new message is copied as an old unread one, so that it gets its Status: line.
   bool was_new = (m->status & NEW) != 0;
   if (was_new) m->status &= uint16_t(~NEW);
-  copy_message("", dest, false, false, true);
+  copy_message("", dest, false, false, true, from_lines);
   if (was_new) m->status |= NEW;
   f.current = keep_current;
   if (is_save) m->status |= DELETED;
@@ -127,7 +128,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   bool existed = false;
   bool first_round = true;
   for (;;) {
-    std::string prompt = std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
+    std::string prompt =
+        std::string(is_save ? "Save" : "Copy") + " message" + (several ? "s" : "") + " to: ";
     put_line(LINES - 2, 0, prompt);
     clear_to_eol();
     std::string answer;
@@ -186,7 +188,9 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   for (int i = 1; i <= f.message_count; ++i) {
     if (!(f.message(i)->status & TAGGED)) continue;
     if (folder_mode) out->puts(form == FolderForm::two_control_a ? two_control_a_line : separator);
-    save_one_message(i, *out, is_save, reported++ != 0, name);
+    save_one_message(
+        i, *out, is_save, reported++ != 0, name,
+        folder_mode && form == FolderForm::mailbox ? FromLines::quoted : FromLines::as_is);
     if (!from_pager) ops_redraw_index_line(i);
     if (folder_mode && form == FolderForm::two_control_a) {
       out->puts(two_control_a_line);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fs/dos_file.h"
+#include "reader/ops/copy_message.h"
 
 namespace orv {
 
@@ -23,8 +24,9 @@ std::string save_help_text(bool is_save);
 // One message's step of the command: message n (1-based) made current for the copy, written
 // with a fresh Status: line, marked deleted when saving, untagged, and reported as "saved",
 // "copied" or "appended" (`existed`) to `target_name`. The caller writes the separators.
+// Body lines beginning "From " get a '>' in front for a target in the "From " form.
 void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed,
-                      const std::string& target_name);
+                      const std::string& target_name, FromLines from_lines = FromLines::as_is);
 
 // "From mailer-daemon %s" with the time in the calendar form, ending with its newline.
 std::string mailer_daemon_separator(std::time_t when);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reader/config/options.h"
+#include "reader/config/sort_names.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/address_tail.h"
 #include "reader/screen/messages.h"
@@ -13,29 +14,6 @@ namespace orv {
 
 namespace {
 
-struct SortNames {
-  int code;
-  const char* padded;
-  const char* short_name;
-  const char* long_name;
-};
-
-constexpr std::array<SortNames, 14> sort_names = {{
-    {1, "Date Mail Sent          ", "Sent", "Date Mail Sent"},
-    {2, "Date Mail Rec'vd        ", "Received", "Date Mail Rec'vd"},
-    {3, "Message Sender          ", "From", "Message Sender"},
-    {4, "Lines in Message        ", "Lines", "Lines in Message"},
-    {5, "Message Subject         ", "Subject", "Message Subject"},
-    {6, "Message Status          ", "Status", "Message Status"},
-    {7, "Mailbox Order           ", "Mailbox", "Mailbox Order"},
-    {-1, "Reverse Date Mail Sent  ", "Reverse-Sent", "Reverse Date Mail Sent"},
-    {-2, "Reverse Date Mail Rec'vd", "Reverse-Received", "Reverse Date Mail Rec'vd"},
-    {-3, "Reverse Message Sender  ", "Reverse-From", "Reverse Message Sender"},
-    {-4, "Reverse Lines in Message", "Reverse-Lines", "Reverse Lines in Message"},
-    {-5, "Reverse Message Subject ", "Reverse-Subject", "Reverse Message Subject"},
-    {-6, "Reverse Message Status  ", "Reverse-Status", "Reverse Message Status"},
-    {-7, "Reverse Mailbox Order   ", "Reverse-Mailbox", "Reverse Mailbox Order"},
-}};
 
 int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
@@ -147,17 +125,15 @@ void sort_messages(int count, bool announce) {
 }
 
 std::string sort_name(int form) {
-  for (const auto& n : sort_names) {
-    if (n.code == options.sortby)
-      return form == 0 ? n.padded : form == 10 ? n.short_name : n.long_name;
-  }
-  return "*UNKNOWN-SORT-PARAMETER*";
+  const SortNames* n = find_sort_names(options.sortby);
+  if (!n) return "*UNKNOWN-SORT-PARAMETER*";
+  return std::string(form == 0 ? n->padded : form == 10 ? n->short_name : n->long_name);
 }
 
 int sort_code_of(std::string_view short_name) {
   std::string wanted = lower(short_name);
-  for (const auto& n : sort_names)
-    if (lower(n.short_name) == wanted) return n.code;
+  for (int code : {1, 2, 3, 4, 5, 6, 7, -1, -2, -3, -4, -5, -6, -7})
+    if (lower(find_sort_names(code)->short_name) == wanted) return code;
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "reader/screen/line_input.h"
 
+#include "platform/text/utf8.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
 
@@ -31,12 +32,29 @@ void rub_out(size_t count) {
   }
 }
 
+// Bytes of a UTF-8 sequence that starts with `lead`; 0 for a byte that starts none.
+size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Where the last character of the buffer starts.
+size_t last_character(const std::string& buffer) {
+  size_t at = buffer.size();
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && (static_cast<unsigned char>(buffer[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 }  // namespace
 
 int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden) {
   const int erase = screen_state.erase_char;
   const int kill = screen_state.kill_char;
-  if (buffer.size() > line_input_limit) buffer.resize(line_input_limit);
+  buffer.resize(platform::text::prefix_characters(buffer, line_input_limit));
   if (!hidden) {
     put_line(row, column, buffer);
     clear_to_eol();
@@ -47,6 +65,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
   EchoOn echo(port);
   std::string original = buffer;
   bool first = true;
+  size_t still_to_come = 0;  // bytes of a typed UTF-8 character not yet arrived
   for (;;) {
     int key = next_key(port);
     if (key == 4 || key == -1) {
@@ -66,6 +85,34 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       return -1;
     }
     if (key == '\n' || key == '\r') return 0;
+    if (!hidden && key >= 0x80 && key < 256) {
+      // A UTF-8 character typed a byte at a time: echoed once it is whole.
+      auto byte = static_cast<unsigned char>(key);
+      bool continues = (byte & 0xC0) == 0x80;
+      if (continues ? still_to_come == 0 : sequence_length(byte) == 0) {
+        write_char(7);
+        continue;
+      }
+      if (!continues && still_to_come > 0) buffer.resize(last_character(buffer));  // cut short
+      buffer += char(byte);
+      still_to_come = continues ? still_to_come - 1 : sequence_length(byte) - 1;
+      if (still_to_come == 0) {
+        size_t start = last_character(buffer);
+        if (platform::text::decode_at(buffer, start).valid) {
+          write_text(std::string_view(buffer).substr(start));
+        } else {
+          buffer.resize(start);
+          write_char(7);
+        }
+      }
+      if (still_to_come == 0 && platform::text::count_characters(buffer) >= line_input_limit)
+        return 0;
+      continue;
+    }
+    if (still_to_come > 0) {
+      buffer.resize(last_character(buffer));  // a character that never finished
+      still_to_come = 0;
+    }
     bool quoted = !buffer.empty() && buffer.back() == '\\' && (key == erase || key == kill);
     if (quoted) {
       buffer.back() = char(key);
@@ -75,8 +122,10 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       }
     } else if (key == erase) {
       if (!buffer.empty()) {
-        buffer.pop_back();
-        if (!hidden) rub_out(1);
+        size_t start = hidden ? buffer.size() - 1 : last_character(buffer);
+        int width = platform::text::text_width(std::string_view(buffer).substr(start));
+        buffer.resize(start);
+        if (!hidden) rub_out(size_t(width));
       }
     } else if (key == 23 && !hidden) {  // Ctrl-W
       size_t keep = buffer.size();
@@ -88,7 +137,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
                buffer[keep - 1] != '/')
           --keep;
       }
-      rub_out(buffer.size() - keep);
+      rub_out(size_t(platform::text::text_width(std::string_view(buffer).substr(keep))));
       buffer.resize(keep);
     } else if (key == 18 && !hidden) {  // Ctrl-R
       put_line(row, column, buffer);
@@ -105,7 +154,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
     } else {
       write_char(7);
     }
-    if (buffer.size() >= line_input_limit) return 0;
+    if (platform::text::count_characters(buffer) >= line_input_limit) return 0;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/text/utf8.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/terminal_port.h"
 
@@ -132,9 +133,42 @@ void write_one(int c) {
   s.wrapped = false;
 }
 
+// A character beyond ASCII, `width` columns wide; the bookkeeping is that of write_one.
+void write_wide(std::string_view bytes, int width) {
+  ScreenState& s = screen_state;
+  if (width == 0) {
+    emit(bytes);  // a combining mark: on the character before, no column of its own
+    return;
+  }
+  emit(bytes);
+  if (s.column + width > COLUMNS - 1) {
+    if (s.row < LINES) ++s.row;
+    s.column = 0;
+    s.wrapped = true;
+    return;
+  }
+  s.column += width;
+  s.wrapped = false;
+}
+
 void put_text_at(int row, int column, std::string_view text) {
   move_to(row, column);
-  for (char c : text) write_one(static_cast<unsigned char>(c));
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      write_one(c);
+      ++i;
+      continue;
+    }
+    // UTF-8 goes to the screen whole; a byte that starts no valid sequence is a '?'.
+    platform::text::DecodedChar d = platform::text::decode_at(text, i);
+    if (!d.valid || d.code < 0xA0) {
+      write_one('?');
+    } else {
+      write_wide(text.substr(i, size_t(d.length)), platform::text::char_width(d.code));
+    }
+    i += size_t(d.length);
+  }
 }
 
 }  // namespace
@@ -183,6 +217,12 @@ int write_char(int c) {
   return 0;
 }
 
+int write_text(std::string_view text) {
+  put_text_at(screen_state.row, screen_state.column, text);
+  repaint();
+  return 0;
+}
+
 int put_line(int row, int column, std::string_view text) {
   put_text_at(row, column, text);
   repaint();
@@ -206,7 +246,8 @@ int write_at_cursor(const char* format, ...) {
 }
 
 int put_centred(int row, std::string_view text) {
-  int column = int(text.size()) > COLUMNS ? 0 : (COLUMNS - int(text.size())) / 2;
+  int width = platform::text::text_width(text);
+  int column = width > COLUMNS ? 0 : (COLUMNS - width) / 2;
   return put_line(row, column, text);
 }
 

@@ -16,7 +16,7 @@ struct TerminalCaps {
   std::string clear_screen = "\033[;H\033[2J";
   std::string cursor_motion = "\033[%i%d;%dH";  // kept; moves use "\033[%d;%dH"
   std::string cursor_up = "\033[A", cursor_down = "\033[B", cursor_right = "\033[C";
-  std::string cursor_left;                       // none: a backspace is used
+  std::string cursor_left;  // none: a backspace is used
   std::string standout_start = "\033[7m", standout_end = "\033[m";
   std::string underline_start = "\033[4m", underline_end = "\033[m";
   std::string inverse_start = "\033[7m", inverse_end = "\033[m";
@@ -57,8 +57,12 @@ const char* terminal_capability(std::string_view name);
 int clear_screen();
 int move_cursor(int row, int column);
 int write_char(int c);
+// Text at the cursor, character by character as write_char writes them; UTF-8 sequences go to
+// the screen whole (a byte that starts none is a '?').
+int write_text(std::string_view text);
 int put_line(int row, int column, std::string_view text);
-int put_line_fmt(int row, int column, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int put_line_fmt(int row, int column, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // put_line_fmt at the cursor; up to three arguments.
 int write_at_cursor(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int put_centred(int row, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/utf8.h"
+
 namespace orv {
 
 namespace {
@@ -45,9 +47,9 @@ void ScreenBuffer::layout() {
   if (bar) {
     usable.bottom -= scroll_bar_height + 2;
     if (owner_)
-      owner_->place_scroll_bar(Rect{area_.left, area_.bottom - scroll_bar_height, area_.right,
-                                    area_.bottom},
-                               minimum_columns_ - requested_columns_ - 1, column_offset_);
+      owner_->place_scroll_bar(
+          Rect{area_.left, area_.bottom - scroll_bar_height, area_.right, area_.bottom},
+          minimum_columns_ - requested_columns_ - 1, column_offset_);
   } else if (has_scroll_bar_ && owner_) {
     owner_->place_scroll_bar(Rect{}, 0, 0);
   }
@@ -60,11 +62,11 @@ void ScreenBuffer::layout() {
   cells_.resize(std::min<size_t>(cells_.size(), new_rows));
   attributes_.resize(cells_.size());
   for (size_t r = 0; r < cells_.size(); ++r) {
-    cells_[r].resize(new_columns, '.');
+    cells_[r].resize(new_columns, ".");
     attributes_[r].resize(new_columns, attribute_);
   }
   while (cells_.size() < static_cast<size_t>(new_rows)) {
-    cells_.emplace_back(new_columns, '+');
+    cells_.emplace_back(new_columns, "+");
     attributes_.emplace_back(new_columns, attribute_);
   }
   rows_ = new_rows;
@@ -103,7 +105,7 @@ void ScreenBuffer::put_text(std::string_view text) {
 
 void ScreenBuffer::clear() {
   for (int r = 0; r < rows_; ++r) {
-    std::fill(cells_[r].begin(), cells_[r].end(), ' ');
+    std::fill(cells_[r].begin(), cells_[r].end(), " ");
     std::fill(attributes_[r].begin(), attributes_[r].end(), attribute_);
   }
   cursor_row_ = cursor_column_ = 0;
@@ -111,8 +113,10 @@ void ScreenBuffer::clear() {
 }
 
 void ScreenBuffer::clear_to_end_of_line() {
+  if (cursor_column_ > 0 && cells_[cursor_row_][cursor_column_].empty())
+    cells_[cursor_row_][cursor_column_ - 1] = " ";  // the left half of a wide character
   for (int c = cursor_column_; c < columns_; ++c) {
-    cells_[cursor_row_][c] = ' ';
+    cells_[cursor_row_][c] = " ";
     attributes_[cursor_row_][c] = attribute_;
   }
 }
@@ -120,7 +124,7 @@ void ScreenBuffer::clear_to_end_of_line() {
 void ScreenBuffer::scroll_up() {
   cells_.erase(cells_.begin());
   attributes_.erase(attributes_.begin());
-  cells_.emplace_back(columns_, ' ');
+  cells_.emplace_back(columns_, " ");
   attributes_.emplace_back(columns_, attribute_);
   repaint_all();
 }
@@ -208,24 +212,36 @@ void ScreenBuffer::line_feed() {
   }
 }
 
-void ScreenBuffer::text_character(char c) {
-  cursor_row_ = std::clamp(cursor_row_, 0, rows_ - 1);
-  cursor_column_ = std::clamp(cursor_column_, 0, columns_ - 1);
-  auto uc = static_cast<unsigned char>(c);
-  if (uc == 8 || uc == 127) {
-    if (cursor_column_ > 0) {
-      --cursor_column_;
-      cells_[cursor_row_][cursor_column_] = ' ';
-    }
-  } else if (c == '\n') {
-    line_feed();
-  } else if (c == '\r') {
-    cursor_column_ = 0;
-  } else if (uc < 32) {
-    // bell, tab and other control characters are not shown
-  } else {
-    if (flags_ & ECHO_CELLS) repaint_cell(cursor_row_, cursor_column_);
-    cells_[cursor_row_][cursor_column_] = c;
+void ScreenBuffer::blank_cell(int row, int column) {
+  std::vector<std::string>& cells = cells_[row];
+  // Never half a wide character: its other half goes too.
+  if (cells[column].empty() && column > 0) cells[column - 1] = " ";
+  if (column + 1 < columns_ && cells[column + 1].empty()) cells[column + 1] = " ";
+  cells[column] = " ";
+}
+
+void ScreenBuffer::write_glyph(const std::string& glyph) {
+  platform::text::DecodedChar d = platform::text::decode_at(glyph, 0);
+  int width = d.valid ? platform::text::char_width(d.code) : 1;
+  std::string shown = d.valid && (d.code < 0x80 || d.code >= 0xA0) ? glyph : std::string("?");
+  if (width == 0) {
+    // A combining mark joins the character before it.
+    if (last_row_ >= 0 && last_row_ < rows_ && last_column_ < columns_ &&
+        !cells_[last_row_][last_column_].empty())
+      cells_[last_row_][last_column_] += shown;
+    return;
+  }
+  if (flags_ & ECHO_CELLS) repaint_cell(cursor_row_, cursor_column_);
+  if (width == 2 && cursor_column_ + 1 >= columns_) {
+    shown = " ", width = 1;  // no room for it in the last column
+  }
+  blank_cell(cursor_row_, cursor_column_);
+  if (width == 2) blank_cell(cursor_row_, cursor_column_ + 1);
+  cells_[cursor_row_][cursor_column_] = shown;
+  if (width == 2) cells_[cursor_row_][cursor_column_ + 1].clear();
+  last_row_ = cursor_row_;
+  last_column_ = cursor_column_;
+  for (int i = 0; i < width; ++i) {
     if (cursor_column_ + 1 < columns_) {
       ++cursor_column_;
     } else if (flags_ & AUTO_WRAP) {
@@ -235,9 +251,69 @@ void ScreenBuffer::text_character(char c) {
   }
 }
 
+void ScreenBuffer::flush_partial_character() {
+  if (partial_.empty()) return;
+  partial_.clear();
+  write_glyph("?");
+}
+
+void ScreenBuffer::utf8_byte(unsigned char c) {
+  if ((c & 0xC0) == 0x80) {
+    if (partial_.empty()) {
+      write_glyph("?");
+      return;
+    }
+    partial_ += char(c);
+    if (partial_.size() == partial_length_) {
+      std::string glyph;
+      glyph.swap(partial_);
+      platform::text::DecodedChar d = platform::text::decode_at(glyph, 0);
+      write_glyph(d.valid && d.length == int(glyph.size()) ? glyph : std::string("?"));
+    }
+    return;
+  }
+  flush_partial_character();
+  size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                  : c >= 0xE0 && c <= 0xEF ? 3
+                  : c >= 0xF0 && c <= 0xF4 ? 4
+                                           : 0;
+  if (length == 0) {
+    write_glyph("?");
+    return;
+  }
+  partial_.assign(1, char(c));
+  partial_length_ = length;
+}
+
+void ScreenBuffer::text_character(char c) {
+  cursor_row_ = std::clamp(cursor_row_, 0, rows_ - 1);
+  cursor_column_ = std::clamp(cursor_column_, 0, columns_ - 1);
+  auto uc = static_cast<unsigned char>(c);
+  if (uc >= 0x80) {
+    utf8_byte(uc);
+    return;
+  }
+  flush_partial_character();
+  if (uc == 8 || uc == 127) {
+    if (cursor_column_ > 0) {
+      --cursor_column_;
+      blank_cell(cursor_row_, cursor_column_);
+    }
+  } else if (c == '\n') {
+    line_feed();
+  } else if (c == '\r') {
+    cursor_column_ = 0;
+  } else if (uc < 32) {
+    // bell, tab and other control characters are not shown
+  } else {
+    write_glyph(std::string(1, c));
+  }
+}
+
 void ScreenBuffer::put_char(char c) {
   int previous = parse_state_;
   if (previous == 0 && c == '\033') {
+    flush_partial_character();
     parse_state_ = 1;
     return;
   }
@@ -259,6 +335,25 @@ void ScreenBuffer::put_char(char c) {
   }
 }
 
+std::string ScreenBuffer::cells_text(int row, int first, int count) const {
+  std::string out;
+  const std::vector<std::string>& cells = cells_[row];
+  int end = std::min<int>(columns_, first + count);
+  for (int c = std::max(0, first); c < end; ++c) {
+    if (cells[c].empty()) {
+      if (c == first) out += ' ';  // a wide character's right half, its left not shown
+      continue;
+    }
+    // A wide character whose right half is not shown is a blank.
+    if (c + 1 == end && c + 1 < columns_ && cells[c + 1].empty()) {
+      out += ' ';
+      continue;
+    }
+    out += cells[c];
+  }
+  return out;
+}
+
 void ScreenBuffer::paint(CellPainter& painter) const {
   if (flags_ & ERASE_BACKGROUND) {
     Rect r = area_;
@@ -268,8 +363,7 @@ void ScreenBuffer::paint(CellPainter& painter) const {
   int left = area_.left + 2;
   int top = area_.top + 2;
   for (int row = first_row_shown_; row < requested_rows_ && row < rows_; ++row) {
-    std::string_view text(cells_[row]);
-    text = text.substr(std::min<size_t>(column_offset_, text.size()), requested_columns_);
+    std::string text = cells_text(row, column_offset_, requested_columns_);
     int band_top = top + (row - first_row_shown_) * cell_height_;
     painter.draw_line(Rect{left, band_top, area_.right - 2, band_top + cell_height_}, text);
   }
@@ -278,19 +372,32 @@ void ScreenBuffer::paint(CellPainter& painter) const {
 void ScreenBuffer::horizontal_scroll(int code, int position) {
   int max = std::max(0, minimum_columns_ - requested_columns_);
   switch (code) {
-    case LINE_LEFT: column_offset_ -= 1; break;
-    case LINE_RIGHT: column_offset_ += 1; break;
-    case PAGE_LEFT: column_offset_ -= requested_columns_; break;
-    case PAGE_RIGHT: column_offset_ += requested_columns_; break;
-    case TO_POSITION: column_offset_ = position; break;
-    case TO_START: column_offset_ = 0; break;
-    default: return;
+    case LINE_LEFT:
+      column_offset_ -= 1;
+      break;
+    case LINE_RIGHT:
+      column_offset_ += 1;
+      break;
+    case PAGE_LEFT:
+      column_offset_ -= requested_columns_;
+      break;
+    case PAGE_RIGHT:
+      column_offset_ += requested_columns_;
+      break;
+    case TO_POSITION:
+      column_offset_ = position;
+      break;
+    case TO_START:
+      column_offset_ = 0;
+      break;
+    default:
+      return;
   }
   column_offset_ = std::clamp(column_offset_, 0, max);
   if (has_scroll_bar_ && owner_)
-    owner_->place_scroll_bar(Rect{area_.left, area_.bottom - scroll_bar_height, area_.right,
-                                  area_.bottom},
-                             minimum_columns_ - requested_columns_ - 1, column_offset_);
+    owner_->place_scroll_bar(
+        Rect{area_.left, area_.bottom - scroll_bar_height, area_.right, area_.bottom},
+        minimum_columns_ - requested_columns_ - 1, column_offset_);
   repaint_all();
 }
 

@@ -4,6 +4,10 @@
 // attributes (m). The grid does not wrap by itself: a character written in the last column
 // leaves the cursor there.
 //
+// Text arrives as UTF-8, one byte at a time: a cell holds one character with its combining
+// marks, a wide character takes two cells (the right one empty), and a byte that starts no
+// valid sequence is shown as '?'.
+//
 // The buffer draws nothing itself; it reports areas to repaint to its owner (ScreenBufferClient)
 // and paints the grid through a CellPainter when asked.
 
@@ -48,13 +52,19 @@ struct CellFont {
 class ScreenBuffer {
  public:
   enum Flags : uint16_t {
-    AUTO_WRAP = 1,         // off by default
+    AUTO_WRAP = 1,  // off by default
     ERASE_BACKGROUND = 2,
     SCROLL_BAR_ALLOWED = 4,
-    ECHO_CELLS = 8,        // repaint each written cell at once (line input echo)
+    ECHO_CELLS = 8,  // repaint each written cell at once (line input echo)
   };
-  enum ScrollCode { LINE_LEFT = 0, LINE_RIGHT = 1, PAGE_LEFT = 2, PAGE_RIGHT = 3, TO_POSITION = 4,
-                    TO_START = 6 };
+  enum ScrollCode {
+    LINE_LEFT = 0,
+    LINE_RIGHT = 1,
+    PAGE_LEFT = 2,
+    PAGE_RIGHT = 3,
+    TO_POSITION = 4,
+    TO_START = 6
+  };
 
   // Cells measure 10 x 10 until a font is measured; an empty area becomes (0, 0, 5, 5).
   ScreenBuffer(const Rect& area, ScreenBufferClient* owner);
@@ -64,7 +74,7 @@ class ScreenBuffer {
   void set_area(const Rect& area);
   void set_minimum(int rows, int columns);
 
-  void put_char(char c);
+  void put_char(char c);  // one byte
   void put_text(std::string_view text);
   void clear();
   void clear_to_end_of_line();
@@ -84,8 +94,10 @@ class ScreenBuffer {
   int cursor_column() const { return cursor_column_; }
   uint16_t attribute() const { return attribute_; }
   uint16_t cell_attribute(int row, int column) const { return attributes_[row][column]; }
-  char cell(int row, int column) const { return cells_[row][column]; }
-  std::string_view row_text(int row) const { return cells_[row]; }
+  // The cell's character in UTF-8; empty for the right half of a wide character.
+  const std::string& cell(int row, int column) const { return cells_[row][column]; }
+  // The row's characters, halves of wide characters left out.
+  std::string row_text(int row) const { return cells_text(row, 0, columns_); }
   int cell_width() const { return cell_width_; }
   int cell_height() const { return cell_height_; }
   int column_offset() const { return column_offset_; }
@@ -101,7 +113,12 @@ class ScreenBuffer {
   int next_parameter();
   void final_character(char c);
   void text_character(char c);
+  void utf8_byte(unsigned char c);
+  void flush_partial_character();
+  void write_glyph(const std::string& glyph);
+  void blank_cell(int row, int column);
   void line_feed();
+  std::string cells_text(int row, int first, int count) const;
 
   CellFont base_font_;
   bool has_chosen_font_ = false;
@@ -113,12 +130,15 @@ class ScreenBuffer {
   int minimum_rows_ = 0, minimum_columns_ = 0;
   int first_row_shown_ = 0;
   int column_offset_ = 0;
-  std::vector<std::string> cells_;
+  std::vector<std::vector<std::string>> cells_;
+  std::string partial_;                   // bytes of a UTF-8 sequence still coming
+  size_t partial_length_ = 0;             // the sequence's length
+  int last_row_ = -1, last_column_ = -1;  // the cell of the last character, for its marks
   std::vector<std::vector<uint16_t>> attributes_;
   std::string parameter_text_;  // at most 99 characters
   size_t parameter_read_position_ = 0;
-  uint16_t attribute_ = 7;      // bits 0-2 foreground, 3-5 background, 6 reverse, 7 bold
-  int parse_state_ = 0;         // 0 text, 1 after ESC, 2 inside ESC [
+  uint16_t attribute_ = 7;  // bits 0-2 foreground, 3-5 background, 6 reverse, 7 bold
+  int parse_state_ = 0;     // 0 text, 1 after ESC, 2 inside ESC [
   bool has_scroll_bar_ = false;
   ScreenBufferClient* owner_;
   Rect area_;

@@ -1,13 +1,12 @@
 #include "mime/mailcap_exec.h"
 
-#include "mime/command_template.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "mime/command_template.h"
 #include "mime/content_header.h"
 #include "mime/engine_host.h"
 #include "mime/message_walk.h"
@@ -102,8 +101,8 @@ const char* kBase64Gif =
     "Content-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lGODlh\nAQAB\n--b--\n";
 
 TEST_F(MailcapExecTest, RunsTheCommandOnTheDecodedDataAndRemovesTheFile) {
-  int result = play("image/gif; " + script("record_run.sh") + " %s; file-extension=gif\n",
-                    kBase64Gif);
+  int result =
+      play("image/gif; " + script("record_run.sh") + " %s; file-extension=gif\n", kBase64Gif);
   EXPECT_EQ(result, 0);
   auto r = runs();
   ASSERT_EQ(r.size(), 1u);
@@ -163,8 +162,7 @@ TEST_F(MailcapExecTest, OutputFilterGetsTheRawFileFirstThenTheDataFile) {
 }
 
 TEST_F(MailcapExecTest, ParallelPartsRunWithoutWaitingAndKeepTheirFile) {
-  std::string msg =
-      "Content-Type: multipart/parallel; boundary=p\n\n--p\n\nhello\n--p--\n";
+  std::string msg = "Content-Type: multipart/parallel; boundary=p\n\n--p\n\nhello\n--p--\n";
   mime::Tarvo player;
   int task = play("text/plain; " + script("record_run.sh") + " %s\n", msg, 0, &player);
   ASSERT_GE(task, 32);
@@ -174,23 +172,23 @@ TEST_F(MailcapExecTest, ParallelPartsRunWithoutWaitingAndKeepTheirFile) {
   host.wait_for_task(task);
   EXPECT_TRUE(fs::exists(temp() + "/tarvt002"));
   ASSERT_EQ(runs().size(), 1u);
-  EXPECT_EQ(runs()[0].data, "hello\n");
+  EXPECT_EQ(runs()[0].data, "hello");  // the line break before the delimiter is not data
 }
 
 // A message controls its Content-Type parameters: whatever they hold, each reaches the command
 // as one plain argument and runs nothing.
 TEST_F(MailcapExecTest, HostileParametersStayOneWord) {
   const char* values[] = {
-      "x; touch PWNED",  "a b --c", "$(touch PWNED)", "`touch PWNED`", "it's", "\"",
-      "'; touch PWNED; '", "\\", "a\n b", "",  // the last but one folded
+      "x; touch PWNED", "a b --c", "$(touch PWNED)",    "`touch PWNED`",
+      "it's",           "\"",      "'; touch PWNED; '", "\\",
+      "a\n b",          "",  // the last but one folded
   };
   for (const char* form : {"%{name}", "'%{name}'", "\"%{name}\"", "x%{name}y"}) {
     for (const char* value : values) {
       fs::remove_all(records());
       fs::create_directories(records());
-      db = mime_test::mailcap_from(
-          dir, "text/plain; cd " + records() + " && " + script("record_run.sh") + " %s " + form +
-                   "\n");
+      db = mime_test::mailcap_from(dir, "text/plain; cd " + records() + " && " +
+                                            script("record_run.sh") + " %s " + form + "\n");
       // The value as a message writes it: quoted, with backslash escapes.
       std::string quoted = "\"";
       for (const char* c = value; *c; ++c) {
@@ -207,7 +205,8 @@ TEST_F(MailcapExecTest, HostileParametersStayOneWord) {
       auto r = runs();
       ASSERT_EQ(r.size(), 1u) << form << " " << value;
       ASSERT_EQ(r[0].args.size(), 2u) << form << " " << value;
-      std::string want = std::string(form) == "x%{name}y" ? "x" + std::string(value) + "y" : value;
+      std::string unfolded = std::string(value) == "a\n b" ? "a b" : value;
+      std::string want = std::string(form) == "x%{name}y" ? "x" + unfolded + "y" : unfolded;
       EXPECT_EQ(r[0].args[1], want) << form;
       EXPECT_FALSE(fs::exists(records() + "/PWNED")) << form << " " << value;
     }

@@ -33,7 +33,8 @@ class PartFileTest : public ::testing::Test {
 
 TEST_F(PartFileTest, WritesTheDecodedPartAndTellsWhenItIsEmpty) {
   EXPECT_FALSE(write(0, dir.file("one")));
-  EXPECT_EQ(orv_test::read_file(dir.file("one")), "caf\xc3\xa9!\n");
+  // The line break before the delimiter line belongs to the delimiter.
+  EXPECT_EQ(orv_test::read_file(dir.file("one")), "caf\xc3\xa9!");
   EXPECT_TRUE(write(1, dir.file("two")));
   EXPECT_EQ(orv_test::read_file(dir.file("two")), "");
 }

@@ -3,6 +3,7 @@
 // out `chunk` bytes per receive; what the client sends is recorded. After the script the peer
 // closes (receive gives 0), or fails (-1) when `fail_at_end` is set.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win/detail/cell_text.h"
+
 namespace platform::win::tty {
 
 Canvas::Canvas(int rows, int columns)
@@ -22,23 +24,35 @@ void Canvas::clear_clip() { clip_ = CellRect{0, 0, rows_, columns_}; }
 
 bool Canvas::inside(int row, int column) const { return clip_.contains(row, column); }
 
-void Canvas::put(int row, int column, CanvasCell cell) {
+void Canvas::put(int row, int column, char ch, CellAttribute attribute) {
   if (!inside(row, column)) return;
-  cells_[row * columns_ + column] = cell;
+  if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
+  detail::place_glyph(&cells_[row * columns_], columns_, column,
+                      detail::Glyph{std::string(1, ch), 1}, attribute);
 }
 
-void Canvas::put_text(int row, int column, std::string_view text, CellAttribute attribute) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    // Control characters would move the terminal's cursor.
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-    put(row, column + static_cast<int>(i), CanvasCell{ch, attribute});
+int Canvas::put_text(int row, int column, std::string_view text, CellAttribute attribute) {
+  int c = column;
+  for (const detail::Glyph& glyph : detail::glyphs_of(text)) {
+    // A wide character must fit the clip whole; control characters are blanks already.
+    if (!inside(row, c) || !inside(row, c + glyph.width - 1)) {
+      if (inside(row, c)) put(row, c, ' ', attribute);
+      break;
+    }
+    detail::place_glyph(&cells_[row * columns_], columns_, c, glyph, attribute);
+    c += glyph.width;
   }
+  return c - column;
+}
+
+void Canvas::underline(int row, int column) {
+  if (!inside(row, column)) return;
+  cells_[row * columns_ + column].attribute |= underline_attribute;
 }
 
 void Canvas::fill(const CellRect& rect, char ch, CellAttribute attribute) {
   for (int r = rect.row; r < rect.bottom(); ++r) {
-    for (int c = rect.column; c < rect.right(); ++c) put(r, c, CanvasCell{ch, attribute});
+    for (int c = rect.column; c < rect.right(); ++c) put(r, c, ch, attribute);
   }
 }
 
@@ -49,24 +63,22 @@ void Canvas::box(const CellRect& rect, CellAttribute attribute) {
   int left = rect.column;
   int right = rect.right() - 1;
   for (int c = left + 1; c < right; ++c) {
-    put(top, c, CanvasCell{'-', attribute});
-    put(bottom, c, CanvasCell{'-', attribute});
+    put(top, c, '-', attribute);
+    put(bottom, c, '-', attribute);
   }
   for (int r = top + 1; r < bottom; ++r) {
-    put(r, left, CanvasCell{'|', attribute});
-    put(r, right, CanvasCell{'|', attribute});
+    put(r, left, '|', attribute);
+    put(r, right, '|', attribute);
   }
-  put(top, left, CanvasCell{'+', attribute});
-  put(top, right, CanvasCell{'+', attribute});
-  put(bottom, left, CanvasCell{'+', attribute});
-  put(bottom, right, CanvasCell{'+', attribute});
+  put(top, left, '+', attribute);
+  put(top, right, '+', attribute);
+  put(bottom, left, '+', attribute);
+  put(bottom, right, '+', attribute);
 }
 
 std::string Canvas::row_text(int row) const {
-  std::string text;
-  if (row < 0 || row >= rows_) return text;
-  for (int c = 0; c < columns_; ++c) text += at(row, c).ch;
-  return text;
+  if (row < 0 || row >= rows_) return std::string();
+  return detail::row_utf8(&cells_[row * columns_], columns_);
 }
 
 }  // namespace platform::win::tty

@@ -16,7 +16,8 @@ namespace platform::win::tty {
 constexpr CellAttribute underline_attribute = 0x100;
 
 struct CanvasCell {
-  char ch = ' ';
+  std::string text = " ";  // one character in UTF-8 with its combining marks
+  bool tail = false;       // the right half of the wide character in the cell before
   CellAttribute attribute = default_cell_attribute;
   bool operator==(const CanvasCell&) const = default;
 };
@@ -34,15 +35,19 @@ class Canvas {
   void set_clip(const CellRect& clip);
   void clear_clip();
 
-  void put(int row, int column, CanvasCell cell);
-  // One character a cell; stops at the clip or the canvas edge.
-  void put_text(int row, int column, std::string_view text, CellAttribute attribute);
+  // One ASCII character.
+  void put(int row, int column, char ch, CellAttribute attribute);
+  // UTF-8 text, one character a cell (two for a wide one); stops at the clip or the canvas
+  // edge. Returns the columns written.
+  int put_text(int row, int column, std::string_view text, CellAttribute attribute);
+  // Adds the underline to the character at the cell (a mnemonic letter).
+  void underline(int row, int column);
   void fill(const CellRect& rect, char ch, CellAttribute attribute);
   // A frame around the rectangle's edge, drawn with - | + so that every terminal (and every
   // screen capture) shows it the same.
   void box(const CellRect& rect, CellAttribute attribute);
 
-  // Row text as plain characters, for tests.
+  // Row text as UTF-8, for tests.
   std::string row_text(int row) const;
 
  private:

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/text/utf8.h"
 #include "platform/win/tty/mnemonic.h"
 
 namespace platform::win::tty {
 
 namespace {
+
+using platform::text::prefix_fitting;
+using platform::text::skip_columns;
+using platform::text::text_width;
 
 constexpr CellAttribute normal = default_cell_attribute;
 constexpr CellAttribute reverse = cell_attribute(7, 0, true);
@@ -17,13 +22,11 @@ constexpr CellAttribute field = cell_attribute(7, 0) | underline_attribute;
 int put_label(Canvas& canvas, int row, int column, int width, std::string_view label,
               CellAttribute attribute, bool mark) {
   MnemonicLabel m = parse_mnemonic(label);
-  int n = std::min(width, static_cast<int>(m.text.size()));
-  if (n <= 0) return 0;
-  canvas.put_text(row, column, std::string_view(m.text).substr(0, n), attribute);
-  if (mark && m.marked >= 0 && m.marked < n) {
-    canvas.put(
-        row, column + m.marked,
-        CanvasCell{m.text[m.marked], static_cast<CellAttribute>(attribute | underline_attribute)});
+  if (width <= 0) return 0;
+  std::string_view shown = std::string_view(m.text).substr(0, prefix_fitting(m.text, width));
+  int n = canvas.put_text(row, column, shown, attribute);
+  if (mark && m.marked >= 0 && static_cast<std::size_t>(m.marked) < shown.size()) {
+    canvas.underline(row, column + text_width(shown.substr(0, m.marked)));
   }
   return n;
 }
@@ -36,11 +39,13 @@ std::vector<std::string> wrap_lines(std::string_view text, int width) {
     std::size_t nl = text.find('\n', start);
     std::string line(text.substr(start, nl == std::string_view::npos ? text.npos : nl - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    while (width > 0 && static_cast<int>(line.size()) > width) {
-      std::size_t cut = line.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) cut = width;
+    while (width > 0 && text_width(line) > width) {
+      // The last blank within the width, else as much as fits (at least one character).
+      std::size_t fits = prefix_fitting(line, width);
+      std::size_t cut = fits < line.size() ? line.rfind(' ', fits) : std::string::npos;
+      if (cut == std::string::npos || cut == 0) cut = std::max<std::size_t>(fits, 1);
       out.push_back(line.substr(0, cut));
-      line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+      line.erase(0, cut < line.size() && line[cut] == ' ' ? cut + 1 : cut);
     }
     out.push_back(line);
     if (nl == std::string_view::npos) break;
@@ -51,18 +56,18 @@ std::vector<std::string> wrap_lines(std::string_view text, int width) {
 
 void paint_button(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {
   bool is_default = c.control_style & style::default_button;
-  int text_width = static_cast<int>(parse_mnemonic(c.caption).text.size());
+  int label_width = text_width(parse_mnemonic(c.caption).text);
   // "[ OK ]", or "[OK]" when the button is narrow, or the bare label when even that is wide.
   std::string open = is_default ? "<" : "[";
   std::string close = is_default ? ">" : "]";
-  if (text_width + 4 <= r.columns) {
+  if (label_width + 4 <= r.columns) {
     open += ' ';
     close.insert(close.begin(), ' ');
-  } else if (text_width + 2 > r.columns) {
+  } else if (label_width + 2 > r.columns) {
     open.clear();
     close.clear();
   }
-  int width = std::min(r.columns, text_width + static_cast<int>(open.size() + close.size()));
+  int width = std::min(r.columns, label_width + static_cast<int>(open.size() + close.size()));
   int column = r.column + (r.columns - width) / 2;
   int row = r.row + (r.rows - 1) / 2;
   CellAttribute a = focused ? reverse : normal;
@@ -96,13 +101,15 @@ void paint_static(Canvas& canvas, const Window& c, const CellRect& r) {
     const std::string& line = lines[i];
     int length = static_cast<int>(line.size());
     if (i < r.rows) {
+      int width = text_width(line);
       int column = r.column;
-      if (c.control_style & style::center) column += std::max(0, (r.columns - length) / 2);
-      if (c.control_style & style::right) column += std::max(0, r.columns - length);
-      canvas.put_text(r.row + i, column, std::string_view(line).substr(0, r.columns), normal);
+      if (c.control_style & style::center) column += std::max(0, (r.columns - width) / 2);
+      if (c.control_style & style::right) column += std::max(0, r.columns - width);
+      std::string_view shown = std::string_view(line).substr(0, prefix_fitting(line, r.columns));
+      canvas.put_text(r.row + i, column, shown, normal);
       int at = m.marked - consumed;
-      if (c.enabled && at >= 0 && at < length && at < r.columns) {
-        canvas.put(r.row + i, column + at, CanvasCell{line[at], normal | underline_attribute});
+      if (c.enabled && at >= 0 && at < static_cast<int>(shown.size())) {
+        canvas.underline(r.row + i, column + text_width(shown.substr(0, at)));
       }
     }
     consumed += length;
@@ -114,51 +121,65 @@ void paint_static(Canvas& canvas, const Window& c, const CellRect& r) {
   }
 }
 
+// The part of a line shown from column `left` on, `width` columns of it; a wide character cut
+// by the left edge leaves a blank.
+std::string shown_part(std::string_view line, int left, int width) {
+  int overshoot = 0;
+  std::size_t from = skip_columns(line, left, &overshoot);
+  std::string out(static_cast<std::size_t>(std::min(overshoot, std::max(0, width))), ' ');
+  std::string_view rest = line.substr(from);
+  out.append(rest.substr(0, prefix_fitting(rest, width - static_cast<int>(out.size()))));
+  return out;
+}
+
 CellRect paint_edit(Canvas& canvas, const Window& c, const CellRect& r, bool focused) {
   std::string text = c.caption;
-  if (c.control_style & style::password) text.assign(text.size(), '*');
+  if (c.control_style & style::password) {
+    // One '*' a character, however many bytes and columns it takes.
+    text.assign(text::count_characters(text), '*');
+  }
   CellRect cursor{-1, -1, 0, 0};
+  int caret = std::clamp(c.caret, 0, static_cast<int>(c.caption.size()));
   if (c.control_style & style::multi_line) {
     std::vector<std::string> lines = wrap_lines(text, 0);
-    // Caret line and column within the text.
-    int caret = std::clamp(c.caret, 0, static_cast<int>(c.caption.size()));
-    int caret_line = 0, caret_column = 0;
+    // Caret line and column (in cells) within the text.
+    int caret_line = 0;
+    std::size_t line_start = 0;
     for (int i = 0; i < caret; ++i) {
       if (c.caption[i] == '\n') {
         ++caret_line;
-        caret_column = 0;
-      } else if (c.caption[i] != '\r') {
-        ++caret_column;
+        line_start = static_cast<std::size_t>(i) + 1;
       }
     }
+    std::string_view before = std::string_view(c.caption).substr(line_start, caret - line_start);
+    if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
+    int caret_column = text_width(before);
     int first = std::max(0, caret_line - r.rows + 1);
     int left = edit_scroll(caret_column, r.columns);
     canvas.fill(r, ' ', field);
     for (int i = 0; i < r.rows && first + i < static_cast<int>(lines.size()); ++i) {
-      const std::string& line = lines[first + i];
-      if (left < static_cast<int>(line.size())) {
-        canvas.put_text(r.row + i, r.column, std::string_view(line).substr(left, r.columns), field);
-      }
+      canvas.put_text(r.row + i, r.column, shown_part(lines[first + i], left, r.columns), field);
     }
     if (focused)
       cursor = CellRect{r.row + caret_line - first, r.column + caret_column - left, 1, 1};
     return cursor;
   }
-  int length = static_cast<int>(text.size());
-  int caret = std::clamp(c.caret, 0, length);
-  int left = edit_scroll(caret, r.columns);
+  int caret_column = text_width(std::string_view(c.caption).substr(0, caret));
+  if (c.control_style & style::password) {
+    // One '*' a character.
+    caret_column =
+        static_cast<int>(text::count_characters(std::string_view(c.caption).substr(0, caret)));
+  }
+  int left = edit_scroll(caret_column, r.columns);
   int row = r.row + (r.rows - 1) / 2;
   canvas.fill(CellRect{row, r.column, 1, r.columns}, '_', field);
-  if (left < length) {
-    canvas.put_text(row, r.column, std::string_view(text).substr(left, r.columns), field);
-  }
-  if (focused) cursor = CellRect{row, r.column + caret - left, 1, 1};
+  canvas.put_text(row, r.column, shown_part(text, left, r.columns), field);
+  if (focused) cursor = CellRect{row, r.column + caret_column - left, 1, 1};
   return cursor;
 }
 
 void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused, int left,
-                HWND top_level,
-                std::vector<HitRegion>& hits_r) {
+                HWND top_level, std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
   // A multi-column list runs its lines down each column, then on into the next one; its
@@ -166,8 +187,7 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
   int column_width = r.columns;
   if (c.control_style & style::multi_column) {
     int longest = 1;
-    for (const std::string& line : c.lines)
-      longest = std::max(longest, static_cast<int>(line.size()));
+    for (const std::string& line : c.lines) longest = std::max(longest, text_width(line));
     column_width = std::min(r.columns, longest + 2);
   }
   // The last column may show only in part, as it would in a window.
@@ -185,9 +205,7 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
     CellRect cell{r.row + i % r.rows, column, 1, width};
     if (selected) canvas.fill(cell, ' ', a);
-    std::string_view text = c.lines[line];
-    text = left < static_cast<int>(text.size()) ? text.substr(left) : std::string_view();
-    canvas.put_text(cell.row, cell.column, text.substr(0, width), a);
+    canvas.put_text(cell.row, cell.column, shown_part(c.lines[line], left, width), a);
     hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
   if (scrolls) {
@@ -214,8 +232,9 @@ void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
     return;
   }
   for (int i = 0; i < r.rows && i < static_cast<int>(icon->art.size()); ++i) {
-    canvas.put_text(r.row + i, r.column, std::string_view(icon->art[i]).substr(0, r.columns),
-                    normal);
+    const std::string& art = icon->art[i];
+    canvas.put_text(r.row + i, r.column,
+                    std::string_view(art).substr(0, prefix_fitting(art, r.columns)), normal);
   }
 }
 
@@ -224,9 +243,7 @@ void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
 int list_left_limit(const Window& list) {
   if (list.control_style & style::multi_column) return 0;
   int longest = (list.horizontal_extent + 7) / 8;
-  for (const std::string& line : list.lines) {
-    longest = std::max(longest, static_cast<int>(line.size()));
-  }
+  for (const std::string& line : list.lines) longest = std::max(longest, text::text_width(line));
   return std::max(0, longest - std::max(1, list.width));
 }
 

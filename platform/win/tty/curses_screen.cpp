@@ -1,11 +1,18 @@
 #include "platform/win/tty/curses_screen.h"
 
+// The wide-character curses (ncursesw): cells hold UTF-8 characters.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 
+#include "platform/text/utf8.h"
 #include "platform/win/tty/key_decoder.h"
 
 namespace platform::win::tty {
@@ -27,16 +34,41 @@ int colour_of(int colour, bool foreground, bool defaults) {
   return table[colour & 7];
 }
 
-attr_t curses_attributes(CellAttribute a, bool colours) {
+attr_t curses_attributes(CellAttribute a) {
   attr_t out = A_NORMAL;
   if (a & 0x40) out |= A_REVERSE;
   if (a & 0x80) out |= A_BOLD;
   if (a & underline_attribute) out |= A_UNDERLINE;
-  if (colours) {
-    int pair = 1 + (a & 7) + ((a >> 3) & 7) * 8;
-    if ((a & 0x3f) != default_cell_attribute && pair < COLOR_PAIRS) out |= COLOR_PAIR(pair);
-  }
   return out;
+}
+
+short curses_pair(CellAttribute a, bool colours) {
+  if (!colours) return 0;
+  int pair = 1 + (a & 7) + ((a >> 3) & 7) * 8;
+  if ((a & 0x3f) != default_cell_attribute && pair < COLOR_PAIRS) return static_cast<short>(pair);
+  return 0;
+}
+
+// The cell's character as curses takes it: the UTF-8 decoded when the terminal speaks it,
+// else '?' for anything beyond ASCII (one per column, so the row keeps its place).
+void cell_characters(const CanvasCell& cell, bool utf8, wchar_t (&out)[CCHARW_MAX + 1]) {
+  std::size_t n = 0;
+  std::string_view text = cell.text;
+  if (text.empty()) text = " ";
+  if (!utf8) {
+    auto byte = static_cast<unsigned char>(text[0]);
+    out[n++] = byte >= 32 && byte < 127 ? wchar_t(byte) : L'?';
+    out[n] = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < text.size() && n < CCHARW_MAX;) {
+    platform::text::DecodedChar d = platform::text::decode_at(text, i);
+    i += static_cast<std::size_t>(d.length);
+    wchar_t w = d.valid ? static_cast<wchar_t>(d.code) : L'?';
+    if (w < 32 || w == 127 || (w >= 0x80 && w < 0xA0)) w = L'?';
+    out[n++] = w;
+  }
+  out[n] = 0;
 }
 
 int tty_key_of(int ch) {
@@ -87,6 +119,12 @@ CursesScreen::~CursesScreen() { close(); }
 
 bool CursesScreen::open() {
   if (open_) return true;
+  // The terminal's character set comes from the user's locale; only the character type is
+  // taken, so numbers and messages keep the C forms.
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr &&
+          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   g_screen = newterm(nullptr, stdout, stdin);
   if (!g_screen) return false;
   set_term(g_screen);
@@ -151,15 +189,28 @@ void CursesScreen::draw(const Canvas& canvas, ViewOffset offset, const CellRect&
     for (int c = 0; c < COLS; ++c) {
       int cr = offset.row + r;
       int cc = offset.column + c;
-      chtype ch = ' ';
-      if (cr < canvas.rows() && cc < canvas.columns()) {
-        const CanvasCell& cell = canvas.at(cr, cc);
-        unsigned char byte = static_cast<unsigned char>(cell.ch);
-        // Curses shows other bytes as several cells ("M-i"), which would shift the row.
-        if (byte < 32 || byte > 126) byte = '?';
-        ch = byte | curses_attributes(cell.attribute, colours_);
+      CanvasCell blank;
+      const CanvasCell* cell = &blank;
+      if (cr < canvas.rows() && cc < canvas.columns()) cell = &canvas.at(cr, cc);
+      bool wide = cc + 1 < canvas.columns() && cr < canvas.rows() && canvas.at(cr, cc + 1).tail;
+      if (cell->tail) {
+        // Drawn with its left half; alone at the view's left edge it is a blank, and on a
+        // terminal without UTF-8 it is a second '?'.
+        if (utf8_ && c > 0) continue;
+        blank.attribute = cell->attribute;
+        if (!utf8_) blank.text = "?";
+        cell = &blank;
       }
-      mvaddch(r, c, ch);
+      wchar_t characters[CCHARW_MAX + 1];
+      cell_characters(*cell, utf8_, characters);
+      if (wide && utf8_ && c + 1 >= COLS) {
+        characters[0] = L' ';  // cut by the screen's right edge
+        characters[1] = 0;
+      }
+      cchar_t shown;
+      setcchar(&shown, characters, curses_attributes(cell->attribute),
+               curses_pair(cell->attribute, colours_), nullptr);
+      mvadd_wch(r, c, &shown);
     }
   }
   int row = cursor.row - offset.row;

@@ -58,6 +58,7 @@ class CursesScreen {
   bool open_ = false;
   bool released_ = false;
   bool colours_ = false;
+  bool utf8_ = false;  // the terminal's locale is UTF-8: characters beyond ASCII are drawn
 };
 
 }  // namespace platform::win::tty

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/text/utf8.h"
 #include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/mnemonic.h"
 
@@ -33,8 +34,8 @@ void paint_caption(Canvas& canvas, const Window& w, const WindowPlace& place, bo
   std::string text = " " + w.caption + " ";
   int room = inner_width - (marker ? 8 : 0);
   if (room > 2 && !w.caption.empty()) {
-    if (static_cast<int>(text.size()) > room) text = text.substr(0, room);
-    int column = r.column + (r.columns - static_cast<int>(text.size())) / 2;
+    text.resize(text::prefix_fitting(text, room));
+    int column = r.column + (r.columns - text::text_width(text)) / 2;
     canvas.put_text(r.row, column, text, a);
   }
   hits_r.push_back(HitRegion{r, HitKind::caption, w.hwnd, 0, marker ? 0 : -1});
@@ -48,10 +49,9 @@ void paint_menu_bar(Canvas& canvas, const Window& w, int row, int column, int wi
     const MenuItem& item = w.menu.items[i];
     if (item.separator) continue;
     MnemonicLabel m = parse_mnemonic(item.text);
-    int n = static_cast<int>(m.text.size());
-    canvas.put_text(row, at, m.text, normal);
+    int n = canvas.put_text(row, at, m.text, normal);
     if (m.marked >= 0) {
-      canvas.put(row, at + m.marked, CanvasCell{m.text[m.marked], normal | underline_attribute});
+      canvas.underline(row, at + text::text_width(std::string_view(m.text).substr(0, m.marked)));
     }
     hits_r.push_back(HitRegion{CellRect{row, at, 1, n}, HitKind::menu_bar, w.hwnd, 0, i});
     at += n + 2;
@@ -64,10 +64,17 @@ void paint_grid(Canvas& canvas, const Window& w, const WindowPlace& place, bool 
   for (int r = 0; r < g.rows && r < w.height; ++r) {
     for (int c = 0; c < g.columns && c < w.width; ++c) {
       const Cell& cell = g.at(r, c);
-      if (cell.ch == 0 && transparent) continue;
-      char ch = cell.ch == 0 ? ' ' : cell.ch;
-      if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-      canvas.put(place.client_row + r, place.client_column + c, CanvasCell{ch, cell.attribute});
+      if (!cell.painted() && transparent) continue;
+      // A wide character comes with its right half; a half whose left is not shown is blank.
+      if (cell.tail) {
+        if (c == 0) canvas.put(place.client_row + r, place.client_column, ' ', cell.attribute);
+        continue;
+      }
+      int width = c + 1 < g.columns && g.at(r, c + 1).tail ? 2 : 1;
+      if (width == 2 && c + 1 >= w.width) width = 0;  // its right half lies outside
+      std::string_view text = cell.text.empty() ? std::string_view(" ") : cell.text;
+      if (width == 0) text = " ";
+      canvas.put_text(place.client_row + r, place.client_column + c, text, cell.attribute);
     }
   }
 }
@@ -131,7 +138,7 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
 }  // namespace
 
 CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_view caption) {
-  int width = std::min(icon_label_width, static_cast<int>(caption.size()));
+  int width = std::min(icon_label_width, text::text_width(caption));
   int rows = 1;
   if (icon && !icon->art.empty()) {
     for (const std::string& line : icon->art)
@@ -238,7 +245,7 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
       std::string text = icon && !icon->label.empty() ? icon->label : name;
       canvas.put_text(r.row, r.column, "[" + text + "]", normal);
     }
-    std::string label = w.caption.substr(0, icon_label_width);
+    std::string label = w.caption.substr(0, text::prefix_fitting(w.caption, icon_label_width));
     CellAttribute a = hwnd == source.active() ? caption_active : normal;
     canvas.put_text(r.bottom() - 1, r.column, label, a);
     picture.hits.push_back(HitRegion{r, HitKind::icon, hwnd, 0, -1});

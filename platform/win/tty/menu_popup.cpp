@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/tty/mnemonic.h"
 
 namespace platform::win::tty {
@@ -100,7 +101,7 @@ MenuOutcome menu_click(MenuPopup& menu, int index) { return activate(menu, index
 CellRect menu_rect(const MenuPopup& menu) {
   int width = 8;
   for (const MenuItem& item : menu.items) {
-    int w = static_cast<int>(parse_mnemonic(item.text).text.size()) + (item.items.empty() ? 5 : 6);
+    int w = text::text_width(parse_mnemonic(item.text).text) + (item.items.empty() ? 5 : 6);
     width = std::max(width, w);
   }
   return CellRect{menu.anchor_row, menu.anchor_column, static_cast<int>(menu.items.size()) + 2,
@@ -118,7 +119,7 @@ void paint_menu(Canvas& canvas, const MenuPopup& menu, std::vector<HitRegion>& h
     CellRect line{r.row + 1 + i, r.column + 1, 1, r.columns - 2};
     if (item.separator) {
       for (int c = line.column; c < line.right(); ++c) {
-        canvas.put(line.row, c, CanvasCell{'-', normal});
+        canvas.put(line.row, c, '-', normal);
       }
       continue;
     }
@@ -129,8 +130,9 @@ void paint_menu(Canvas& canvas, const MenuPopup& menu, std::vector<HitRegion>& h
     if (item.grayed) text = "  (" + m.text + ")";
     canvas.put_text(line.row, line.column, text, a);
     if (!item.grayed && m.marked >= 0) {
-      canvas.put(line.row, line.column + 2 + m.marked,
-                 CanvasCell{m.text[m.marked], static_cast<CellAttribute>(a | underline_attribute)});
+      canvas.underline(
+          line.row,
+          line.column + 2 + text::text_width(std::string_view(m.text).substr(0, m.marked)));
     }
     if (!item.items.empty()) canvas.put_text(line.row, line.right() - 1, ">", a);
     hits_r.push_back(HitRegion{line, HitKind::menu_item, menu.window, 0, i});

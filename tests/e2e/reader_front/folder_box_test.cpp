@@ -209,9 +209,15 @@ TEST_F(FolderBoxTest, QuickButtons) {
   win::run_pending_messages();
   EXPECT_EQ(lines(INFO_LIST).size(), info_before);
 
+  // Mail asks for the addresses in "Enter details"; cancelled, nothing happens.
+  bool asked = false;
+  win::driver::on_dialog("TOBOX", [&](win::HWND d) {
+    asked = true;
+    win::click_control(d, 2);
+  });
   ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).back(), "Mail: not built yet.");
+  EXPECT_TRUE(asked);
   EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
   ASSERT_TRUE(win::click_control(hwnd(), REPLY_BUTTON));
   win::run_pending_messages();
@@ -279,6 +285,16 @@ TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
     EXPECT_EQ(h, folder_state.message(++n));
   }
   EXPECT_EQ(n, 3);
+}
+
+TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
+  write_folder(home.file("Mail/notes"), "From - my notes\nmilk, eggs\n");
+  start({"-f", "=notes"});
+  std::string notes = "=notes";
+  ASSERT_TRUE(expand_folder_name(notes, false));
+  std::string said = notes + " is not in mail folder format. I can't read it!!";
+  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_TRUE(info_has(said)) << ::testing::PrintToString(lines(INFO_LIST));
 }
 
 TEST_F(FolderBoxTest, OpeningFolders) {

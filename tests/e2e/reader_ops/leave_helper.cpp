@@ -3,6 +3,7 @@
 //
 //   leave_helper HOME FOLDER delete-first     ordinary folder, message 1 deleted, 'Q'
 //   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
+//   leave_helper HOME FOLDER read             ordinary folder, read only (a start)
 //
 // Prints "result=N" and the error text; the exit code is the reader's.
 
@@ -21,7 +22,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: leave_helper HOME FOLDER delete-first|quit-incoming\n");
+    std::fprintf(stderr, "usage: leave_helper HOME FOLDER delete-first|quit-incoming|read\n");
     return 2;
   }
   using namespace orv;
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   newmbox(folder, false);
   std::fprintf(stdout, "read=%d\n", folder_state.message_count);
   std::fflush(stdout);
+  if (mode == "read") {
+    std::fprintf(stdout, "error=%s\n", error_text.c_str());
+    return 0;
+  }
   if (mode == "delete-first" && folder_state.message_count > 0) {
     for (int i = 1; i <= folder_state.message_count; ++i)
       if (folder_state.message(i)->index_number == 1) folder_state.message(i)->status |= DELETED;

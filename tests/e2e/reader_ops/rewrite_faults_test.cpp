@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/reader_ops/append_message.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -84,11 +85,23 @@ Clock::time_point wait_until_read(const std::string& out_file) {
   return Clock::now();
 }
 
-void remove_leftover_temp_files(const std::string& dir) {
-  for (auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().find(".snd") != std::string::npos) fs::remove(e.path());
+// What the append helper delivers with `tag`, `count` messages.
+std::string appended_messages(const std::string& tag, int count) {
+  std::string all;
+  for (int k = 1; k <= count; ++k) all += append_helper_message(tag, k);
+  return all;
 }
 
+// A start of the reader on the folder: it finishes a rewrite that was cut short.
+std::string start_reading(const std::string& home, const std::string& folder) {
+  std::string out = home + "/start.txt";
+  EXPECT_EQ(run_helper(home, folder, "read", out), 0);
+  return orv_test::read_file(out);
+}
+
+// Killed at a random moment of leaving, while an agent that takes only an fcntl or only a
+// flock lock appends: after the next start the folder is the old one or the new one, with
+// every appended message after it.
 TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
   orv_test::ScratchDir scratch;
   fs::create_directories(scratch.file("tmp"));
@@ -110,16 +123,27 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
   // file, the flush, the rename, or just after.
   std::mt19937 rng(42);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(leaving).count() * 12 / 10;
-  int saw_old = 0, saw_new = 0;
+  int saw_old = 0, saw_new = 0, finished = 0;
+  const int appended_per_round = 3;
   for (int round = 0; round < 100; ++round) {
     orv_test::write_file(folder, old_bytes);
     pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
     ASSERT_GT(pid, 0);
     wait_until_read(out);
+    std::string tag = "round" + std::to_string(round);
+    pid_t agent = spawn({APPEND_HELPER, folder, round % 2 ? "flock" : "fcntl",
+                         std::to_string(appended_per_round), tag});
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
     kill(pid, SIGKILL);
     wait_for(pid);
+    ASSERT_EQ(wait_for(agent), 0) << "round " << round;
+    std::string said = start_reading(scratch.path(), folder);
+    finished += said.find("Finished the rewrite of") != std::string::npos;
     std::string now = orv_test::read_file(folder);
+    std::string appended = appended_messages(tag, appended_per_round);
+    ASSERT_GE(now.size(), appended.size());
+    ASSERT_EQ(now.substr(now.size() - appended.size()), appended) << "round " << round;
+    now.resize(now.size() - appended.size());
     if (now == old_bytes) {
       ++saw_old;
     } else {
@@ -127,10 +151,13 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
       ASSERT_TRUE(now == new_bytes) << "round " << round;
       ++saw_new;
     }
-    remove_leftover_temp_files(scratch.path());
+    for (auto& e : fs::directory_iterator(scratch.path()))
+      ASSERT_EQ(e.path().filename().string().find("folder.snd"), std::string::npos)
+          << "round " << round << ": " << e.path() << " left";
   }
-  std::printf("100 kills: %d left the old folder, %d the new one (leaving takes %lld ms)\n",
-              saw_old, saw_new, static_cast<long long>(span / 1200));
+  std::printf("100 kills: %d left the old folder, %d the new one, %d finished at the next start "
+              "(leaving takes %lld ms); 300 appended, none lost\n",
+              saw_old, saw_new, finished, static_cast<long long>(span / 1200));
   EXPECT_EQ(saw_old + saw_new, 100);
 }
 
@@ -165,11 +192,16 @@ TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   ASSERT_LT(bytes.size(), 700u * 1024);
   orv_test::write_file(folder, bytes);
   std::string out = scratch.file("out.txt");
-  EXPECT_EQ(run_helper(scratch.path(), folder, "delete-first", out), 1);
+  // An agent waits for the lock meanwhile, and delivers once the reader has given up.
+  pid_t reader = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+  wait_until_read(out);
+  pid_t agent = spawn({APPEND_HELPER, folder, "flock", "2", "full"});
+  EXPECT_EQ(wait_for(reader), 1);
+  EXPECT_EQ(wait_for(agent), 0);
   std::string said = orv_test::read_file(out);
   EXPECT_NE(said.find("Write in copy_message failed"), std::string::npos) << said;
   EXPECT_NE(said.find("Write to temp file failed, exiting leaving mailbox intact!"), std::string::npos) << said;
-  EXPECT_EQ(orv_test::read_file(folder), bytes);
+  EXPECT_TRUE(orv_test::read_file(folder) == bytes + appended_messages("full", 2));
   std::vector<std::string> left;
   for (auto& e : fs::directory_iterator(mount_point)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"folder"});  // the partial new folder is gone
@@ -201,8 +233,8 @@ TEST_F(PrivateMounts, AFullDiskFoundOnlyAtTheFlushLeavesTheFolderIntact) {
   EXPECT_EQ(left, std::vector<std::string>{"folder"});
 }
 
-TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
-  // A folder that is a mount point cannot be renamed over (EBUSY): the rewrite must fall back.
+TEST_F(PrivateMounts, AFolderThatCannotBeRenamedOverIsRewrittenInPlace) {
+  // A folder that is a mount point cannot be renamed over (EBUSY); it is written in place.
   fs::create_directories(scratch.file("tmp"));
   std::string folder = scratch.file("pinned");
   std::string bytes = make_folder(50, 4);
@@ -210,17 +242,16 @@ TEST_F(PrivateMounts, AFolderThatCannotBeReplacedIsSavedInTheEmergencyFolder) {
   ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   std::string out = scratch.file("out.txt");
   int code = run_helper(scratch.path(), folder, "delete-first", out);
+  std::string after = orv_test::read_file(folder);
   umount(folder.c_str());
   EXPECT_EQ(code, 0);
-  std::string emergency = scratch.file("emergncy.mbx");
-  // The name is shown in its DOS form.
-  std::regex saved("error=Saved mail in .*[/\\\\]emergncy\\.mbx\\.\n");
-  EXPECT_TRUE(std::regex_search(orv_test::read_file(out), saved)) << orv_test::read_file(out);
-  EXPECT_EQ(orv_test::read_file(folder), bytes);
-  std::string rescued = orv_test::read_file(emergency);
-  EXPECT_EQ(rescued.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
-  EXPECT_EQ(rescued.find("Subject: message 1\n"), std::string::npos);
-  EXPECT_NE(rescued.find("Subject: message 50\n"), std::string::npos);
+  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
+  EXPECT_FALSE(fs::exists(scratch.file("emergncy.mbx")));
+  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(after.find("Subject: message 1\n"), std::string::npos);
+  EXPECT_NE(after.find("Subject: message 50\n"), std::string::npos);
+  // The file under the mount point is the one that was written.
+  EXPECT_TRUE(orv_test::read_file(folder) == after);
   for (auto& e : fs::directory_iterator(scratch.path()))
     EXPECT_EQ(e.path().filename().string().find(".snd"), std::string::npos) << e.path();
 }

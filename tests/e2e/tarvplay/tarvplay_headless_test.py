@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tarvplay started as the reader starts it, unattended in the headless backend with a script:
-the file dialog when no file is named, the silent end when the file cannot be opened, and a
-message that cannot be walked ending through the "Error Exit" box, never a crash.
+the file dialog when no file is named, the silent end when the file cannot be opened, a
+message that cannot be walked ending through the "Error Exit" box, never a crash, and an
+incomplete message opening with a note.
 
 Usage: tarvplay_headless_test.py PATH-TO-TARVPLAY [unittest arguments]
 """
@@ -59,21 +60,43 @@ class TarvplayHeadlessTest(unittest.TestCase):
         self.assertEqual(cancelled.returncode, 1, cancelled.stderr)
 
     def test_a_message_that_cannot_be_walked_ends_through_error_exit(self):
-        cases = {
-            "no end of headers": "Subject: x\nFrom: y\n",
-            "multipart never closed": "Content-Type: multipart/mixed; boundary=b\n\n--b\n\npart\n",
-        }
-        for name, message in cases.items():
-            with self.subTest(name):
-                self.write("broken.eml", message)
-                result = self.run_tarvplay(["broken.eml"], script="\n".join([
-                    "wait dialog MESSAGEBOX 5",
-                    'expect caption "Error Exit"',
-                    'expect text 100 "Could not find end of mail headers"',
-                    "click 1", ""]))
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertNotIn("script", result.stderr)
-                self.assertEqual(os.listdir(os.path.join(self.dir, "tmp")), [])
+        self.write("broken.eml", "Subject: x\nFrom: y\n")
+        result = self.run_tarvplay(["broken.eml"], script="\n".join([
+            "wait dialog MESSAGEBOX 5",
+            'expect caption "Error Exit"',
+            'expect text 100 "Could not find end of mail headers"',
+            "click 1", ""]))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertNotIn("script", result.stderr)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "tmp")), [])
+
+    def test_an_incomplete_message_opens_with_a_note(self):
+        self.write("cut.eml", "Content-Type: multipart/mixed; boundary=b\n\n"
+                   "--b\n\nfirst\n--b\n\nsecond, then the message was cut\n")
+        result = self.run_tarvplay(["cut.eml"], script="\n".join([
+            "wait dialog TRACEBOX 5",
+            'expect line 406 0 "This message is incomplete: a multipart body in it has no end."',
+            'expect line 406 1 "The parts found before that are listed."',
+            "click 2",
+            "wait dialog MMDISPLAYBOX 5",
+            "expect lines 404 2",
+            'expect line 404 1 "1.2 M text/plain"',
+            "click 100", ""]))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("script", result.stderr)
+
+    def test_the_decoded_copy_of_an_enclosed_message_is_removed_at_the_end(self):
+        self.write("fwd.eml", "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+                   "Content-Type: message/rfc822\nContent-Transfer-Encoding: base64\n\n"
+                   "U3ViamVjdDogaW5uZXIKCmlubmVyIHRleHQK\n--b--\n")  # "Subject: inner"...
+        result = self.run_tarvplay(["fwd.eml"], script="\n".join([
+            "wait dialog MMDISPLAYBOX 5",
+            "expect lines 404 1",
+            'expect line 404 0 "1.1 M text/plain"',
+            "click 100", ""]))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("script", result.stderr)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "tmp")), [])
 
 
 if __name__ == "__main__":

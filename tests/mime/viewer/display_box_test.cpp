@@ -105,9 +105,9 @@ TEST_F(DisplayBoxTest, OneTextPart) {
 TEST_F(DisplayBoxTest, SelectingAPartShowsItsFields) {
   open("text/plain; cat %s\nimage/*; xv %s; file-extension=gif; out-filter=conv %s %s\n",
        kTwoDocuments);
-  EXPECT_EQ(lines(hwnd, 404), (std::vector<std::string>{"1.1 M text/plain", "1.2 P text/plain",
-                                                        "1.3 P text/plain", "1.4 P text/plain",
-                                                        "2.1 P image/*"}));
+  EXPECT_EQ(lines(hwnd, 404),
+            (std::vector<std::string>{"1.1 M text/plain", "1.2 P text/plain", "1.3 P text/plain",
+                                      "1.4 P text/plain", "2.1 P image/*"}));
   act(win::select_list_line(hwnd, 404, 1));
   EXPECT_EQ(win::GetDlgItemText(hwnd, 411), "text/plain");  // no file-extension: the type
   EXPECT_EQ(win::GetDlgItemText(hwnd, 414), " cat %s");
@@ -137,7 +137,7 @@ TEST_F(DisplayBoxTest, DoOneWithoutSelectionPlaysTheFirstPart) {
   std::vector<std::string> data;
   for (const auto& e : fs::directory_iterator(records()))
     if (e.path().extension() == ".data") data.push_back(orv_test::read_file(e.path()));
-  EXPECT_EQ(data, (std::vector<std::string>{"first\n"}));
+  EXPECT_EQ(data, (std::vector<std::string>{"first"}));  // the delimiter's line break left out
   EXPECT_TRUE(fs::is_empty(temp()));
 }
 
@@ -173,9 +173,9 @@ TEST_F(DisplayBoxTest, DoAllStartsParallelPartsTogetherThenWaitsForAll) {
   EXPECT_EQ(info[info.size() - 2], "Wait for all the parts to finish");
   EXPECT_EQ(info.back(), "Done.");
   // Each viewer saw all three started before it ended.
-  EXPECT_EQ(records_named("result."),
-            (std::vector<std::string>{"one\n", "three\n", "together\n", "together\n",
-                                      "together\n", "two\n"}));
+  EXPECT_EQ(
+      records_named("result."),
+      (std::vector<std::string>{"one", "three", "together\n", "together\n", "together\n", "two"}));
   EXPECT_TRUE(fs::is_empty(temp()));  // every kept data file removed after its part ended
   EXPECT_TRUE(win::IsWindowEnabled(hwnd));
   for (const mime::BodyPart& p : walker->parts) EXPECT_LE(p.task, 0);

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <thread>
 
-#include "platform/fs/mailbox_lock.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,40 +44,6 @@ TEST(DosFs, ListsDirectoryByPattern) {
   ASSERT_TRUE(platform::list_directory(dir.path(), "*.*", found));
   EXPECT_EQ(found.size(), 5u);
   EXPECT_FALSE(platform::list_directory(dir.file("none"), "*.*", found));
-}
-
-TEST(MailboxLock, ExcludesOthersUntilReleased) {
-  orv_test::ScratchDir dir;
-  std::string box = dir.file("mbox");
-  platform::MailboxLock first, second;
-  ASSERT_FALSE(first.acquire(box, std::chrono::milliseconds(0)));  // missing, not created
-  EXPECT_EQ(errno, ENOENT);
-  ASSERT_TRUE(first.acquire(box, std::chrono::milliseconds(0), true));
-  EXPECT_FALSE(second.acquire(box, std::chrono::milliseconds(50)));
-  EXPECT_EQ(errno, EAGAIN);
-  first.release();
-  EXPECT_TRUE(second.acquire(box, std::chrono::milliseconds(50)));
-}
-
-TEST(MailboxLock, WaiterFollowsAFolderReplacedByRename) {
-  orv_test::ScratchDir dir;
-  std::string box = dir.file("mbox");
-  orv_test::write_file(box, "old");
-  platform::MailboxLock writer;
-  ASSERT_TRUE(writer.acquire(box));
-  bool got = false;
-  std::thread waiter([&] {
-    platform::MailboxLock lock;
-    got = lock.acquire(box, std::chrono::seconds(5));
-    if (got) orv_test::write_file(box + ".seen", orv_test::read_file(box));
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  orv_test::write_file(dir.file("new"), "new");
-  ASSERT_TRUE(platform::rename_file(dir.file("new"), box));
-  writer.release();
-  waiter.join();
-  ASSERT_TRUE(got);
-  EXPECT_EQ(orv_test::read_file(box + ".seen"), "new");
 }
 
 }  // namespace

@@ -148,6 +148,30 @@ TEST_F(ControlsTest, TypingIntoEditsWithTheKeyboard) {
   EXPECT_EQ(GetDlgItemText(box, 140), "Xbde");
 }
 
+// Typed UTF-8 arrives a byte at a time; the caret, the erasing keys and the limit go by
+// characters.
+TEST_F(ControlsTest, EditsTakeUtf8ByCharacters) {
+  SetFocus(GetDlgItem(box, 140));
+  type_text(box,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e!");  // "Grüße!", limit 5
+  run_pending_messages();
+  EXPECT_EQ(GetDlgItemText(box, 140), "Grüße");
+  press_key(box, VK_LEFT);
+  press_key(box, VK_BACK, 8);  // the ß, both its bytes
+  type_text(box, "");
+  run_pending_messages();
+  EXPECT_EQ(GetDlgItemText(box, 140), "Grüe");
+  press_key(box, VK_LEFT);
+  press_key(box, VK_DELETE);  // the ü
+  type_text(box, "\xC3\xB6");
+  run_pending_messages();
+  EXPECT_EQ(GetDlgItemText(box, 140), "Gröe");
+  EXPECT_EQ(GetDlgItemText(box, 140, 3), "Gr") << "cut before the character, not in it";
+  EXPECT_TRUE(set_edit_text(box, 140, "日本語のメール"));
+  EXPECT_EQ(GetDlgItemText(box, 140), "日本語のメ");
+}
+
 TEST_F(ControlsTest, CheckBoxesCycleThroughTheirStates) {
   struct Row {
     int id;
@@ -298,7 +322,8 @@ TEST_F(ControlsTest, EnterEndsAModalDialogOnlyThroughARealOkButton) {
   EXPECT_TRUE(still_open);
 
   driver::on_dialog("WITHOK", [](HWND d) { press_key(d, VK_RETURN, '\r'); });
-  EXPECT_EQ(DialogBox("WITHOK", GetDlgItem(box, 140)), IDOK) << "a control as owner means its dialog";
+  EXPECT_EQ(DialogBox("WITHOK", GetDlgItem(box, 140)), IDOK)
+      << "a control as owner means its dialog";
   EXPECT_TRUE(IsWindowEnabled(box));
 }
 

@@ -39,8 +39,9 @@ class FrameWindowTest : public HeadlessTest {
     const Window* w = find_window(h);
     std::string out;
     for (int c = 0; c < w->grid.columns; ++c) {
-      char ch = w->grid.at(r, c).ch;
-      out += ch ? ch : '_';
+      const Cell& cell = w->grid.at(r, c);
+      if (cell.tail) continue;
+      out += cell.painted() ? cell.text : "_";
     }
     return out;
   }

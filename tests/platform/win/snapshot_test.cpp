@@ -35,6 +35,7 @@ end
                                  p.clear();
                                  p.put(0, 0, "Orv 1.0", 7);
                                  p.put(1, 2, "> \x01", 7);
+                                 p.put(2, 0, "Grüße日本", 7);
                                  p.set_cursor(1, 4);
                                  EndPaint(h, p);
                                  return 0;
@@ -51,6 +52,7 @@ end
   GetSystemMenu(box, false);
   for (int i = 0; i < 7; ++i) DeleteMenu(GetSystemMenu(box, false), 0, MF_BYPOSITION);
   list_add(box, 405, "Enter your username and then press <CR>");
+  list_add(box, 405, "Björn");
   SetDlgItemText(box, 140, "ann");
   SetDlgItemText(box, 142, "secret");
   CheckDlgButton(box, 321, 2);
@@ -68,7 +70,7 @@ end
       "  grid 3x8 cursor 1,4\n"
       "    |Orv 1.0\n"
       "    |  >\n"
-      "    |\n"
+      "    |Grüße日\n"
       "\n"
       "window 2 dialog \"Enter User Info\"\n"
       "  template LOGINBOX\n"
@@ -77,8 +79,9 @@ end
       "  size 40x8 at 0,0\n"
       "  owner 1\n"
       "  icon NOMAIL\n"
-      "  control 405 list \"\" lines 1 selection -1 extent 600\n"
+      "  control 405 list \"\" lines 2 selection -1 extent 600\n"
       "    line 0 \"Enter your username and then press <CR>\"\n"
+      "    line 1 \"Björn\"\n"
       "  control 140 edit \"ann\" focus limit 14\n"
       "  control 142 edit \"******\" password\n"
       "  control 321 check \"Ed\\\"it\" checked 2\n"

@@ -182,6 +182,8 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
       {"m", "Mail/10"},
       {"ni", "Next Message/12"},
       {"o", "Options/13"},
+      {"z", "Fetch mail with POP/20"},
+      {"?.", "Help/21"},
       {"p", "Print Mail/14"},
       {"q", "Quit/15"},
       {"Q", "Quick quit/16"},
@@ -212,12 +214,8 @@ TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
   open_messages(2);
   folder_state.current = 1;
   const std::pair<const char*, const char*> rows[] = {
-      {"m", "Mail: not built yet."},
       {"r", "Reply: not built yet."},
       {"f", "Forward: not built yet."},
-      {"o", "Options editor: not built yet."},
-      {"z", "Fetch mail with POP: not built yet."},
-      {"?", "Help: not built yet."},
   };
   for (const auto& [keys, error] : rows) {
     run(keys);

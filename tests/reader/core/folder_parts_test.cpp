@@ -20,7 +20,8 @@ TEST(FolderParts, OnlyLinesThatStartAMessageAnywhereAreCutPoints) {
   const Row rows[] = {
       {"separator", sep + "\nSubject: x\n", true},
       {"CR LF separator with a blank before the CR", sep + " \r\n", true},
-      {"separator followed by a Ctrl-Z", sep + "\032rest\n", true},
+      {"a Ctrl-Z in the line is part of it", sep + "\032rest\n", false},
+      {"a Ctrl-Z in the next line", sep + "\n\032rest\n", true},
       {"first 511 characters parse", sep + std::string(600, ' ') + "\n", true},
       {"From line that does not parse", "From here on\n", false},
       {"quoted separator", ">" + sep + "\n", false},

@@ -12,8 +12,8 @@ namespace {
 class Feed {
  public:
   explicit Feed(FolderScanner& s) : scanner(s) {}
-  bool folder_line(std::string_view content, int64_t offset, bool) {
-    if (!scanner.line(content, offset)) {
+  bool folder_line(std::string_view content, int64_t offset, bool ends_raw_line) {
+    if (!scanner.line(content, offset, ends_raw_line)) {
       refused = true;
       return false;
     }
@@ -109,13 +109,20 @@ std::vector<Row> rows() {
       {"To: with a continuation line", sep + "To:\n\tann@x.org\n\n", false, 1, "joe", "",
        "ann@x.org", 4, VISIBLE, 0},
       {"a continuation after Subject: is not an address",
-       sep + "To: \nSubject: s\n\tann@x.org\n\n", false, 1, "joe", "s", "", 5, VISIBLE, 0},
+       sep + "To: \nSubject: s\n\tann@x.org\n\n", false, 1, "joe", "s\tann@x.org", "", 5,
+       VISIBLE, 0},
       {"line without ':' ends the header", sep + "garbage\nSubject: late\n\n", false, 1, "joe",
        "", "", 4, VISIBLE, 0},
       {"last line without a line feed counts", sep + "\nlast", false, 1, "joe", "", "", 3,
        VISIBLE, 0},
-      {"Ctrl-Z ends the file at its line", sep + "\nkept\x1aignored\nFrom x Mon Jan  4 10:00:00 1993\n",
-       false, 1, "joe", "", "", 3, VISIBLE, 0},
+      {"a Ctrl-Z in a body is data", sep + "\nkept\x1akept too\nFrom x Mon Jan  4 10:00:00 1993\n",
+       false, 2, "x", "", "", 1, VISIBLE, 0},
+      {"a Ctrl-Z at a line start is data", sep + "\n\x1a\nFrom x Mon Jan  4 10:00:00 1993\nSubject: s\n",
+       false, 2, "x", "s", "", 2, VISIBLE, 0},
+      {"a Ctrl-Z as the file's last byte is its end", sep + "\nlast\n\x1a", false, 1, "joe", "",
+       "", 3, VISIBLE, 0},
+      {"a Ctrl-Z ending a last line without a line feed", sep + "\nlast\x1a", false, 1, "joe", "",
+       "", 3, VISIBLE, 0},
       {"encrypted body", sep + "\n[encode]\n", false, 1, "joe", "", "", 3, VISIBLE, 0},
       {"a long line is read in parts of 511", sep + "\n" + std::string(1100, 'x') + "\n", false,
        1, "joe", "", "", 5, VISIBLE, 0},
@@ -127,6 +134,42 @@ std::vector<Row> rows() {
        "", 0, 0, 0},
       {"forwarding notice then messages", "Forward to joe@elsewhere\nstray\n" + sep + "\n", true,
        1, "joe", "", "", 2, VISIBLE | NEW | UNREAD, 0},
+      {"a header line over 511 bytes does not end the header",
+       sep + "References: " + std::string(600, 'r') + "\nSubject: after\nFrom: Ann <a@x>\n\n",
+       false, 1, "Ann", "after", "", 6, VISIBLE, 0},
+      {"a long subject continues past its first part",
+       sep + "Subject: " + std::string(600, 's') + "\nFrom: Ann <a@x>\n\n", false, 1, "Ann",
+       std::string(127, 's'), "", 5, VISIBLE, 0},
+      {"the rest of a long body line is not a separator",
+       sep + "\n" + std::string(511, 'x') + "From joe Mon Jan  4 10:00:00 1993\n", false, 1, "joe",
+       "", "", 4, VISIBLE, 0},
+      {"header names are case-blind",
+       sep + "subject: low\nfrom: Ann <a@x>\nCONTENT-TYPE: image/gif\nstatus: RO\n"
+             "priority: urgent\n\n",
+       true, 1, "Ann", "low", "", 7, VISIBLE | URGENT, 1},
+      {"a folded subject is unfolded", sep + "Subject: first\n second\n\tthird\n\n", false, 1,
+       "joe", "first second\tthird", "", 5, VISIBLE, 0},
+      {"a fold does not reach past the next header", sep + "Subject: s\nX-Other: o\n more\n\n",
+       false, 1, "joe", "s", "", 5, VISIBLE, 0},
+      {"encoded words in subject and sender",
+       sep + "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\n =?UTF-8?Q?_aus_M=C3=BCnchen?=\n"
+             "From: =?ISO-8859-1?Q?Bj=F6rn?= <b@x>\nTo: =?UTF-8?B?w4VzYQ==?= <a@y>\n\n",
+       false, 1, "Björn", "Grüße aus München", "Åsa", 6, VISIBLE, 0},
+      {"127 characters of a subject, not bytes",
+       sep + "Subject: " +
+           [] {
+             std::string u;
+             for (int i = 0; i < 130; ++i) u += "ü";
+             return u;
+           }() +
+           "\n\n",
+       false, 1, "joe",
+       [] {
+         std::string u;
+         for (int i = 0; i < 127; ++i) u += "ü";
+         return u;
+       }(),
+       "", 3, VISIBLE, 0},
       {"forwarding notice in an ordinary folder", "Forward to joe@elsewhere\n", false, -1, "",
        "", "", 0, 0, 0},
   };

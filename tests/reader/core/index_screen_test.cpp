@@ -42,6 +42,12 @@ const LineCase line_cases[] = {
      false, true, 1, "->  C 5   May 5  dave               (12)   Short  "},
     {"current highlighted pads the subject", 6, 0, 0, "Jun", "6", 12, "Short", "dave", false, true,
      0, "      6   Jun 6  dave               (12)   Short                                "},
+    {"UTF-8 sender and subject are padded by columns", 7, 0, 0, "Feb", "9", 7, "Grüße",
+     "Björn Müller", false, false, 0, "      7   Feb 9  Björn Müller       (7)    Grüße  "},
+    {"wide characters take two columns", 8, 0, 0, "Feb", "9", 7, "日本語", "山田太郎", false, false,
+     0, "      8   Feb 9  山田太郎           (7)    日本語  "},
+    {"a combining mark takes none", 9, 0, 0, "Feb", "9", 7, "Cafe\xCC\x81", "Rene\xCC\x81", false,
+     false, 0, "      9   Feb 9  Rene\xCC\x81               (7)    Cafe\xCC\x81  "},
 };
 
 class IndexLine : public ScreenFixture {};
@@ -75,6 +81,20 @@ TEST_F(IndexLine, LongSubjectIsCutTo37CharactersAt80Columns) {
   COLUMNS = 100;
   build_index_line(line, h, 1, false, "a", false);
   EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 57));
+}
+
+TEST_F(IndexLine, WideSubjectIsCutByColumnsNeverInAHalfCharacter) {
+  MessageHeader h;
+  h.lines = 3;
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += "語";
+  h.set(HeaderField::subject, wide);
+  std::string line;
+  build_index_line(line, h, 1, false, "a", false);
+  std::string eighteen;
+  for (int i = 0; i < 18; ++i) eighteen += "語";
+  // 37 columns: eighteen characters of two, and a blank where the nineteenth does not fit.
+  EXPECT_EQ(line.substr(line.find("(3)") + 7), eighteen + " ");
 }
 
 TEST(StatusLetters, FirstMatchWinsInEachColumn) {

@@ -1,13 +1,13 @@
 #include "reader/core/leavembox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 
-#include "reader/ops/copy_message.h"
-
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/ops/copy_message.h"
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -43,7 +43,8 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.code, 0);
   }
-  EXPECT_EQ(asked(), std::vector<std::string>{"RECBOX: Move read messages to \"received\" folder? (y/n) "});
+  EXPECT_EQ(asked(),
+            std::vector<std::string>{"RECBOX: Move read messages to \"received\" folder? (y/n) "});
   EXPECT_EQ(error_text, "[Storing all messages.]");
   EXPECT_EQ(orv_test::read_file(inbox), "");
   std::string stored = orv_test::read_file(received());
@@ -91,19 +92,21 @@ TEST_F(LeaveFolder, QuickQuitNeverAsksAndKeepsDeletedMessagesByDefault) {
   EXPECT_EQ(count_in(path), 3);
 }
 
-TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormAndReadsBack) {
-  std::string path = open_folder("folder", simple_folder({"one", "two", "three"}));
+TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChangeAndReadsBack) {
+  std::string original = simple_folder({"one", "two", "three"});
+  std::string path = open_folder("folder", original);
   mark_deleted(2);
   answers() = {'y'};
   EXPECT_EQ(leave_folder(false, false, true), 1);
   EXPECT_EQ(asked(), std::vector<std::string>{"DELBOX: Delete message? (y/n) "});
   EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
   std::string bytes = orv_test::read_file(path);
-  EXPECT_EQ(bytes,
-            "\x01\x01\nFrom: Sender 1 <sender1@example.com>\nSubject: one\nStatus: OR\n\n"
-            "Body of one\n\x01\x01\n"
-            "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
-            "Body of three\n\x01\x01\n");
+  // The first message, unchanged, stays as it was on disk.
+  EXPECT_EQ(
+      bytes,
+      original.substr(0, original.find("From sender2")) +
+          "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
+          "Body of three\n\x01\x01\n");
   EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
   EXPECT_EQ(count_in(path), 2);
   // No temporary file is left beside the folder.
@@ -125,13 +128,15 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
   {
     auto out = platform::DosFile::open(expected_path, "wb");
     ASSERT_TRUE(out);
-    for (int i = 1; i <= folder_state.message_count; ++i) {
-      if (i == 2) continue;
+    // Message 1 is unchanged and stays as it is.
+    out->puts(orv_test::read_file(path).substr(0, size_t(folder_state.message(2)->offset)));
+    for (int i = 3; i <= folder_state.message_count; ++i) {
       MessageHeader m = *folder_state.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
       out->puts("\x01\x01\n");
-      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
-                CopyResult::copied);
+      ASSERT_EQ(
+          copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
+          CopyResult::copied);
       out->puts("\x01\x01\n");
     }
     ASSERT_TRUE(out->close());
@@ -275,6 +280,195 @@ TEST_F(LeaveFolder, ChangeFolderToTheOpenFolderIsRefused) {
   terminal.type("=first\n");
   change_folder();
   EXPECT_EQ(error_text, "Already reading that folder!");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Every message of `path` as the copier writes it without a Status: update: the bytes a
+// reader sees, whatever form the folder is in.
+std::vector<std::string> messages_of(const std::string& path) {
+  FolderState keep = std::move(folder_state);
+  folder_state = FolderState{};
+  newmbox(path, false);
+  std::vector<std::string> messages;
+  std::string out_path = path + ".message";
+  for (int i = 1; i <= folder_state.message_count; ++i) {
+    auto out = platform::DosFile::open(out_path, "wb");
+    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
+                        false);
+    out->close();
+    messages.push_back(orv_test::read_file(out_path));
+  }
+  std::remove(out_path.c_str());
+  folder_state.mail_file.reset();
+  folder_state = std::move(keep);
+  return messages;
+}
+
+std::string message_with_body(int n, const std::string& body) {
+  char separator[80];
+  std::snprintf(separator, sizeof separator,
+                "From sender%d@example.com Mon Jan  4 10:%02d:00 1993\n", n, n);
+  return separator + ("Subject: message " + std::to_string(n) + "\n\n") + body;
+}
+
+TEST_F(LeaveFolder, AFolderReadAndLeftReadsBackWithTheSameMessages) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int count;
+  };
+  std::string ctrl_z_second;
+  for (int n = 1; n <= 5; ++n)
+    ctrl_z_second += message_with_body(n, n == 2 ? "binary\x1a"
+                                                   "data\nmore\n"
+                                                 : "plain\n");
+  const Row rows[] = {
+      {"a Ctrl-Z in the second of five messages", ctrl_z_second, 5},
+      {"a Ctrl-Z at a line start, and as the file's last byte",
+       message_with_body(1,
+                         "\x1a\n\x1a"
+                         "after\n") +
+           message_with_body(2, "b\n") + "\x1a",
+       2},
+      {"body lines that look like separators",
+       message_with_body(1, "From my point of view\nFrom \n>From quoted\n") +
+           message_with_body(2, "From here\n"),
+       2},
+      {"long lines, one beginning From",
+       message_with_body(1, std::string(600, 'x') + "\nFrom " + std::string(1100, 'y') + "\n") +
+           message_with_body(2, std::string(511, 'z') + "\n"),
+       2},
+      {"a 0x01 folder with both",
+       "\x01\x01\nSubject: a\n\nFrom the start\nbinary\x1a\n\x01\x01\n"
+       "\x01\x01\nSubject: b\n\n" +
+           std::string(700, 'F') + "\n\x01\x01\n",
+       2},
+  };
+  for (const Row& r : rows) {
+    for (bool incoming : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (incoming ? ", the incoming mailbox" : ""));
+      std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folders/f");
+      orv_test::write_file(path, r.bytes);
+      std::vector<std::string> before = messages_of(path);
+      ASSERT_EQ(int(before.size()), r.count);
+      newmbox(path, false);
+      ASSERT_EQ(folder_state.message_count, r.count);
+      // Read and quit: the incoming mailbox keeps them, as 'Q' with no questions does.
+      for (int i = 1; i <= folder_state.message_count; ++i)
+        folder_state.message(i)->status_changed = 1;
+      ASSERT_EQ(leave_folder(false, true, false), 1) << error_text;
+      EXPECT_NE(orv_test::read_file(path), r.bytes);  // it was rewritten
+      std::vector<std::string> after = messages_of(path);
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i]) << "message " << i + 1 << ":\n" << after[i];
+      reset_folder();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(LeaveFolder, AFolderMadeReadOnlyIsLeftIntact) {
+  for (bool incoming : {false, true}) {
+    SCOPED_TRACE(incoming ? "the incoming mailbox" : "an ordinary folder");
+    std::string bytes = simple_folder({"one", "two"}, read_status);
+    std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folders/f");
+    orv_test::write_file(path, bytes);
+    newmbox(path, false);
+    ASSERT_EQ(folder_state.message_count, 2);
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    mark_deleted(1);
+    options.alwaysdelete = 1;
+    EXPECT_EQ(leave_folder(false, true, false), 0);
+    EXPECT_EQ(error_text, "Permission to append to " + path + " denied!  Leaving folder intact.\n");
+    EXPECT_EQ(orv_test::read_file(path), bytes);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
+    EXPECT_FALSE(std::filesystem::exists(received()));  // nothing stored either
+    std::filesystem::permissions(path, std::filesystem::perms(0600));
+    reset_folder();
+  }
+}
+
+// Two readers on one folder: the other one rewrote it after this one read it. This one must
+// not write its own idea of the folder over that, but read it again.
+TEST_F(LeaveFolder, AFolderAnotherReaderChangedIsReadAgainNotWrittenOver) {
+  std::string path = open_folder("folders/f", simple_folder({"one", "two", "three"}));
+  mark_deleted(3);
+  options.alwaysdelete = 1;
+  // The other reader deleted message 1 and rewrote the folder.
+  std::string theirs =
+      "\x01\x01\nSubject: two\n\nBody of two\n\x01\x01\n"
+      "\x01\x01\nSubject: three\n\nBody of three\n\x01\x01\n";
+  orv_test::write_file(path, theirs);
+  EXPECT_EQ(leave_folder(false, true, false), -1);
+  EXPECT_EQ(orv_test::read_file(path), theirs);
+  EXPECT_EQ(error_text, path + " was changed by another program; it has been read again.");
+  ASSERT_EQ(folder_state.message_count, 2);
+  EXPECT_EQ(folder_state.message(1)->subject(), "two");
+  EXPECT_FALSE(folder_state.message(2)->status & DELETED);
+}
+
+// Leaving after reading only the last message writes that message only: the bytes before it
+// stay on disk as they were, and the folder is the same file.
+TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
+  std::string bytes = simple_folder({"one", "two", "three"}, "Status: O\n");
+  std::string path = open_folder("folders/f", bytes);
+  ASSERT_EQ(folder_state.message_count, 3);
+  auto inode = [&] {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto before = inode();
+  folder_state.message(3)->status &= uint16_t(~UNREAD);  // read, as the pager does
+  folder_state.message(3)->status_changed = 1;
+  EXPECT_EQ(leave_folder(false, true, false), 1);
+  std::string after = orv_test::read_file(path);
+  size_t third = bytes.find("From sender3");
+  EXPECT_EQ(after.substr(0, third), bytes.substr(0, third));
+  // The last message alone was written anew, in the 0x01 form, whatever the line ends.
+  std::string rest = after.substr(third);
+  EXPECT_EQ(rest.rfind("\x01\x01", 0), 0u) << rest;
+  EXPECT_EQ(rest.find("Subject: one"), std::string::npos);
+  EXPECT_NE(rest.find("Status: OR"), std::string::npos) << rest;
+  EXPECT_EQ(inode(), before);
+  std::vector<std::string> read_back = messages_of(path);
+  ASSERT_EQ(read_back.size(), 3u);
+  EXPECT_NE(read_back[2].find("Body of three"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(LeaveFolder, ARewriteThatCouldNotBeFinishedIsNeverWrittenOver) {
+  std::string bytes = simple_folder({"one", "two"});
+  std::string path = dir.file("folders/f");
+  orv_test::write_file(path, bytes);
+  // Not a rewrite this program can finish: it stays, and so does the folder.
+  orv_test::write_file(path + ".snd", "ORV-REWRITE broken\n");
+  newmbox(path, false);
+  EXPECT_NE(error_text.find("Couldn't finish the rewrite of " + path), std::string::npos)
+      << error_text;
+  ASSERT_EQ(folder_state.message_count, 2);
+  mark_deleted(1);
+  options.alwaysdelete = 1;
+  EXPECT_EQ(leave_folder(false, true, false), 0);
+  EXPECT_EQ(error_text, "Permission to create temp file " + path +
+                            ".snd for writing denied! Leaving folder intact.");
+  EXPECT_EQ(orv_test::read_file(path), bytes);
+  EXPECT_EQ(orv_test::read_file(path + ".snd"), "ORV-REWRITE broken\n");
 }
 
 }  // namespace

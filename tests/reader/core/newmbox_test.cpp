@@ -8,8 +8,9 @@
 
 #include "common/meter.h"
 #include "platform/fs/mailbox_lock.h"
-#include "tests/reader/recording_port.h"
+#include "reader/screen/messages.h"
 #include "tests/reader/core/folder_fixture.h"
+#include "tests/reader/recording_port.h"
 
 namespace orv {
 namespace {
@@ -72,8 +73,7 @@ TEST_F(CorpusFolder, LfAndCrLfTwinsGiveTheSameIndex) {
   for (const auto& s : lf) total += s.lines;
   EXPECT_EQ(total, 3348);  // every line of the file belongs to a message
   // Status: RO everywhere: nothing new or unread.
-  for (int i = 1; i <= 45; ++i)
-    EXPECT_EQ(folder_state.message(i)->status & (NEW | UNREAD), 0) << i;
+  for (int i = 1; i <= 45; ++i) EXPECT_EQ(folder_state.message(i)->status & (NEW | UNREAD), 0) << i;
 }
 
 TEST_F(CorpusFolder, OffsetsPointAtTheSeparatorLines) {
@@ -126,6 +126,64 @@ TEST_F(Newmbox, FileThatIsNotAFolderIsRefusedAndThePreviousFolderReadAgain) {
   EXPECT_EQ(folder_state.folder_name, good);
   EXPECT_EQ(folder_state.message_count, 1);
   EXPECT_EQ(folder_state.message(1)->subject(), "hi");
+}
+
+TEST_F(Newmbox, AFileThatIsNoFolderIsNamedInTheErrorText) {
+  // The error text is what the folder box lists: at start-up the terminal window that shows
+  // the question is not in view.
+  std::string good = write_folder("good", "From joe Mon Jan  4 10:00:00 1993\nSubject: hi\n\nx\n");
+  std::string bad = write_folder("bad", "From - my notes\nmilk, eggs\n");
+  for (const std::string& before : {std::string(), good}) {
+    SCOPED_TRACE(before.empty() ? "first folder" : "after a folder");
+    reset_folder();
+    if (!before.empty()) newmbox(before, false);
+    newmbox(bad, false);
+    EXPECT_EQ(error_text, bad + " is not in mail folder format. I can't read it!!");
+    EXPECT_EQ(folder_state.message_count, before.empty() ? 0 : 1);
+  }
+}
+
+// Another reader that rewrote the folder: what the scan started at the old end would read is
+// no new mail, so the folder is read again from its start, and the user is told.
+TEST_F(Newmbox, AFolderChangedOtherThanAtItsEndIsReadAgainFromTheStart) {
+  const std::string one = "From a Mon Jan  4 10:00:00 1993\nSubject: one\n\nbody of one\n";
+  const std::string two = "From b Mon Jan  4 11:00:00 1993\nSubject: two\n\nbody of two\n";
+  const std::string three = "From c Mon Jan  4 12:00:00 1993\nSubject: three\n\nthree\n";
+  struct Row {
+    const char* name;
+    std::string now;
+    bool changed;
+    int count;
+  };
+  const Row rows[] = {
+      {"grown at its end", one + two + three, false, 3},
+      {"shrunk", two, true, 1},
+      {"rewritten, then grown", "\x01\x01\nSubject: two\n\nbody of two\n\x01\x01\n" + three, true,
+       2},
+      {"the same size, other bytes",
+       one + "From b Mon Jan  4 11:00:00 1993\nSubject: owt\n\nbody of two\n", true, 2},
+  };
+  for (bool incoming : {false, true}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (incoming ? ", the incoming mailbox" : ""));
+      reset_folder();
+      std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folder");
+      orv_test::write_file(path, one + two);
+      newmbox(path, false);
+      ASSERT_EQ(folder_state.message_count, 2);
+      folder_state.message(1)->status |= DELETED;
+      orv_test::write_file(path, r.now);
+      newmbox(path, true);
+      EXPECT_EQ(folder_state.message_count, r.count);
+      // A full scan forgets the marks; an add-new scan keeps them.
+      EXPECT_EQ((folder_state.message(1)->status & DELETED) != 0, !r.changed);
+      EXPECT_EQ(
+          error_text.find("was changed by another program; reading it again.") != std::string::npos,
+          r.changed)
+          << error_text;
+      EXPECT_EQ(folder_state.mailfile_size, int64_t(r.now.size()));
+    }
+  }
 }
 
 TEST_F(Newmbox, IncomingMailIsNewAndTheFirstNewMessageIsCurrent) {
@@ -194,9 +252,8 @@ TEST_F(Newmbox, CopyWaitsForAnAppendHoldingTheMailboxLock) {
 
 TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
   std::string long_line(1200, 'y');
-  write_folder("incoming",
-               "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" + long_line +
-                   "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast");
+  write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" +
+                               long_line + "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast");
   newmbox(reader_paths.incoming_mailbox, false);
   ASSERT_EQ(folder_state.message_count, 2);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"),
@@ -268,8 +325,9 @@ TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
   RecordingPort port;
   MeterLog meter;
   set_meter_window(&meter);
-  std::string path = write_folder("f", "From a Mon Jan  4 10:00:00 1993\n\nx\n"
-                                       "From b Mon Jan  4 10:00:00 1993\n\nx\n");
+  std::string path = write_folder("f",
+                                  "From a Mon Jan  4 10:00:00 1993\n\nx\n"
+                                  "From b Mon Jan  4 10:00:00 1993\n\nx\n");
   newmbox(path, false);
   std::string first = port.take();
   // Row LINES-2, then the count rewritten at column 17 (four cells back from the text's end).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "platform/text/utf8.h"
 #include "reader/core/dispatch.h"
 #include "tests/reader/core/screen_fixture.h"
 
@@ -88,18 +89,88 @@ TEST_F(Pager, NotesTable) {
   }
 }
 
-TEST_F(Pager, BodyLineBeginningWithFromIsABlankLine) {
-  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\n"));
-  ASSERT_EQ(folder_state.message_count, 1);
+TEST_F(Pager, BodyLinesAreShownAsTheyAre) {
+  // A body line beginning "From " is text; a Ctrl-Z shows as ^Z and does not end the message;
+  // a line of 600 characters counts as two, so the next message's separator stays out of view.
+  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\x1a" "Z\n" +
+                             std::string(600, 'w') + "\nlast\n" + make_message(2, 0)));
+  ASSERT_EQ(folder_state.message_count, 2);
   show(1, "i");
-  std::string screen = terminal.screens.at(0);
-  EXPECT_TRUE(has(screen, "before\n\nafter\n")) << screen;
+  std::string screen = all_screens();
+  EXPECT_TRUE(has(screen, "before\nFrom here on it is a body\nafter^ZZ\n")) << screen;
+  EXPECT_TRUE(has(screen, "last")) << screen;
+  EXPECT_FALSE(has(screen, "sender2")) << screen;
 }
 
 TEST_F(Pager, ControlCharactersAreShownWithACaret) {
   open(write_folder("f", make_message(1, 0) + "ring\x07the bell\x7f and\x01 more\n"));
   show(1, "i");
   EXPECT_TRUE(has(terminal.screens.at(0), "ring^Gthe bell^? and^A more")) << terminal.screens[0];
+}
+
+// Today's mail: encoded header words and a quoted-printable UTF-8 body.
+TEST_F(Pager, EncodedHeadersAndAQuotedPrintableBodyShowTheirCharacters) {
+  std::string m =
+      "From bm@example.de Wed Feb  9 15:44:05 2000\n"
+      "From: =?UTF-8?Q?Bj=C3=B6rn_M=C3=BCller?= <bm@example.de>\n"
+      "To: joe@example.com\n"
+      "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_M=C3=BCnchen?=\n"
+      "X-Note: =?ISO-8859-1?Q?na=EFve?=\n"
+      "Date: Wed, 9 Feb 2000 15:44:05 -0500\n"
+      "MIME-Version: 1.0\n"
+      "Content-Type: text/plain;\n charset=\"utf-8\"\n"
+      "Content-Transfer-Encoding: quoted-printable\n"
+      "\n"
+      "Sch=C3=B6ne Gr=C3=BC=C3=9Fe, a long line that goes on and on and is softly brok=\n"
+      "en here.\n"
+      "=46rom the team: =E6=97=A5=E6=9C=AC\n";
+  open(write_folder("f", m));
+  ASSERT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(folder_state.message(1)->content_kind, PLAIN_TEXT);
+  show(1, "i");
+  const std::string& screen = terminal.screens.at(0);
+  EXPECT_TRUE(terminal.row(1).starts_with("Message 1/1  From Björn Müller")) << screen;
+  EXPECT_TRUE(has(screen, "Grüße aus München")) << screen;  // the title's subject
+  EXPECT_TRUE(has(screen, "X-Note: naïve")) << screen;
+  EXPECT_TRUE(has(screen,
+                  "Schöne Grüße, a long line that goes on and on and is softly broken "
+                  "here.\nFrom the team: 日本"))
+      << screen;
+  EXPECT_FALSE(has(screen, "=C3")) << screen;
+  EXPECT_EQ(platform::text::text_width(terminal.row(1)), 80) << terminal.row(1);
+  // The folder keeps its bytes.
+  EXPECT_EQ(orv_test::read_file(folder_state.folder_name), m);
+}
+
+TEST_F(Pager, BodiesInOtherCharsetsAndBase64) {
+  const struct {
+    const char* name;
+    std::string header;
+    std::string body;
+    std::string shown;
+  } rows[] = {
+      {"8-bit ISO-8859-1", "Content-Type: text/plain; charset=ISO-8859-1", "Caf\xE9 cr\xE8me\n",
+       "Café crème"},
+      {"8-bit windows-1251", "Content-Type: text/plain; charset=windows-1251",
+       "\xCF\xF0\xE8\xE2\xE5\xF2\n", "Привет"},
+      {"base64 ISO-8859-2",
+       "Content-Type: text/plain; charset=iso-8859-2\n"
+       "Content-Transfer-Encoding: base64",
+       "r/Oz5g0\nKemG/87PmDQo=\n", "Żółć\nzażółć\n"},  // raw lines cut inside a text line
+      {"no character set, quoted-printable", "Content-Transfer-Encoding: Quoted-Printable",
+       "a=3Db\n", "a=b"},
+      {"raw UTF-8 without a character set is shown", "", "Grüße\n", "Grüße"},
+      {"a From line of an 8-bit body is still a blank line",
+       "Content-Type: text/plain; charset=ISO-8859-1", "\xE9t\xE9\nFrom here\nend\n", "été\n\nend"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string m = make_message(1, 0, row.header) + row.body;
+    if (row.header.empty()) m = make_message(1, 0) + row.body;
+    open(write_folder("f", m));
+    show(1, "i");
+    EXPECT_TRUE(has(terminal.screens.at(0), row.shown)) << terminal.screens.at(0);
+  }
 }
 
 TEST_F(Pager, FormLetterShowsItsSecondAndFourthSections) {
@@ -188,6 +259,10 @@ TEST(FormatScreenLine, Table) {
       {"caret pair does not fit", "abc\x07", 4, "abc\n\r", "\x07", false},
       {"form feed", "ab\f\ncd", 80, "ab", "cd", true},
       {"end of text", "abc", 80, "abc", "", false},
+      {"UTF-8 takes columns, not bytes", "Grüße\n", 5, "Grüße\n\r", "", false},
+      {"a wide character that does not fit", "ab日", 3, "ab\n\r", "日", false},
+      {"a combining mark takes no column", "e\xCC\x81xy", 2, "e\xCC\x81x\n\r", "y", false},
+      {"a byte that is no UTF-8 is a question mark", "caf\xE9!", 80, "caf?!", "", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

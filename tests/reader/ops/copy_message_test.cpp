@@ -55,11 +55,20 @@ std::vector<CopyCase> copy_cases() {
        "", false, false, false, "Subject: hi\n\nb\n"},
       {"a line of 300 characters stays whole", from_line + "Subject: hi\n\n" + long300 + "\nend\n", 0,
        "", false, false, false, "Subject: hi\n\n" + long300 + "\nend\n"},
-      {"a line of 600 characters becomes 511 and 89, the rest follows",
+      {"a line of 600 characters stays whole, the rest follows",
        from_line + "Subject: hi\n\n" + long600 + "\nend\n", 0, "", false, false, false,
-       "Subject: hi\n\n" + std::string(511, 'y') + "\n" + std::string(89, 'y') + "\nend\n"},
-      {"a Ctrl-Z ends the message", from_line + "Subject: hi\n\nbefore\x1a" "after\nmore\n", 0, "",
-       false, false, false, "Subject: hi\n\nbefore\n"},
+       "Subject: hi\n\n" + long600 + "\nend\n"},
+      {"a long line gets the prefix once", from_line + "Subject: hi\n\n" + long600 + "\n", 0, "> ",
+       false, false, false, "> Subject: hi\n> \n> " + long600 + "\n"},
+      {"a long header line left out goes whole",
+       from_line + "Status: " + long600 + "\nSubject: hi\n\nb\n", 0, "", false, false, false,
+       "Subject: hi\n\nb\n"},
+      {"a Ctrl-Z is data", from_line + "Subject: hi\n\nbefore\x1a" "after\nmore\n", 0, "", false,
+       false, false, "Subject: hi\n\nbefore\x1a" "after\nmore\n"},
+      {"body lines beginning From are kept",
+       from_line + "Subject: hi\n\nFrom my point of view\nFrom \n" + std::string(520, 'F') + "\n", 0,
+       "", false, false, false,
+       "Subject: hi\n\nFrom my point of view\nFrom \n" + std::string(520, 'F') + "\n"},
   };
 }
 
@@ -105,16 +114,17 @@ LongBody long_body() {
     b.add("line ending CR LF " + n, "\r\n", {"line ending CR LF " + n});
     b.add("two carriage returns " + n, "\r\r\n", {"two carriage returns " + n});
     b.add("", "\n", {""});
-    b.add("From the body " + n, "\n", {});
+    b.add("From the body " + n, "\n", {"From the body " + n});
     b.add("-- a dash first " + n, "\n", {"-- a dash first " + n});
     b.add("Fine, not a separator " + n, "\n", {"Fine, not a separator " + n});
     b.add(std::string(511, 'x'), "\n", {std::string(511, 'x')});
     b.add(std::string(511, 'y'), "\r\n", {std::string(511, 'y')});
-    b.add(std::string(512, 'w'), "\r\n", {std::string(511, 'w'), "w"});
+    b.add(std::string(512, 'w'), "\r\n", {std::string(512, 'w')});
+    b.add("From " + std::string(600, 'u'), "\n", {"From " + std::string(600, 'u')});
     b.add(std::string(size_t(i), 'v') + "\ra carriage return inside", "\n",
           {std::string(size_t(i), 'v') + "\ra carriage return inside"});
   }
-  b.add("the end", "\x1a" "after the end\n", {"the end"});
+  b.add("the end", "\x1a" "after the end\n", {"the end\x1a" "after the end"});
   return b;
 }
 
@@ -178,8 +188,8 @@ TEST_F(CopyMessage, ForwardKeepsTheHeaderLessItsDeliveryLines) {
   EXPECT_EQ(orv_test::read_file(out_path), "Subject: hi\n\nbody\n");
 }
 
-TEST_F(CopyMessage, NeverCopiesSeparatorLines) {
-  // Two messages read as one record: the second separator is left out of the copy.
+TEST_F(CopyMessage, LeavesOutOnlyItsOwnSeparatorAndControlALines) {
+  // Two messages read as one record: only the first separator is the copy's own.
   open_folder("folder", from_line + "Subject: a\n\none\n\x01\x01\n" + from_line + "Subject: b\n\ntwo\n");
   ASSERT_GE(folder_state.message_count, 2);
   for (int i = 2; i <= folder_state.message_count; ++i)
@@ -189,7 +199,42 @@ TEST_F(CopyMessage, NeverCopiesSeparatorLines) {
   folder_state.current = 1;
   copy_message("", *out, false, false, false);
   out->close();
-  EXPECT_EQ(orv_test::read_file(out_path), "Subject: a\n\none\nSubject: b\n\ntwo\n");
+  EXPECT_EQ(orv_test::read_file(out_path), "Subject: a\n\none\n" + from_line + "Subject: b\n\ntwo\n");
+}
+
+TEST_F(CopyMessage, FromLinesAreQuotedOnlyWhenAskedFor) {
+  // The 0x01 message's own separator is left out too; a header never begins "From ".
+  const std::string body = "Subject: hi\n\nFrom my point of view\n>From quoted\nFrom " +
+                           std::string(600, 'l') + "\nFrom\n";
+  struct Row {
+    const char* name;
+    std::string folder;
+    FromLines from_lines;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"as is", from_line + body, FromLines::as_is, body},
+      {"quoted", from_line + body, FromLines::quoted,
+       "Subject: hi\n\n>From my point of view\n>From quoted\n>From " + std::string(600, 'l') +
+           "\nFrom\n"},
+      {"quoted, 0x01 folder", "\x01\x01\n" + body + "\x01\x01\n", FromLines::quoted,
+       "Subject: hi\n\n>From my point of view\n>From quoted\n>From " + std::string(600, 'l') +
+           "\nFrom\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    open_folder("folder", r.folder);
+    ASSERT_EQ(folder_state.message_count, 1);
+    std::string out_path = dir.file("out");
+    auto out = platform::DosFile::open(out_path, "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(copy_message_record(*folder_state.message(1), *folder_state.mail_file, "", *out,
+                                  false, false, false, "\n", r.from_lines),
+              CopyResult::copied);
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(orv_test::read_file(out_path), r.expected);
+    reset_folder();
+  }
 }
 
 TEST_F(CopyMessage, TextStreamsWriteTheLineEndOfTextFiles) {
@@ -249,6 +294,10 @@ std::vector<FolderKind> folder_kinds() {
       {"long lines", long_lines, false},
       {"header running into the body",
        from_line + "Subject: a\nno empty line\n" + from_line + "Subject: b\n\nb\n", false},
+      {"body lines beginning From",
+       from_line + "Subject: a\n\nFrom here\nFrom " + std::string(700, 'f') + "\n" + from_line +
+           "Subject: b\n\nFrom there\n",
+       false},
       {"Ctrl-Z in the last message",
        from_line + "Subject: a\n\na\n" + from_line + "Subject: b\n\nb\x1a" "gone\n", false},
       {"varied, several read-ahead blocks", varied_folder(1500, 7), false},
@@ -262,13 +311,14 @@ struct CopyForm {
   const char* prefix;
   const char* line_end;
   bool remove_header, remote, update_status;
+  FromLines from_lines;
 };
 
 const CopyForm copy_forms[] = {
-    {"the rewrite", "wb", "", "\r\n", false, false, true},
-    {"the received folder", "a", "", "\n", false, false, true},
-    {"quoted", "wb", "> ", "\n", false, false, false},
-    {"body only, remote", "w", "", "\n", true, true, false},
+    {"the rewrite", "wb", "", "\r\n", false, false, true, FromLines::as_is},
+    {"the received folder", "a", "", "\n", false, false, true, FromLines::quoted},
+    {"quoted", "wb", "> ", "\n", false, false, false, FromLines::as_is},
+    {"body only, remote", "w", "", "\n", true, true, false, FromLines::as_is},
 };
 
 // Which messages, in which order.
@@ -307,7 +357,7 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
             out->puts(separator);
             EXPECT_EQ(copy_message_record(*folder_state.message(i), *folder_state.mail_file,
                                           form.prefix, *out, form.remove_header, form.remote,
-                                          form.update_status, form.line_end),
+                                          form.update_status, form.line_end, form.from_lines),
                       CopyResult::copied);
             out->puts(separator);
           }
@@ -320,7 +370,7 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
           for (int i : picked) {
             EXPECT_TRUE(copy.put(separator));
             EXPECT_EQ(copy.copy(*folder_state.message(i), form.prefix, form.remove_header,
-                                form.remote, form.update_status),
+                                form.remote, form.update_status, form.from_lines),
                       CopyResult::copied);
             EXPECT_TRUE(copy.put(separator));
           }

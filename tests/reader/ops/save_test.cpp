@@ -20,7 +20,9 @@ class SaveMessages : public OpsFixture {
     folder_state.current = 2;
   }
   std::string target(const std::string& name) { return options.maildir.expanded + "\\" + name; }
-  std::string target_native(const std::string& name) { return options.maildir.expanded + "/" + name; }
+  std::string target_native(const std::string& name) {
+    return options.maildir.expanded + "/" + name;
+  }
   void tag(int n) { folder_state.message(n)->status |= TAGGED; }
   uint16_t status(int n) { return folder_state.message(n)->status; }
 
@@ -115,13 +117,51 @@ TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
             "Body of two\n\x01\x01\n");
 }
 
-TEST_F(SaveMessages, AFileStartingWithCtrlZIsEmptiedFirst) {
-  orv_test::write_file(target_native("dosfile"), "\x1a" "garbage after the end mark");
+TEST_F(SaveMessages, AFileOfJustACtrlZIsEmptiedFirst) {
+  orv_test::write_file(target_native("dosfile"), "\x1a");
   EXPECT_EQ(save("=dosfile\n"), 1);
   EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
   EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
-  EXPECT_EQ(bytes.find("garbage"), std::string::npos);
+}
+
+TEST_F(SaveMessages, ACtrlZWithMoreAfterItIsData) {
+  orv_test::write_file(target_native("binary"),
+                       "\x1a"
+                       "more data after it\n");
+  EXPECT_EQ(save("=binary\n"), 1);
+  std::string bytes = orv_test::read_file(target_native("binary"));
+  EXPECT_EQ(bytes.rfind("\x1a"
+                        "more data after it\nFrom mailer-daemon ",
+                        0),
+            0u)
+      << bytes;
+}
+
+TEST_F(SaveMessages, BodyLinesBeginningFromAreQuotedInAFromFolderOnly) {
+  reset_folder();
+  std::string path = write_folder(
+      "folders/source", "From a@b Mon Jan  4 10:00:00 1993\nSubject: s\n\nFrom my point of view\n");
+  newmbox(path, false);
+  ASSERT_EQ(folder_state.message_count, 1);
+  folder_state.current = 1;
+  orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
+  auto quoted = [](const std::string& bytes) {
+    return bytes.find("\n>From my point of view") != std::string::npos;
+  };
+  auto as_is = [](const std::string& bytes) {
+    return bytes.find("\nFrom my point of view") != std::string::npos;
+  };
+  EXPECT_EQ(save("=mbox\n"), 1);
+  std::string mbox = orv_test::read_file(target_native("mbox"));
+  EXPECT_TRUE(quoted(mbox) && !as_is(mbox)) << mbox;
+  EXPECT_EQ(save("=ctla\n"), 1);
+  std::string ctla = orv_test::read_file(target_native("ctla"));
+  EXPECT_TRUE(as_is(ctla) && !quoted(ctla)) << ctla;
+  std::string plain = dir.file("notes.txt");
+  EXPECT_EQ(save(plain + "\n"), 1);
+  std::string text = orv_test::read_file(plain);
+  EXPECT_TRUE(as_is(text) && !quoted(text)) << text;
 }
 
 TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) {
@@ -143,8 +183,9 @@ TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
   std::vector<std::string> errors_at_prompt;
   terminal.before_key = [&] { errors_at_prompt.push_back(error_text); };
   EXPECT_EQ(save(folder + "\n\n"), 0);
-  EXPECT_NE(std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
-            errors_at_prompt.end());
+  EXPECT_NE(
+      std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
+      errors_at_prompt.end());
 }
 
 TEST_F(SaveMessages, ATargetThatCannotBeAppendedToIsRefused) {

@@ -95,6 +95,31 @@ TEST_F(SortMessages, ReplyPrefixesCompareEqual) {
   EXPECT_LT(compare_messages(a, b), 0);
 }
 
+// Encoded words sort by what they say, not by their "=?" form.
+TEST_F(OpsFixture, EncodedSubjectsAndSendersSortByTheirText) {
+  auto encoded = [](const char* sender, const char* subject) {
+    return std::string("From x@y Mon Jan  4 10:00:00 1993\nFrom: ") + sender +
+           "\nSubject: " + subject + "\n\nline\n";
+  };
+  open_folder("encoded", encoded("=?UTF-8?Q?Zo=C3=AB?= <z@x>", "=?UTF-8?Q?Zebra?=") +
+                             encoded("Bert <b@x>", "mango") +
+                             encoded("=?ISO-8859-1?Q?Andr=E9?= <a@x>", "=?utf-8?b?UmU6IGFwcGxl?="));
+  ASSERT_EQ(folder_state.message_count, 3);
+  auto order = [] {
+    std::string out;
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      out += std::string(folder_state.message(i)->subject()) + ";";
+    return out;
+  };
+  options.sortby = SORT_SUBJECT;
+  sort_messages(folder_state.message_count, false);
+  EXPECT_EQ(order(), "Re: apple;mango;Zebra;");
+  options.sortby = SORT_FROM;
+  sort_messages(folder_state.message_count, false);
+  EXPECT_EQ(order(), "Re: apple;mango;Zebra;");  // André, Bert, Zoë
+  EXPECT_EQ(folder_state.message(1)->from(), "André");
+}
+
 TEST(SkipReplyPrefixes, FromATable) {
   struct Row {
     const char* in;

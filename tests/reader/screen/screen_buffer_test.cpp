@@ -66,20 +66,13 @@ TEST_F(Grid, CursorMovesAreClampedToTheGrid) {
     int start_row, start_column, row, column;
   };
   const Row rows[] = {
-      {"\033[26;1H", 0, 0, 24, 0},
-      {"\033[5B", 22, 0, 24, 0},
-      {"\033[2B", 3, 0, 5, 0},
-      {"\033[B", 3, 0, 4, 0},
-      {"\033[9A", 3, 5, 0, 5},
-      {"\033[A", 3, 5, 2, 5},
-      {"\033[90C", 3, 5, 3, 79},
-      {"\033[3C", 3, 5, 3, 8},
-      {"\033[7D", 3, 5, 3, 0},
-      {"\033[2D", 3, 5, 3, 3},
-      {"\033[H", 3, 5, 0, 0},
-      {"\033[;H", 3, 5, 0, 0},
-      {"\033[4;21H", 0, 0, 3, 20},
-      {"\033[0;0H", 9, 9, 0, 0},
+      {"\033[26;1H", 0, 0, 24, 0}, {"\033[5B", 22, 0, 24, 0},
+      {"\033[2B", 3, 0, 5, 0},     {"\033[B", 3, 0, 4, 0},
+      {"\033[9A", 3, 5, 0, 5},     {"\033[A", 3, 5, 2, 5},
+      {"\033[90C", 3, 5, 3, 79},   {"\033[3C", 3, 5, 3, 8},
+      {"\033[7D", 3, 5, 3, 0},     {"\033[2D", 3, 5, 3, 3},
+      {"\033[H", 3, 5, 0, 0},      {"\033[;H", 3, 5, 0, 0},
+      {"\033[4;21H", 0, 0, 3, 20}, {"\033[0;0H", 9, 9, 0, 0},
       {"\033[4;21z", 2, 2, 2, 2},  // unknown final: ignored
   };
   for (const auto& r : rows) {
@@ -102,6 +95,46 @@ TEST_F(Grid, TheLastColumnIsOverwrittenWithoutWrap) {
   EXPECT_EQ(buffer.cursor_column(), 0);
 }
 
+// UTF-8 arrives a byte at a time: a cell a character, two for a wide one, none for a mark.
+TEST_F(Grid, Utf8CharactersFillTheirCells) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string row;  // the row's first cells
+    int column;       // the cursor after it
+  } rows[] = {
+      {"two-byte characters", "Grüße", "Grüße", 5},
+      {"wide characters", "日本x", "日本x", 5},
+      {"a combining mark", "e\xCC\x81!", "e\xCC\x81!", 2},
+      {"a Latin-1 byte", "caf\xE9!", "caf?!", 5},
+      {"a sequence cut by a plain byte",
+       "a\xE6\x97"
+       "b",
+       "a?b", 3},
+      {"a sequence cut by an escape", "a\xC3\033[1;3Hz", "a?z", 3},
+      {"a stray continuation byte",
+       "a\x9F"
+       "b",
+       "a?b", 3},
+      {"four bytes", "\xF0\x9F\x98\x80.", "\xF0\x9F\x98\x80.", 3},
+  };
+  for (const Row& r : rows) {
+    buffer.clear();
+    feed(r.text);
+    EXPECT_EQ(buffer.row_text(0).substr(0, r.row.size()), r.row) << r.name;
+    EXPECT_EQ(buffer.cursor_column(), r.column) << r.name;
+  }
+  // Writing over half of a wide character blanks its other half.
+  buffer.clear();
+  feed("日本\033[1;2Hx");
+  EXPECT_EQ(buffer.row_text(0).substr(0, 6), " x本 ");
+  EXPECT_EQ(buffer.cell(0, 2), "本");
+  EXPECT_EQ(buffer.cell(0, 3), "");
+  // No room in the last column for a wide character.
+  feed("\033[1;80H語");
+  EXPECT_EQ(buffer.cell(0, 79), " ");
+}
+
 TEST_F(Grid, LineFeedOnTheLastRowScrolls) {
   feed("\033[1;1Hfirst\033[2;1Hsecond\033[25;1Hlast\n");
   EXPECT_EQ(buffer.row_text(0).substr(0, 6), "second");
@@ -119,7 +152,7 @@ TEST_F(Grid, AttributesChangeButTheCellsKeepTheirs) {
   feed("\033[m");
   EXPECT_EQ(buffer.attribute(), (1 | 7 << 3));  // colours kept
   feed("\033[1;1HX\033[99m");
-  EXPECT_EQ(buffer.cell(0, 0), 'X');
+  EXPECT_EQ(buffer.cell(0, 0), "X");
   EXPECT_EQ(buffer.cell_attribute(0, 0), before);  // characters only are stored
   LinePainter painter;
   buffer.paint(painter);
@@ -128,7 +161,7 @@ TEST_F(Grid, AttributesChangeButTheCellsKeepTheirs) {
 
 TEST_F(Grid, EscapeWithoutBracketShowsTheCharacter) {
   feed("\033[1;1H\033x");
-  EXPECT_EQ(buffer.cell(0, 0), 'x');
+  EXPECT_EQ(buffer.cell(0, 0), "x");
 }
 
 TEST_F(Grid, ControlCharactersAndBackspace) {

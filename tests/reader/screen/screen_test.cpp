@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/utf8.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
@@ -46,7 +47,7 @@ TEST_F(Screen, CursorMovesUseTheShortestSequence) {
       {3, 10, 7, 10, "\033[B\033[B\033[B\033[B"},
       {8, 10, 6, 10, "\033[A\033[A"},
       {3, 10, 8, 10, "\033[9;11H"},
-      {3, 10, 10, 200, "\033[11;80H"},  // columns are clamped
+      {3, 10, 10, 200, "\033[11;80H"},    // columns are clamped
       {0, 0, 27, 0, "\033[26;1H\r\n\n"},  // below the screen: extra line feeds
   };
   for (const auto& r : rows) {
@@ -96,6 +97,26 @@ TEST_F(Screen, TabsControlCharactersAndBackspace) {
   EXPECT_EQ(port.take(), "");
   write_char(7);
   EXPECT_EQ(port.take(), "\a");
+}
+
+TEST_F(Screen, Utf8TextKeepsTheColumnBookkeeping) {
+  at(2, 0);
+  put_line(2, 0, "Grüße");
+  EXPECT_EQ(port.take(), "Grüße");
+  EXPECT_EQ(screen_state.column, 5);
+  put_line(2, 10, "日本e\xCC\x81");  // two wide characters and a combining mark
+  port.take();
+  EXPECT_EQ(screen_state.column, 15);
+  put_line(3, 0, "caf\xE9\xC2\x85");  // a Latin-1 byte, a C1 control
+  EXPECT_EQ(port.take(), "\r\ncaf??");
+  // The last column wraps as for a plain character.
+  put_line(4, 78, "日");
+  EXPECT_EQ(screen_state.row, 5);
+  EXPECT_EQ(screen_state.column, 0);
+  EXPECT_TRUE(screen_state.wrapped);
+  port.take();
+  put_centred(6, "Grüße aus München");  // 17 columns, 21 bytes
+  EXPECT_EQ(port.take(), "\033[7;32HGrüße aus München");
 }
 
 TEST_F(Screen, ClearCentreStandoutAndTheCapabilities) {
@@ -203,6 +224,23 @@ TEST_F(Screen, LineInput) {
       {"end of input", "keep", false, false, {'x'}, 1, "keep"},
       {"key 0 aborts", "keep", false, false, {'x', 0}, -1, ""},
       {"hidden takes anything", "", false, true, {'p', 1, '\r'}, 0, "p\001"},
+      {"UTF-8 typed a byte at a time", "", false, false, {'M', 0xC3, 0xBC, 'h', '\r'}, 0, "Müh"},
+      {"erase takes the whole character",
+       "",
+       false,
+       false,
+       {'a', 0xE6, 0x97, 0xA5, 8, '\r'},
+       0,
+       "a"},
+      {"a character cut short is dropped", "", false, false, {'a', 0xC3, 'b', '\r'}, 0, "ab"},
+      {"stray and invalid bytes ring", "", false, false, {'a', 0xBC, 0xFF, 0xC0, '\r'}, 0, "a"},
+      {"word erase takes UTF-8 words",
+       "",
+       false,
+       false,
+       {'a', ' ', 0xC3, 0xA9, 't', 23, '\r'},
+       0,
+       "a "},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -224,6 +262,22 @@ TEST_F(Screen, LineInputEchoes) {
   line_input(buffer, 22, 24, false, true);
   EXPECT_EQ(port.take(), "\b\033[K##");  // back one cell from the echo, clear, then '#'s
   EXPECT_EQ(buffer, "se");
+}
+
+TEST_F(Screen, LineInputEchoesUtf8ByItsColumns) {
+  port.keys = {0xE6, 0x97, 0xA5, 'x', 8, 8, '\r'};
+  std::string buffer;
+  at(0, 0);
+  line_input(buffer, 22, 24, false, false);
+  // Echoed once whole; erasing the wide character rubs out its two columns.
+  EXPECT_EQ(port.take(), "\033[23;25H\033[K\033[K日x\b \b\b \b\b \b");
+  EXPECT_EQ(buffer, "");
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "é";
+  port.keys.clear();
+  for (unsigned char c : many) port.keys.push_back(c);
+  EXPECT_EQ(line_input(buffer, 22, 0, false, false), 0);
+  EXPECT_EQ(platform::text::count_characters(buffer), 256u);  // characters, not bytes
 }
 
 TEST_F(Screen, LineInputStopsAt256Characters) {

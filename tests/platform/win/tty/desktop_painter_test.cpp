@@ -149,9 +149,9 @@ TEST_F(DialogPicture, MarksFocusSelectionAndMnemonics) {
   EXPECT_TRUE(p.canvas.at(7, 5).attribute & 0x40);
   EXPECT_FALSE(p.canvas.at(6, 5).attribute & 0x40);
   // "&OK" underlines O; "E&xtended" underlines x.
-  EXPECT_EQ(p.canvas.at(10, 8).ch, 'O');
+  EXPECT_EQ(p.canvas.at(10, 8).text, "O");
   EXPECT_TRUE(p.canvas.at(10, 8).attribute & underline_attribute);
-  EXPECT_EQ(p.canvas.at(3, 22).ch, 'x');
+  EXPECT_EQ(p.canvas.at(3, 22).text, "x");
   EXPECT_TRUE(p.canvas.at(3, 22).attribute & underline_attribute);
 }
 
@@ -178,7 +178,7 @@ TEST_F(DialogPicture, PaintHandlerCellsCoverControlsOnlyWherePainted) {
   d.grid.rows = 10;
   d.grid.columns = 40;
   d.grid.cells.assign(400, Cell{});
-  d.grid.at(1, 2) = Cell{'#', default_cell_attribute};
+  d.grid.at(1, 2) = Cell{"#", false, default_cell_attribute};
   DesktopPicture p = paint();
   EXPECT_EQ(row_at(p, 3, 5, 10), "#ello_____");
 }
@@ -188,17 +188,17 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
   Window& t = source.add_top(WindowKind::frame, "Orv Terminal", 80, 25);
   t.grid.rows = 25;
   t.grid.columns = 80;
-  t.grid.cells.assign(25 * 80, Cell{' ', default_cell_attribute});
-  t.grid.at(0, 0) = Cell{'T', default_cell_attribute};
-  t.grid.at(24, 0) = Cell{'>', default_cell_attribute};
+  t.grid.cells.assign(25 * 80, Cell{" ", false, default_cell_attribute});
+  t.grid.at(0, 0) = Cell{"T", false, default_cell_attribute};
+  t.grid.at(24, 0) = Cell{">", false, default_cell_attribute};
   t.grid.cursor_row = 24;
   t.grid.cursor_column = 1;
   DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
   EXPECT_EQ(p.canvas.rows(), 26);
   EXPECT_EQ(p.canvas.columns(), 80);
   EXPECT_NE(p.canvas.row_text(0).find(" Orv Terminal "), std::string::npos);
-  EXPECT_EQ(p.canvas.at(1, 0).ch, 'T');
-  EXPECT_EQ(p.canvas.at(25, 0).ch, '>');
+  EXPECT_EQ(p.canvas.at(1, 0).text, "T");
+  EXPECT_EQ(p.canvas.at(25, 0).text, ">");
   EXPECT_EQ(p.cursor, (CellRect{25, 1, 1, 1}));
   EXPECT_TRUE(p.target.prefer_end);
   EXPECT_EQ(follow(ViewOffset{}, 24, 80, p.canvas.rows(), p.canvas.columns(), p.target),
@@ -417,6 +417,67 @@ TEST(ControlPainter, EditScrollsToKeepTheCaretInView) {
   } rows[] = {{0, 10, 0}, {9, 10, 0}, {10, 10, 1}, {79, 20, 60}, {5, 0, 0}};
   for (const auto& r : rows) {
     EXPECT_EQ(edit_scroll(r.caret, r.width), r.expected) << r.caret << " in " << r.width;
+  }
+}
+
+// The characters of `count` cells from `column` on, halves of wide characters left out.
+std::string cells(const Canvas& c, int row, int column, int count) {
+  std::string out;
+  for (int i = column; i < column + count; ++i) {
+    if (!c.at(row, i).tail) out += c.at(row, i).text;
+  }
+  return out;
+}
+
+// Characters, not bytes: a UTF-8 list line, edit and caption take the cells they show in.
+TEST(ControlPainter, Utf8TextTakesItsDisplayColumns) {
+  FakeSource source;
+  Window& d = source.add_top(WindowKind::dialog, "Grüße", 30, 4);
+  d.x = 1;
+  Window& l = source.add_control(d, ControlKind::list_box, 403, "", 0, 0, 12, 2, style::hscroll);
+  l.lines = {"1 Björn Grüße aus", "2 日本語のメール"};
+  Window& e = source.add_control(d, ControlKind::edit, 140, "Müller", 0, 3, 10, 1);
+  e.caret = static_cast<int>(e.caption.size());
+  source.active_hwnd = d.hwnd;
+  d.focus = e.hwnd;
+  DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_EQ(cells(p.canvas, 0, 13, 7), " Grüße ");  // centred by its width
+  EXPECT_EQ(p.canvas.at(0, 32).text, "+");
+  EXPECT_EQ(cells(p.canvas, 1, 2, 12), "1 Björn Grüß");
+  EXPECT_EQ(cells(p.canvas, 2, 2, 12), "2 日本語のメ");  // five wide ones fill ten cells
+  EXPECT_TRUE(p.canvas.at(2, 5).tail);
+  EXPECT_EQ(cells(p.canvas, 4, 2, 10), "Müller____");
+  EXPECT_EQ(p.cursor, (CellRect{4, 2 + 6, 1, 1}));  // after the six characters
+  // Moved sideways by columns; the wide character cut at the left edge leaves a blank.
+  std::map<HWND, int> left{{l.hwnd, 3}};
+  p = paint_desktop(source, 24, 80, nullptr, &left);
+  EXPECT_EQ(cells(p.canvas, 1, 2, 12), "jörn Grüße a");
+  EXPECT_EQ(cells(p.canvas, 2, 2, 12), " 本語のメー ");
+}
+
+TEST(Canvas, WideCharactersNeverLeaveHalves) {
+  const struct {
+    const char* name;
+    const char* first;
+    int column;
+    const char* second;
+    std::string row;
+  } rows[] = {
+      {"over the left half", "日本", 0, "x", "x 本  "},
+      {"over the right half", "日本", 1, "x", " x本  "},
+      {"a wide one over two halves", "日本", 1, "語", " 語   "},
+      {"combining mark stays in its cell", "e\xCC\x81z", 0, "", "e\xCC\x81z    "},
+      {"bad bytes and controls",
+       "a\xFF\x01"
+       "b",
+       0, "", "a? b  "},
+      {"cut at the canvas edge", "", 0, "abcde日", "abcde "},
+  };
+  for (const auto& r : rows) {
+    Canvas c(1, 6);
+    c.put_text(0, 0, r.first, default_cell_attribute);
+    c.put_text(0, r.column, r.second, default_cell_attribute);
+    EXPECT_EQ(c.row_text(0), r.row) << r.name;
   }
 }
 

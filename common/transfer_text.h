@@ -1,0 +1,38 @@
+#pragma once
+// Undoing the transfer encodings of text for display: quoted-printable (RFC 2045 6.7) and
+// base64 (6.8), fed line by line as a body is read, and the "Q" and "B" forms of encoded
+// words (RFC 2047 4). Broken input is kept as far as it goes: an '=' not followed by two hex
+// digits stands for itself, characters outside the base64 alphabet are skipped.
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+enum class TransferEncoding { identity, quoted_printable, base64 };
+
+// "quoted-printable" and "base64", in any case and with blanks around; anything else
+// (7bit, 8bit, binary, none) is identity.
+TransferEncoding transfer_encoding_named(std::string_view name);
+
+// One body line (without its line end) decoded into `out_r`; the line end is appended too,
+// except after a soft line break ('=' at the end).
+void decode_quoted_printable_line(std::string_view line, std::string& out_r);
+
+// The bytes of a base64 text fed in any pieces.
+class Base64Decoder {
+ public:
+  void feed(std::string_view text, std::string& out_r);
+  // The end of the text (or its padding): a last, short group.
+  void finish(std::string& out_r);
+
+ private:
+  unsigned bits_ = 0;
+  int count_ = 0;  // 6-bit groups held in bits_
+};
+
+// The encoded text of an encoded word: 'Q' (underscore is a blank) or 'B'. False for another
+// encoding letter.
+bool decode_word_text(char encoding, std::string_view text, std::string& out_r);
+
+}  // namespace orv

@@ -1,0 +1,172 @@
+#include "reader/compose/aliasdb.h"
+
+#include <memory>
+
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "reader/compose/alias_file_format.h"
+#include "reader/compose/strings.h"
+#include "reader/config/options.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+namespace {
+
+class AliasDatabase {
+ public:
+  // The record of `name`, or nothing when it is no alias.
+  std::optional<std::string> record_of(std::string_view name) {
+    refresh();
+    if (!data_) return std::nullopt;
+    int slot = find_alias_slot(table_, name);
+    if (slot < 0) return std::nullopt;
+    std::string record;
+    if (!data_->seek(table_[size_t(slot)].offset, SEEK_SET)) return record;
+    data_->clear_error();
+    for (int c; record.size() < alias_data_record_limit && (c = data_->getc()) >= 0;) {
+      if (c == '\n' || c == '\r') break;
+      record += char(c);
+    }
+    return record;
+  }
+
+  void forget() { loaded_ = false; }
+
+ private:
+  static std::string file(const char* name) {
+    return expand_env_path(reader_paths.home_dir + "/" + name);
+  }
+
+  void refresh() {
+    platform::FileStat st;
+    bool present = platform::stat_file(file(alias_hash_name), st);
+    if (loaded_ && present && st.modified == modified_ && st.changed == changed_) return;
+    loaded_ = false;
+    data_.reset();
+    table_ = AliasTable{};
+    if (!present) return;
+    auto hash = platform::DosFile::open(file(alias_hash_name), "rb");
+    if (!hash) return;
+    std::string bytes(alias_hash_file_size, '\0');
+    size_t got = hash->read(bytes.data(), bytes.size());
+    if (got < alias_hash_file_size) {
+      terminal_fprintf(stderr, "Failed to read hash table, wanted %d, got %d\n",
+                       int(alias_hash_file_size), int(got));
+      return;
+    }
+    data_ = platform::DosFile::open(file(alias_data_name), "rb");
+    if (!data_) return;
+    decode_alias_table(bytes, table_);
+    modified_ = st.modified;
+    changed_ = st.changed;
+    loaded_ = true;
+  }
+
+  bool loaded_ = false;
+  time_t modified_ = 0, changed_ = 0;
+  AliasTable table_;
+  std::unique_ptr<platform::DosFile> data_;
+};
+
+AliasDatabase database;
+
+std::string trimmed(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(" \t");
+  return std::string(text.substr(start, end - start + 1));
+}
+
+// One expansion: the parts gathered so far, each after ", ", within 2560 characters.
+class Expansion {
+ public:
+  explicit Expansion(bool mailing) : mailing_(mailing) {}
+
+  bool lookup(std::string_view raw_name, int depth) {
+    std::string name = trimmed(drop_comments(raw_name));
+    if (name.empty()) return false;
+    std::optional<std::string> record = database.record_of(name);
+    if (!record) return false;
+    // An alias that names a real user of the same name ("joe (Joe Bloggs)").
+    if (record->starts_with(name) &&
+        (record->size() == name.size() || (*record)[name.size()] == ' '))
+      return append(*record);
+    if (++depth > alias_depth_limit) {
+      show_error("Error expanding \"%s\" - probable alias definition loop.", name.c_str());
+      return false;
+    }
+    if (mailing_ && !record->empty() && (*record)[0] == '!') {
+      std::string_view members(*record);
+      members.remove_prefix(1);
+      while (!members.empty()) {
+        size_t comma = members.find(',');
+        std::string member = trimmed(members.substr(0, comma));
+        members = comma == std::string_view::npos ? std::string_view() : members.substr(comma + 1);
+        if (member.empty() || lookup(member, depth)) continue;
+        if (!append(member)) return false;
+      }
+      return true;
+    }
+    if (mailing_ && record->find_first_of("!@:") == std::string::npos && lookup(*record, depth))
+      return true;
+    return append(*record);
+  }
+
+  const std::string& text() const { return text_; }
+
+ private:
+  bool append(std::string_view part) {
+    if (remaining_ < 0) return false;
+    remaining_ -= long(part.size()) + 2;
+    if (remaining_ <= 0) {
+      remaining_ = -1;
+      set_error("Alias expansion is too long.");
+      return false;
+    }
+    text_.append(", ").append(part);
+    return true;
+  }
+
+  bool mailing_;
+  long remaining_ = long(alias_expansion_limit);
+  std::string text_;
+};
+
+}  // namespace
+
+std::optional<std::string> get_alias_address(std::string_view name, bool mailing) {
+  Expansion expansion(mailing);
+  if (!expansion.lookup(name, 0)) return std::nullopt;
+  return expansion.text().substr(2);
+}
+
+bool expand_address_list(std::string_view typed_list, std::string& out_r) {
+  out_r.clear();
+  int comment_depth = 0;
+  bool expanded = false;
+  std::string word;
+  for (int at = get_word(typed_list, 0, word); at != -2; at = get_word(typed_list, at, word)) {
+    std::string_view separator = out_r.empty() ? "" : ", ";
+    if (word[0] == '(') ++comment_depth;
+    if (comment_depth > 0) {
+      out_r.append(" ").append(word);
+      if (word.back() == ')') --comment_depth;
+    } else if (word.find_first_of("!@:") != std::string::npos) {
+      out_r.append(separator).append(word);
+    } else if (std::optional<std::string> alias = get_alias_address(word, true)) {
+      out_r.append(separator).append(*alias);
+      expanded = true;
+    } else {
+      out_r.append(separator).append(word);
+    }
+  }
+  return expanded;
+}
+
+void reload_alias_database() { database.forget(); }
+
+}  // namespace orv

@@ -1,0 +1,700 @@
+#include "reader/compose/compose.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "common/spool_writer.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
+#include "platform/fs/mailbox_lock.h"
+#include "platform/net/host_port.h"
+#include "reader/compose/aliasdb.h"
+#include "reader/compose/mkhdrs.h"
+#include "reader/compose/recipients.h"
+#include "reader/compose/strings.h"
+#include "reader/config/options.h"
+#include "reader/core/address_tail.h"
+#include "reader/core/exitprog.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
+#include "reader/core/paths.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/copy_message.h"
+#include "reader/ops/folder_name_from_address.h"
+#include "reader/ops/out_utils.h"
+#include "reader/ops/run_command.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+ComposeHeaders compose_headers;
+bool message_kept = false;
+
+namespace {
+
+constexpr size_t body_line_limit = 255;
+constexpr size_t command_line_limit = 72;
+constexpr size_t smtp_line_limit = 998;
+
+bool extended_mode = false;
+
+// A file in the temporary directory; the name is taken as it is ("rcpts.$$$" is no variable).
+std::string temp_file(std::string_view name) {
+  std::string dir = options.tmpdir.expanded;
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '\\';
+  return dir + std::string(name);
+}
+std::string home_file(std::string_view name) {
+  return default_mailbox_path(reader_paths.home_dir, name);
+}
+std::string shown_path(const std::string& path) { return platform::native_path(path); }
+
+std::string system_error(int err) { return platform::errno_description(err); }
+
+// Expands a typed address list (commas count as blanks).
+std::string expanded(std::string_view typed) {
+  std::string words(typed);
+  for (char& c : words)
+    if (c == ',') c = ' ';
+  std::string out;
+  if (!words.empty()) expand_address_list(words, out);
+  return out;
+}
+
+// The dialogs hold 79 characters of each field: a field the user left as shown keeps its
+// whole text, so that no recipient is lost to the width of an edit field.
+void take_back(std::string& whole, const std::string& returned) {
+  if (returned != whole.substr(0, header_field_length)) whole = returned;
+}
+
+HeaderFields fields_of(const ComposeHeaders& h) {
+  HeaderFields fields;
+  fields.to = h.to.substr(0, header_field_length);
+  fields.cc = h.cc.substr(0, header_field_length);
+  fields.subject = h.subject.substr(0, header_field_length);
+  return fields;
+}
+
+// A file in a shared directory, made fresh: never written through a name or link left there.
+std::unique_ptr<platform::DosFile> create_fresh(const std::string& path) {
+  platform::remove_file(path);
+  return platform::DosFile::create_exclusive(path, false);
+}
+
+void write_current_message_file() {
+  auto out = create_fresh(home_file("readmsg"));
+  if (!out) return;
+  if (folder_state.current >= 1) {
+    const MessageHeader* h = folder_state.message(folder_state.current);
+    out->printf("%d\n", h ? h->index_number : folder_state.current);
+  } else {
+    out->puts("\n");
+  }
+  out->close();
+}
+
+// Reads a line of the message file, at most `body_line_limit` characters a piece; a longer
+// line continues in the next piece.
+bool next_line(platform::DosFile& in, std::string& line) {
+  line.clear();
+  return in.gets(line, body_line_limit);
+}
+
+struct BodyShape {
+  bool eight_bit = false;
+  bool long_lines = false;
+};
+
+// Whether the message file's text needs MIME labels to cross SMTP unharmed.
+BodyShape body_shape(const std::string& path) {
+  BodyShape shape;
+  auto in = platform::DosFile::open(path, "r");
+  if (!in) return shape;
+  std::string line;
+  while (line.clear(), in->gets(line)) {
+    if (has_eight_bit(line)) shape.eight_bit = true;
+    size_t length = line.size() - (line.ends_with('\n') ? 1 : 0);
+    if (length > smtp_line_limit) shape.long_lines = true;
+  }
+  return shape;
+}
+
+std::string quoted_printable_line(std::string_view line) {
+  std::string out;
+  size_t column = 0;
+  auto put = [&](std::string_view piece) {
+    if (column + piece.size() > 75) {
+      out += "=\n";
+      column = 0;
+    }
+    out += piece;
+    column += piece.size();
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    bool trailing_blank = (c == ' ' || c == '\t') && i + 1 == line.size();
+    if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !trailing_blank)) {
+      put(std::string(1, char(c)));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "=%02X", c);
+      put(hex);
+    }
+  }
+  return out + "\n";
+}
+
+BodyShape sending_shape;  // the shape of the message being sent, for its header and body
+
+void write_or_exit(platform::DosFile& out, std::string_view text) {
+  if (out.write(text) != text.size()) {
+    terminal_printf("\n\rWrite failed in copy_message_across\n\r");
+    emergency_exit();
+  }
+}
+
+// The address lists as the hand-off takes them: own-host routes gone, one quoted word each.
+std::string recipient_list() {
+  const ComposeHeaders& h = compose_headers;
+  std::string list = h.expanded_to;
+  if (!h.expanded_cc.empty()) list += " " + h.expanded_cc;
+  if (!h.bcc.empty()) list += " " + h.expanded_bcc;
+  list = strip_own_host(list, reader_paths.host_name, reader_paths.host_full_name);
+  for (char& c : list)
+    if (c == ',') c = ' ';
+  list = drop_comments(list);
+  return quote_words(list);
+}
+
+void show_spool_failure(const std::string& text) {
+  terminal_printf("%s\n\rPress return to continue.", text.c_str());
+  read_key();
+}
+
+int hand_off(const std::string& data_path) {
+  if (options.popserver.empty()) {
+    terminal_printf(
+        "\n\nMail gateway is not known. Specify a POPSERVER using the Options menu.\n\r");
+    terminal_printf("Press a key to continue: ");
+    read_key();
+    return 2;
+  }
+  std::string sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  // The spool directory is named, so the message goes where vantd looks for it (the home
+  // directory's spool) even when ORV or SPOOL is set.
+  std::string program = reader_paths.bin_dir + "\\sendmail -s " + reader_paths.spool_dir;
+  std::string recipients = recipient_list();
+  std::string command =
+      program + " " + data_path + " " + options.popserver + " " + sender + " " + recipients;
+  if (command.size() > command_line_limit) {
+    std::string file = temp_file("rcpts.$$$");
+    if (auto out = create_fresh(file);
+        out && out->puts(recipients_file_text(recipients)) && out->close())
+      command = program + " " + data_path + " " + options.popserver + " " + sender + " -" + file;
+  }
+  move_cursor(LINES, 0);
+  put_line(LINES, 0, "Sending mail...");
+  clear_to_eol();
+  int status = spool_queue_message(command, reader_paths.spool_dir, show_spool_failure);
+  platform::remove_file(temp_file("rcpts.$$$"));
+  return status;
+}
+
+// Appends `source` to `target` under the mailbox lock, line by line.
+bool append_locked(const std::string& source, const std::string& target) {
+  platform::MailboxLock lock;
+  lock.acquire(target, std::chrono::seconds(30), true);
+  auto in = platform::DosFile::open(source, "r");
+  auto out = platform::DosFile::open(target, "a");
+  if (!in || !out) return false;
+  std::string line;
+  bool ok = true;
+  while (line.clear(), in->gets(line)) ok = out->puts(line) && ok;
+  return out->close() && ok;
+}
+
+}  // namespace
+
+std::string editor_command(std::string_view editor, std::string_view path) {
+  std::string command(editor);
+  size_t mark = command.find("%s");
+  if (mark != std::string::npos) return command.replace(mark, 2, path);
+  return command + " " + std::string(path);
+}
+
+std::string read_domain_file() {
+  std::string domain;
+  if (auto in = platform::DosFile::open(expand_env_path("$E\\domain"), "r")) {
+    in->gets(domain, 255);
+    while (!domain.empty() && (domain.back() == '\n' || domain.back() == '\r')) domain.pop_back();
+  } else {
+    // No domain file: the machine's own name stands for the domain ("box.example.org" gives
+    // ".example.org", a bare "box" gives ".box").
+    std::string host = platform::local_host_name();
+    size_t dot = host.find('.');
+    domain = host.empty() ? "localdomain" : dot == std::string::npos ? host : host.substr(dot);
+  }
+  if (domain.empty() || domain[0] != '.') domain.insert(0, ".");
+  return domain;
+}
+
+std::string in_reply_to_text(int n) {
+  const MessageHeader* h = folder_state.message(n);
+  if (!h) return {};
+  std::string from(h->from());
+  if (from.find('!') != std::string::npos) {
+    std::string shortened;
+    address_tail(from, shortened, "");
+    from = shortened;
+  }
+  std::string id(h->message_id());
+  if (id.empty()) id = "<no.id>";
+  return id + "; from \"" + from + "\" at " + std::string(h->month()) + " " +
+         std::string(h->day()) + ", " + std::string(h->year()) + " " + std::string(h->time());
+}
+
+void add_user_headers(platform::DosFile& out) {
+  const std::string path = home_file("orvheaders");
+  auto in = platform::DosFile::open(path, "r");
+  if (!in) return;
+  std::string line;
+  while (line.clear(), in->gets(line, body_line_limit)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.size() < 2) {
+      show_error("Warning: blank line in %s ignored!", shown_path(path).c_str());
+      continue;
+    }
+    size_t first = line.find('`');
+    size_t second = first == std::string::npos ? first : line.find('`', first + 1);
+    if (second == std::string::npos) {
+      out.puts(line + "\n");
+      continue;
+    }
+    std::string prefix = line.substr(0, first);
+    std::string command = line.substr(first + 1, second - first - 1);
+    std::string output_path = temp_file("pr" + std::to_string(task_number));
+    platform::remove_file(output_path);
+    // The user's own file: its commands may redirect and pipe, so a shell runs them.
+    int exit_status = 0;
+    run_program({"/bin/sh", "-c", command + " > '" + shown_path(output_path) + "'"}, {},
+                exit_status);
+    auto result = platform::DosFile::open(output_path, "r");
+    if (!result) {
+      show_error("Backquoted command \"%s\" in orvheaders failed.", command.c_str());
+      continue;
+    }
+    std::string output;
+    bool first_line = true;
+    while (output.clear(), result->gets(output, body_line_limit)) {
+      while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+      if (first_line)
+        out.puts(prefix.size() + output.size() < 80 ? prefix + output + "\n"
+                                                    : prefix + "\n\t" + output + "\n");
+      else
+        out.puts("\t" + output + "\n");
+      first_line = false;
+    }
+    if (first_line) out.puts(prefix + "\n");
+    result.reset();
+    platform::remove_file(output_path);
+  }
+}
+
+std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool folder_copy) {
+  const ComposeHeaders& h = compose_headers;
+  bool two_control_a = false;
+  if (folder_copy) {
+    if (auto probe = platform::DosFile::open(path, "rb")) {
+      char start[10] = {};
+      two_control_a = probe->read(start, sizeof start) >= 2 && start[0] == 1 && start[1] == 1;
+    }
+  }
+  auto out = folder_copy ? platform::DosFile::open(path, "a") : create_fresh(path);
+  if (!out) {
+    show_error("Error %s encountered trying to write to %s.", system_error(errno).c_str(),
+               shown_path(path).c_str());
+    return nullptr;
+  }
+  std::time_t now = std::time(nullptr);
+  std::string text;
+  if (folder_copy) {
+    if (two_control_a) {
+      text += "\x01\x01\n";
+    } else {
+      char when[32];
+      std::tm local{};
+      localtime_r(&now, &local);
+      std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &local);
+      text += std::string("From mailer-daemon ") + when + "\n";
+    }
+  }
+  auto line = [&](std::string_view name, const std::string& value) {
+    if (!value.empty()) text += std::string(name) + encode_header_words(value) + "\n";
+  };
+  text += "Date: " + date_text(now) + "\n";
+  text += "To: " + encode_header_words(format_address_header(h.expanded_to, 3)) + "\n";
+  text += "Subject: " + encode_header_words(h.subject) + "\n";
+  if (!h.expanded_cc.empty())
+    text += "Cc: " + encode_header_words(format_address_header(h.expanded_cc, 4)) + "\n";
+  if (folder_copy && !h.bcc.empty())
+    text += "Bcc: " + encode_header_words(format_address_header(h.expanded_bcc, 5)) + "\n";
+  line("Action: ", h.action);
+  line("Priority: ", h.priority);
+  line("Expires: ", h.expires);
+  line("Reply-To: ", h.reply_to);
+  line("In-Reply-To: ", h.in_reply_to);
+  if (!h.user_header.empty()) text += h.user_header + "\n";
+  out->puts(text);
+  add_user_headers(*out);
+  text.clear();
+  text += "Message-ID: " + make_message_id(reader_paths.host_full_name) + "\n";
+  if (!h.references.empty()) text += "References: " + h.references + "\n";
+  text += "X-Mailer: ORV [version " + version_string + "]\n";
+  if (!extended_mode && (sending_shape.eight_bit || sending_shape.long_lines)) {
+    text += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n";
+    text += std::string("Content-Transfer-Encoding: ") +
+            (sending_shape.long_lines ? "quoted-printable" : "8bit") + "\n";
+  }
+  if (!extended_mode) text += "\n";
+  if (!out->puts(text)) {
+    show_error("Error %s encountered trying to write to %s.", system_error(errno).c_str(),
+               shown_path(path).c_str());
+    return nullptr;
+  }
+  return out;
+}
+
+void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
+  std::string line;
+  bool at_line_start = true;
+  bool quoted_printable = !folder_copy && sending_shape.long_lines && !extended_mode;
+  std::string whole;  // a line longer than one piece, gathered for quoted-printable
+  while (next_line(in, line)) {
+    bool starts_line = at_line_start;
+    at_line_start = line.ends_with('\n');
+    if (starts_line && (line.starts_with("[no save]") || line.starts_with("[nosave]"))) {
+      if (folder_copy) break;
+      continue;
+    }
+    if (folder_copy) {
+      write_or_exit(out, starts_line && line.starts_with("From ") ? ">" + line : line);
+      continue;
+    }
+    if (quoted_printable) {
+      whole += line;
+      if (!at_line_start) continue;
+      whole.pop_back();
+      write_or_exit(out, quoted_printable_line(whole));
+      whole.clear();
+      continue;
+    }
+    if (starts_line && line == ".\n") {
+      write_or_exit(out, ". \n");
+    } else if (starts_line && line.size() >= 2 && line[0] == 1 && line[1] == 1) {
+      // left out: it would read as a separator in a folder
+    } else {
+      write_or_exit(out, line);
+    }
+  }
+  if (!whole.empty()) write_or_exit(out, quoted_printable_line(whole));
+  if (folder_copy) write_or_exit(out, "\n");
+}
+
+bool append_signature(platform::DosFile& out) {
+  if (options.localsignature.expanded.empty() && options.remotesignature.expanded.empty())
+    return false;
+  const ComposeHeaders& h = compose_headers;
+  bool remote =
+      h.expanded_to.find('!') != std::string::npos || h.expanded_cc.find('!') != std::string::npos;
+  const std::string own = "@" + reader_paths.host_full_name;
+  for (const std::string* list : {&h.expanded_to, &h.expanded_cc}) {
+    for (size_t at = list->find('@'); !remote && at != std::string::npos;
+         at = list->find('@', at + 1)) {
+      bool local = list->compare(at, own.size(), own) == 0 &&
+                   (at + own.size() == list->size() || (*list)[at + own.size()] == ',' ||
+                    (*list)[at + own.size()] == ' ');
+      if (!local) remote = true;
+    }
+  }
+  const std::string& file =
+      remote ? options.remotesignature.expanded : options.localsignature.expanded;
+  if (file.empty()) return false;
+  if (options.sigdashes) out.puts("\n-- \n");
+  append_file(out, file);
+  return true;
+}
+
+bool invoke_editor(const std::string& path, bool has_content) {
+  const std::string& editor = options.editor.expanded;
+  if (editor.empty() || editor == "builtin" || editor == "none") {
+    if (has_content) {
+      put_line(LINES - 1, 0, "No editor specifed, use o to get to options");
+      put_line(LINES, 0, "Press return to continue:");
+      for (int key = 0; key != '\n' && key != '\r' && key != -1;) key = read_key();
+    } else {
+      show_error("No editor specifed, cannot edit %s", shown_path(path).c_str());
+    }
+    return true;
+  }
+  put_line(LINES, 0, "Invoking editor...");
+  set_raw(false);
+  int status = run_command(editor_command(editor, shown_path(path)));
+  set_raw(true);
+  if (status != 0) {
+    show_error("Can't invoke editor '%s' for composition.", editor.c_str());
+    return true;
+  }
+  return false;
+}
+
+int confirm_send(const std::string& path) {
+  ComposeHeaders& h = compose_headers;
+  HeaderFields fields = fields_of(h);
+  int answer = front_end().verify_send(fields);
+  int result = answer == 1 ? 's' : answer == 321 ? 'e' : answer == 322 ? 'h' : 'f';
+  if (result == 'f') {
+    if (startup_flags.send_only > 0) {
+      if (append_locked(path, home_file("dead.mai")))
+        show_error("Message saved in file \"$HOME/%s\".", "dead.mai");
+      else
+        set_error("Message not saved, Sorry.");
+    } else if (options.userlevel > 0) {
+      set_error("Message kept. Can be restored at next f)orward, m)ail or r)eply.");
+    }
+    return 'f';
+  }
+  take_back(h.to, fields.to);
+  take_back(h.cc, fields.cc);
+  take_back(h.subject, fields.subject);
+  h.expanded_to = expanded(h.to);
+  h.expanded_cc = expanded(h.cc);
+  return h.to.empty() ? 'f' : result;
+}
+
+bool save_outgoing_copy(const std::string& message_path, std::string_view choice) {
+  const ComposeHeaders& h = compose_headers;
+  std::string name(choice);
+  if (choice == "=" || choice == "=?") {
+    std::string derived;
+    folder_name_from_address(h.expanded_to, derived, true);
+    if (derived.empty()) {
+      show_error("Cannot determine `to' name to save by! Saving to \"sent\" folder %s instead.",
+                 shown_path(options.sentmail.expanded).c_str());
+      name = "<";
+    } else {
+      name = "=" + derived;
+    }
+  }
+  std::string folder = name;
+  expand_folder_name(folder, true);
+  std::string sent = "<";
+  expand_folder_name(sent, true);
+  if (choice == "=?" && !platform::file_exists(folder)) folder = sent;
+  if (cannot_open(folder, "a")) {
+    if (folder == sent) {
+      show_error("Cannot save to %s!", shown_path(folder).c_str());
+      return false;
+    }
+    if (cannot_open(sent, "a")) {
+      show_error("Cannot save to %s nor to \"sent\" folder %s!", shown_path(folder).c_str(),
+                 shown_path(sent).c_str());
+      return false;
+    }
+    show_error("Cannot save to %s! Saving to \"sent\" folder %s instead.",
+               shown_path(folder).c_str(), shown_path(sent).c_str());
+    folder = sent;
+  }
+  platform::MailboxLock lock;
+  lock.acquire(folder, std::chrono::seconds(30), true);
+  auto out = write_header(folder, true);
+  if (!out) return false;
+  auto in = platform::DosFile::open(message_path, "r");
+  if (!in) {
+    show_error("Couldn't read folder %s!", shown_path(message_path).c_str());
+    return false;
+  }
+  bool two_control_a = false;
+  if (auto probe = platform::DosFile::open(folder, "rb")) {
+    char start[2] = {};
+    two_control_a = probe->read(start, 2) == 2 && start[0] == 1 && start[1] == 1;
+  }
+  copy_message_across(*in, *out, true);
+  if (two_control_a) out->puts("\x01\x01\n");
+  return out->close();
+}
+
+int compose_and_send(int include_original, bool edit) {
+  ComposeHeaders& h = compose_headers;
+  const std::string message_path = temp_file("tmpmail.tmp");
+  bool has_content = false;
+  bool recalled = false;
+  if (include_original != INCLUDE_FORM && options.userlevel != 0 && message_kept &&
+      !cannot_open(message_path, "r+")) {
+    put_line(LINES - 1, 0,
+             include_original ? "Recall last kept message instead? (y/n) y"
+                              : "Recall last kept message? (y/n) y");
+    int key = read_key();
+    recalled = key != 'n' && key != 'N';
+    put_line(screen_state.row, screen_state.column, recalled ? "Yes." : "No.");
+    message_kept = false;
+    has_content = recalled;
+  }
+  std::unique_ptr<platform::DosFile> file;
+  if (!recalled) {
+    file = create_fresh(message_path);
+    if (!file) {
+      show_error("Could not create file %s (%s).", shown_path(message_path).c_str(),
+                 system_error(errno).c_str());
+      return 0;
+    }
+  }
+  if (include_original == INCLUDE_FORM && !recalled) {
+    file.reset();
+    const std::string form = temp_file("tmpform.tmp");
+    if (!platform::file_exists(form)) {
+      set_error("Couldn't find forms file!");
+      return 0;
+    }
+    platform::remove_file(message_path);
+    platform::rename_file(form, message_path);
+    has_content = true;
+  } else if (include_original != INCLUDE_NOTHING && !recalled) {
+    const MessageHeader* m = folder_state.message(folder_state.current);
+    if (!options.attribution.empty() && m) {
+      std::string attribution = options.attribution;
+      size_t mark = attribution.find("%s");
+      if (mark != std::string::npos) attribution.replace(mark, 2, m->from());
+      file->puts(attribution + "\n");
+    } else if (forward_in_progress) {
+      file->puts("Forwarded message:\n");
+    }
+    copy_message(edit ? options.prefix : "", *file, options.noheader != 0, false, false);
+    if (edit) has_content = true;
+  }
+  const std::string& editor = options.editor.expanded;
+  bool early_signature = has_content || (editor != "builtin" && editor != "none");
+  bool late_signature = false;
+  if (!recalled && include_original != INCLUDE_FORM) {
+    if (early_signature) {
+      if (file && append_signature(*file)) has_content = true;
+    } else {
+      late_signature = true;
+    }
+  }
+  if (file) file->close();
+  file.reset();
+  if (edit) write_current_message_file();
+
+  std::string copy_choice;
+  if (options.copy) copy_choice = !options.savename ? "<" : options.forcename ? "=" : "=?";
+
+  int result = 0;
+  char step = edit ? 'e' : 0;
+  for (;;) {
+    if (step == 'e') {
+      result = 1;
+      bool failed = extended_mode ? (set_error("Extended Mode: not built yet."), true)
+                                  : invoke_editor(message_path, has_content);
+      if (failed) {
+        message_kept = true;
+        return result;
+      }
+    } else if (step == 'h') {
+      set_error("Header editor: not built yet.");
+      result = 1;
+    }
+    int choice = confirm_send(message_path);
+    if (choice == 'f') {
+      message_kept = true;
+      return 'f';
+    }
+    if (choice == 's') break;
+    step = char(choice);
+  }
+  auto message = platform::DosFile::open(message_path, "r");
+  if (!message) {
+    show_error("Could not open reply file (%s).", system_error(errno).c_str());
+    return result;
+  }
+  message_kept = false;
+
+  if (count_bang_hops(h.to) > options.bounceback && options.bounceback > 0 &&
+      include_original != INCLUDE_FORM) {
+    put_line(LINES, 0, "\"Bounce\" a copy off the remote machine? (y/n) y");
+    int key = read_key();
+    bool yes = key == 'y' || key == 'Y';
+    put_line(screen_state.row, screen_state.column, yes ? "Yes." : "No.");
+    if (yes) {
+      if (!h.expanded_cc.empty()) h.expanded_cc += ", ";
+      h.expanded_cc += bounce_address(h.to, reader_paths.host_name, reader_paths.user_name);
+    }
+  }
+  sending_shape = body_shape(message_path);
+  if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
+
+  const std::string data_path = temp_file("deadmail");
+  int status = 0;
+  bool handed_over = false;
+  if (auto data = write_header(data_path, false)) {
+    copy_message_across(*message, *data, false);
+    if (late_signature) append_signature(*data);
+    data->close();
+    data.reset();
+    status = hand_off(data_path);
+    handed_over = true;
+    ++result;
+  } else {
+    show_error("Could not write header info for (%s).", h.expanded_to.c_str());
+  }
+  message.reset();
+  if (handed_over) {
+    if (status != 0) {
+      if (startup_flags.send_only > 0)
+        terminal_printf("\r\nmailer returned error status %d\r\n", status);
+      else
+        show_error("Mailer error, message still in file %s", shown_path(data_path).c_str());
+    } else {
+      set_error("Mail sent!");
+    }
+  }
+  sending_shape = BodyShape{};
+  platform::remove_file(message_path);
+  return result;
+}
+
+int send_message(std::string_view to, std::string_view cc, std::string_view subject,
+                 bool edit_initially, bool want_in_reply_to) {
+  ComposeHeaders& h = compose_headers;
+  h = ComposeHeaders{};
+  h.to = std::string(to);
+  h.cc = std::string(cc);
+  h.subject = std::string(subject);
+  HeaderFields fields = fields_of(h);
+  fields.copy = forward_in_progress ||
+                (!h.to.empty() && startup_flags.send_only == 0 && options.autocopy != 0);
+  fields.is_reply = !forward_in_progress && !h.to.empty() && startup_flags.send_only == 0;
+  fields.edit = edit_initially ? 2 : 0;
+  if (front_end().enter_details(fields) != 1) return 0;
+  take_back(h.to, fields.to);
+  take_back(h.subject, fields.subject);
+  take_back(h.cc, fields.cc);
+  h.expanded_to = expanded(h.to);
+  h.expanded_cc = expanded(h.cc);
+  extended_mode = fields.extended_mode != 0;
+  if (fields.is_reply && want_in_reply_to && folder_state.current >= 1) {
+    h.in_reply_to = in_reply_to_text(folder_state.current);
+    // References only a real id, so that every mail program can thread the reply.
+    const MessageHeader* m = folder_state.message(folder_state.current);
+    std::string_view id = m ? m->message_id() : std::string_view();
+    if (id.starts_with('<') && id.ends_with('>') && id.find('@') != std::string_view::npos)
+      h.references = std::string(id);
+  }
+  return compose_and_send(fields.copy ? INCLUDE_CURRENT : INCLUDE_NOTHING, fields.edit != 0);
+}
+
+}  // namespace orv

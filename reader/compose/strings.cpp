@@ -1,0 +1,102 @@
+#include "reader/compose/strings.h"
+
+#include <array>
+#include <cctype>
+
+#include "reader/core/exitprog.h"
+#include "reader/screen/messages.h"
+
+namespace orv {
+
+namespace {
+
+struct TokenScan {
+  std::string text;
+  size_t position = 0;
+};
+std::array<TokenScan, get_token_slots> token_scans;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_route_separator(char c) { return c == '!' || c == '@' || c == '%' || c == ':'; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+int get_word(std::string_view text, int position, std::string& word_r) {
+  word_r.clear();
+  size_t i = position < 0 ? text.size() : size_t(position);
+  while (i < text.size() && is_blank(text[i])) ++i;
+  if (i >= text.size()) return -2;
+  bool quoted = false;
+  while (i < text.size() && (quoted || !is_blank(text[i]))) {
+    if (text[i] == '"') quoted = !quoted;
+    word_r += text[i++];
+  }
+  return int(i);
+}
+
+bool get_token(const std::string* text, std::string_view delimiters, int slot,
+               std::string& token_r) {
+  if (slot < 0 || slot >= get_token_slots) {
+    show_error("Get_token calls nested greater than %d deep!", get_token_slots - 1);
+    emergency_exit();
+  }
+  TokenScan& scan = token_scans[size_t(slot)];
+  if (text) scan = TokenScan{*text, 0};
+  const std::string& s = scan.text;
+  size_t start = s.find_first_not_of(delimiters, scan.position);
+  if (start == std::string::npos) {
+    scan.position = s.size();
+    return false;
+  }
+  size_t end = s.find_first_of(delimiters, start);
+  if (end == std::string::npos) end = s.size();
+  token_r = s.substr(start, end - start);
+  scan.position = end < s.size() ? end + 1 : end;
+  return true;
+}
+
+std::string drop_comments(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (depth == 0 && c == '\\' && i + 1 < text.size()) {
+      out += c;
+      out += text[++i];
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool address_in_list(std::string_view list, std::string_view address) {
+  std::string wanted = lower(address);
+  bool routed = wanted.find_first_of("!@%:") != std::string::npos;
+  std::string all = lower(list);
+  size_t i = 0;
+  while (i < all.size()) {
+    size_t end = all.find_first_of(", \t\n", i);
+    if (end == std::string::npos) end = all.size();
+    std::string_view part(all.data() + i, end - i);
+    if (part == wanted) return true;
+    if (routed && part.size() > wanted.size() && part.ends_with(wanted) &&
+        is_route_separator(part[part.size() - wanted.size() - 1]))
+      return true;
+    i = end + 1;
+  }
+  return false;
+}
+
+}  // namespace orv

@@ -1,0 +1,94 @@
+#include "reader/ops/pop_fetch.h"
+
+#include <string_view>
+#include <vector>
+
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
+#include "reader/config/options.h"
+#include "reader/config/pop_setup.h"
+#include "reader/core/reader_state.h"
+#include "reader/ops/run_command.h"
+#include "reader/screen/keys.h"
+#include "reader/screen/messages.h"
+#include "reader/screen/screen.h"
+#include "reader/screen/terminal_print.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* error_file = "pop.err";
+constexpr const char* star_line = "\n\n*****************************************";
+
+// Writes `text` on the terminal, its line ends as the reader's screen takes them ("\n\r").
+void print_lines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += '\r';
+  }
+  terminal_printf("%s", out.c_str());
+}
+
+std::string pop3_program() {
+  std::string dir = reader_paths.bin_dir;
+  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  return platform::native_path(dir + "\\pop3");
+}
+
+// Shows pop3's error file and removes it; false when there was none.
+bool show_error_file() {
+  std::string text;
+  if (!platform::read_plain_file(error_file, text)) return false;
+  print_lines(star_line);
+  print_lines("\n\nPop returned the following error message:\n\n");
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view line(text.data() + pos, (nl == std::string::npos ? text.size() : nl) - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    print_lines(std::string(line) + "\n");
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  print_lines(star_line);
+  platform::remove_file(error_file);
+  return true;
+}
+
+}  // namespace
+
+int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
+  if (options.popserver.empty()) {
+    pop_setup();
+    if (options.popserver.empty() || pop_password.empty()) {
+      set_error("POP Setup Aborted!");
+      return 0;
+    }
+  }
+  if (pop_password.empty() && (get_pop_password() != 0 || pop_password.empty())) {
+    set_error("POP Setup Aborted!");
+    return 0;
+  }
+  if (!quiet) put_line(LINES - 4, 0, "Using POP to look for new mail");
+
+  std::vector<std::string> words = {pop3_program(), "-u" + reader_paths.user_name, "-d",
+                                    platform::native_path(mailbox), options.popserver};
+  int exit_status = -1;
+  int result = run_program(words, {"POP3_PASSWORD=" + pop_password}, exit_status);
+  if (result == 0) result = exit_status < 0 ? 1 : exit_status;
+  if (result != 0 && !quiet) print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
+  if (quiet) return result;
+  if (show_error_file()) result = 1;
+  if (result != 0) {
+    print_lines("\n\nPress any key to return to ORV from pop: ");
+    read_key();
+  }
+  return result;
+}
+
+void fetch_pending_mail() {
+  fetch_mail_with_pop(reader_paths.incoming_mailbox, startup_flags.zero_exit > 0);
+}
+
+}  // namespace orv

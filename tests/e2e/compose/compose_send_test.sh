@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A message composed in winorv reaches a real SMTP server: winorv runs headless on a scripted
+# user (Mail, the addresses, an editor that appends the text, Send), its queue entry is sent by
+# vantd (headless, Send Next), and the bytes aiosmtpd received are checked.
+set -euo pipefail
+winorv=$1
+vantd=$2
+package_dir=$3
+
+fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
+skip() {
+  if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
+  echo "SKIP: $1"; exit 77
+}
+[ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
+
+work=$(mktemp -d /tmp/orv-compose-e2e.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+home="$work/home"
+mkdir -p "$home/folders" "$work/orv/bin" "$work/tmp"
+cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+user="joe"
+rcpt="e2e$RANDOM$RANDOM@dest.example"
+
+# The editor: appends the body text, 8-bit and a lone dot line among it, to the file it gets.
+printf 'Grüße aus München,\n.\nFrom the reader.\n' > "$work/body"
+printf '#!/bin/sh\ncat %s >> "$1"\n' "$work/body" > "$work/editor"
+chmod 755 "$work/editor"
+{
+  cat "$package_dir/orvrc.def"
+  printf 'editor = %s\npopserver = %s\ncopy = ON\nsavename = OFF\ntmpdir = %s/\n' \
+    "$work/editor" "$ORV_TEST_SMTP" "$work/tmp"
+} > "$home/orv.rc"
+printf 'From a@x.example Mon Jan  4 10:00:00 1993\nFrom: a@x.example\nSubject: hi\n\nhi\n' \
+  > "$home/$user"
+printf '[%s]\nHomeDir=%s\nMailHost=%s\n' "$user" "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
+
+cat > "$work/compose.orvscript" <<SCRIPT
+wait dialog FOLDERBOX 20
+click 330
+wait dialog TOBOX 10
+set 140 "$rcpt"
+set 141 "Grüße aus München"
+check 321 1
+click 310
+wait dialog VERIFYBOX 20
+click 1
+wait closed 10
+target dialog FOLDERBOX
+expect line 405 0 "Mail sent!"
+dclick 401 15
+SCRIPT
+( cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" \
+    ORV_DISPLAY=headless ORV_SCRIPT="$work/compose.orvscript" TZ=UTC \
+    timeout 60 "$winorv" -u "$user" ) > "$work/winorv.out" 2>&1 || fail "winorv failed" "$work/winorv.out"
+
+ls "$home/spool"/[cC]* > /dev/null 2>&1 || fail "nothing was queued" "$work/winorv.out"
+grep -q "^R $rcpt" "$home"/spool/[cC]* || fail "the control file does not name $rcpt"
+grep -q "^>From the reader\." "$home/folders/sent" 2>/dev/null ||
+  fail "the copy in the sent folder lacks its quoted From line" "$home/folders/sent"
+
+cat > "$work/send.orvscript" <<'SCRIPT'
+wait dialog SPOOLERBOX 20
+click 102
+sleep 3
+quit
+SCRIPT
+printf 'e2e-password\n' | env ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
+  ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u "$user" -p - > "$work/vantd.out" 2>&1 ||
+  fail "vantd failed" "$work/vantd.out"
+
+got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+[ -n "$got" ] || fail "the relay received nothing for $rcpt" "$work/vantd.out"
+eml="${got%.json}.eml"
+python3 - "$eml" "$got" "$rcpt" <<'PY'
+import email, email.policy, json, re, sys
+raw = open(sys.argv[1], "rb").read()
+envelope = json.load(open(sys.argv[2]))
+rcpt = sys.argv[3]
+msg = email.message_from_bytes(raw, policy=email.policy.default)
+assert envelope["rcpt_tos"] == [rcpt], envelope
+assert envelope["mail_from"] == "joe@" + envelope["mail_from"].split("@", 1)[1], envelope
+assert msg["To"] == rcpt, msg["To"]
+assert str(msg["Subject"]) == "Grüße aus München", msg["Subject"]
+assert re.fullmatch(r"\w{3}, \d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4}", msg["Date"]), msg["Date"]
+assert re.fullmatch(r"<[^@<>]+@[^@<>]+>", msg["Message-ID"]), msg["Message-ID"]
+assert msg["Bcc"] is None
+assert msg.get_content_type() == "text/plain" and msg.get_content_charset() == "utf-8"
+assert msg["Content-Transfer-Encoding"] == "8bit"
+body = msg.get_content().replace("\r\n", "\n")
+assert body == "Grüße aus München,\n. \nFrom the reader.\n", repr(body)
+assert b"\r\n" in raw and b"\n\n" not in raw.replace(b"\r\n", b"\r")  # CR LF on the wire
+print("ok")
+PY
+echo "PASS: composed in winorv, queued, sent by vantd, received by aiosmtpd byte for byte"

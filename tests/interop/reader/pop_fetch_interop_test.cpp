@@ -1,0 +1,146 @@
+// The reader fetches with the pop3 program from the real Dovecot: the setup screen on the first
+// fetch, nothing asked on the second, pop3's error file shown after a refusal, and the password
+// on no process's command line while pop3 runs.
+#include "reader/ops/pop_fetch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "reader/config/options.h"
+#include "reader/config/pop_setup.h"
+#include "reader/core/dispatch.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/reader_state.h"
+#include "tests/interop/spooler/interop_servers.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+std::string message(int i) {
+  return "From: Sender " + std::to_string(i) + " <s" + std::to_string(i) +
+         "@example.com>\r\nTo: joe@example.com\r\nSubject: Fetched " + std::to_string(i) +
+         "\r\n\r\nBody of message " + std::to_string(i) + ".\r\n";
+}
+
+// Watches the command lines of the pop3 processes started for `user` while it runs: whether
+// `secret` was ever on one, and whether one was seen at all (so that the first answer means
+// something). Other tests may run pop3 with the same test password at the same time.
+class CommandLineWatch {
+ public:
+  CommandLineWatch(std::string user, std::string secret)
+      : user_word_("-u" + std::move(user)), secret_(std::move(secret)) {
+    thread_ = std::thread([this] {
+      while (!stop_) scan();
+    });
+  }
+  ~CommandLineWatch() { finish(); }
+  void finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool secret_seen() const { return secret_seen_; }
+  bool pop3_seen() const { return pop3_seen_; }
+
+ private:
+  void scan() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      std::stringstream words;
+      words << in.rdbuf();
+      std::string line = words.str();
+      if (line.find("/pop3") == std::string::npos || line.find(user_word_) == std::string::npos)
+        continue;
+      pop3_seen_ = true;
+      if (line.find(secret_) != std::string::npos) secret_seen_ = true;
+    }
+  }
+  std::string user_word_, secret_;
+  std::atomic<bool> stop_{false}, secret_seen_{false}, pop3_seen_{false};
+  std::thread thread_;
+};
+
+class ReaderPopFetch : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    ORV_REQUIRE_SERVERS(servers);
+    user = "joe" + std::to_string(::getpid());
+    reader_paths.user_name = user;
+    reader_paths.bin_dir = orv_test::bin_dir() + "/";
+    pop_password.clear();
+    old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());  // pop3 leaves pop.err where it was started
+    orv_test::write_file(reader_paths.incoming_mailbox, "");
+    newmbox(reader_paths.incoming_mailbox, false);
+  }
+  void TearDown() override {
+    if (!old_cwd.empty()) std::filesystem::current_path(old_cwd);
+    ScreenFixture::TearDown();
+  }
+  // The 'z' command, then what the folder box does after a command: read what has arrived.
+  void fetch_command() {
+    dispatch_command('z');
+    if (folder_file_size() != folder_state.mailfile_size)
+      newmbox(folder_state.folder_name, true);
+  }
+  bool screen_shown(std::string_view text) const {
+    for (const std::string& s : terminal.screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  InteropServers servers;
+  std::string user;
+  std::filesystem::path old_cwd;
+};
+
+TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing) {
+  std::vector<std::string> messages;
+  for (int i = 1; i <= 300; ++i) messages.push_back(message(i));
+  fill_maildrop(servers, user, messages);
+
+  terminal.type(servers.pop3 + "\r" + servers.pop3_password + "\r");
+  CommandLineWatch watch(user, servers.pop3_password);
+  fetch_command();
+  watch.finish();
+  EXPECT_TRUE(screen_shown("POP Server Setup"));
+  EXPECT_EQ(folder_state.message_count, 300);
+  EXPECT_EQ(folder_state.message(300)->subject(), "Fetched 300");
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+  EXPECT_NE(orv_test::read_file(reader_paths.incoming_mailbox).find("Body of message 17."),
+            std::string::npos);
+  EXPECT_TRUE(watch.pop3_seen()) << "pop3 ran too briefly to be watched";
+  EXPECT_FALSE(watch.secret_seen());
+  EXPECT_EQ(options.popsignature, scramble(servers.pop3_password));
+
+  fill_maildrop(servers, user, {message(301)});
+  terminal.screens.clear();
+  fetch_command();
+  EXPECT_FALSE(screen_shown("POP Server Setup"));
+  EXPECT_EQ(folder_state.message_count, 301);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));
+}
+
+TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
+  fill_maildrop(servers, user, {message(1)});
+  options.popserver = servers.pop3;
+  options.popsignature = scramble("not-the-password");
+  terminal.type(" ");  // the key that returns to the reader
+  fetch_command();
+  EXPECT_TRUE(screen_shown("Pop returned the following error message:"));
+  EXPECT_TRUE(screen_shown("Press any key to return to ORV from pop:"));
+  EXPECT_TRUE(screen_shown("not accepted"));  // pop3's own words, from its error file
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));  // shown, then removed
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+  EXPECT_EQ(folder_state.message_count, 0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,310 @@
+#include "reader/compose/compose.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "common/spool_queue.h"
+#include "reader/compose/mkhdrs.h"
+#include "reader/compose/recipients.h"
+#include "reader/config/options.h"
+#include "reader/ops/copy_message.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+// The compose dialogs answered by the test: the To dialog gets `details`, About to Send each
+// answer of `verify` in turn (Send when they run out).
+struct ComposeFrontEnd : RecordingFrontEnd {
+  int enter_details(HeaderFields& fields) override {
+    shown_details = fields;
+    if (!details) return 2;
+    fields = *details;
+    return 1;
+  }
+  int verify_send(HeaderFields& fields) override {
+    ++verifications;
+    int answer = verify.empty() ? 1 : verify.front();
+    if (!verify.empty()) verify.erase(verify.begin());
+    if (edit_verify) edit_verify(fields);
+    return answer;
+  }
+  std::optional<HeaderFields> details;
+  HeaderFields shown_details;
+  std::vector<int> verify;
+  std::function<void(HeaderFields&)> edit_verify;
+  int verifications = 0;
+};
+
+std::string without_crs(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+class Compose : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    set_front_end(&compose_front);
+    ::setenv("ORV", dir.path().c_str(), 1);
+    reader_paths.host_name = "myhost";
+    reader_paths.host_full_name = "myhost.example.org";
+    reader_paths.spool_dir = dir.path() + "/spool";
+    reader_paths.bin_dir = dir.path() + "/bin";
+    options.popserver = "relay.example.org";
+    options.maildir.expanded = dir.path() + "/folders";
+    options.sentmail.expanded = dir.path() + "/folders/sent";
+    std::filesystem::create_directories(dir.path() + "/folders");
+    options.userlevel = 1;
+    options.editor = {"none", "none"};
+    message_kept = false;
+    forward_in_progress = false;
+    compose_front.details = HeaderFields{};
+  }
+  void TearDown() override {
+    set_front_end(previous_front);
+    ScreenFixture::TearDown();
+  }
+
+  // An editor that appends `text` to the file it is given.
+  void editor_appending(const std::string& text) {
+    std::string script = dir.path() + "/append-editor";
+    orv_test::write_file(dir.path() + "/editor-text", text);
+    orv_test::write_file(script, "#!/bin/sh\ncat '" + dir.path() + "/editor-text' >> \"$1\"\n");
+    ::chmod(script.c_str(), 0755);
+    options.editor = {script, script};
+  }
+  void details(const std::string& to, const std::string& subject, const std::string& cc = "",
+               int edit = 1, int copy = 0) {
+    HeaderFields f;
+    f.to = to;
+    f.subject = subject;
+    f.cc = cc;
+    f.edit = edit;
+    f.copy = copy;
+    compose_front.details = f;
+  }
+  // The one queued message: its data file and its control file's lines.
+  std::string queued_data() {
+    std::vector<std::string> data;
+    for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+      if (e.path().filename().string()[0] == 'D' || e.path().filename().string()[0] == 'd')
+        data.push_back(e.path());
+    if (data.size() != 1) return "<" + std::to_string(data.size()) + " data files>";
+    return without_crs(orv_test::read_file(data[0]));
+  }
+  std::vector<std::string> queued_words() {
+    SpoolQueue queue;
+    queue.scan(reader_paths.spool_dir, [](const std::string&) {});
+    std::vector<std::string> words;
+    if (queue.head()) spool_sending_words(reader_paths.spool_dir, queue.head()->sequence, words);
+    return words;
+  }
+  std::string header_of(const std::string& message) {
+    return message.substr(0, message.find("\n\n") + 1);
+  }
+  std::string body_of(const std::string& message) {
+    return message.substr(message.find("\n\n") + 2);
+  }
+
+  ComposeFrontEnd compose_front;
+};
+
+TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
+  editor_appending("Hello Bob,\nsee you.\n");
+  details("bob@x.example", "Lunch");
+  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(error_text, "Mail sent!");
+  std::string sent = queued_data();
+  std::string header = header_of(sent);
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(
+      header, m,
+      std::regex("^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} [A-Z][a-z]{2} \\d{4} "
+                 "\\d{2}:\\d{2}:\\d{2} [+-]\\d{4}\nTo: bob@x.example\nSubject: Lunch\n"
+                 "Message-ID: <[0-9]+\\.[0-9]+\\.[0-9a-f]+@myhost\\.example\\.org>\n"
+                 "X-Mailer: ORV \\[version IBM-PC Windows v1 PL0\\]\n$")))
+      << header;
+  EXPECT_EQ(body_of(sent), "Hello Bob,\nsee you.\n");
+  EXPECT_EQ(queued_words(),
+            (std::vector<std::string>{"sendmail", queued_words()[1], "relay.example.org",
+                                      "joe@myhost.example.org", "bob@x.example"}));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
+}
+
+TEST_F(Compose, HeaderOrderCcBccAndTheCopyInAFolder) {
+  editor_appending("Body.\n.\nFrom here on\n[no save]\nnot in the copy\n");
+  details("anne@x.example, bob@x.example", "Plans", "carl@x.example");
+  options.copy = 1;
+  options.savename = 0;  // copies go to the sent folder
+  // Bcc is set in the header editor; here the About-to-Send dialog stands in for it.
+  compose_front.edit_verify = [](HeaderFields&) {
+    compose_headers.bcc = compose_headers.expanded_bcc = "dora@y.example";
+  };
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  std::string header = header_of(sent);
+  EXPECT_NE(header.find("To: anne@x.example, bob@x.example\nSubject: Plans\nCc: carl@x.example\n"),
+            std::string::npos)
+      << header;
+  EXPECT_EQ(header.find("Bcc:"), std::string::npos);
+  EXPECT_EQ(body_of(sent), "Body.\n. \nFrom here on\nnot in the copy\n");
+  std::vector<std::string> words = queued_words();
+  ASSERT_EQ(words.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
+            (std::vector<std::string>{"anne@x.example", "bob@x.example", "carl@x.example",
+                                      "dora@y.example"}));
+  std::string copy = without_crs(orv_test::read_file(options.sentmail.expanded));
+  EXPECT_EQ(copy.rfind("From mailer-daemon ", 0), 0u);
+  EXPECT_NE(copy.find("Cc: carl@x.example\nBcc: dora@y.example\n"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("\n\nBody.\n.\n>From here on\n\n"), std::string::npos) << copy;
+  EXPECT_EQ(copy.find("not in the copy"), std::string::npos);
+}
+
+TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
+  editor_appending("Grüße aus München\n");
+  details("bob@x.example", "Grüße aus München");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  std::string header = header_of(sent);
+  EXPECT_NE(header.find("Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?UTF-8?Q?M=C3=BCnchen?=\n"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                        "Content-Transfer-Encoding: 8bit\n"),
+            std::string::npos);
+  EXPECT_EQ(body_of(sent), "Grüße aus München\n");
+}
+
+TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
+  editor_appending(std::string(1200, 'x') + "\nshort = line\n");
+  details("bob@x.example", "Long");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  EXPECT_NE(header_of(sent).find("Content-Transfer-Encoding: quoted-printable\n"),
+            std::string::npos);
+  std::string body = body_of(sent);
+  size_t longest = 0, start = 0;
+  for (size_t nl; (nl = body.find('\n', start)) != std::string::npos; start = nl + 1)
+    longest = std::max(longest, nl - start);
+  EXPECT_LE(longest, 76u);
+  EXPECT_NE(body.find("short =3D line\n"), std::string::npos);
+}
+
+TEST_F(Compose, CancelKeepsTheMessageAndTheNextMailOffersItBack) {
+  editor_appending("Draft text\n");
+  details("bob@x.example", "Draft");
+  compose_front.verify = {2};
+  EXPECT_EQ(send_message("", "", "", false, false), 'f');
+  EXPECT_TRUE(message_kept);
+  EXPECT_EQ(error_text, "Message kept. Can be restored at next f)orward, m)ail or r)eply.");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
+
+  options.editor = {"none", "none"};
+  details("bob@x.example", "Draft", "", 0);
+  terminal.type("y");
+  EXPECT_EQ(send_message("", "", "", false, false), 1);
+  EXPECT_NE(terminal.screens.back().find("Recall last kept message? (y/n) y"), std::string::npos);
+  EXPECT_EQ(body_of(queued_data()), "Draft text\n");
+  EXPECT_FALSE(message_kept);
+}
+
+TEST_F(Compose, NoEditorKeepsTheMessage) {
+  options.editor = {"none", "none"};
+  details("bob@x.example", "Nothing");
+  EXPECT_EQ(send_message("", "", "", false, false), 1);
+  EXPECT_EQ(error_text, "No editor specifed, cannot edit " + dir.path() + "/tmp/tmpmail.tmp");
+  EXPECT_TRUE(message_kept);
+  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+}
+
+TEST_F(Compose, ACancelledToDialogDoesNothingAndAnEmptyPopServerHandsNothingOver) {
+  compose_front.details.reset();
+  EXPECT_EQ(send_message("", "", "", false, false), 0);
+  options.popserver.clear();
+  editor_appending("x\n");
+  details("bob@x.example", "S");
+  terminal.type(" ");
+  send_message("", "", "", false, false);
+  EXPECT_EQ(error_text, "Mailer error, message still in file " + dir.path() + "/tmp/deadmail");
+  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+}
+
+// Six recipients: past the 79 characters of the dialogs' fields, and past the 72 characters of
+// a hand-off command line.
+TEST_F(Compose, ALongRecipientListGoesThroughTheRecipientsFileWhole) {
+  editor_appending("x\n");
+  std::string to;
+  for (int i = 0; i < 6; ++i)
+    to += (i ? ", " : "") + std::string("person") + std::to_string(i) + "@x.example";
+  details(to, "Many");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::vector<std::string> words = queued_words();
+  ASSERT_EQ(words.size(), 10u) << ::testing::PrintToString(words);
+  EXPECT_EQ(words[9], "person5@x.example");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp/rcpts.$$$"));  // removed after use
+  EXPECT_FALSE(std::filesystem::exists("rcpts.$$$"));
+}
+
+TEST_F(Compose, ReplyIncludesTheMessageQuotedAndCopyIsSetByAutocopy) {
+  open(write_folder("box", make_message(1) + make_message(2)));
+  folder_state.current = 2;
+  options.autocopy = 1;
+  options.attribution = "%s wrote:";
+  editor_appending("My answer.\n");
+  compose_front.details.reset();
+  send_message("sender2@example.com", "", "Re: Subject 2", false, true);
+  EXPECT_EQ(compose_front.shown_details.copy, 1);
+  EXPECT_TRUE(compose_front.shown_details.is_reply);
+  HeaderFields f = compose_front.shown_details;
+  f.edit = 1;
+  compose_front.details = f;
+  ASSERT_EQ(send_message("sender2@example.com", "", "Re: Subject 2", false, true), 2);
+  std::string sent = queued_data();
+  EXPECT_NE(header_of(sent).find("In-Reply-To: <no.id>; from \"Sender 2\" at Feb 9, 00 3:44 pm\n"),
+            std::string::npos)
+      << sent;
+  EXPECT_EQ(header_of(sent).find("References:"), std::string::npos);  // the message had no id
+  std::string body = body_of(sent);
+  EXPECT_EQ(body.rfind("Sender 2 wrote:\n", 0), 0u) << body;
+  EXPECT_NE(body.find("> Body line 1\n> Body line 2\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("My answer.\n"), std::string::npos);
+}
+
+TEST(ComposeTexts, AddressHeadersWrapBeforeColumnEighty) {
+  std::string thirty = std::string(17, 'a') + "@x.example.org";  // 31 characters... cut below
+  thirty.resize(30);
+  std::string list = thirty + ", " + thirty + ", " + thirty;
+  EXPECT_EQ(format_address_header(list, 3), thirty + ", " + thirty + ",\n\t" + thirty);
+  EXPECT_EQ(format_address_header("a@x, b@y", 3), "a@x, b@y");
+}
+
+TEST(ComposeTexts, RecipientWordsAndFiles) {
+  EXPECT_EQ(quote_words("bob@x \"J Smith\"@y"), "\"bob@x\" \"\\\"J Smith\\\"@y\"");
+  EXPECT_EQ(strip_own_host("myhost!bob myhost.example.org!carl xmyhost!dora", "myhost",
+                           "myhost.example.org"),
+            "bob carl xmyhost!dora");
+  EXPECT_EQ(recipients_file_text("\"a@x\" \"b@y\",c@z\n\n"), "\"a@x\"\n\"b@y\"\nc@z\n");
+  EXPECT_EQ(count_bang_hops("a!b!c!user rest"), 3);
+  EXPECT_EQ(count_bang_hops("a!b@c"), 0);
+  EXPECT_EQ(bounce_address("a!b!c!user", "myhost", "joe"), "a!b!c!b!a!myhost!joe");
+}
+
+TEST(ComposeTexts, DateHasAFourDigitYearAndANumericZone) {
+  ::setenv("TZ", "CET-1", 1);
+  ::tzset();
+  EXPECT_EQ(date_text(1798106709), "Thu, 24 Dec 2026 11:05:09 +0100");
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  EXPECT_EQ(date_text(1798106709), "Thu, 24 Dec 2026 10:05:09 +0000");
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+}  // namespace
+}  // namespace orv

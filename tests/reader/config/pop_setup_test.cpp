@@ -1,0 +1,81 @@
+#include "reader/config/pop_setup.h"
+
+#include <gtest/gtest.h>
+
+#include "reader/config/options.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+TEST(Scramble, IsItsOwnInverseAndLeavesTheRestAlone) {
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += char(c);
+  EXPECT_EQ(scramble(scramble(every)), every);
+  EXPECT_EQ(scramble(" \t\n\x7f"), " \t\n\x7f");
+  EXPECT_EQ(scramble("!~"), "~!");
+  EXPECT_EQ(scramble("secret"), scramble("secret"));
+  EXPECT_NE(scramble("secret"), "secret");
+  // No printable character becomes a blank or a tab, so orv.rc keeps the value whole.
+  for (int c = '!'; c <= '~'; ++c) EXPECT_NE(scramble(std::string(1, char(c)))[0], ' ') << c;
+  // The high bit stays: an 8-bit password keeps its length and bytes above 127.
+  EXPECT_EQ(static_cast<unsigned char>(scramble("\xe9")[0]) & 0x80, 0x80);
+}
+
+class PopSetup : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    pop_password.clear();
+  }
+};
+
+TEST_F(PopSetup, AsksServerThenPasswordWithoutEcho) {
+  terminal.type("pop.example.com\rs3cret\r");
+  pop_setup();
+  EXPECT_EQ(options.popserver, "pop.example.com");
+  EXPECT_EQ(pop_password, "s3cret");
+  EXPECT_EQ(options.popsignature, scramble("s3cret"));
+  const std::string& asking_password = terminal.screens.back();
+  EXPECT_NE(asking_password.find("POP Server Setup"), std::string::npos);
+  EXPECT_NE(asking_password.find("Username:   joe"), std::string::npos);
+  EXPECT_NE(
+      asking_password.find("Note. passwd IS case sensitive! Becareful since it is not echoed!"),
+      std::string::npos);
+  for (const std::string& s : terminal.screens) EXPECT_EQ(s.find("s3cret"), std::string::npos);
+}
+
+TEST_F(PopSetup, EmptyServerAbortsAndANewServerForgetsThePassword) {
+  terminal.type("\r");
+  pop_setup();
+  EXPECT_EQ(options.popserver, "");
+  EXPECT_EQ(get_pop_password(), 1);  // input has ended: nothing typed
+  EXPECT_EQ(error_text, "POP Setup Aborted!");
+
+  options.popsignature = scramble("old");
+  options.popserver = "";
+  pop_password = "old";
+  terminal.type("new.example.com\rnewpass\r");
+  pop_setup();
+  EXPECT_EQ(pop_password, "newpass");
+  EXPECT_EQ(options.popsignature, scramble("newpass"));
+}
+
+TEST_F(PopSetup, KnownSignatureAsksNothing) {
+  options.popserver = "pop.example.com";
+  options.popsignature = scramble("kept");
+  EXPECT_EQ(get_pop_password(), 0);
+  EXPECT_EQ(pop_password, "kept");
+  EXPECT_TRUE(terminal.screens.empty());
+}
+
+TEST_F(PopSetup, PasswordIsCutTo31Characters) {
+  options.popserver = "pop.example.com";
+  terminal.type(std::string(40, 'p') + "\r");
+  EXPECT_EQ(get_pop_password(), 0);
+  EXPECT_EQ(pop_password, std::string(31, 'p'));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,255 @@
+#include "reader/config/save_options.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/fs/dos_path.h"
+#include "reader/config/options.h"
+#include "reader/config/read_options.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/recording_port.h"
+#include "tests/support/test_support.h"
+
+namespace orv {
+namespace {
+
+// The file's text whatever line end the platform's text mode writes.
+std::string without_crs(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+class SaveOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ORV", dir.path().c_str(), 1);
+    for (const char* name : {"TMPDIR", "EDITOR", "PAGER", "SHELL"}) ::unsetenv(name);
+    options = Options{};
+    startup_flags = StartupFlags{};
+    reader_paths = ReaderPaths{};
+    reader_paths.user_name = "joe";
+    reader_paths.home_dir = dir.path() + "/home";
+    std::filesystem::create_directories(dir.path() + "/home");
+    std::filesystem::create_directories(dir.path() + "/joe");
+    version_string = "IBM-PC Windows v1 PL0";
+    set_option_defaults();
+    clear_error();
+  }
+
+  // What the options read back as after being saved without notes.
+  void save_and_read_back() {
+    std::string text = options_file_text(dir.file("no-such-notes"));
+    options = Options{};
+    set_option_defaults();
+    read_options_text(text);
+  }
+
+  std::string rc() const { return dir.path() + "/home/orv.rc"; }
+
+  orv_test::ScratchDir dir;
+  RecordingPort port;
+};
+
+TEST_F(SaveOptions, EveryKindOfValueReadsBackTheSame) {
+  struct Row {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> same;
+  };
+  const Row rows[] = {
+      {"path",
+       [] {
+         options.editor = {"vi -n", "vi -n"};
+       },
+       [] { return options.editor.raw == "vi -n"; }},
+      {"path with $E",
+       [] {
+         options.calendar = {"$E/calendar", "x"};
+       },
+       [] { return options.calendar.raw == "$E/calendar"; }},
+      {"text", [] { options.fullname = "Joe Q. Public"; },
+       [] { return options.fullname == "Joe Q. Public"; }},
+      {"attribution", [] { options.attribution = "%s wrote:"; },
+       [] { return options.attribution == "%s wrote:"; }},
+      {"prefix with blanks", [] { options.prefix = "> "; }, [] { return options.prefix == "> "; }},
+      {"character", [] { options.escape = '!'; }, [] { return options.escape == '!'; }},
+      {"flag on", [] { options.copy = 1; }, [] { return options.copy == 1; }},
+      {"flag off", [] { options.weed = 0; }, [] { return options.weed == 0; }},
+      {"forms on", [] { options.forms = 2; }, [] { return options.forms == 2; }},
+      {"number", [] { options.bounceback = 7; }, [] { return options.bounceback == 7; }},
+      {"long number", [] { options.timeout = 1200; }, [] { return options.timeout == 1200; }},
+      {"poptime", [] { options.poptime = 15; }, [] { return options.poptime == 15; }},
+      {"user level", [] { options.userlevel = 2; }, [] { return options.userlevel == 2; }},
+      {"sort order", [] { options.sortby = -5; }, [] { return options.sortby == -5; }},
+      {"sort order forward", [] { options.sortby = 3; }, [] { return options.sortby == 3; }},
+      {"pop server", [] { options.popserver = "pop.example.com"; },
+       [] { return options.popserver == "pop.example.com"; }},
+      {"pop signature", [] { options.popsignature = "K%vi@"; },
+       [] { return options.popsignature == "K%vi@"; }},
+      {"escaped printsep", [] { options.printsep = std::string("\f\n-- \\ --\t\x01\n"); },
+       [] { return options.printsep == std::string("\f\n-- \\ --\t\x01\n"); }},
+      {"messagesep", [] { options.messagesep = std::string("\r\n"); },
+       [] { return options.messagesep == std::string("\r\n"); }},
+      {"user weeds",
+       [] {
+         options.weedout.push_back("X-Foo:");
+         options.weedout.push_back("X-Spam Score:");
+       },
+       [] {
+         const auto& w = options.weedout;
+         return w.size() >= 2 && w[w.size() - 2] == "X-Foo:" && w.back() == "X-Spam Score:";
+       }},
+      {"alternatives",
+       [] {
+         options.alternatives = {"joe@a.example", "j.public@b.example"};
+       },
+       [] {
+         return options.alternatives ==
+                std::vector<std::string>{"joe@a.example", "j.public@b.example"};
+       }},
+      {"tmpdir written expanded",
+       [] {
+         options.tmpdir = {"$E/tmp/", "/var/orv/tmp/"};
+       },
+       [] {
+         std::string native = platform::native_path(options.tmpdir.expanded);
+         if (native.back() == '/') native.pop_back();
+         return native == "/var/orv/tmp";
+       }},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    row.set();
+    save_and_read_back();
+    EXPECT_TRUE(row.same()) << row.what;
+  }
+}
+
+TEST_F(SaveOptions, LayoutWithoutNotesAndItsSpecialForms) {
+  options.fullname = "";
+  options.prefix = "> ";
+  options.printsep = std::string("\f\n");
+  options.weedout.insert(options.weedout.end(), {"X-Foo:", "X-Bar:", "X-Baz:"});
+  std::string text = options_file_text(dir.file("none"));
+  EXPECT_EQ(text.rfind("#\n# .orv/orvrc - options file for the ORV mail system\n#\n"
+                       "# Saved automatically by ORV IBM-PC Windows v1 PL0\n#\n"
+                       "# For yes/no settings with ?, ON means yes, OFF means no\n\n"
+                       "calendar = ",
+                       0),
+            0u)
+      << text.substr(0, 300);
+  EXPECT_NE(text.find("\n\nprefix = >_\n\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\nprintsep = \\014\\n\n\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("\n\nweedout = \"X-Foo:\" \"X-Bar:\" \"X-Baz:\" \t\"*end-of-user-headers*\"\n\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("\n\nsortby = Reverse-Sent\n\n"), std::string::npos);
+  EXPECT_EQ(text.find("\nsignature ="), std::string::npos);  // only its two halves are kept
+  EXPECT_EQ(text.find("alternatives"), std::string::npos);   // empty list: no line
+  // Every value line is followed by an empty line; nothing but the header is a comment.
+  EXPECT_EQ(text.find("\n#", text.find("calendar")), std::string::npos);
+}
+
+TEST_F(SaveOptions, FullNameHeaderAndTheOrderOfTheFirstOptions) {
+  options.fullname = "Joe Public";
+  std::string text = options_file_text(dir.file("none"));
+  EXPECT_NE(text.find("# Saved automatically by ORV IBM-PC Windows v1 PL0 for Joe Public\n#\n\n"),
+            std::string::npos);
+  std::vector<std::string> order = {
+      "calendar",       "editor",          "escape",    "fullname",  "receivedmail", "maildir",
+      "tmpdir",         "pager",           "prefix",    "print",     "sentmail",     "shell",
+      "localsignature", "remotesignature", "sigdashes", "sortby",    "alwaysdelete", "alwaysstore",
+      "alwayskeep",     "arrow",           "poptime",   "popserver", "popsignature", "monochrome",
+      "timeout",        "titles",          "userlevel", "warnings",  "printsep",     "messagesep",
+      "weed",           "weedout"};
+  size_t at = 0;
+  for (const std::string& name : order) {
+    size_t found = text.find("\n" + name + " = ", at);
+    ASSERT_NE(found, std::string::npos) << name;
+    at = found + 1;
+  }
+}
+
+TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
+  orv_test::write_file(dir.file("orvrc.inf"),
+                       "# Notes file\r\n\r\neditor\r\n# Your editor.\r\n# Any command.\r\n"
+                       "not-a-comment\r\nx\r\nweed\n# Weeding?\n\nunknownname\n# lost\n");
+  std::string text = options_file_text(dir.file("orvrc.inf"));
+  EXPECT_NE(text.find("\n\n# Your editor.\n# Any command.\neditor = "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\n# Weeding?\nweed = ON\n\n"), std::string::npos);
+  EXPECT_EQ(text.find("lost"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_GT(find_option_row("editor")->notes_position, 0);
+  EXPECT_EQ(find_option_row("shell")->notes_position, -1);
+}
+
+// The whole text, byte for byte, with comments from a small notes file with CR LF lines.
+TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
+  ::setenv("ORV", "/orv", 1);
+  reader_paths.home_dir = "/home/joe";
+  set_option_defaults();
+  options.fullname = "Joe Public";
+  options.weedout.push_back("X-Mailer-Info:");
+  options.alternatives = {"joe@example.com"};
+  const std::string fixtures = orv_test::source_dir() + "/tests/reader/config/fixtures/";
+  EXPECT_EQ(options_file_text(fixtures + "notes.inf"),
+            orv_test::read_file(fixtures + "saved-orv.rc"));
+}
+
+TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
+  orv_test::write_file(rc(), "editor = old\n");
+  orv_test::write_file(dir.file("orvrc.inf"), "editor\n# The editor.\n");
+  options.editor = {"ed", "ed"};
+  ASSERT_EQ(save_options(), 1);
+  EXPECT_EQ(error_text, "Options saved in file " + rc() + ".");
+  std::string saved = without_crs(orv_test::read_file(rc()));
+  EXPECT_NE(saved.find("# The editor.\neditor = ed\n"), std::string::npos);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/joe/orvrc.old"), "editor = old\n");
+  EXPECT_EQ(read_options_file(rc()), true);
+  struct stat st;
+  ASSERT_EQ(::stat(rc().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the scrambled POP password
+  // No working file is left beside it.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/home")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+// A write that runs out of room (the file size limit stands in for a full disk) leaves the old
+// file whole and says why.
+TEST_F(SaveOptions, FailedWriteLeavesTheOldFile) {
+  const std::string old = "editor = old\n" + std::string(100, '#') + "\n";
+  orv_test::write_file(rc(), old);
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 512;
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int result = save_options();
+  setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(orv_test::read_file(rc()), old);
+  EXPECT_EQ(error_text.rfind("Can't save configuration! Can't write to " + rc() + " [", 0), 0u)
+      << error_text;
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/home")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+}  // namespace orv
