@@ -8,6 +8,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_print.h"
@@ -230,7 +231,7 @@ void rescue(std::string folder, const FolderRewrite& rewrite) {
     set_error("Can't copy mailbox, system trouble!!!");
     emergency_exit();
   }
-  show_error("Saved mail in %s.", f.folder_name.c_str());
+  show_error("Saved mail in %s.", platform::native_path(f.folder_name).c_str());
 }
 
 // The first message, in mailbox order, that leaving changes: from it on the folder is written
@@ -250,7 +251,8 @@ void read_again_changed_folder() {
   FolderState& f = folder_state;
   std::string name = f.folder_name;
   newmbox(name, false);
-  show_error("%s was changed by another program; it has been read again.", name.c_str());
+  show_error("%s was changed by another program; it has been read again.",
+             platform::native_path(name).c_str());
 }
 
 }  // namespace
@@ -336,7 +338,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
   if (platform::file_exists(f.folder_name) && !platform::may_write_file(f.folder_name)) {
     show_error("Permission to append to %s denied!  Leaving folder intact.\n",
-               f.folder_name.c_str());
+               platform::native_path(f.folder_name).c_str());
     return 0;
   }
   set_error(said);
@@ -347,7 +349,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   for (const std::string& unfinished : {rewrite_temp_name(f.folder_name), elsewhere}) {
     if (!platform::file_exists(unfinished)) continue;
     show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-               unfinished.c_str());
+               platform::native_path(unfinished).c_str());
     return 0;
   }
   int first_changed = c.kept > 0 ? first_changed_message() : 1;
@@ -361,12 +363,12 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep)) {
       if (refused) {
         show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-                   rewrite.temp_name().c_str());
+                   platform::native_path(rewrite.temp_name()).c_str());
         return 0;
       }
       char text[300];
       std::snprintf(text, sizeof text, "Could not create temp file %s!",
-                    rewrite.temp_name().c_str());
+                    platform::native_path(rewrite.temp_name()).c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -377,13 +379,15 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   if (c.stored > 0) {
     const std::string& name = options.receivedmail.expanded;
     if (cannot_open(name, "a")) {
-      show_error("Permission to append to %s denied!  Leaving folder intact.\n", name.c_str());
+      show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+                 platform::native_path(name).c_str());
       return 0;
     }
     received = std::make_unique<ReceivedAppend>(name);
     if (!received->open()) {
       char text[300];
-      std::snprintf(text, sizeof text, "Could not append to folder %s!", name.c_str());
+      std::snprintf(text, sizeof text, "Could not append to folder %s!",
+                    platform::native_path(name).c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -418,7 +422,8 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
       if (rewrite.folder_damaged()) {
         // The next start finishes the copy from the temporary file.
         terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
-                        f.folder_name.c_str(), rewrite.temp_name().c_str());
+                        platform::native_path(f.folder_name).c_str(),
+                        platform::native_path(rewrite.temp_name()).c_str());
         emergency_exit();
       }
       rescue(f.folder_name, rewrite);
@@ -430,7 +435,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     return 1;
   } else {
     if (f.folder_type != INCOMING_MAILBOX)
-      show_error("Keeping empty folder '%s'.", f.folder_name.c_str());
+      show_error("Keeping empty folder '%s'.", platform::native_path(f.folder_name).c_str());
     if (auto out = platform::DosFile::open(f.folder_name, "wb")) out->close();
   }
   platform::FileStat st;
@@ -447,7 +452,8 @@ int resynchronise() {
   if (leave_folder(true, false, true) == -1) return 0;
   FolderState& f = folder_state;
   if (cannot_open(f.folder_name, "rb")) {
-    terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n", f.folder_name.c_str());
+    terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n",
+                     platform::native_path(f.folder_name).c_str());
     normal_exit();
   }
   std::string name = f.folder_name;
@@ -504,7 +510,7 @@ int change_folder() {
     }
     bool absent_incoming = name == reader_paths.incoming_mailbox && !platform::file_exists(name);
     if (!absent_incoming && cannot_open(name, "rb")) {
-      show_error("Can't open folder '%s' for reading!", name.c_str());
+      show_error("Can't open folder '%s' for reading!", platform::native_path(name).c_str());
       continue;
     }
     break;

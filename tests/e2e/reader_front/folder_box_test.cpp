@@ -292,7 +292,8 @@ TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
   start({"-f", "=notes"});
   std::string notes = "=notes";
   ASSERT_TRUE(expand_folder_name(notes, false));
-  std::string said = notes + " is not in mail folder format. I can't read it!!";
+  // Named by its Linux path.
+  std::string said = home.file("Mail/notes") + " is not in mail folder format. I can't read it!!";
   EXPECT_EQ(folder_state.message_count, 0);
   EXPECT_TRUE(info_has(said)) << ::testing::PrintToString(lines(INFO_LIST));
 }

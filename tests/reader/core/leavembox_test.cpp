@@ -269,7 +269,7 @@ TEST_F(LeaveFolder, ChangeFolderLeavesAndOpensTheOther) {
   terminal.type("=missing\n=second\n");
   EXPECT_EQ(change_folder(), 1);
   EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "Can't open folder '" + options.maildir.expanded + "\\missing' for reading!"),
+                      "Can't open folder '" + options.maildir.expanded + "/missing' for reading!"),
             errors.end());
   EXPECT_EQ(folder_state.message_count, 3);
   EXPECT_EQ(count_in(path), 1);
