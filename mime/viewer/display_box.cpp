@@ -111,6 +111,7 @@ bool DisplayBox::on_message(win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM
       int note = win::command_notification(w);
       switch (id) {
         case kDone:
+        case win::IDCANCEL:  // Esc and the close box: the window is the program, it ends
           win::DestroyWindow(d);
           return true;
         case kFileAs:

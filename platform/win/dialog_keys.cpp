@@ -291,9 +291,21 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
   }
 }
 
-LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM) {
+// A character typed in a list goes to its owner, which may take it as a command of its own.
+// Keys the dialog uses itself (Enter, Tab, Esc, Backspace) and Alt letters (mnemonics) do not.
+void list_char(const Window& list, int ch, unsigned modifiers) {
+  if (!list.enabled || (modifiers & KEY_ALT)) return;
+  if (ch == '\r' || ch == '\n' || ch == '\t' || ch == 8 || ch == 27 || ch == 0) return;
+  PostMessage(list.owner, WM_CHARTOITEM, make_wparam(ch, list.id), static_cast<LPARAM>(list.hwnd));
+}
+
+LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam) {
   Window* c = live(control);
   if (!c || message != WM_CHAR) return 0;
+  if (c->control == ControlKind::list_box) {
+    list_char(*c, static_cast<int>(wparam & 0xFF), static_cast<unsigned>(lparam & 0xFF));
+    return 0;
+  }
   if (c->control != ControlKind::edit || !c->enabled || (c->control_style & style::read_only)) {
     return 0;
   }

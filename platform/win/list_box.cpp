@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 
@@ -123,11 +124,35 @@ int list_selection(HWND dialog, int id) {
   return c ? c->selection : -1;
 }
 
+ListColumns list_columns(const Window& list) {
+  ListColumns layout;
+  layout.rows = std::max(1, list.height);
+  layout.column_width = std::max(1, list.width);
+  if (list.control_style & style::multi_column) {
+    int longest = 1;
+    for (const std::string& line : list.lines)
+      longest = std::max(longest, platform::text::text_width(line));
+    layout.column_width = std::max(1, std::min(list.width, longest + 2));
+    layout.whole_columns = std::max(1, list.width / layout.column_width);
+  }
+  return layout;
+}
+
+// A multi-column list scrolls a whole column at a time, so that a name stays in its column.
 void detail::scroll_into_view(Window& c) {
-  int shown = std::max(1, c.height);
   if (c.selection < 0) return;
+  ListColumns layout = list_columns(c);
+  if (c.control_style & style::multi_column) {
+    int selected_column = c.selection / layout.rows;
+    int top_column = c.top_line / layout.rows;
+    if (selected_column < top_column) top_column = selected_column;
+    if (selected_column >= top_column + layout.whole_columns)
+      top_column = selected_column - layout.whole_columns + 1;
+    c.top_line = top_column * layout.rows;
+    return;
+  }
   if (c.selection < c.top_line) c.top_line = c.selection;
-  if (c.selection >= c.top_line + shown) c.top_line = c.selection - shown + 1;
+  if (c.selection >= c.top_line + layout.rows) c.top_line = c.selection - layout.rows + 1;
 }
 
 bool list_select(HWND dialog, int id, int index) {

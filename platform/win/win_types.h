@@ -44,6 +44,12 @@ constexpr UINT WM_COMMAND = 0x0111;     // wparam: make_wparam(id, notification)
 constexpr UINT WM_SYSCOMMAND = 0x0112;  // wparam: SC_* or a program's system-menu item id
 constexpr UINT WM_TIMER = 0x0113;       // wparam: timer id
 constexpr UINT WM_USER = 0x0400;        // programs' own messages start here
+// Sent to a list's owner for a character typed in the list. wparam: make_wparam(character,
+// control id); lparam: the list.
+constexpr UINT WM_CHARTOITEM = 0x002F;
+// Posted to every top-level window when the screen was resized. lparam: make_lparam(columns,
+// rows).
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;

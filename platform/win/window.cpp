@@ -282,6 +282,19 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height) {
   return true;
 }
 
+CellSize GetScreenSize() {
+  const auto& m = model();
+  return CellSize{m.screen_columns, m.screen_rows};
+}
+
+void set_screen_size(int rows, int columns) {
+  auto& m = model();
+  if (m.screen_rows == rows && m.screen_columns == columns) return;
+  m.screen_rows = rows;
+  m.screen_columns = columns;
+  for (HWND h : m.top_levels) PostMessage(h, WM_DISPLAYCHANGE, 0, make_lparam(columns, rows));
+}
+
 CellSize GetClientSize(HWND hwnd) {
   Window* w = live(hwnd);
   if (!w) return {};
@@ -406,6 +419,8 @@ void reset_window_system() {
   m.quit_code = 0;
   m.focus = 0;
   m.active = 0;
+  m.screen_rows = 0;
+  m.screen_columns = 0;
   m.backend = std::move(backend);
   m.dialog_initialised = std::move(observer);
 }

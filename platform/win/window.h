@@ -57,6 +57,11 @@ struct CellSize {
   int rows = 0;
 };
 CellSize GetClientSize(HWND hwnd);
+// The size of the screen the backend shows the windows on, in cells; 0 by 0 when it has none
+// (headless). A backend sets it when it learns it and when the screen is resized; a change
+// posts WM_DISPLAYCHANGE to every top-level window.
+CellSize GetScreenSize();
+void set_screen_size(int rows, int columns);
 
 HWND SetFocus(HWND hwnd);  // returns the previous focus
 HWND GetFocus();

@@ -147,4 +147,14 @@ struct Window {
   DialogProc dialog_proc;  // dialogs
 };
 
+// How a list box lays its lines out: down each column of `rows` lines, then on into the next.
+// A multi-column list's columns are as wide as its longest line and two blanks (at most the
+// list); `whole_columns` of them show in full. Other lists have one column.
+struct ListColumns {
+  int rows = 1;
+  int column_width = 1;
+  int whole_columns = 1;
+};
+ListColumns list_columns(const Window& list);
+
 }  // namespace platform::win

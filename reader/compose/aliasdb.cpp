@@ -1,5 +1,6 @@
 #include "reader/compose/aliasdb.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/fs/dos_file.h"
@@ -18,35 +19,26 @@ namespace {
 
 class AliasDatabase {
  public:
-  // The record of `name`, or nothing when it is no alias.
+  // The record of `name`, or nothing when it is no alias. The files are looked at again only
+  // after refresh().
   std::optional<std::string> record_of(std::string_view name) {
-    refresh();
-    if (!data_) return std::nullopt;
+    if (!loaded_) return std::nullopt;
     int slot = find_alias_slot(table_, name);
     if (slot < 0) return std::nullopt;
-    std::string record;
-    if (!data_->seek(table_[size_t(slot)].offset, SEEK_SET)) return record;
-    data_->clear_error();
-    for (int c; record.size() < alias_data_record_limit && (c = data_->getc()) >= 0;) {
-      if (c == '\n' || c == '\r') break;
-      record += char(c);
-    }
-    return record;
+    size_t offset = table_[size_t(slot)].offset;
+    if (offset >= data_.size()) return std::string();
+    size_t end = data_.find_first_of("\r\n", offset);
+    if (end == std::string::npos) end = data_.size();
+    return data_.substr(offset, std::min(end - offset, alias_data_record_limit));
   }
 
-  void forget() { loaded_ = false; }
-
- private:
-  static std::string file(const char* name) {
-    return expand_env_path(reader_paths.home_dir + "/" + name);
-  }
-
+  // Reads the files again when the hash file changed since they were read.
   void refresh() {
     platform::FileStat st;
     bool present = platform::stat_file(file(alias_hash_name), st);
     if (loaded_ && present && st.modified == modified_ && st.changed == changed_) return;
     loaded_ = false;
-    data_.reset();
+    data_.clear();
     table_ = AliasTable{};
     if (!present) return;
     auto hash = platform::DosFile::open(file(alias_hash_name), "rb");
@@ -58,18 +50,28 @@ class AliasDatabase {
                        int(alias_hash_file_size), int(got));
       return;
     }
-    data_ = platform::DosFile::open(file(alias_data_name), "rb");
-    if (!data_) return;
+    // The data file is small (63 records of at most 511 characters): kept whole.
+    auto data = platform::DosFile::open(file(alias_data_name), "rb");
+    if (!data) return;
+    char block[8192];
+    for (size_t n; (n = data->read(block, sizeof block)) > 0;) data_.append(block, n);
     decode_alias_table(bytes, table_);
     modified_ = st.modified;
     changed_ = st.changed;
     loaded_ = true;
   }
 
+  void forget() { loaded_ = false; }
+
+ private:
+  static std::string file(const char* name) {
+    return expand_env_path(reader_paths.home_dir + "/" + name);
+  }
+
   bool loaded_ = false;
   time_t modified_ = 0, changed_ = 0;
   AliasTable table_;
-  std::unique_ptr<platform::DosFile> data_;
+  std::string data_;
 };
 
 AliasDatabase database;
@@ -138,14 +140,25 @@ class Expansion {
 
 }  // namespace
 
-std::optional<std::string> get_alias_address(std::string_view name, bool mailing) {
+namespace {
+
+// One lookup on the database as it was last read.
+std::optional<std::string> expand_alias(std::string_view name, bool mailing) {
   Expansion expansion(mailing);
   if (!expansion.lookup(name, 0)) return std::nullopt;
   return expansion.text().substr(2);
 }
 
+}  // namespace
+
+std::optional<std::string> get_alias_address(std::string_view name, bool mailing) {
+  database.refresh();
+  return expand_alias(name, mailing);
+}
+
 bool expand_address_list(std::string_view typed_list, std::string& out_r) {
   out_r.clear();
+  database.refresh();  // once for the whole list
   int comment_depth = 0;
   bool expanded = false;
   std::string word;
@@ -157,7 +170,7 @@ bool expand_address_list(std::string_view typed_list, std::string& out_r) {
       if (word.back() == ')') --comment_depth;
     } else if (word.find_first_of("!@:") != std::string::npos) {
       out_r.append(separator).append(word);
-    } else if (std::optional<std::string> alias = get_alias_address(word, true)) {
+    } else if (std::optional<std::string> alias = expand_alias(word, true)) {
       out_r.append(separator).append(*alias);
       expanded = true;
     } else {

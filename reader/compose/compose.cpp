@@ -37,7 +37,7 @@ bool message_kept = false;
 
 namespace {
 
-constexpr size_t body_line_limit = 255;
+constexpr size_t body_line_limit = 255;  // of the user header file
 constexpr size_t command_line_limit = 72;
 constexpr size_t smtp_line_limit = 998;
 
@@ -98,12 +98,35 @@ void write_current_message_file() {
   out->close();
 }
 
-// Reads a line of the message file, at most `body_line_limit` characters a piece; a longer
-// line continues in the next piece.
-bool next_line(platform::DosFile& in, std::string& line) {
-  line.clear();
-  return in.gets(line, body_line_limit);
-}
+// The lines of a text file read in large blocks, each with its line feed (the last may have
+// none); a carriage return before a line feed is dropped, as a text stream drops it.
+class TextLines {
+ public:
+  explicit TextLines(platform::DosFile& in) : in_(in) {}
+  bool next(std::string& line) {
+    line.clear();
+    for (;;) {
+      size_t nl = block_.find('\n', start_);
+      if (nl != std::string::npos) {
+        line.append(block_, start_, nl + 1 - start_);
+        start_ = nl + 1;
+        if (line.size() >= 2 && line[line.size() - 2] == '\r') line.erase(line.size() - 2, 1);
+        return true;
+      }
+      line.append(block_, start_, std::string::npos);
+      block_.resize(1 << 16);
+      size_t got = in_.read(block_.data(), block_.size());
+      block_.resize(got);
+      start_ = 0;
+      if (got == 0) return !line.empty();
+    }
+  }
+
+ private:
+  platform::DosFile& in_;
+  std::string block_;
+  size_t start_ = 0;
+};
 
 struct BodyShape {
   bool eight_bit = false;
@@ -113,10 +136,11 @@ struct BodyShape {
 // Whether the message file's text needs MIME labels to cross SMTP unharmed.
 BodyShape body_shape(const std::string& path) {
   BodyShape shape;
-  auto in = platform::DosFile::open(path, "r");
+  auto in = platform::DosFile::open(path, "rb");
   if (!in) return shape;
+  TextLines lines(*in);
   std::string line;
-  while (line.clear(), in->gets(line)) {
+  while (lines.next(line)) {
     if (has_eight_bit(line)) shape.eight_bit = true;
     size_t length = line.size() - (line.ends_with('\n') ? 1 : 0);
     if (length > smtp_line_limit) shape.long_lines = true;
@@ -370,38 +394,30 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
 }
 
 void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
-  std::string line;
-  bool at_line_start = true;
+  // Lines are taken whole, however long, so that a marker or a separator-like text is only
+  // ever seen at the start of a line.
   bool quoted_printable = !folder_copy && sending_shape.long_lines && !extended_mode;
-  std::string whole;  // a line longer than one piece, gathered for quoted-printable
-  while (next_line(in, line)) {
-    bool starts_line = at_line_start;
-    at_line_start = line.ends_with('\n');
-    if (starts_line && (line.starts_with("[no save]") || line.starts_with("[nosave]"))) {
+  TextLines lines(in);
+  std::string line;
+  while (lines.next(line)) {
+    if (line.starts_with("[no save]") || line.starts_with("[nosave]")) {
       if (folder_copy) break;
       continue;
     }
     if (folder_copy) {
-      write_or_exit(out, starts_line && line.starts_with("From ") ? ">" + line : line);
-      continue;
-    }
-    if (quoted_printable) {
-      whole += line;
-      if (!at_line_start) continue;
-      whole.pop_back();
-      write_or_exit(out, quoted_printable_line(whole));
-      whole.clear();
-      continue;
-    }
-    if (starts_line && line == ".\n") {
+      if (line.starts_with("From ")) write_or_exit(out, ">");
+      write_or_exit(out, line);
+    } else if (quoted_printable) {
+      if (line.ends_with('\n')) line.pop_back();
+      write_or_exit(out, quoted_printable_line(line));
+    } else if (line == ".\n" || line == ".") {
       write_or_exit(out, ". \n");
-    } else if (starts_line && line.size() >= 2 && line[0] == 1 && line[1] == 1) {
+    } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
       // left out: it would read as a separator in a folder
     } else {
       write_or_exit(out, line);
     }
   }
-  if (!whole.empty()) write_or_exit(out, quoted_printable_line(whole));
   if (folder_copy) write_or_exit(out, "\n");
 }
 
@@ -513,7 +529,7 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
   lock.acquire(folder, std::chrono::seconds(30), true);
   auto out = write_header(folder, true);
   if (!out) return false;
-  auto in = platform::DosFile::open(message_path, "r");
+  auto in = platform::DosFile::open(message_path, "rb");
   if (!in) {
     show_error("Couldn't read folder %s!", shown_path(message_path).c_str());
     return false;
@@ -616,7 +632,7 @@ int compose_and_send(int include_original, bool edit) {
     if (choice == 's') break;
     step = char(choice);
   }
-  auto message = platform::DosFile::open(message_path, "r");
+  auto message = platform::DosFile::open(message_path, "rb");
   if (!message) {
     show_error("Could not open reply file (%s).", system_error(errno).c_str());
     return result;

@@ -379,8 +379,8 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Bounce message", HOOK_BOUNCE);
       if (empty())
         set_error("No mail to bounce!");
-      else
-        operation_missing("Bounce");
+      else if (op_bounce() != 0)
+        flags.menu_redraw = true;
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
@@ -390,8 +390,8 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Forward", HOOK_FORWARD);
       if (no_current())
         set_error("No mail to forward!");
-      else
-        operation_missing("Forward");
+      else if (op_forward() != 0)
+        flags.redraw = true;
       break;
     case 'g':
       hook("Group reply", HOOK_GROUP_REPLY);
@@ -399,8 +399,8 @@ void run_key(int key, DispatchFlags& flags) {
         set_error("No mail to reply to!");
       else if (fs.message(fs.current)->status & FORM_LETTER)
         set_error("Can't group reply to a Form!!");
-      else
-        operation_missing("Group reply");
+      else if (op_group_reply() != 0)
+        flags.redraw = true;
       break;
     case 'h':
       hook(options.weed ? "Message with headers..." : "Display message", HOOK_HEADERS);
@@ -461,8 +461,8 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Reply to message", HOOK_REPLY);
       if (no_current())
         set_error("No mail to reply to!");
-      else
-        operation_missing("Reply");
+      else if (op_reply() != 0)
+        flags.redraw = true;
       break;
     case 'X':
       hook("Quick Exit", HOOK_QUICK_EXIT);

@@ -374,7 +374,9 @@ void FolderScanner::header_line(std::string_view s) {
       break;
     case 'e':
       if (starts_blind(s, "expires:")) {
-        parse_expires(s.size() > 9 ? s.substr(9) : std::string_view(), m.status);
+        uint16_t status = m.status;
+        parse_expires(s.size() > 9 ? s.substr(9) : std::string_view(), status);
+        m.status = status;
         return;
       }
       break;

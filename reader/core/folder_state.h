@@ -31,8 +31,9 @@ struct FolderState {
   // (max_headers), grown 25 at a time; new slots are empty.
   std::vector<std::unique_ptr<MessageHeader>> headers;
   int max_headers = 0;
-  int selected = 0;    // messages inside the current limit; 0 when no limit
-  int read_count = 0;  // scans made since start-up
+  int selected = 0;       // messages inside the current limit; 0 when no limit
+  int read_count = 0;     // scans made since start-up
+  int order_changes = 0;  // sorts made since start-up (the index order changed)
 
   // The record of the n-th message in display order, 1-based; null when out of range.
   MessageHeader* message(int n) const {

@@ -1,7 +1,10 @@
 #include "reader/core/later_operations.h"
 
 #include "reader/compose/alias_menu.h"
+#include "reader/compose/aliasdb.h"
 #include "reader/compose/compose.h"
+#include "reader/compose/mkhdrs.h"
+#include "reader/compose/returnadd.h"
 #include "reader/config/options.h"
 #include "reader/config/options_editor.h"
 #include "reader/core/check_mail.h"
@@ -38,6 +41,16 @@ void install_operation_hooks() {
   ops_hooks.ask_yes_no = &ask_by_template;
   pop_fetch_hook = &fetch_pending_mail;
   startup_hooks.read_domain = &read_domain_file;
+  startup_hooks.send_message = [](const std::string& to, const std::string& cc,
+                                  const std::string& subject, int) {
+    send_message(to, cc, subject, true, false);
+  };
+  startup_hooks.expand_aliases = [](const std::string& addresses) {
+    std::string expanded;
+    expand_address_list(addresses, expanded);
+    return format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
+  };
+  ops_hooks.get_return_address = [](std::string& out_r, int index) { get_return_address(out_r, index); };
 }
 int op_mark_by_pattern(int action) { return mark_by_pattern(action) ? 1 : 0; }
 int op_search_pattern() { return search_pattern() ? 1 : 0; }
@@ -57,6 +70,10 @@ int op_leave_folder(bool resyncing, bool quitting, bool may_ask) {
 }
 int op_alias_menu() { return alias_menu(); }
 int op_send_mail() { return send_message("", "", "", false, false); }
+int op_reply() { return reply(); }
+int op_group_reply() { return group_reply(); }
+int op_forward() { return forward(); }
+int op_bounce() { return bounce(); }
 int op_options_editor() {
   return options_editor([](int code) { apply_sort_order(code); });
 }

@@ -26,6 +26,10 @@ int op_exit_without_changes();  // -1 stays
 int op_leave_folder(bool resyncing, bool quitting, bool may_ask);  // 1, 0, -1 abandoned
 int op_alias_menu();                 // a redraw count
 int op_send_mail();                  // 0 nothing done, else redraw
+int op_reply();                      // the same for reply, group reply and forward
+int op_group_reply();
+int op_forward();
+int op_bounce();                     // 1 redraw
 int op_options_editor();            // 1 sort order changed, 0 not, -1 leave at once
 int op_fetch_mail(bool quiet);       // pop3's status, 1 error shown, 0 setup abandoned
 // The return address of message `index` (0-based).

@@ -299,9 +299,6 @@ int show_message_with(int n, bool weeding) {
     int counted = counted_lines(line);
     remaining -= counted;
     pager_state.lines_shown += counted;
-    // The message's own separator shows as a blank line; a body line that begins "From " is
-    // text.
-    if (first_line_read && line.starts_with("From ")) line = " ";
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
@@ -322,6 +319,9 @@ int show_message_with(int n, bool weeding) {
         }
       }
       if (has_encoded_words(line)) line = decode_encoded_words(line);
+      // The message's own separator shows as a blank line; a body line that begins "From "
+      // is text.
+      if (first_line_read && line.starts_with("From ")) line = " ";
     } else if (body) {
       decoded.clear();
       body->line(line, decoded);
@@ -381,11 +381,6 @@ int pager_command(int key) {
   if (h == nullptr || key <= 0) return 0;
   clear_error();
   bool titled = false;
-  auto titled_missing = [&](std::string_view title, std::string_view what) {
-    pager_menu(title);
-    operation_missing(what);
-    titled = true;
-  };
   switch (key) {
     case '\n':
     case '\r':
@@ -439,7 +434,9 @@ int pager_command(int key) {
       titled = true;
       break;
     case 'b':
-      titled_missing("Bounce message", "Bounce");
+      pager_menu("Bounce message");
+      titled = true;
+      op_bounce();
       break;
     case 'd':
       h->status |= DELETED;
@@ -447,10 +444,14 @@ int pager_command(int key) {
       set_error("Message marked for deletion.");
       break;
     case 'f':
-      titled_missing("Forward message", "Forward");
+      pager_menu("Forward message");
+      titled = true;
+      op_forward();
       break;
     case 'g':
-      titled_missing("Group reply", "Group reply");
+      pager_menu("Group reply");
+      titled = true;
+      op_group_reply();
       break;
     case 'h':
       return show_message_unweeded(fs.current);
@@ -468,7 +469,9 @@ int pager_command(int key) {
       if (op_print_messages() == 1) set_error("Queued for printing.");
       break;
     case 'r':
-      titled_missing("Reply to message", "Reply");
+      pager_menu("Reply to message");
+      titled = true;
+      op_reply();
       break;
     case 't':
       h->status ^= TAGGED;

@@ -209,7 +209,7 @@ int reader_main(int argc, char** argv, char** envp) {
   if (startup_flags.check_only) {
     std::string expanded =
         startup_hooks.expand_aliases ? startup_hooks.expand_aliases(address_list) : address_list;
-    terminal_printf("Expands to: %s", expanded.c_str());
+    terminal_printf("Expands to: %s\n", expanded.c_str());
     normal_exit();
   }
   LINES = 25;

@@ -1,8 +1,13 @@
 #include "reader/frontend/folder_box.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "common/dir_listing.h"
 #include "common/meter.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
 #include "reader/core/dispatch.h"
@@ -49,6 +54,10 @@ const std::array<FolderCommand, 18> folder_commands = {{
 namespace {
 
 constexpr const char* box_caption = "Orv for Windows";
+constexpr const char* terminal_caption = "Orv Terminal";
+constexpr int terminal_rows = 25;
+constexpr int terminal_columns = 80;
+constexpr int fewest_terminal_rows = 10;
 constexpr win::UINT command_timer = 1;
 constexpr win::UINT command_timer_ms = 500;
 constexpr int messages_extent = 600;
@@ -65,6 +74,35 @@ void ensure_weed_defaults() {
 
 std::unique_ptr<MeterWindow> meter_box;
 
+// The index commands that draw on the character screen and read keys there without a screen
+// hook of their own: from the folder box they need the terminal window brought up around them.
+const char* text_command_title(int key) {
+  switch (key) {
+    case 's':
+    case '>':
+      return "Save to folder";
+    case 'C':
+      return "Copy to folder";
+    case '!':
+      return "Run a command";
+    case '|':
+      return "Pipe message(s)";
+    case '/':
+      return "Search";
+    case '#':
+    case '@':
+      return "Message details";
+    case 4:  // Ctrl-D, Ctrl-T, Ctrl-U: by pattern
+      return "Delete messages by pattern";
+    case 20:
+      return "Tag messages by pattern";
+    case 21:
+      return "Undelete messages by pattern";
+  }
+  if (key >= '1' && key <= '9') return "New Current Message";
+  return nullptr;
+}
+
 }  // namespace
 
 FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
@@ -76,6 +114,7 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
+  previous_journal_ = keep_status_journal(&journal_);
   install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box();
@@ -97,6 +136,7 @@ FolderBox::~FolderBox() {
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
   set_dialog_owner(0);
   set_front_end(previous_front_);
+  keep_status_journal(previous_journal_);
 }
 
 bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*lparam*/) {
@@ -118,6 +158,16 @@ bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*
       return false;
     case win::WM_CLOSE:
       button_key('q');
+      return true;
+    case win::WM_CHARTOITEM:
+      // A key typed in the Messages list is the index's one-key command.
+      if (win::command_notification(wparam) == MESSAGES_LIST) {
+        clear_error();
+        button_key(win::command_id(wparam));
+      }
+      return true;
+    case win::WM_DISPLAYCHANGE:
+      fit_to_screen();
       return true;
     case win::WM_TIMER:
       return true;  // only keeps the loops turning while the terminal is shown
@@ -178,7 +228,7 @@ void FolderBox::on_command(int id, int notification) {
           win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(command.id, 0));
         } else {
           clear_error();
-          dispatch_command(command.key);
+          dispatch_key(command.key);
         }
         after_command();
       }
@@ -189,8 +239,7 @@ void FolderBox::on_command(int id, int notification) {
         folder_state.current = line + 1;
       } else if (notification == win::LBN_DBLCLK && line >= 0) {
         folder_state.current = line + 1;
-        dispatch_command(' ');
-        after_command();
+        run_command_key(' ');
       }
       return;
     }
@@ -214,7 +263,65 @@ void FolderBox::start() {
   fill_commands();
   fill_folders();
   win::list_select(hwnd_, FOLDERS_LIST, 1);
+  win::SetFocus(win::GetDlgItem(hwnd_, MESSAGES_LIST));
+  fit_to_screen();
   if (!error_text.empty()) info(error_text);
+}
+
+namespace {
+
+bool inside(const FolderBox::Place& inner, const FolderBox::Place& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+// The box fills the screen, never smaller than its template: the Messages list (and its group)
+// takes the extra rows and columns, the Info list the extra columns, and what lies below the
+// Messages list moves down, the Quick group widening to the right edge.
+void FolderBox::fit_to_screen() {
+  const win::Window* box = win::find_window(hwnd_);
+  if (box == nullptr) return;
+  if (template_places_.empty()) {
+    template_places_.push_back(Place{hwnd_, box->x, box->y, box->width, box->height});
+    for (win::HWND child : box->children)
+      if (const win::Window* c = win::find_window(child))
+        template_places_.push_back(Place{child, c->x, c->y, c->width, c->height});
+  }
+  const Place& whole = template_places_.front();
+  win::CellSize screen = win::GetScreenSize();
+  // The frame takes a row and a column on each side.
+  int width = std::max(whole.width, screen.columns - 2);
+  int height = std::max(whole.height, screen.rows - 2);
+  if (width == box->width && height == box->height) return;
+  int wider = width - whole.width, taller = height - whole.height;
+  auto place_of = [this](win::HWND h) -> const Place* {
+    for (const Place& p : template_places_)
+      if (p.hwnd == h) return &p;
+    return nullptr;
+  };
+  const Place* messages = place_of(win::GetDlgItem(hwnd_, MESSAGES_LIST));
+  const Place* info = place_of(win::GetDlgItem(hwnd_, INFO_LIST));
+  const Place* quick = place_of(win::GetDlgItem(hwnd_, MAIL_BUTTON));
+  if (messages == nullptr || info == nullptr || quick == nullptr) return;
+  win::MoveWindow(hwnd_, 0, 0, width, height);
+  for (auto p = template_places_.begin() + 1; p != template_places_.end(); ++p) {
+    Place to = *p;
+    bool group = win::find_window(p->hwnd) != nullptr &&
+                 win::find_window(p->hwnd)->control == win::ControlKind::group_box;
+    if (p->hwnd == messages->hwnd || (group && inside(*messages, *p))) {
+      to.width += wider;
+      to.height += taller;
+    } else if (p->hwnd == info->hwnd || (group && inside(*info, *p))) {
+      to.width += wider;
+    } else if (p->y >= messages->y + messages->height) {
+      to.y += taller;
+      if (group && inside(*quick, *p)) to.width += wider;
+    }
+    win::MoveWindow(p->hwnd, to.x, to.y, to.width, to.height);
+  }
 }
 
 void FolderBox::fill_commands() {
@@ -224,7 +331,21 @@ void FolderBox::fill_commands() {
   command_table_ = &folder_commands;
 }
 
+// When the folder directory last changed (a file made, removed or renamed in it).
+std::filesystem::file_time_type FolderBox::folder_directory_stamp() const {
+  std::error_code error;
+  if (options.maildir.expanded.empty()) return {};
+  return std::filesystem::last_write_time(platform::native_path(options.maildir.expanded), error);
+}
+
 void FolderBox::fill_folders() {
+  fill_folder_names();
+  fill_messages();
+}
+
+void FolderBox::fill_folder_names() {
+  folders_stamp_ = folder_directory_stamp();
+  int selected = win::list_selection(hwnd_, FOLDERS_LIST);
   std::vector<FolderListEntry> folders;
   if (!options.maildir.expanded.empty())
     folders = list_folder_directory(options.maildir.expanded, true);
@@ -232,7 +353,7 @@ void FolderBox::fill_folders() {
   for (const FolderListEntry& e : folders) win::list_add(hwnd_, FOLDERS_LIST, e.name);
   const char* fixed[] = {"New Folder", "<New Mail>", "<Received>", "<Sent>"};
   for (int i = 0; i < 4; ++i) win::list_insert(hwnd_, FOLDERS_LIST, i, fixed[i]);
-  fill_messages();
+  if (selected >= 0) win::list_select(hwnd_, FOLDERS_LIST, selected);
 }
 
 void FolderBox::rebuild_summary() {
@@ -248,41 +369,78 @@ void FolderBox::fill_messages() {
   FolderState& f = folder_state;
   f.header_page = 0;
   headers_per_page = f.message_count;
-  // The list is refilled after every command; lines are built again only for messages whose
-  // line can have changed (a new scan, a new order, new flags), which keeps a command on a
-  // large folder from costing a hundred thousand lines.
-  bool same_lines = shown_scan_ == f.read_count && shown_columns_ == COLUMNS &&
+  // The list is refilled after every command. Usually only a few records have changed, their
+  // flags, which the status journal names: only their lines are looked at, so that a command
+  // costs the same in any folder. A new scan, a new order or another width goes over them all.
+  bool same_lines = shown_scan_ == f.read_count && shown_order_ == f.order_changes &&
+                    shown_columns_ == COLUMNS &&
                     static_cast<int>(shown_.size()) == f.message_count &&
                     win::list_count(hwnd_, MESSAGES_LIST) == f.message_count;
+  if (same_lines && !journal_.overflowed) {
+    for (const void* changed : journal_.changed) {
+      auto at = shown_position_.find(changed);
+      if (at != shown_position_.end()) refresh_line(at->second);
+    }
+  } else {
+    fill_every_line(same_lines);
+  }
+  journal_.clear();
+  shown_scan_ = f.read_count;
+  shown_order_ = f.order_changes;
+  shown_columns_ = COLUMNS;
+  select_current();
+}
+
+void FolderBox::fill_every_line(bool same_lines) {
+  FolderState& f = folder_state;
   if (!same_lines) {
     win::list_reset(hwnd_, MESSAGES_LIST);
     shown_.clear();
+    shown_position_.clear();
+    shown_position_.reserve(static_cast<size_t>(f.message_count));
   }
   std::string line, who;
   // Walked through the index array rather than the list links, so the records' loads do not
   // wait on one another; the links are kept up to date on the way.
   for (int number = 1; number <= f.message_count; ++number) {
     MessageHeader* h = f.headers[number - 1].get();
-    if (!same_lines || shown_[number - 1].header != h) {
+    if (!same_lines) {
       // Only a new order changes the links; unchanged records are only read.
       if (number > 1) f.headers[number - 2]->next_in_list = h;
       h->next_in_list = number < f.message_count ? f.headers[number].get() : nullptr;
+      shown_position_.emplace(&h->status, number - 1);
+    }
+    if (same_lines) {
+      refresh_line(number - 1);
+      continue;
     }
     ShownLine now{h, h->status, h->lines, h->content_kind};
-    if (same_lines && shown_[number - 1] == now) continue;
     bool shows_recipient = index_who(*h, who);
     build_index_line(line, *h, number, false, who, shows_recipient);
-    if (same_lines) {
-      win::list_replace(hwnd_, MESSAGES_LIST, number - 1, line);
-      shown_[number - 1] = now;
-    } else {
-      win::list_add(hwnd_, MESSAGES_LIST, line);
-      shown_.push_back(now);
-    }
+    win::list_add(hwnd_, MESSAGES_LIST, line);
+    shown_.push_back(now);
   }
-  shown_scan_ = f.read_count;
-  shown_columns_ = COLUMNS;
-  if (f.message_count > 0) win::list_select(hwnd_, MESSAGES_LIST, 0);
+}
+
+// Builds the line of the message at `index` (0-based) again when what it shows has changed.
+void FolderBox::refresh_line(int index) {
+  MessageHeader* h = folder_state.headers[static_cast<size_t>(index)].get();
+  ShownLine now{h, h->status, h->lines, h->content_kind};
+  if (shown_[static_cast<size_t>(index)] == now) return;
+  std::string line, who;
+  bool shows_recipient = index_who(*h, who);
+  build_index_line(line, *h, index + 1, false, who, shows_recipient);
+  win::list_replace(hwnd_, MESSAGES_LIST, index, line);
+  shown_[static_cast<size_t>(index)] = now;
+}
+
+// The highlighted line is always the current message, so that a button acts on what it shows.
+void FolderBox::select_current() {
+  const FolderState& f = folder_state;
+  if (f.current >= 1 && f.current <= f.message_count)
+    win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+  else if (f.message_count > 0)
+    win::list_select(hwnd_, MESSAGES_LIST, 0);
 }
 
 void FolderBox::open_folder(int position) {
@@ -347,8 +505,15 @@ void FolderBox::button_key(int key) {
 }
 
 void FolderBox::run_command_key(int key) {
-  dispatch_command(key);
+  dispatch_key(key);
   after_command();
+}
+
+void FolderBox::dispatch_key(int key) {
+  if (nesting_ == 0) {
+    if (const char* title = text_command_title(key)) show_terminal(title);
+  }
+  dispatch_command(key);
 }
 
 void FolderBox::info(std::string_view line) {
@@ -358,10 +523,16 @@ void FolderBox::info(std::string_view line) {
 
 void FolderBox::screen_hook(std::string_view title, int code) {
   if (screen_hook_is_silent(code)) return;
+  show_terminal(title);
+}
+
+void FolderBox::show_terminal(std::string_view title) {
   if (nesting_ == 0 && hwnd_ != 0) {
-    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, 25, 80);
+    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns);
     if (terminal_) {
       current_terminal_ = terminal_.get();
+      fit_terminal();
+      win::SetWindowText(terminal_->hwnd(), terminal_caption);
       terminal_->show();
       timer_ = win::SetTimer(hwnd_, command_timer, command_timer_ms);
       if (timer_ != 0) win::EnableWindow(hwnd_, false);
@@ -376,6 +547,17 @@ void FolderBox::screen_hook(std::string_view title, int code) {
   ++nesting_;
 }
 
+// On a screen too short for the terminal window's 25 rows and its caption (80 by 24 is common)
+// the grid takes the rows there are, so that the title row and the prompt rows both show; the
+// text screens follow through LINES. Done as a command starts, never in the middle of one.
+void FolderBox::fit_terminal() {
+  win::CellSize screen = win::GetScreenSize();
+  int rows = terminal_rows;
+  if (screen.rows > 0) rows = std::clamp(screen.rows - 1, fewest_terminal_rows, terminal_rows);
+  terminal_->set_grid_size(rows, terminal_columns);
+  LINES = rows;
+}
+
 void FolderBox::after_command() {
   if (nesting_ > 0) --nesting_;
   if (nesting_ == 0) {
@@ -387,6 +569,8 @@ void FolderBox::after_command() {
   }
   FolderState& f = folder_state;
   if (summary_.folder_name != f.folder_name) info(f.folder_name);
+  // A folder made by this command (a save to a new name) is listed at once.
+  if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
   if (!f.folder_name.empty() && folder_file_size() != f.mailfile_size) {
     info("New mail has arrived");
@@ -394,7 +578,7 @@ void FolderBox::after_command() {
     newmbox(f.folder_name, true);
     fill_messages();
   }
-  if (f.current >= 1) win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+  select_current();
   if (!error_text.empty()) info(error_text);
   win::list_select(hwnd_, COMMANDS_LIST, -1);
   win::list_select(hwnd_, FOLDERS_LIST, -1);
@@ -408,11 +592,19 @@ void FolderBox::set_terminal_caption(std::string_view caption) {
 }
 
 void FolderBox::repaint_index() { win::InvalidateRect(hwnd_); }
-int FolderBox::ask_multimedia() { return ask_multimedia_box(); }
-int FolderBox::ask_pgp() { return ask_pgp_box(); }
-int FolderBox::ask_pem() { return ask_pem_box(); }
+// A question or the viewer asked in the middle of a text command gives the keyboard back to the
+// terminal window, not to the disabled folder box that owns the dialogs.
+int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box()); }
+int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box()); }
+int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
-  return view_with_mime_viewer_program(file);
+  return with_terminal_kept(view_with_mime_viewer_program(file));
+}
+
+int FolderBox::with_terminal_kept(int answer) {
+  if (current_terminal_ != nullptr && win::IsWindowVisible(current_terminal_->hwnd()))
+    win::SetActiveWindow(current_terminal_->hwnd());
+  return answer;
 }
 int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
 int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }

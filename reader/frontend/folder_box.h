@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/win_types.h"
@@ -67,6 +69,12 @@ class FolderBox : public FrontEnd {
 
   void after_command();
 
+  // Where a window of the box lies (its client area; a control's place in the box).
+  struct Place {
+    platform::win::HWND hwnd;
+    int x, y, width, height;
+  };
+
   // FrontEnd.
   void screen_hook(std::string_view title, int code) override;
   void set_caption(std::string_view caption) override;
@@ -86,11 +94,23 @@ class FolderBox : public FrontEnd {
   void start();
   void fill_commands();
   void fill_folders();
+  void fill_folder_names();
+  std::filesystem::file_time_type folder_directory_stamp() const;
   void fill_messages();
+  void fill_every_line(bool same_lines);
+  void refresh_line(int index);
   void rebuild_summary();
+  void select_current();
+  void fit_to_screen();
+  void fit_terminal();
   void open_folder(int position);
   void button_key(int key);
   void run_command_key(int key);
+  // dispatch_command, with the terminal window brought up first for a text command that has
+  // no screen hook of its own.
+  void dispatch_key(int key);
+  void show_terminal(std::string_view title);
+  int with_terminal_kept(int answer);
   void info(std::string_view line);
 
   platform::win::HWND hwnd_ = 0;
@@ -103,6 +123,8 @@ class FolderBox : public FrontEnd {
   OrvTerminal* current_terminal_ = nullptr;
   std::unique_ptr<OrvTerminal> terminal_;
   int folder_index_ = 1;
+  std::filesystem::file_time_type folders_stamp_{};
+  std::vector<Place> template_places_;  // the box and its controls as the template has them
   // What the message list shows, so that a refill rebuilds only the lines that changed.
   struct ShownLine {
     const MessageHeader* header;
@@ -112,7 +134,11 @@ class FolderBox : public FrontEnd {
     bool operator==(const ShownLine&) const = default;
   };
   std::vector<ShownLine> shown_;
+  std::unordered_map<const void*, int> shown_position_;  // a record's status -> its line
+  StatusJournal journal_;
+  StatusJournal* previous_journal_ = nullptr;
   int shown_scan_ = -1;
+  int shown_order_ = -1;
   int shown_columns_ = 0;
   int nesting_ = 0;
   FrontEnd* previous_front_ = nullptr;

@@ -84,6 +84,13 @@ void OrvTerminal::show() {
   win::InvalidateRect(hwnd_);
 }
 
+void OrvTerminal::set_grid_size(int rows, int columns) {
+  if (rows == buffer_->rows() && columns == buffer_->columns()) return;
+  buffer_->set_area(Rect{0, 0, columns * cell + 6, rows * cell + 6});
+  const win::Window* w = win::find_window(hwnd_);
+  win::MoveWindow(hwnd_, w ? w->x : 0, w ? w->y : 0, columns, rows);
+}
+
 void OrvTerminal::hide() { win::ShowWindow(hwnd_, win::SW_HIDE); }
 
 void OrvTerminal::reset_screen() {

@@ -25,6 +25,8 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
   ScreenBuffer& buffer() { return *buffer_; }
   void show();
   void hide();
+  // Lays the grid out again at another size (the cells kept where both sizes overlap).
+  void set_grid_size(int rows, int columns);
   // Clears the grid and allows the scroll bar, as a command starts.
   void reset_screen();
   void write(std::string_view text);  // straight into the grid

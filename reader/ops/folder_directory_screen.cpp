@@ -18,10 +18,13 @@ void show_folder_directory(int reserved_rows, std::string_view help_text, bool o
   write_colour(ColourRole::title);
   move_cursor(1, 0);
   clear_to_eol();
-  terminal_printf("                    Contents of your folder directory\n\n\n");
+  // The screen takes a line feed as a move down only: every line starts again at column 0.
+  terminal_printf("                    Contents of your folder directory\n\r\n\r\n\r");
   write_colour(ColourRole::normal);
   std::string listing =
       folder_directory_text(list_folder_directory(options.maildir.expanded, only_folders));
+  for (size_t at = 0; (at = listing.find('\n', at)) != std::string::npos; at += 2)
+    listing.insert(at + 1, "\r");
   terminal_printf("%s", listing.c_str());
   if (!help_text.empty()) {
     int k = int(std::count(help_text.begin(), help_text.end(), '\n'));

@@ -144,7 +144,8 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
       put_line(LINES - 2, 0, prompt);
     }
     first_round = false;
-    line_input(answer, LINES - 2, several ? 19 : 18, false, false);
+    // The end of input is no answer: the suggestion is taken only when the user says so.
+    if (line_input(answer, LINES - 2, several ? 19 : 18, false, false) == 1) answer.clear();
     if (answer.empty()) {
       current->status = remembered;
       reset_save_target();

@@ -112,6 +112,7 @@ void sort_messages(int count, bool announce) {
       return (code < 0 ? -r : r) < 0;
     });
     for (int i = 0; i < count; ++i) f.headers[size_t(i)] = std::move(entries[size_t(i)].record);
+    ++f.order_changes;
   }
   if (remembered != 0) {
     for (int i = 1; i <= count; ++i) {

@@ -46,6 +46,8 @@ struct Model {
 
   HWND focus = 0;
   HWND active = 0;
+  int screen_rows = 0;  // the desktop the backend shows; 0 when it has none
+  int screen_columns = 0;
 
   std::unique_ptr<Backend> backend;
   // Told of every dialog once its WM_INITDIALOG has been handled (the test driver listens).

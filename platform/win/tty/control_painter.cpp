@@ -182,13 +182,11 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
                 HWND top_level, std::vector<HitRegion>& hits_r) {
   int count = static_cast<int>(c.lines.size());
   int first = std::clamp(c.top_line, 0, std::max(0, count - 1));
-  // A multi-column list runs its lines down each column, then on into the next one; its
-  // columns are as wide as its longest line and a blank.
   int column_width = r.columns;
   if (c.control_style & style::multi_column) {
-    int longest = 1;
-    for (const std::string& line : c.lines) longest = std::max(longest, text_width(line));
-    column_width = std::min(r.columns, longest + 2);
+    ListColumns layout = list_columns(c);
+    column_width = std::min(r.columns, layout.column_width);
+    first -= first % layout.rows;  // it shows whole columns
   }
   // The last column may show only in part, as it would in a window.
   int columns = std::max(1, (r.columns + column_width - 1) / std::max(1, column_width));

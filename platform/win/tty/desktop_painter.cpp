@@ -25,7 +25,7 @@ void paint_caption(Canvas& canvas, const Window& w, const WindowPlace& place, bo
                    std::vector<HitRegion>& hits_r) {
   const CellRect& r = place.caption;
   CellAttribute a = active ? caption_active : caption_inactive;
-  bool framed = w.kind == WindowKind::dialog;
+  bool framed = place.framed;
   if (!framed) canvas.fill(r, ' ', a);
   int inner_left = r.column + (framed ? 1 : 0);
   int inner_width = r.columns - (framed ? 2 : 0);
@@ -84,10 +84,10 @@ void paint_window(const WindowSource& source, Canvas& canvas, const Window& w,
                   DesktopPicture& picture) {
   canvas.fill(place.outer, ' ', normal);
   picture.hits.push_back(HitRegion{place.outer, HitKind::window, w.hwnd, 0, -1});
-  if (w.kind == WindowKind::dialog) canvas.box(place.outer, normal);
+  if (place.framed) canvas.box(place.outer, normal);
   paint_caption(canvas, w, place, active, picture.hits);
   if (has_menu_bar(w)) {
-    int inset = w.kind == WindowKind::dialog ? 1 : 0;
+    int inset = place.framed ? 1 : 0;
     paint_menu_bar(canvas, w, place.caption.row + 1, place.outer.column + inset,
                    place.outer.columns - 2 * inset, picture.hits);
   }
@@ -156,7 +156,13 @@ CellRect icon_size(const IconTemplate* icon, std::string_view name, std::string_
 WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_rows,
                          int screen_columns) {
   WindowPlace place;
-  bool framed = w.kind == WindowKind::dialog;
+  // A frame window with a border gets the box too, where the screen has the room for it: on a
+  // screen just its size its cells matter more than its edges.
+  bool bordered = w.kind == WindowKind::frame && (w.window_style & WS_BORDER) &&
+                  screen_rows >= w.height + 2 + (has_menu_bar(w) ? 1 : 0) &&
+                  screen_columns >= w.width + 2;
+  bool framed = w.kind == WindowKind::dialog || bordered;
+  place.framed = framed;
   int rows = w.height + (framed ? 2 : 1) + (has_menu_bar(w) ? 1 : 0);
   int columns = w.width + (framed ? 2 : 0);
   int row = std::max(0, w.y);

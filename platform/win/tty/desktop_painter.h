@@ -26,7 +26,8 @@ struct WindowPlace {
   CellRect outer;      // the window with caption and frame
   int client_row = 0;  // canvas cell of its client (0, 0)
   int client_column = 0;
-  CellRect caption;  // its caption row
+  CellRect caption;     // its caption row
+  bool framed = false;  // drawn in a box, the caption in its top edge
 };
 
 struct DesktopPicture {

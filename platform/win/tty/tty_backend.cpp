@@ -150,6 +150,7 @@ bool TtyBackend::start() {
     if (current.sa_handler == SIG_DFL) signal(sig, on_fatal_signal);
   }
   platform::set_terminal_handoff(this);
+  set_screen_size(screen_.rows(), screen_.columns());
   return true;
 }
 
@@ -226,6 +227,7 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
   if (ready > 0 && (fds[winch_at].revents & POLLIN)) {
     drain(g_winch_pipe[0]);
     screen_.update_size();
+    set_screen_size(screen_.rows(), screen_.columns());
     dirty_ = true;
   }
   if (ready > 0 && child_at >= 0 && (fds[child_at].revents & POLLIN)) {
@@ -348,7 +350,7 @@ void TtyBackend::open_system_menu(HWND hwnd) {
   auto place = picture_.places.find(hwnd);
   if (place != picture_.places.end()) {
     row = place->second.caption.row + 1;
-    column = place->second.caption.column + (w->kind == WindowKind::dialog ? 1 : 0);
+    column = place->second.caption.column + (place->second.framed ? 1 : 0);
   } else {
     for (const HitRegion& hit : picture_.hits) {
       if (hit.kind == HitKind::icon && hit.window == hwnd) {

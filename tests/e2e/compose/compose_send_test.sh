@@ -35,6 +35,14 @@ printf 'From a@x.example Mon Jan  4 10:00:00 1993\nFrom: a@x.example\nSubject: h
   > "$home/$user"
 printf '[%s]\nHomeDir=%s\nMailHost=%s\n' "$user" "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
 
+# Check-alias mode: an alias and an address, expanded and printed.
+printf 'team = anne@a.example, bob@b.example\n' > "$home/aliastxt"
+"$package_dir/bin/newalias" -h "$home" || fail "newalias failed"
+expands=$(cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" \
+  ORV_DISPLAY=headless timeout 20 "$winorv" -u "$user" -c team carl@c.example 2>&1)
+echo "$expands" | grep -qx "Expands to: anne@a.example, bob@b.example, carl@c.example" ||
+  fail "check-alias mode printed: $expands"
+
 cat > "$work/compose.orvscript" <<SCRIPT
 wait dialog FOLDERBOX 20
 click 330

@@ -97,6 +97,18 @@ class FolderBoxTest : public ::testing::Test {
       win::type_text(box->terminal()->hwnd(), keys);
     });
   }
+  // Like then_type, once the terminal shows `text` (the loops of a running program come first).
+  void type_when(const std::string& text, const std::string& keys,
+                 std::vector<std::string>* screens) {
+    win::driver::then([this, text, keys, screens] {
+      if (screen().find(text) == std::string::npos) {
+        type_when(text, keys, screens);
+        return;
+      }
+      if (screens) screens->push_back(screen());
+      win::type_text(box->terminal()->hwnd(), keys);
+    });
+  }
   std::string write_folder(const std::string& path, const std::string& text) {
     orv_test::write_file(path, text);
     return path;
@@ -219,9 +231,15 @@ TEST_F(FolderBoxTest, QuickButtons) {
   win::run_pending_messages();
   EXPECT_TRUE(asked);
   EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
+  // Reply asks too, with the sender of the current message filled in.
+  std::string reply_to;
+  win::driver::on_dialog("TOBOX", [&](win::HWND d) {
+    reply_to = win::GetDlgItemText(d, 140);
+    win::click_control(d, 2);
+  });
   ASSERT_TRUE(win::click_control(hwnd(), REPLY_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).back(), "Reply: not built yet.");
+  EXPECT_EQ(reply_to.substr(0, reply_to.find(' ')), "sender2@example.com");
 
   // "Undelete" in the Commands list posts its identifier 313: key u.
   folder_state.current = 1;
@@ -272,7 +290,8 @@ TEST_F(FolderBoxTest, NewMailHasArrived) {
 TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
   write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
   start({"-f", "=work"});
-  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort would
+  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort does
+  ++folder_state.order_changes;
   folder_state.message(2)->status |= TAGGED;
   box->after_command();
   std::vector<std::string> messages = lines(MESSAGES_LIST);
@@ -322,6 +341,213 @@ TEST_F(FolderBoxTest, OpeningFolders) {
   ASSERT_TRUE(expand_folder_name(expanded, false));
   EXPECT_EQ(folder_state.folder_name, expanded);
   EXPECT_EQ(lines(MESSAGES_LIST).size(), 2u);
+}
+
+// A text command started from the box brings the terminal to the front with the keyboard: the
+// first one of a session and one after an earlier display alike.
+TEST_F(FolderBoxTest, SaveToFolderAsksInTheTerminalAndListsTheNewFolder) {
+  std::string work =
+      write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
+  const char* others[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+  for (const char* name : others)
+    write_folder(home.file(std::string("Mail/") + name), make_message(9));
+  start({"-f", "=work"});
+  options.userlevel = 0;  // the folder listing comes first
+  options.savename = 1;   // a suggestion that must not be taken unasked
+
+  for (int round = 1; round <= 2; ++round) {
+    std::vector<std::string> screens;
+    bool terminal_active = false;
+    win::driver::then([this, &screens, &terminal_active] {
+      ASSERT_NE(box->terminal(), nullptr);
+      terminal_active = win::GetActiveWindow() == box->terminal()->hwnd();
+      screens.push_back(screen());
+      win::type_text(win::GetActiveWindow(), "=keepers\r");
+    });
+    folder_state.current = round;
+    ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 12));  // "Save to folder"
+    win::run_pending_messages();
+    ASSERT_EQ(screens.size(), 1u) << "round " << round;
+    EXPECT_TRUE(terminal_active) << "round " << round;
+    const std::string& shown = screens[0];
+    EXPECT_NE(shown.find("Save message to:  =sender"), std::string::npos) << shown;
+    // The listing starts at the left edge, five to a line, every folder in it.
+    EXPECT_NE(shown.find("\n=alpha         =bravo         =charlie       =delta         =echo"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\n=foxtrot       " + std::string(round == 2 ? "=keepers       " : "") +
+                         "=work"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+    EXPECT_TRUE(folder_state.message(round)->status & DELETED);
+    // The new folder is in the Folders list at once.
+    std::vector<std::string> folders = lines(FOLDERS_LIST);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "keepers"), folders.end());
+    if (round == 1) {
+      // A display in between; the next save still gets the keyboard.
+      then_type("i");
+      ASSERT_TRUE(win::double_click_list_line(hwnd(), MESSAGES_LIST, 2));
+      win::run_pending_messages();
+    }
+  }
+  std::string kept = orv_test::read_file(home.file("Mail/keepers"));
+  EXPECT_NE(kept.find("Subject 1"), std::string::npos);
+  EXPECT_NE(kept.find("Subject 2"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(home.file("Mail/sender1")));
+}
+
+TEST_F(FolderBoxTest, RunACommandRunsWhatIsTyped) {
+  write_folder(home.file("Mail/work"), make_message(1));
+  start({"-f", "=work"});
+  std::string made = home.file("ran-it");
+  std::vector<std::string> screens;
+  then_type("touch " + made + "\r", &screens);
+  type_when("Press any key to return to ORV:", " ", &screens);
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 11));  // "Run a command"
+  win::run_pending_messages();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("Shell command:"), std::string::npos) << screens[0];
+  EXPECT_NE(screens[1].find("Press any key to return to ORV:"), std::string::npos) << screens[1];
+  EXPECT_TRUE(std::filesystem::exists(made));
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+}
+
+// Keys typed in the Messages list are the index's commands, those the Commands list lacks too.
+TEST_F(FolderBoxTest, KeysTypedInTheMessagesListAreIndexCommands) {
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
+  start({"-f", "=work"});
+  win::HWND list = win::GetDlgItem(hwnd(), MESSAGES_LIST);
+  EXPECT_EQ(win::GetFocus(), list);  // the keyboard starts on the Messages list
+
+  win::type_text(hwnd(), "j");
+  win::run_pending_messages();
+  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(selection(MESSAGES_LIST), 1);
+  win::type_text(hwnd(), "t");
+  win::run_pending_messages();
+  EXPECT_TRUE(folder_state.message(2)->status & TAGGED);
+
+  // '/' searches in the terminal window; the line found becomes the current one.
+  std::vector<std::string> screens;
+  then_type("Subject 3\r", &screens);
+  win::type_text(hwnd(), "/");
+  win::run_pending_messages();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_NE(screens[0].find("Search"), std::string::npos) << screens[0];
+  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(selection(MESSAGES_LIST), 2);
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+
+  // 'l' limits the list (it has a screen of its own).
+  then_type("subject 1\r");
+  win::type_text(hwnd(), "l");
+  win::run_pending_messages();
+  EXPECT_EQ(folder_state.selected, 1);
+
+  // A digit asks for the number in the terminal.
+  then_type("\r");
+  win::type_text(hwnd(), "1");
+  win::run_pending_messages();
+  EXPECT_EQ(folder_state.current, 1);
+
+  // Enter, Tab and Alt letters are the dialog's own, not commands.
+  size_t info_before = lines(INFO_LIST).size();
+  win::press_key(hwnd(), win::VK_TAB, '\t');
+  win::run_pending_messages();
+  EXPECT_EQ(lines(INFO_LIST).size(), info_before);
+  EXPECT_NE(win::GetFocus(), list);
+}
+
+TEST_F(FolderBoxTest, TheSelectionIsTheCurrentMessageFromTheStart) {
+  std::string old_one = make_message(1, 0, "Status: RO");
+  write_folder(home.file("incoming"), old_one + make_message(2) + make_message(3));
+  start({});
+  EXPECT_EQ(folder_state.current, 2);  // the first new message
+  EXPECT_EQ(selection(MESSAGES_LIST), 1);
+  ASSERT_TRUE(win::click_control(hwnd(), DELETE_BUTTON));
+  win::run_pending_messages();
+  EXPECT_FALSE(folder_state.message(1)->status & DELETED);
+  EXPECT_TRUE(folder_state.message(2)->status & DELETED);
+}
+
+TEST_F(FolderBoxTest, TheBoxGrowsWithTheScreenAndTheMessagesListTakesTheRoom) {
+  write_folder(home.file("Mail/work"), make_message(1));
+  start({"-f", "=work"});
+  auto size_of = [this](int id) {
+    win::CellSize s = win::GetClientSize(win::GetDlgItem(hwnd(), id));
+    return std::make_pair(s.columns, s.rows);
+  };
+  auto y_of = [this](int id) { return win::find_window(win::GetDlgItem(hwnd(), id))->y; };
+  // Headless has no screen: the box keeps its template's size.
+  EXPECT_EQ(size_of(MESSAGES_LIST), std::make_pair(76, 10));
+  const struct {
+    int rows, columns;
+    std::pair<int, int> messages, info;
+    int buttons_y;
+  } screens[] = {
+      {40, 120, {116, 27}, {116, 2}, 34},
+      {30, 100, {96, 17}, {96, 2}, 24},  // it follows a resize, smaller too
+      {20, 60, {76, 10}, {76, 2}, 17},   // never below the template
+  };
+  for (const auto& screen : screens) {
+    win::set_screen_size(screen.rows, screen.columns);
+    win::run_pending_messages();
+    EXPECT_EQ(size_of(MESSAGES_LIST), screen.messages) << screen.rows;
+    EXPECT_EQ(size_of(INFO_LIST), screen.info) << screen.rows;
+    EXPECT_EQ(y_of(MAIL_BUTTON), screen.buttons_y) << screen.rows;
+    EXPECT_EQ(size_of(FOLDERS_LIST), std::make_pair(22, 3)) << screen.rows;
+  }
+}
+
+// On 80 by 24 the terminal window's grid takes the 23 rows under its caption, so the pager's
+// title row and its prompt both show.
+TEST_F(FolderBoxTest, OnAShortScreenTheTerminalGridFitsIt) {
+  write_folder(home.file("Mail/work"), make_message(1, 40) + make_message(2));
+  start({"-f", "=work"});
+  win::set_screen_size(24, 80);
+  win::run_pending_messages();
+  std::vector<std::string> screens;
+  std::string caption;
+  win::driver::then([this, &screens, &caption] {
+    screens.push_back(screen());
+    caption = win::GetWindowText(box->terminal()->hwnd());
+    win::type_text(box->terminal()->hwnd(), "i");
+  });
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(box->terminal()->buffer().rows(), 23);
+  EXPECT_EQ(win::GetClientSize(box->terminal()->hwnd()).rows, 23);
+  std::string first_row = screens[0].substr(0, screens[0].find('\n'));
+  EXPECT_NE(first_row.find("Message 1/2  From Sender 1"), std::string::npos) << screens[0];
+  std::string last_row = screens[0].substr(screens[0].rfind('\n', screens[0].size() - 2) + 1);
+  EXPECT_NE(last_row.find("Press <space> for more"), std::string::npos) << screens[0];
+  EXPECT_NE(caption.find("Message 1/2"), std::string::npos);
+
+  // The next command starts with the terminal's own caption, not the last message's.
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 12));  // "Save to folder"
+  caption.clear();
+  win::driver::then([this, &caption] {
+    caption = win::GetWindowText(box->terminal()->hwnd());
+    win::type_text(box->terminal()->hwnd(), "\r");
+  });
+  win::run_pending_messages();
+  EXPECT_EQ(caption, "Orv Terminal");
+}
+
+TEST_F(FolderBoxTest, QuickButtonsHaveAltLetters) {
+  write_folder(home.file("Mail/work"), make_message(1) + make_message(2));
+  start({"-f", "=work"});
+  const std::pair<int, const char*> labels[] = {
+      {MAIL_BUTTON, "&Mail"},     {REPLY_BUTTON, "&Reply"}, {FORWARD_BUTTON, "&Forward"},
+      {DELETE_BUTTON, "&Delete"}, {SAVE_BUTTON, "&Save"},   {QUIT_BUTTON, "&Quit"}};
+  for (const auto& [id, label] : labels) EXPECT_EQ(win::GetDlgItemText(hwnd(), id), label);
+  win::press_key(hwnd(), 'D', 'd', win::KEY_ALT);
+  win::run_pending_messages();
+  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
+  EXPECT_FALSE(folder_state.message(2)->status & DELETED);  // Alt-d is not also the key d
 }
 
 TEST_F(FolderBoxTest, AboutBoxFromTheSystemMenu) {
@@ -380,6 +606,23 @@ TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
   EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
   // No message box stood in the way: a viewer that ends at once is not a missing task.
   EXPECT_FALSE(win::driver::stalled());
+}
+
+TEST_F(FolderBoxTest, NoToTheMultiMediaQuestionLeavesTheKeyboardWithThePager) {
+  write_folder(home.file("Mail/pictures"),
+               make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n");
+  start({"-f", "=pictures"});
+  win::driver::on_dialog("QUERYBOX", [](win::HWND d) { win::click_control(d, 2); });
+  bool terminal_active = false;
+  win::driver::then([this, &terminal_active] {
+    terminal_active = win::GetActiveWindow() == box->terminal()->hwnd();
+    win::type_text(win::GetActiveWindow(), "i");
+  });
+  win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
+  win::run_pending_messages();
+  EXPECT_TRUE(terminal_active);
+  EXPECT_FALSE(win::driver::stalled());
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
 }
 
 TEST_F(FolderBoxTest, ViewerCommandLine) {

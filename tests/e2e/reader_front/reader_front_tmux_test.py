@@ -61,9 +61,9 @@ class FolderBoxTmuxTest(unittest.TestCase):
         self.assertIn("<New Mail>", screen)
         self.assertIn("Bounce Message", screen)
 
-        # Read message 2 in the terminal window and page through it: Tab from the Info list to
-        # the Messages list, down to the second line, Enter (a list line's double click).
-        pane.keys("Tab", "Down", "Enter")
+        # Read message 2 in the terminal window and page through it: the keyboard starts on the
+        # Messages list; down to the second line, Enter (a list line's double click).
+        pane.keys("Down", "Enter")
         pane.wait_for(r"Message 2/32  From Bob Baker")
         left = int(pane.wait_for(r"There are (\d+) lines left \(\d+%\)\. "
                                  r"Press <space> for more").group(1))

@@ -101,7 +101,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         self.addCleanup(pane.close)
         pane.wait_for(r"1   Jan 6  Cy Cole")
         self.assertNotIn("keepers", pane.screen())
-        pane.keys("Tab", "Enter")  # from the Info list to the Messages list; read the first
+        pane.keys("Enter")  # the keyboard starts on the Messages list: read the first
         pane.wait_for(r"Message 1/3  From Cy Cole")
         pane.keys("s")
         pane.wait_for(r"Save message to:")
@@ -149,7 +149,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         self.addCleanup(pane.close)
         pane.wait_for(r"1   Jan 4  Ann Able")
         pane.wait_for(r"keepers")
-        pane.keys("Tab", "Tab", "End")  # to the Folders list, its last line
+        pane.keys("Tab", "End")  # to the Folders list, its last line
         pane.keys("Enter")
         # Leaving the incoming mailbox asks about its read message; Enter takes "No".
         pane.wait_for(r"Move messages to Received fol")

@@ -210,6 +210,22 @@ TEST_F(DisplayBoxTest, DoOneOnAParallelPartRemovesItsFileLater) {
   EXPECT_TRUE(fs::is_empty(temp()));
 }
 
+TEST_F(DisplayBoxTest, EscAndTheCloseBoxEndTheViewerAsDoneDoes) {
+  for (bool escape : {true, false}) {
+    open("text/plain; cat %s\n", "Subject: x\n\nhello\n");
+    if (escape) {
+      act(win::press_key(hwnd, win::VK_ESCAPE));
+    } else {
+      act(win::close_window(hwnd));
+    }
+    EXPECT_FALSE(win::IsWindow(hwnd)) << (escape ? "Esc" : "close box");
+    EXPECT_TRUE(win::is_quitting());
+    box.reset();
+    win::reset_window_system();
+    ASSERT_GT(resources::register_program("tarvplay"), 0);
+  }
+}
+
 TEST_F(DisplayBoxTest, FileAsWritesTheDecodedData) {
   open("text/plain; cat %s\nimage/*; xv %s; file-extension=gif\n", kTwoDocuments);
   std::vector<std::string> filters;

@@ -20,6 +20,7 @@ dialog BOX 60 20 "Controls"
   list   402    1  5 20 5 "" sorted
   list   403   22  5 20 5
   list   406   43  5 15 5 "" nosel
+  list   408   43 14 16 3 "" multicolumn
   check  304    1 11 12 1 "&Extended"
   check  321   14 11 12 1 "E&dit" threestate
   radio  407    1 12 10 1 "Mixed" group
@@ -262,6 +263,64 @@ TEST_F(ControlsTest, KeysInAFocusedListAndEnterAsDoubleClick) {
   EXPECT_TRUE(scroll_list(box, 403, 100));
   EXPECT_EQ(find_window(GetDlgItem(box, 403))->top_line, 2);
   EXPECT_EQ(list_selection(box, 403), 5);
+}
+
+// A multi-column list of 3 rows with columns of 7 cells shows two whole columns: moving down
+// past them scrolls a whole column, so that every name stays in its column.
+TEST_F(ControlsTest, AMultiColumnListScrollsByColumns) {
+  for (const char* line :
+       {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven"})
+    list_add(box, 408, line);
+  const Window* list = find_window(GetDlgItem(box, 408));
+  EXPECT_EQ(list_columns(*list).column_width, 8);  // "eleven" and two blanks
+  EXPECT_EQ(list_columns(*list).whole_columns, 2);
+  SetFocus(GetDlgItem(box, 408));
+  const struct {
+    int select;
+    int top_line;
+  } steps[] = {{0, 0}, {5, 0}, {6, 3}, {7, 3}, {10, 6}, {2, 0}, {4, 0}, {9, 6}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(list_select(box, 408, step.select));
+    EXPECT_EQ(list->top_line, step.top_line) << "line " << step.select;
+  }
+  press_key(box, VK_HOME);
+  for (int i = 0; i < 6; ++i) press_key(box, VK_DOWN);
+  run_pending_messages();
+  EXPECT_EQ(list_selection(box, 408), 6);
+  EXPECT_EQ(list->top_line, 3);
+}
+
+// Characters typed in a list reach its owner as WM_CHARTOITEM, except the dialog's own keys.
+TEST_F(ControlsTest, CharactersTypedInAListGoToItsOwner) {
+  std::vector<int> typed;
+  HWND owner = CreateDialog("BOX", 0, [&typed](HWND, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_CHARTOITEM && command_notification(w) == 403) typed.push_back(command_id(w));
+    return m == WM_CHARTOITEM;
+  });
+  ASSERT_NE(owner, 0);
+  list_add(owner, 403, "a");
+  SetFocus(GetDlgItem(owner, 403));
+  type_text(owner, "j/ \r\t");
+  press_key(owner, 'D', 'd', KEY_ALT);
+  run_pending_messages();
+  EXPECT_EQ(typed, (std::vector<int>{'j', '/', ' '}));
+}
+
+TEST_F(ControlsTest, AScreenResizeIsPostedToTopLevelWindows) {
+  std::vector<std::pair<int, int>> sizes;
+  HWND owner = CreateDialog("BOX", 0, [&sizes](HWND, UINT m, WPARAM, LPARAM l) {
+    if (m == WM_DISPLAYCHANGE)
+      sizes.emplace_back(low_word(static_cast<std::uintptr_t>(l)),
+                         high_word(static_cast<std::uintptr_t>(l)));
+    return m == WM_DISPLAYCHANGE;
+  });
+  ASSERT_NE(owner, 0);
+  EXPECT_EQ(GetScreenSize().rows, 0);  // headless: no screen
+  set_screen_size(30, 100);
+  set_screen_size(30, 100);  // no change, no message
+  run_pending_messages();
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{100, 30}}));
+  EXPECT_EQ(GetScreenSize().columns, 100);
 }
 
 TEST_F(ControlsTest, WithoutADefaultButtonEnterIsIdOk) {

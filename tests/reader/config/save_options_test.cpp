@@ -30,7 +30,7 @@ class SaveOptions : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ORV", dir.path().c_str(), 1);
-    for (const char* name : {"EDITOR", "PAGER", "SHELL"}) ::unsetenv(name);
+    for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
     ::setenv("TMPDIR", dir.path().c_str(), 1);
     options = Options{};
     startup_flags = StartupFlags{};

@@ -210,19 +210,6 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
   EXPECT_FALSE(screen_hook_is_silent(HOOK_OPTIONS));
 }
 
-TEST_F(Dispatch, MissingOperationsSayWhatIsMissing) {
-  open_messages(2);
-  folder_state.current = 1;
-  const std::pair<const char*, const char*> rows[] = {
-      {"r", "Reply: not built yet."},
-      {"f", "Forward: not built yet."},
-  };
-  for (const auto& [keys, error] : rows) {
-    run(keys);
-    EXPECT_EQ(error_text, error);
-  }
-}
-
 TEST_F(Dispatch, GroupReplyRefusesAForm) {
   open_messages(2);
   folder_state.current = 2;

@@ -160,8 +160,9 @@ TEST_F(Pager, BodiesInOtherCharsetsAndBase64) {
       {"no character set, quoted-printable", "Content-Transfer-Encoding: Quoted-Printable",
        "a=3Db\n", "a=b"},
       {"raw UTF-8 without a character set is shown", "", "Grüße\n", "Grüße"},
-      {"a From line of an 8-bit body is still a blank line",
-       "Content-Type: text/plain; charset=ISO-8859-1", "\xE9t\xE9\nFrom here\nend\n", "été\n\nend"},
+      {"a From line of an 8-bit body is text like any other",
+       "Content-Type: text/plain; charset=ISO-8859-1", "\xE9t\xE9\nFrom here\nend\n",
+       "été\nFrom here\nend"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -311,8 +312,8 @@ TEST_F(Pager, CommandsAtThePrompt) {
   pager_command('<');
   EXPECT_EQ(error_text, "Can't scan for calendar entries!");
   terminal.type("i");
-  pager_command('m');
-  EXPECT_EQ(error_text, "Mail: not built yet.");
+  pager_command('m');  // the To dialog, cancelled by this front end: nothing more happens
+  EXPECT_EQ(error_text, "");
   EXPECT_EQ(terminal.row(LINES - 4), std::string(77, '-'));
   EXPECT_EQ(terminal.row(LINES - 3),
             "Command: Mail message                        (Use 'i' to return to index.)");

@@ -38,7 +38,7 @@ std::vector<std::string> index_lines() {
     std::snprintf(buf, sizeof buf,
                   "%d lines %d status %04x enc %d exit %d changed %d kind %d offset %lld "
                   "received %d-%d-%d %d:%d sent %lld next %p",
-                  m.index_number, m.lines, m.status, m.encrypted, m.exit_disposition,
+                  m.index_number, m.lines, unsigned(m.status), m.encrypted, m.exit_disposition,
                   m.status_changed, m.content_kind, (long long)m.offset, m.received_year,
                   m.received_month, m.received_day, m.received_hour, m.received_minute,
                   (long long)m.time_sent, static_cast<void*>(m.next_in_list));

@@ -210,6 +210,14 @@ TEST_F(SaveMessages, SaveByNameSuggestsTheSendersUserPart) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside"));
 }
 
+TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
+  options.savename = 1;
+  uint16_t before = status(2);
+  EXPECT_EQ(save(""), 0);  // no key at all: the window's input has ended
+  EXPECT_EQ(status(2), before);
+  EXPECT_FALSE(std::filesystem::exists(target_native("sender2")));
+}
+
 TEST_F(SaveMessages, HelpTextForTheOperation) {
   EXPECT_EQ(save_help_text(false),
             "\n\r\n\rEnter: <nothing> to not copy your messages"

@@ -36,6 +36,34 @@ TEST(EmbeddedResources, HoldTheFilesOfEachProgram) {
   EXPECT_EQ(resources::register_program("nosuchprogram"), 0);
 }
 
+// No control of a dialog covers another (an icon over an edit field hides what is typed);
+// group boxes and frames only surround the controls inside them.
+TEST(EmbeddedResources, NoTwoControlsOfADialogOverlap) {
+  for (const auto& program : resources::embedded_program_names()) {
+    for (const auto& file : resources::program_files(program)) {
+      TemplateSet set;
+      std::string error;
+      ASSERT_EQ(parse_templates(file.text, file.name, set, error), 0) << error;
+      for (const DialogTemplate& d : set.dialogs) {
+        std::vector<const ControlTemplate*> solid;
+        for (const ControlTemplate& c : d.controls)
+          if (c.kind != ControlKind::group_box && c.kind != ControlKind::frame) solid.push_back(&c);
+        for (std::size_t i = 0; i < solid.size(); ++i) {
+          for (std::size_t j = i + 1; j < solid.size(); ++j) {
+            const ControlTemplate& a = *solid[i];
+            const ControlTemplate& b = *solid[j];
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                         a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << program << "/" << file.name << " " << d.name << ": \"" << a.text
+                               << "\" (" << a.id << ") overlaps \"" << b.text << "\" (" << b.id
+                               << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(EmbeddedResources, ShowcaseRegistersAndRuns) {
   reset_window_system();
   use_headless();

@@ -210,6 +210,36 @@ TEST(DesktopPicture, TerminalWindowIsCaptionOverItsGrid) {
             (ViewOffset{2, 11}));
 }
 
+// With room around it a bordered frame window is drawn in a box, so that nothing beside it
+// shows through; on a screen just its size it keeps every row and column for its cells.
+TEST(DesktopPicture, ABorderedFrameWindowGetsItsBoxWhereThereIsRoom) {
+  FakeSource source;
+  Window& box = source.add_top(WindowKind::dialog, "Box", 98, 28);
+  Window& t = source.add_top(WindowKind::frame, "Orv Terminal", 80, 25);
+  t.window_style = WS_CAPTION | WS_BORDER;
+  t.owner = box.hwnd;
+  t.grid.rows = 25;
+  t.grid.columns = 80;
+  t.grid.cells.assign(25 * 80, Cell{"x", false, default_cell_attribute});
+  DesktopPicture p = paint_desktop(source, 30, 100, nullptr);
+  const WindowPlace& place = p.places.at(t.hwnd);
+  EXPECT_TRUE(place.framed);
+  EXPECT_EQ(place.outer.rows, 27);
+  EXPECT_EQ(place.outer.columns, 82);
+  int top = place.outer.row, left = place.outer.column, right = place.outer.right() - 1;
+  EXPECT_NE(p.canvas.row_text(top).find(" Orv Terminal "), std::string::npos);
+  EXPECT_EQ(p.canvas.at(top + 1, left).text, "|");
+  EXPECT_EQ(p.canvas.at(top + 1, left + 1).text, "x");
+  EXPECT_EQ(p.canvas.at(top + 1, right - 1).text, "x");
+  EXPECT_EQ(p.canvas.at(top + 1, right).text, "|");
+  EXPECT_EQ(p.canvas.row_text(place.outer.bottom() - 1).substr(left, 82),
+            "+" + std::string(80, '-') + "+");
+
+  p = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_FALSE(p.places.at(t.hwnd).framed);
+  EXPECT_EQ(p.places.at(t.hwnd).outer.columns, 80);
+}
+
 TEST(DesktopPicture, MenuBarRowSitsUnderTheCaption) {
   FakeSource source;
   Window& t = source.add_top(WindowKind::frame, "Orv Terminal", 80, 25);

@@ -1,0 +1,140 @@
+// Composing at scale: a reply that includes a 50 MB message, copied across and queued, timed
+// beside cp of the same file in the same run, with the peak memory of the process; and the
+// expansion of 2,000 words against a full alias database.
+//
+//   bench_compose [--mb N] [--dir DIR]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "reader/compose/aliasdb.h"
+#include "reader/compose/compose.h"
+#include "reader/compose/newalias.h"
+#include "reader/config/options.h"
+#include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
+#include "reader/core/newmbox.h"
+#include "reader/core/reader_state.h"
+#include "reader/screen/terminal_port.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+long peak_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Answers the compose dialogs: To given, Send at once.
+struct SendingFrontEnd : orv::FrontEnd {
+  int enter_details(orv::HeaderFields& fields) override {
+    fields.copy = 1;  // include the message
+    fields.edit = 0;
+    return 1;
+  }
+  int verify_send(orv::HeaderFields&) override { return 1; }
+};
+
+// No screen: every character dropped, no key ever.
+struct NullPort : orv::TerminalPort {
+  void put_char(char) override {}
+  void request_repaint() override {}
+  int read_key() override { return -1; }
+  bool key_waiting() override { return false; }
+  bool set_echo(bool) override { return false; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long megabytes = 50;
+  std::string dir = "/tmp";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    if (flag == "--mb") megabytes = std::atol(argv[i + 1]);
+    if (flag == "--dir") dir = argv[i + 1];
+  }
+  std::string work = dir + "/orv-bench-compose." + std::to_string(::getpid());
+  std::filesystem::create_directories(work + "/tmp");
+  std::filesystem::create_directories(work + "/spool");
+
+  // A folder of one message whose body is `megabytes` of 72-character lines.
+  std::string folder = work + "/big";
+  {
+    std::ofstream out(folder);
+    out << "From a@x.example Mon Jan  4 10:00:00 1993\nFrom: a@x.example\nSubject: big\n\n";
+    std::string line(71, 'x');
+    line += '\n';
+    for (long written = 0; written < megabytes * 1000000; written += long(line.size())) out << line;
+  }
+  long folder_bytes = long(std::filesystem::file_size(folder));
+
+  NullPort port;
+  orv::set_terminal_port(&port);
+  SendingFrontEnd front;
+  orv::set_front_end(&front);
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = work;
+  orv::reader_paths.host_full_name = "bench.example";
+  orv::reader_paths.spool_dir = work + "/spool";
+  orv::reader_paths.bin_dir = work;
+  orv::options.tmpdir = {work + "/tmp/", work + "/tmp/"};
+  orv::options.popserver = "relay.example";
+  orv::options.editor = {"none", "none"};
+  orv::options.prefix = "> ";
+  orv::headers_per_page = 25;
+  orv::newmbox(folder, false);
+  orv::folder_state.current = 1;
+
+  long before_kb = peak_kb();
+  auto start = Clock::now();
+  orv::send_message("b@y.example", "", "Re: big", false, false);
+  double compose = seconds_since(start);
+  long after_kb = peak_kb();
+
+  start = Clock::now();
+  std::string cp = "cp '" + folder + "' '" + work + "/copy'";
+  if (std::system(cp.c_str()) != 0) return 1;
+  double copy = seconds_since(start);
+
+  // 2,000 words: the 63 aliases again and again, addresses between them.
+  std::ofstream(work + "/aliastxt") << [] {
+    std::string text;
+    for (int i = 0; i < 63; ++i)
+      text += "alias" + std::to_string(i) + " = Name " + std::to_string(i) + " = user" +
+              std::to_string(i) + "@x.example\n";
+    return text;
+  }();
+  std::string error;
+  if (orv::build_alias_database(work, error) != 0) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::string words;
+  for (int i = 0; i < 2000; ++i)
+    words +=
+        (i % 2 ? "alias" + std::to_string(i % 63) : "someone" + std::to_string(i) + "@y.example") +
+        " ";
+  std::string expanded;
+  orv::expand_address_list("alias0", expanded);  // the database read once
+  start = Clock::now();
+  orv::expand_address_list(words, expanded);
+  double expand = seconds_since(start);
+
+  std::printf("compose and queue a %ld-byte message: %.3f s; cp of the folder: %.3f s (%.2f x)\n",
+              folder_bytes, compose, copy, compose / copy);
+  std::printf("peak memory: %ld kB before composing, %ld kB after\n", before_kb, after_kb);
+  std::printf("expand_address_list of 2,000 words (full database): %.3f ms, %zu characters\n",
+              expand * 1000, expanded.size());
+  std::filesystem::remove_all(work);
+  return 0;
+}
