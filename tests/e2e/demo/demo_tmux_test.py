@@ -103,8 +103,9 @@ class DemoTest(unittest.TestCase):
         self.addCleanup(pane.close)
         pane.wait_for(r"Orv for Windows")
         pane.wait_for(r"Re: Planning the summer party")
-        # The messages are sorted newest first; the picture is the seventh from the end.
-        pane.keys("Tab", "End")
+        # The keyboard starts on the Messages list, sorted newest first; the picture is the
+        # seventh message from the end.
+        pane.keys("End")
         pane.keys(*["Up"] * 6)
         pane.wait_for(r"Cy Cole\s+\(\d+\)\s+A picture alone")
         pane.keys("Enter")
