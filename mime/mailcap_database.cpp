@@ -7,6 +7,7 @@
 #include "mime/mime_text.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/process/package_directory.h"
 
 namespace mime {
 
@@ -70,6 +71,16 @@ bool load_mailcap_file(std::string_view file_name, MailcapDatabase& db) {
   return db.entries.size() > before;
 }
 
+namespace {
+// The package's default mailcap: in $ORV when it is set, else in the package directory of an
+// installed copy. "" when there is neither.
+std::string package_mailcap() {
+  const char* orv = std::getenv("ORV");
+  std::string dir = orv != nullptr && *orv != '\0' ? orv : platform::installed_package_directory();
+  return dir.empty() ? std::string() : dir + "/mailcap";
+}
+}  // namespace
+
 MailcapDatabase load_mailcap() {
   MailcapDatabase db;
   std::vector<std::string> names;
@@ -85,6 +96,7 @@ MailcapDatabase load_mailcap() {
     names = {"mailcap", "c:\\mail\\tarvo\\mailcap"};
     std::string home = platform::home_directory();
     if (!home.empty()) names.push_back(home + "/.mailcap");
+    names.push_back(package_mailcap());
     names.push_back("/etc/mailcap");
   }
   for (const std::string& name : names) {

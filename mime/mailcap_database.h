@@ -2,9 +2,10 @@
 // The entries of the first usable mailcap file, in file order, comments included.
 //
 // Search order of load_mailcap(): the ";"-separated list in MAILCAPS when it is set; otherwise
-// "mailcap" in the current directory, "c:\mail\tarvo\mailcap", then the places Linux users
-// keep theirs, "~/.mailcap" and "/etc/mailcap". The first file that yields any entry (a comment
-// counts) ends the search; when none does the database is empty, which is not an error.
+// "mailcap" in the current directory, "c:\mail\tarvo\mailcap", the user's "~/.mailcap", the
+// package's own "mailcap" (in $ORV, else beside an installed copy's bin directory, in
+// share/orv), then "/etc/mailcap". The first file that yields any entry (a comment counts)
+// ends the search; when none does the database is empty, which is not an error.
 
 #include <memory>
 #include <string>

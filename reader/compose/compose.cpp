@@ -302,7 +302,8 @@ void add_user_headers(platform::DosFile& out) {
     std::string prefix = line.substr(0, first);
     std::string command = line.substr(first + 1, second - first - 1);
     std::string output_path = temp_file("pr" + std::to_string(task_number));
-    platform::remove_file(output_path);
+    // Made fresh and the user's own before the shell writes into it.
+    if (auto made = create_fresh(output_path)) made->close();
     // The user's own file: its commands may redirect and pipe, so a shell runs them.
     int exit_status = 0;
     run_program({"/bin/sh", "-c", command + " > '" + shown_path(output_path) + "'"}, {},

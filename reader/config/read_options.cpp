@@ -147,13 +147,12 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
     if (key != s.key) continue;
     PathOption& option = options.*(s.path);
     if (s.path == &Options::tmpdir) {
-      // Always a directory to which file names are appended: the expansion drops the
-      // separator that "~/tmp/" ends in, so it is put back.
+      // Expansion drops a trailing separator, and every user of tmpdir appends a bare file
+      // name to it: give it back, as the default has it.
       option.raw = std::string(value);
       option.expanded = expand_env_path(value);
-      if (!option.expanded.empty() && option.expanded.back() != '/' &&
-          option.expanded.back() != '\\')
-        option.expanded += '\\';
+      char last = option.expanded.empty() ? '\\' : option.expanded.back();
+      if (last != '/' && last != '\\') option.expanded += '\\';
     } else {
       set_path(option, value);
     }
@@ -317,8 +316,6 @@ void create_options_file(const std::string& path) {
   if (!reader_paths.incoming_mailbox.empty() && !readable(reader_paths.incoming_mailbox)) {
     if (auto box = platform::DosFile::open(reader_paths.incoming_mailbox, "a")) box->close();
   }
-  make_directories(options.maildir.expanded);
-  make_directories(options.tmpdir.expanded);
 }
 
 }  // namespace
@@ -486,6 +483,7 @@ void finish_options() {
 void read_options() {
   set_option_defaults();
   std::string path = home_options_path();
+  bool created = false;
   if (!platform::file_exists(path)) {
     if (startup_flags.send_only) {
       terminal_printf("\n\rNotice:\n\r");
@@ -496,7 +494,10 @@ void read_options() {
       show_message_box("Batch: no dir", "Trace");
       end_program(0);
     }
-    if (ask_create()) create_options_file(path);
+    if (ask_create()) {
+      create_options_file(path);
+      created = true;
+    }
   }
   if (!read_options_file(path)) {
     terminal_printf("Warning: could not open new \"%s\"", platform::native_path(path).c_str());
@@ -505,6 +506,12 @@ void read_options() {
       terminal_printf("\nWarning: could not open \"%s\"", platform::native_path(fallback).c_str());
       terminal_printf("\nUsing default parameters.\n\r");
     }
+  }
+  // The folder directory and tmpdir the user agreed to are those the new file names (the
+  // default tmpdir, $E\tmp, may lie in a read-only package directory).
+  if (created) {
+    make_directories(options.maildir.expanded);
+    make_directories(options.tmpdir.expanded);
   }
   finish_options();
 }

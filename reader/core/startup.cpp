@@ -7,6 +7,7 @@
 #include "common/profile.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/process/package_directory.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
 #include "reader/config/read_options.h"
@@ -96,6 +97,8 @@ void initialize_reader(const std::string& requested_folder) {
     if (p.user_name.empty()) end_program(1);
   }
 
+  // An installed reader finds its package directory beside its own bin directory.
+  if (p.orv_dir.empty()) p.orv_dir = platform::installed_package_directory();
   if (p.orv_dir.empty()) p.orv_dir = "c:\\orv";
   p.drive = p.orv_dir.size() > 1 && p.orv_dir[1] == ':' ? p.orv_dir.substr(0, 2) : "c:";
   if (p.home_dir.empty()) {

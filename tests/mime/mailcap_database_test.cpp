@@ -112,6 +112,18 @@ TEST_F(MailcapSearchTest, ThenTheDosPathThenTheUsersOwnFile) {
   EXPECT_EQ(*mime::load_mailcap().entries.at(0).command, " dos %s");
 }
 
+TEST_F(MailcapSearchTest, ThePackagesMailcapComesAfterTheUsersOwn) {
+  ScopedEnv home("HOME", dir.path().c_str());
+  ScopedEnv drive("ORV_DRIVE_C", dir.path().c_str());
+  ScopedEnv orv("ORV", dir.file("orv").c_str());
+  ScopedEnv env("MAILCAPS", nullptr);
+  std::filesystem::create_directories(dir.file("orv"));
+  orv_test::write_file(dir.file("orv/mailcap"), "text/plain; package %s\n");
+  EXPECT_EQ(*mime::load_mailcap().entries.at(0).command, " package %s");
+  orv_test::write_file(dir.file(".mailcap"), "text/plain; dot %s\n");
+  EXPECT_EQ(*mime::load_mailcap().entries.at(0).command, " dot %s");
+}
+
 TEST_F(MailcapSearchTest, NoFileGivesAnEmptyDatabase) {
   ScopedEnv env("MAILCAPS", (dir.file("none") + ";" + dir.file("neither")).c_str());
   EXPECT_TRUE(mime::load_mailcap().entries.empty());

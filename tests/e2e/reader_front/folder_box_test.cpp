@@ -569,6 +569,9 @@ std::string script_the_viewer(const orv_test::ScratchDir& home) {
   std::string script = home.file("viewer.orvscript");
   orv_test::write_file(script,
                        "wait dialog MMDISPLAYBOX 20\nsnapshot \"" + snapshot + "\"\nquit\n");
+  // The viewer lists a part by its mailcap entry: give it one, not the host's /etc/mailcap.
+  orv_test::write_file(home.file("mailcap"), "image/gif; true %s\n");
+  setenv("MAILCAPS", home.file("mailcap").c_str(), 1);
   setenv("ORV_DISPLAY", "headless", 1);
   setenv("ORV_SCRIPT", script.c_str(), 1);
   return snapshot;
@@ -598,6 +601,7 @@ TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
   win::double_click_list_line(hwnd(), MESSAGES_LIST, 0);
   win::run_pending_messages();
   unsetenv("ORV_SCRIPT");
+  unsetenv("MAILCAPS");
   EXPECT_EQ(orv_test::read_file(home.file("tmp/tarvo.tmp")), mime.substr(mime.find('\n') + 1));
   std::string shown = orv_test::read_file(snapshot);
   EXPECT_NE(shown.find("Multi-Media Mail Display"), std::string::npos) << shown;

@@ -181,6 +181,19 @@ TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
   EXPECT_EQ(body_of(sent), "Grüße aus München\n");
 }
 
+TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
+  orv_test::write_file(dir.path() + "/orvheaders",
+                       "X-Plain: yes\nX-Said: `printf 'one\\ntwo\\n'` (ignored)\nX-Empty: `true`\n\n");
+  editor_appending("x\n");
+  details("bob@x.example", "Headers");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string header = header_of(queued_data());
+  EXPECT_NE(header.find("X-Plain: yes\nX-Said: one\n\ttwo\nX-Empty: \nMessage-ID: "),
+            std::string::npos)
+      << header;
+  EXPECT_EQ(error_text, "Mail sent!");
+}
+
 TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
   editor_appending(std::string(1200, 'x') + "\nshort = line\n");
   details("bob@x.example", "Long");

@@ -174,6 +174,16 @@ TEST_F(ReadOptions, PathsAreExpandedAndTheRawFormKept) {
   EXPECT_EQ(options.remotesignature.raw, "~/sig");
 }
 
+// Every user of tmpdir appends a bare file name to it ("orvprint.tmp"), so the directory read
+// from the file ends in a separator whichever way it was written.
+TEST_F(ReadOptions, TmpdirFromTheFileEndsInASeparator) {
+  for (const char* value : {"~/tmp", "~/tmp/", "~\\tmp\\"}) {
+    read_options_text(std::string("tmpdir = ") + value + "\n");
+    EXPECT_EQ(options.tmpdir.raw, value);
+    EXPECT_EQ(options.tmpdir.expanded, dos(dir.path()) + "\\home\\tmp\\") << value;
+  }
+}
+
 TEST_F(ReadOptions, ObsoleteSignatureIsReportedAndChangesNothing) {
   read_options_text("signature = on\n");
   EXPECT_EQ(port.take(),
@@ -277,6 +287,18 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   EXPECT_TRUE(std::filesystem::is_directory(options.tmpdir.expanded));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/home/incoming"));
   EXPECT_EQ(options.receivedmail.expanded, dos(dir.path()) + "\\home\\received");
+}
+
+// The directories made on the first start are those of the new orv.rc, not the defaults: the
+// default tmpdir lies in the package directory, which an installation keeps read-only.
+TEST_F(ReadOptions, CreationMakesTheDirectoriesTheNewFileNames) {
+  orv_test::write_file(dir.file("orvrc.def"), "maildir = ~/Mail\ntmpdir = ~/scratch\n");
+  option_dialogs.ask_create = [] { return true; };
+  read_options();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/Mail"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/scratch"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home/folders"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp"));
 }
 
 TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
