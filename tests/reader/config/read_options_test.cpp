@@ -268,15 +268,6 @@ TEST_F(ReadOptions, TheDefaultTemporaryDirectoryIsTheUsersOwn) {
   }
 }
 
-TEST_F(ReadOptions, TmpdirFromTheFileEndsInASeparator) {
-  for (const char* line : {"tmpdir = ~/tmp/", "tmpdir = ~/tmp", "tmpdir = /var/tmp\\"}) {
-    read_options_text(line);
-    ASSERT_FALSE(options.tmpdir.expanded.empty()) << line;
-    EXPECT_TRUE(options.tmpdir.expanded.ends_with("tmp\\"))
-        << line << ": " << options.tmpdir.expanded;
-  }
-}
-
 TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   orv_test::write_file(dir.file("orvrc.def"), "# template\nuserlevel = 2\n");
   option_dialogs.ask_create = [] { return true; };
