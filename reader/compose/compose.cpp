@@ -173,7 +173,10 @@ std::string quoted_printable_line(std::string_view line) {
   return out + "\n";
 }
 
-BodyShape sending_shape;  // the shape of the message being sent, for its header and body
+BodyShape sending_shape;   // what the header and body being written are labelled for
+BodyShape observed_shape;  // what copy_message_across found in the text it sent
+
+bool needs_labels(const BodyShape& shape) { return shape.eight_bit || shape.long_lines; }
 
 void write_or_exit(platform::DosFile& out, std::string_view text) {
   if (out.write(text) != text.size()) {
@@ -408,7 +411,12 @@ void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool fol
     if (folder_copy) {
       if (line.starts_with("From ")) write_or_exit(out, ">");
       write_or_exit(out, line);
-    } else if (quoted_printable) {
+      continue;
+    }
+    if (has_eight_bit(line)) observed_shape.eight_bit = true;
+    if (line.size() - (line.ends_with('\n') ? 1 : 0) > smtp_line_limit)
+      observed_shape.long_lines = true;
+    if (quoted_printable) {
       if (line.ends_with('\n')) line.pop_back();
       write_or_exit(out, quoted_printable_line(line));
     } else if (line == ".\n" || line == ".") {
@@ -651,17 +659,34 @@ int compose_and_send(int include_original, bool edit) {
       h.expanded_cc += bounce_address(h.to, reader_paths.host_name, reader_paths.user_name);
     }
   }
-  sending_shape = body_shape(message_path);
-  if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
-
+  // The data file is written once on the guess that the text is plain ASCII, and again with
+  // MIME labels only when the copy found that it is not; the folder copy then gets the labels
+  // the sent message has.
   const std::string data_path = temp_file("deadmail");
+  sending_shape = BodyShape{};
+  std::unique_ptr<platform::DosFile> data;
+  for (int pass = 0; pass < 2; ++pass) {
+    observed_shape = BodyShape{};
+    message->rewind();
+    data = write_header(data_path, false);
+    if (!data) break;
+    copy_message_across(*message, *data, false);
+    if (late_signature) {
+      append_signature(*data);
+      BodyShape signature = body_shape(options.localsignature.expanded);
+      BodyShape remote = body_shape(options.remotesignature.expanded);
+      observed_shape.eight_bit |= signature.eight_bit || remote.eight_bit;
+    }
+    if (!needs_labels(observed_shape) || needs_labels(sending_shape) || extended_mode) break;
+    data.reset();
+    sending_shape = observed_shape;
+  }
   int status = 0;
   bool handed_over = false;
-  if (auto data = write_header(data_path, false)) {
-    copy_message_across(*message, *data, false);
-    if (late_signature) append_signature(*data);
+  if (data) {
     data->close();
     data.reset();
+    if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
     status = hand_off(data_path);
     handed_over = true;
     ++result;

@@ -31,8 +31,17 @@ chmod 755 "$work/editor"
   printf 'editor = %s\npopserver = %s\ncopy = ON\nsavename = OFF\ntmpdir = %s/\n' \
     "$work/editor" "$ORV_TEST_SMTP" "$work/tmp"
 } > "$home/orv.rc"
-printf 'From a@x.example Mon Jan  4 10:00:00 1993\nFrom: a@x.example\nSubject: hi\n\nhi\n' \
-  > "$home/$user"
+# The incoming mailbox: one message fetched by pop3 from the real Dovecot.
+popuser="e2e$RANDOM$RANDOM"
+maildrop="$ORV_TEST_POP3_HOMES/$popuser/Maildir"
+mkdir -p "$maildrop"/{new,cur,tmp}
+chmod 777 "$ORV_TEST_POP3_HOMES/$popuser" "$maildrop" "$maildrop"/{new,cur,tmp}
+sender="from$RANDOM$RANDOM@x.example"
+printf 'From: Anne <%s>\nSubject: hi\nMessage-ID: <hi.%s@x.example>\n\nhi\n' "$sender" "$popuser" \
+  > "$maildrop/new/1.$popuser"
+chmod 666 "$maildrop/new/1.$popuser"
+( cd "$work" && POP3_PASSWORD="$ORV_TEST_POP3_PASSWORD" "$package_dir/bin/pop3" -u"$popuser" -d \
+    "$home/$user" "$ORV_TEST_POP3" ) > "$work/pop3.out" 2>&1 || fail "pop3 failed" "$work/pop3.out"
 printf '[%s]\nHomeDir=%s\nMailHost=%s\n' "$user" "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
 
 # Check-alias mode: an alias and an address, expanded and printed.
@@ -56,6 +65,17 @@ click 1
 wait closed 10
 target dialog FOLDERBOX
 expect line 405 0 "Mail sent!"
+select 403 0
+click 331
+wait dialog TOBOX 10
+check 316 1
+check 321 1
+click 310
+wait dialog VERIFYBOX 20
+click 1
+wait closed 10
+target dialog FOLDERBOX
+expect line 405 0 "Mail sent!"
 dclick 401 15
 SCRIPT
 ( cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" \
@@ -69,6 +89,8 @@ grep -q "^>From the reader\." "$home/folders/sent" 2>/dev/null ||
 
 cat > "$work/send.orvscript" <<'SCRIPT'
 wait dialog SPOOLERBOX 20
+click 102
+sleep 3
 click 102
 sleep 3
 quit
@@ -100,4 +122,19 @@ assert body == "Grüße aus München,\n. \nFrom the reader.\n", repr(body)
 assert b"\r\n" in raw and b"\n\n" not in raw.replace(b"\r\n", b"\r")  # CR LF on the wire
 print("ok")
 PY
-echo "PASS: composed in winorv, queued, sent by vantd, received by aiosmtpd byte for byte"
+# The reply to the fetched message: to its sender, threaded on its Message-ID.
+got=$(grep -l "$sender" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+[ -n "$got" ] || fail "the relay received no reply for $sender" "$work/vantd.out"
+python3 - "${got%.json}.eml" "$sender" "$popuser" <<'PY'
+import email, email.policy, sys
+msg = email.message_from_bytes(open(sys.argv[1], "rb").read(), policy=email.policy.default)
+sender, popuser = sys.argv[2], sys.argv[3]
+assert msg["To"].addresses[0].addr_spec == sender, msg["To"]
+assert str(msg["Subject"]) == "Re: hi", msg["Subject"]
+assert msg["References"] == f"<hi.{popuser}@x.example>", msg["References"]
+assert msg["In-Reply-To"].startswith(f"<hi.{popuser}@x.example>; from \"Anne\""), msg["In-Reply-To"]
+body = msg.get_content().replace("\r\n", "\n")
+assert "> hi\n" in body and "Grüße aus München" in body, repr(body)
+print("ok")
+PY
+echo "PASS: composed and replied in winorv, queued, sent by vantd, received by aiosmtpd"

@@ -182,8 +182,9 @@ TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
 }
 
 TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
-  orv_test::write_file(dir.path() + "/orvheaders",
-                       "X-Plain: yes\nX-Said: `printf 'one\\ntwo\\n'` (ignored)\nX-Empty: `true`\n\n");
+  orv_test::write_file(
+      dir.path() + "/orvheaders",
+      "X-Plain: yes\nX-Said: `printf 'one\\ntwo\\n'` (ignored)\nX-Empty: `true`\n\n");
   editor_appending("x\n");
   details("bob@x.example", "Headers");
   ASSERT_EQ(send_message("", "", "", false, false), 2);
@@ -287,6 +288,46 @@ TEST_F(Compose, ReplyIncludesTheMessageQuotedAndCopyIsSetByAutocopy) {
   EXPECT_EQ(body.rfind("Sender 2 wrote:\n", 0), 0u) << body;
   EXPECT_NE(body.find("> Body line 1\n> Body line 2\n"), std::string::npos) << body;
   EXPECT_NE(body.find("My answer.\n"), std::string::npos);
+}
+
+TEST_F(Compose, AForwardIncludesTheMessageWithItsHeaderLessItsDeliveryLines) {
+  open(write_folder("box",
+                    "From a@x.example Mon Jan  4 10:00:00 1993\n"
+                    "Return-Path: <a@x.example>\nReceived: from somewhere\n"
+                    "From: Anne <a@x.example>\nSubject: notes\nStatus: RO\n\nThe notes.\n"));
+  folder_state.current = 1;
+  compose_front.details.reset();
+  forward_in_progress = true;
+  send_message("", "", "notes (fwd)", false, false);
+  EXPECT_EQ(compose_front.shown_details.copy, 1);  // a forward includes the message
+  EXPECT_FALSE(compose_front.shown_details.is_reply);
+  HeaderFields f = compose_front.shown_details;
+  f.to = "bob@x.example";
+  compose_front.details = f;
+  ASSERT_EQ(send_message("", "", "notes (fwd)", false, false), 1);
+  forward_in_progress = false;
+  std::string sent = queued_data();
+  EXPECT_NE(header_of(sent).find("Subject: notes (fwd)\n"), std::string::npos);
+  std::string body = body_of(sent);
+  EXPECT_EQ(body.rfind("Forwarded message:\n", 0), 0u) << body;
+  EXPECT_NE(body.find("From: Anne <a@x.example>\nSubject: notes\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("The notes.\n"), std::string::npos);
+  for (const char* gone : {"Return-Path:", "Received:", "Status:"})
+    EXPECT_EQ(body.find(gone), std::string::npos) << gone;
+}
+
+TEST_F(Compose, ABangPathAsksForTheBounceBackCopy) {
+  options.bounceback = 2;
+  editor_appending("x\n");
+  details("a!b!c!user", "Far away");
+  terminal.type("y");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_NE(terminal.screens.back().find("\"Bounce\" a copy off the remote machine? (y/n) y"),
+            std::string::npos);
+  EXPECT_NE(header_of(queued_data()).find("Cc: a!b!c!b!a!myhost!joe\n"), std::string::npos)
+      << header_of(queued_data());
+  std::vector<std::string> words = queued_words();
+  EXPECT_EQ(words.back(), "a!b!c!b!a!myhost!joe");
 }
 
 TEST(ComposeTexts, AddressHeadersWrapBeforeColumnEighty) {
