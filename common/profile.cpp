@@ -1,5 +1,8 @@
 #include "common/profile.h"
 
+#include <strings.h>
+
+#include "platform/fs/dos_fs.h"
 #include "platform/profile/profile_file.h"
 
 namespace orv {
@@ -52,5 +55,21 @@ bool write_profile(std::string_view user_name, std::string_view digest,
   ok &= write_key(section, "HomeDir", home_dir, false);
   return ok;
 }
+
+bool profile_has_user(std::string_view user_name) {
+  if (user_name.empty()) return false;
+  std::string names;  // each section name ended by a NUL
+  platform::GetPrivateProfileString(nullptr, nullptr, "", names, profile_file_name);
+  std::string wanted(user_name);
+  for (size_t at = 0; at < names.size();) {
+    size_t end = names.find('\0', at);
+    if (end == std::string::npos) end = names.size();
+    if (strcasecmp(names.substr(at, end - at).c_str(), wanted.c_str()) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string default_home_dir() { return platform::home_directory(); }
 
 }  // namespace orv

@@ -24,4 +24,11 @@ bool write_profile(std::string_view user_name, std::string_view digest,
                    std::string_view mail_host, std::string_view bin_dir,
                    std::string_view home_dir);
 
+// Whether the profile has a section for the user (names are case-blind). False for "".
+bool profile_has_user(std::string_view user_name);
+
+// The user's home directory when neither the profile nor the login box names one, the same for
+// the reader and the spooler: $HOME, else the home of the login in the password database.
+std::string default_home_dir();
+
 }  // namespace orv

@@ -16,10 +16,12 @@ constexpr const char* error_file = "pop.err";
 
 class ConsoleMessageList : public MessageList {
  public:
-  ConsoleMessageList(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  ConsoleMessageList(std::ostream& out, std::ostream& err, bool keep_error_file)
+      : out_(out), err_(err), keep_error_file_(keep_error_file) {}
   void message(std::string_view text) override { out_ << text << std::flush; }
   void error_report(std::string_view text) override {
     err_ << text << std::flush;
+    if (!keep_error_file_) return;
     if (auto file = platform::DosFile::open(error_file, "a")) file->write(text);
   }
   void progress(int, int) override {}
@@ -28,14 +30,21 @@ class ConsoleMessageList : public MessageList {
  private:
   std::ostream& out_;
   std::ostream& err_;
+  bool keep_error_file_;
 };
+
+// "pop3 -h": the usage, and no pop.err left behind in the current directory.
+bool asks_for_help(const std::vector<std::string>& words) {
+  return words.size() == 2 && (words[1] == "-h" || words[1] == "--help" || words[1] == "-?");
+}
 
 }  // namespace
 
 int pop3_command(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
                  std::ostream& err) {
-  platform::remove_file(error_file);
-  ConsoleMessageList list(out, err);
+  const bool help = asks_for_help(words);
+  if (!help) platform::remove_file(error_file);
+  ConsoleMessageList list(out, err, !help);
   SocketTransport transport;
   NetConnection net(transport, list);
   Pop3Retriever retriever(net, list);
@@ -43,6 +52,10 @@ int pop3_command(const std::vector<std::string>& words, std::istream& in, std::o
 
   Pop3Arguments args;
   std::string problem;
+  if (help) {
+    retriever.retrieve({words[0]});  // no arguments: just the usage
+    return 0;
+  }
   if (pop3_parse_arguments(words, args, problem) != 1) return retriever.retrieve(words);
   if (args.password == "-") {
     std::string line;

@@ -6,8 +6,10 @@
 // from the environment variable POP3_PASSWORD, so that it need not show in the process list.
 // Lines for the message list go to `out`, error reports to `err` and, because the reader looks
 // there, to the file "pop.err" in the current directory (removed at the start of every run).
+// "pop3 -h" (or --help, -?) only prints the usage and leaves pop.err alone.
 //
-// Returns the retriever's error code: 0 success, 1 failure, 13 refused by the server.
+// Returns the retriever's error code: 0 success, 1 failure, 13 refused by the server; 0 after
+// the usage asked for.
 
 #include <iosfwd>
 #include <string>

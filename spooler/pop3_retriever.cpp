@@ -4,6 +4,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/fs/dos_path.h"
+
 namespace {
 
 constexpr uint16_t pop3_port = 110;
@@ -112,13 +114,14 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   }
   switch (mailbox_.open(args_.mailbox)) {
     case 0:
-      error_text_ =
-          "\n\nPOP ERROR\n554 Can't open local file (" + args_.mailbox + ")for append\n\n";
+      error_text_ = "\n\nPOP ERROR\n554 Can't open local file (" +
+                    platform::native_path(args_.mailbox) + ")for append\n\n";
       error_code_ = 1;
       state_ = Pop3State::failed;
       return finish();
     case -1:
-      error_text_ = "\n\nPOP ERROR\n554 Can't open file " + args_.mailbox + " for writing\n";
+      error_text_ = "\n\nPOP ERROR\n554 Can't open file " + platform::native_path(args_.mailbox) +
+                    " for writing\n";
       error_code_ = 1;
       state_ = Pop3State::failed;
       return finish();

@@ -4,6 +4,7 @@
 
 #include "common/spool_names.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "spooler/failed_folder.h"
 
 bool QueueRunner::scan() {
@@ -73,9 +74,10 @@ void QueueRunner::after_failure(const SpoolEntry& entry, const std::string& data
   if (!keep_failed_message(data_file, entry, folder_dir_, where)) {
     // Removing it now would lose the message: it stays queued for the next attempt.
     list_.error_report(message_printf("Could not keep the unsent message in %s; it stays queued\n",
-                                      where.c_str()));
+                                      platform::native_path(where).c_str()));
     return;
   }
-  list_.message(message_printf("Unsent message kept in folder %s\n", where.c_str()));
+  list_.message(
+      message_printf("Unsent message kept in folder %s\n", platform::native_path(where).c_str()));
   queue_.remove(spool_dir_, entry.sequence);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/profile.h"
+
 SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
   SpoolerLoginState login;
   for (size_t w = 1; w < words.size(); ++w) {
@@ -41,7 +43,7 @@ SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
 
 std::string spooler_user_root(const SpoolerLoginState& login) {
   if (!login.home_dir.empty()) return login.home_dir;
-  return "c:\\orv\\" + login.user;
+  return orv::default_home_dir();  // where the reader looks too
 }
 
 std::string spooler_spool_dir(const SpoolerLoginState& login) {

@@ -24,7 +24,8 @@ SpoolerLoginState spooler_command_line(const std::vector<std::string>& words);
 // the process list does not show it. Call after copying the words.
 void blank_spooler_password(int argc, char** argv);
 
-// The user's directory: the home directory, or c:\orv\<user> when none is known.
+// The user's directory: the home directory, or the default the reader takes too when none is
+// known (orv::default_home_dir()).
 std::string spooler_user_root(const SpoolerLoginState& login);
 std::string spooler_spool_dir(const SpoolerLoginState& login);   // <root>\spool
 std::string spooler_mailbox(const SpoolerLoginState& login);     // <root>\<user>

@@ -1,6 +1,7 @@
 // vantd: the spooler. Sends the queued mail, fetches new mail, and while minimized does both on
 // its own.
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,38 @@
 #include "spooler/socket_transport.h"
 #include "spooler/spooler_window.h"
 
+namespace {
+
+// "-h" names the home directory, so a bare "-h" at the end (or --help, -?) asks for the usage.
+bool asks_for_usage(const std::vector<std::string>& words) {
+  for (size_t w = 1; w < words.size(); ++w) {
+    if (words[w] == "--help" || words[w] == "-?") return true;
+    if (words[w] == "-h" && w + 1 == words.size()) return true;
+  }
+  return false;
+}
+
+void print_usage() {
+  std::fputs(
+      "usage: vantd [-u user] [-p password | -p -] [-s mailhost[:port]] [-h homedir]\n"
+      "\t-u user\t\tthe user's section of the profile WINORV.INI\n"
+      "\t-p password\tthe POP3 password; \"-p -\" reads it from standard input\n"
+      "\t\t\t(with -u and -p the login box is not shown)\n"
+      "\t-s host\t\tthe mail server: POP3 server and SMTP relay\n"
+      "\t-h homedir\tthe home directory (spool, incoming mailbox, folders)\n"
+      "Minimized, vantd fetches every 30 seconds and sends every 45 seconds.\n",
+      stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv, argv + argc);
   blank_spooler_password(argc, argv);
+  if (asks_for_usage(words)) {
+    print_usage();
+    return 0;
+  }
   SpoolerLoginState login = spooler_command_line(words);
   if (resources::register_program("vantd") < 0) return 1;
   // Its clock counts in seconds: idle processing twice a second is plenty, and lets a

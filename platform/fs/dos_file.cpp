@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/fs/dos_path.h"
@@ -45,7 +46,18 @@ ParsedMode parse_mode(std::string_view mode) {
   return m;
 }
 
+bool& crlf_switch() {
+  static bool on = [] {
+    const char* v = std::getenv("ORV_TEXT_CRLF");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
 }  // namespace
+
+bool text_crlf() { return crlf_switch(); }
+void set_text_crlf(bool on) { crlf_switch() = on; }
 
 std::unique_ptr<DosFile> DosFile::open(std::string_view path, std::string_view mode) {
   ParsedMode m = parse_mode(mode);
@@ -276,21 +288,22 @@ bool DosFile::gets(std::string& line, size_t max) {
 size_t DosFile::write(const void* data, size_t n) {
   if (!drain_for_write()) return 0;
   const char* src = static_cast<const char*>(data);
+  const bool plain = binary_ || !text_crlf();  // nothing to add to the bytes
   for (size_t i = 0; i < n;) {
     // Room for at least one character and a CR LF.
     if (cap_ - wlen_ < 3 && !flush()) return i;
-    if (binary_ && wlen_ == 0 && n - i >= cap_) {
+    if (plain && wlen_ == 0 && n - i >= cap_) {
       // Large writes go straight from the caller's buffer.
       return write_through(src + i, n - i) ? n : i;
     }
-    if (binary_) {
+    if (plain) {
       size_t take = std::min(n - i, cap_ - wlen_);
       std::memcpy(buf_.get() + wlen_, src + i, take);
       wlen_ += take;
       i += take;
       continue;
     }
-    // Text mode: copy up to the next line feed, then write it as CR LF.
+    // Text mode with CR LF: copy up to the next line feed, then write it as CR LF.
     const char* nl = static_cast<const char*>(std::memchr(src + i, '\n', n - i));
     size_t run = (nl ? static_cast<size_t>(nl - (src + i)) : n - i);
     size_t take = std::min(run, cap_ - wlen_ - 2);

@@ -1,9 +1,10 @@
 #pragma once
 // Buffered file streams with the two modes of the DOS C library.
 //
-// Text mode writes '\n' as CR LF and reads CR LF as '\n' (a lone CR is kept); binary mode is
-// untouched. tell() and seek() work in file offsets in both modes, so a position taken in text
-// mode can be sought back to. Paths are DOS-style strings, mapped by native_path().
+// Text mode reads CR LF as '\n' (a lone CR is kept) and writes '\n' as the line end of text
+// files, LF on Linux, or CR LF while text_crlf() is on; binary mode is untouched. tell() and seek()
+// work in file offsets in both modes, so a position taken in text mode can be sought back to. Paths
+// are DOS-style strings, mapped by native_path().
 //
 // Contract: open() returns null and sets errno on failure. Reads return what they got (0 at end
 // or on error, with eof()/error() telling which). Writes are buffered; a failed write sets
@@ -17,6 +18,13 @@
 #include <string_view>
 
 namespace platform {
+
+// The one switch for the line end that text mode writes: off (LF) unless the environment
+// variable ORV_TEXT_CRLF is "1" when the program starts, for files shared with a DOS machine.
+bool text_crlf();
+void set_text_crlf(bool on);
+// What text mode writes for '\n', for binary streams that write text files.
+inline std::string_view text_line_end() { return text_crlf() ? "\r\n" : "\n"; }
 
 class DosFile {
  public:

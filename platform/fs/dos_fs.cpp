@@ -135,6 +135,22 @@ std::string home_directory() {
   return "/";
 }
 
+std::string private_temp_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string parent = base != nullptr && *base == '/' ? base : "/tmp";
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  std::string dir = parent + "/orv-" + std::to_string(getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+      (st.st_mode & 077) == 0) {
+    return dir + "/";
+  }
+  std::string fresh = dir + ".XXXXXX";
+  if (mkdtemp(fresh.data()) == nullptr) return {};
+  return fresh + "/";
+}
+
 std::string errno_name(int err) {
   const char* name = strerrorname_np(err);
   return name ? name : "E" + std::to_string(err);

@@ -55,6 +55,12 @@ bool change_directory(std::string_view path);
 // The user's home directory: $HOME, else the password database.
 std::string home_directory();
 
+// The user's own directory for temporary files: "orv-<uid>" in $TMPDIR, else in /tmp, made
+// mode 0700 when missing. One that is there but is not a directory of the user's own that only
+// the user can enter (a link, another user's) is not used; a fresh one beside it is made
+// instead. The native path, ending in '/'; empty when none could be made.
+std::string private_temp_directory();
+
 // Text of errno values, for the "** %s - %s. **" report lines: the symbolic name ("ENOENT") and
 // the description ("No such file or directory").
 std::string errno_name(int err);

@@ -6,6 +6,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "reader/config/escapes.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
@@ -300,7 +301,7 @@ void create_options_file(const std::string& path) {
   if (!readable(path)) {
     auto out = platform::DosFile::open(path, "w");
     if (!out) {
-      terminal_printf("Failed to open %s for writing!\n", path.c_str());
+      terminal_printf("Failed to open %s for writing!\n", platform::native_path(path).c_str());
     } else {
       auto templ = platform::DosFile::open(expand_env_path("$E\\orvrc.def"), "r");
       if (templ) {
@@ -364,8 +365,9 @@ void set_option_defaults() {
   std::string editor = env_or("VISUAL", "");
   if (editor.empty()) editor = env_or("EDITOR", "vi");
   options.editor = PathOption{editor, editor};
-  std::string tmp = expand_env_path(env_or("TMPDIR", "$E\\tmp"));
-  if (tmp.empty() || (tmp.back() != '/' && tmp.back() != '\\')) tmp += '\\';
+  // Temporary files go to a directory of the user's own, never the package directory.
+  std::string tmp = platform::private_temp_directory();
+  if (tmp.empty()) tmp = expand_env_path(env_or("TMPDIR", "/tmp")) + '\\';
   options.tmpdir = PathOption{tmp, tmp};
   options.print = PathOption{"print %s", "print %s"};
   std::string home = expand_env_path(reader_paths.home_dir);
@@ -498,10 +500,10 @@ void read_options() {
     }
   }
   if (!read_options_file(path)) {
-    terminal_printf("Warning: could not open new \"%s\"", path.c_str());
+    terminal_printf("Warning: could not open new \"%s\"", platform::native_path(path).c_str());
     std::string fallback = expand_env_path("$E/orvrc.def");
     if (!read_options_file(fallback)) {
-      terminal_printf("\nWarning: could not open \"%s\"", fallback.c_str());
+      terminal_printf("\nWarning: could not open \"%s\"", platform::native_path(fallback).c_str());
       terminal_printf("\nUsing default parameters.\n\r");
     }
   }

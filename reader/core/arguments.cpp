@@ -67,6 +67,7 @@ void print_usage() {
       "\t -K \t\tKeypad&softkeys - enable use of softkeys + \"-k\"\n",
       "\t -m \t\tMenu - Turn off menu, using more of the screen\n",
       "\t -sx\t\tSubject 'x' - for batchmailing\n",
+      "\t -ux\t\tUser 'x' - start as user 'x' of the profile, without the login box\n",
       "\t -V \t\tEnable sendmail voyeur mode.\n",
       "\t -v \t\tPrint out ORV version information.\n",
       "\t -w \t\tSupress warning messages...\n",

@@ -5,6 +5,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/screen/terminal_print.h"
 
@@ -41,7 +42,8 @@ int check_for_mail(std::string_view path) {
       state = -1;
     }
   }
-  if (state == -1) terminal_printf("You have no permission to read %s!\n\r", name.c_str());
+  if (state == -1)
+    terminal_printf("You have no permission to read %s!\n\r", platform::native_path(name).c_str());
   if (state == 1) terminal_printf("You have no mail.\n\r");
   if (state == 2) terminal_printf("Your mail is being forwarded to %s.\n\r", forwarded_to.c_str());
   return state;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fs/dos_path.h"
 #include "platform/text/utf8.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
@@ -92,15 +93,23 @@ bool index_who(const MessageHeader& header, std::string& who_r) {
 }
 
 std::string short_folder_name(std::string_view path) {
+  // Shown to the user, so with the separators of Linux paths.
+  auto with_slashes = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+      if (c == '\\') c = '/';
+    return out;
+  };
   const std::string& folders = options.maildir.expanded;
   if (!folders.empty() && path.starts_with(folders)) {
     std::string_view rest = path.substr(folders.size());
-    if (rest.starts_with('/')) rest.remove_prefix(1);
-    return "=" + std::string(rest);
+    if (rest.starts_with('/') || rest.starts_with('\\')) rest.remove_prefix(1);
+    return "=" + with_slashes(rest);
   }
   std::string home = reader_paths.home_dir.empty() ? "" : expand_env_path(reader_paths.home_dir);
-  if (home.size() > 1 && path.starts_with(home)) return "~" + std::string(path.substr(home.size()));
-  return std::string(path);
+  if (home.size() > 1 && path.starts_with(home))
+    return "~" + with_slashes(path.substr(home.size()));
+  return platform::native_path(path);
 }
 
 std::string index_title() {

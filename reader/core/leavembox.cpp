@@ -8,6 +8,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_print.h"
@@ -34,8 +35,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view control_a_separator = "\x01\x01\n";
-// The same as it stands on disk, for the binary stream of a rewrite.
-constexpr std::string_view control_a_separator_crlf = "\x01\x01\r\n";
 
 const char* plural(int n) { return n > 1 ? "s" : ""; }
 
@@ -184,14 +183,15 @@ class ReceivedAppend {
 // new contents from there; false when a write failed.
 bool write_kept_messages(platform::DosFile& out, int first) {
   FolderState& f = folder_state;
-  FolderCopy copy(*f.mail_file, out, "\r\n");
+  // A binary stream: separators and lines get the line end of text files themselves.
+  const std::string separator = "\x01\x01" + std::string(platform::text_line_end());
+  FolderCopy copy(*f.mail_file, out, platform::text_line_end());
   bool ok = true;
   for (int i = first; ok && i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     if (m.exit_disposition != KEEP) continue;
-    ok = copy.put(control_a_separator_crlf) &&
-         copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
-         copy.put(control_a_separator_crlf);
+    ok = copy.put(separator) && copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
+         copy.put(separator);
   }
   return copy.finish() && ok;
 }
@@ -231,7 +231,7 @@ void rescue(std::string folder, const FolderRewrite& rewrite) {
     set_error("Can't copy mailbox, system trouble!!!");
     emergency_exit();
   }
-  show_error("Saved mail in %s.", f.folder_name.c_str());
+  show_error("Saved mail in %s.", platform::native_path(f.folder_name).c_str());
 }
 
 // The first message, in mailbox order, that leaving changes: from it on the folder is written
@@ -275,7 +275,8 @@ void read_again_changed_folder() {
   FolderState& f = folder_state;
   std::string name = f.folder_name;
   newmbox(name, false);
-  show_error("%s was changed by another program; it has been read again.", name.c_str());
+  show_error("%s was changed by another program; it has been read again.",
+             platform::native_path(name).c_str());
 }
 
 }  // namespace
@@ -361,7 +362,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
   if (platform::file_exists(f.folder_name) && !platform::may_write_file(f.folder_name)) {
     show_error("Permission to append to %s denied!  Leaving folder intact.\n",
-               f.folder_name.c_str());
+               platform::native_path(f.folder_name).c_str());
     return 0;
   }
   set_error(said);
@@ -372,7 +373,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   for (const std::string& unfinished : {rewrite_temp_name(f.folder_name), elsewhere}) {
     if (!platform::file_exists(unfinished)) continue;
     show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-               unfinished.c_str());
+               platform::native_path(unfinished).c_str());
     return 0;
   }
   int first_changed = c.kept > 0 ? first_changed_message() : 1;
@@ -386,12 +387,12 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep)) {
       if (refused) {
         show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-                   rewrite.temp_name().c_str());
+                   platform::native_path(rewrite.temp_name()).c_str());
         return 0;
       }
       char text[300];
       std::snprintf(text, sizeof text, "Could not create temp file %s!",
-                    rewrite.temp_name().c_str());
+                    platform::native_path(rewrite.temp_name()).c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -402,13 +403,15 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   if (c.stored > 0) {
     const std::string& name = options.receivedmail.expanded;
     if (cannot_open(name, "a")) {
-      show_error("Permission to append to %s denied!  Leaving folder intact.\n", name.c_str());
+      show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+                 platform::native_path(name).c_str());
       return 0;
     }
     received = std::make_unique<ReceivedAppend>(name);
     if (!received->open()) {
       char text[300];
-      std::snprintf(text, sizeof text, "Could not append to folder %s!", name.c_str());
+      std::snprintf(text, sizeof text, "Could not append to folder %s!",
+                    platform::native_path(name).c_str());
       put_centred(LINES - 1, text);
       emergency_exit();
     }
@@ -443,7 +446,8 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
       if (rewrite.folder_damaged()) {
         // The next start finishes the copy from the temporary file.
         terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
-                        f.folder_name.c_str(), rewrite.temp_name().c_str());
+                        platform::native_path(f.folder_name).c_str(),
+                        platform::native_path(rewrite.temp_name()).c_str());
         emergency_exit();
       }
       rescue(f.folder_name, rewrite);
@@ -455,7 +459,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     return 1;
   } else {
     if (f.folder_type != INCOMING_MAILBOX)
-      show_error("Keeping empty folder '%s'.", f.folder_name.c_str());
+      show_error("Keeping empty folder '%s'.", platform::native_path(f.folder_name).c_str());
     if (auto out = platform::DosFile::open(f.folder_name, "wb")) out->close();
   }
   platform::FileStat st;
@@ -472,7 +476,8 @@ int resynchronise() {
   if (leave_folder(true, false, true) == -1) return 0;
   FolderState& f = folder_state;
   if (cannot_open(f.folder_name, "rb")) {
-    terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n", f.folder_name.c_str());
+    terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n",
+                     platform::native_path(f.folder_name).c_str());
     normal_exit();
   }
   std::string name = f.folder_name;
@@ -529,7 +534,7 @@ int change_folder() {
     }
     bool absent_incoming = name == reader_paths.incoming_mailbox && !platform::file_exists(name);
     if (!absent_incoming && cannot_open(name, "rb")) {
-      show_error("Can't open folder '%s' for reading!", name.c_str());
+      show_error("Can't open folder '%s' for reading!", platform::native_path(name).c_str());
       continue;
     }
     break;

@@ -11,6 +11,7 @@
 #include "common/meter.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
 #include "reader/config/options.h"
 #include "reader/core/errno.h"
@@ -66,15 +67,16 @@ class ScanProgress {
       show_meter(add_new_only ? "Reading New Messages" : "Reading Messages", 0);
     } else {
       row_ = LINES;
-      column_ = int(folder_name.size()) + 22;
+      const std::string shown = platform::native_path(folder_name);
+      column_ = int(shown.size()) + 22;
       move_cursor(LINES - 1, 0);
       clear_to_eol();
       move_cursor(LINES, 0);
       clear_to_eol();
       if (add_new_only) {
-        put_line_fmt(row_, 0, "Reading in %s, message: %d   ", folder_name.c_str(), count);
+        put_line_fmt(row_, 0, "Reading in %s, message: %d   ", shown.c_str(), count);
       } else {
-        put_line_fmt(row_, 0, "Reading in %s, message: 0   ", folder_name.c_str());
+        put_line_fmt(row_, 0, "Reading in %s, message: 0   ", shown.c_str());
       }
       show_meter(add_new_only ? "Reading New Message" : "Reading Messages", (count % 5) * 20);
     }
@@ -122,7 +124,8 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
 // Reports a failed write to the private copy and ends the program; `offset` is the copy
 // offset of `line`.
 [[noreturn]] void copy_write_failed(int err, std::string_view line, int64_t offset) {
-  terminal_printf("\n\rWrite to tempfile %s failed!!\n\r", folder_state.temp_file_name.c_str());
+  terminal_printf("\n\rWrite to tempfile %s failed!!\n\r",
+                  platform::native_path(folder_state.temp_file_name).c_str());
   terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
   terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
   terminal_printf("curpos = %ld\n\r", long(offset));
@@ -133,7 +136,7 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
 void report_not_a_folder() {
   clear_screen();
   put_line_fmt(LINES - 3, 0, "%s is not in mail folder format. I can't read it!!",
-               folder_state.folder_name.c_str());
+               platform::native_path(folder_state.folder_name).c_str());
   close_meter();
   put_line(LINES - 1, 0, "Press return to continue: ");
   read_key();
@@ -248,7 +251,8 @@ int folder_type_of(std::string_view name) {
 int64_t file_size(std::string_view name) {
   platform::FileStat st;
   if (!platform::stat_file(name, st)) {
-    terminal_fprintf(stderr, "Bytes(%s) - failed!\n", std::string(name).c_str());
+    terminal_fprintf(stderr, "Bytes(%s) - failed!\n",
+                     platform::native_path(std::string(name)).c_str());
     read_key();
     emergency_exit();
   }
@@ -267,7 +271,8 @@ int read_headers(bool add_new_only) {
     if (!folder) {
       int err = errno;
       if (err == ENOENT) return f.message_count;
-      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r", f.folder_name.c_str());
+      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
+                      platform::native_path(f.folder_name).c_str());
       report_errno(err);
       write_failure_exit();
     }
@@ -297,7 +302,7 @@ int read_headers(bool add_new_only) {
       int err = errno;
       terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
                                    : "\n\rCouldn't open file %s for use as temp file.\n\r",
-                      f.temp_file_name.c_str());
+                      platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
       write_failure_exit();
     }
@@ -310,7 +315,7 @@ int read_headers(bool add_new_only) {
     if (!folder->seek(0, SEEK_END)) {
       int err = errno;
       terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
-                      f.folder_name.c_str());
+                      platform::native_path(f.folder_name).c_str());
       report_errno(err);
       close_meter();
       emergency_exit();
@@ -336,7 +341,8 @@ int read_headers(bool add_new_only) {
     f.mailfile_size = folder_end;
     if (!folder->close()) {
       int err = errno;
-      terminal_printf("\n\rClose on folder %s failed!!\n\r", f.folder_name.c_str());
+      terminal_printf("\n\rClose on folder %s failed!!\n\r",
+                      platform::native_path(f.folder_name).c_str());
       report_errno(err);
       write_failure_exit();
     }
@@ -344,14 +350,16 @@ int read_headers(bool add_new_only) {
     lock.release();
     if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy->close()) {
       int err = errno;
-      terminal_printf("\n\rClose on tempfile %s failed!!\n\r", f.temp_file_name.c_str());
+      terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
+                      platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
       write_failure_exit();
     }
     f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
     if (!f.mail_file) {
       int err = errno;
-      terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r", f.temp_file_name.c_str());
+      terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
+                      platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
       normal_exit();
     }
@@ -381,9 +389,11 @@ int newmbox(std::string_view name_in, bool add_new_only) {
   if (changed_by_other) add_new_only = false;
   // Said once the folder is read (sorting clears the error text).
   std::string notice;
+  // Every notice names files, by their Linux paths.
   auto say = [&](const char* format, const std::string& a, const std::string& b = "") {
     char text[600];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    std::snprintf(text, sizeof text, format, platform::native_path(a).c_str(),
+                  b.empty() ? "" : platform::native_path(b).c_str());
     notice = text;
   };
   auto done = [&] {
@@ -398,7 +408,8 @@ int newmbox(std::string_view name_in, bool add_new_only) {
         platform::file_exists(f.temp_file_name)) {
       f.mail_file.reset();
       if (!platform::remove_file(f.temp_file_name)) {
-        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r", f.temp_file_name.c_str(),
+        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
+                        platform::native_path(f.temp_file_name).c_str(),
                         error_name_of(errno).c_str());
         quick_exit();
       }
@@ -441,7 +452,8 @@ int newmbox(std::string_view name_in, bool add_new_only) {
         f.current = 0;
         return done();
       }
-      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r", name.c_str());
+      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
+                      platform::native_path(name).c_str());
       report_errno(err);
       write_failure_exit();
     }

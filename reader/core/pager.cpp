@@ -13,6 +13,7 @@
 #include "common/encoded_words.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/text/utf8.h"
 #include "reader/config/help_screens.h"
 #include "reader/config/options.h"
@@ -182,7 +183,8 @@ bool hand_over_special(const MessageHeader& h, int& state) {
   int64_t resume = in.tell();
   std::string name = mime_temp_file_name();
   if (!write_mime_temp_file(h, name)) {
-    show_error("Couldn't write the message to %s for the MIME viewer.", name.c_str());
+    show_error("Couldn't write the message to %s for the MIME viewer.",
+               platform::native_path(name).c_str());
     in.seek(resume, SEEK_SET);
     return false;
   }

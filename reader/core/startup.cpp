@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/login_box.h"
+#include "common/profile.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/process/package_directory.h"
@@ -86,7 +87,11 @@ void initialize_reader(const std::string& requested_folder) {
   p.bin_dir.clear();
   p.orv_dir.clear();
   p.drive.clear();
-  p.user_name = reader_login(owner_window, f.user_override, p.home_dir, p.orv_dir);
+  // Someone who has logged in once is not asked again: the profile section of $USER stands
+  // in for -u.
+  std::string known_user = f.user_override;
+  if (known_user.empty() && profile_has_user(env("USER"))) known_user = env("USER");
+  p.user_name = reader_login(owner_window, known_user, p.home_dir, p.orv_dir);
   if (p.user_name.empty()) {
     p.user_name = env("USER");
     if (p.user_name.empty()) end_program(1);
@@ -97,7 +102,7 @@ void initialize_reader(const std::string& requested_folder) {
   if (p.orv_dir.empty()) p.orv_dir = "c:\\orv";
   p.drive = p.orv_dir.size() > 1 && p.orv_dir[1] == ':' ? p.orv_dir.substr(0, 2) : "c:";
   if (p.home_dir.empty()) {
-    std::string home = env("HOME");
+    std::string home = default_home_dir();
     if (!home.empty()) {
       p.home_dir = home;
       terminal_fprintf(stderr, "Setting HOME to '%s'\n", home.c_str());

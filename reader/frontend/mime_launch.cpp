@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/fs/dos_path.h"
 #include "platform/process/task_list.h"
 #include "platform/process/win_exec.h"
 #include "platform/win/win.h"
@@ -89,12 +90,12 @@ int run_and_wait(std::string_view command_line, bool wait) {
 }
 
 int view_with_mime_viewer_program(const std::string& file) {
-  run_and_wait(mime_viewer_command(file), true);
+  run_and_wait(mime_viewer_command(platform::native_path(file)), true);
   return 1;
 }
 
 int compose_with_mime_composer(const std::string& file) {
-  run_and_wait(mime_composer_command(file), true);
+  run_and_wait(mime_composer_command(platform::native_path(file)), true);
   return 0;
 }
 

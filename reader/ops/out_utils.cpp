@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 void report_perror(std::string_view name) {
-  terminal_printf("Perror: %s: %s\n\r", std::string(name).c_str(), std::strerror(errno));
+  terminal_printf("Perror: %s: %s\n\r", platform::native_path(name).c_str(), std::strerror(errno));
 }
 
 // Copies `in` to `out` line by line in pieces; false when a write failed.
@@ -40,12 +40,12 @@ bool cannot_open(std::string_view path, std::string_view mode) {
 int copy_file(std::string_view from, std::string_view to) {
   auto in = platform::DosFile::open(from, "r");
   if (!in) {
-    show_error("Could not open file %s.", std::string(from).c_str());
+    show_error("Could not open file %s.", platform::native_path(from).c_str());
     return 1;
   }
   auto out = platform::DosFile::open(to, "w");
   if (!out) {
-    show_error("Could not open file %s.", std::string(to).c_str());
+    show_error("Could not open file %s.", platform::native_path(to).c_str());
     return 1;
   }
   if (!copy_pieces(*in, *out)) {

@@ -2,6 +2,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/paths.h"
@@ -58,7 +59,7 @@ bool write_print_file(const std::string& path) {
   }
   auto out = platform::DosFile::open(path, "w");
   if (!out) {
-    show_error("Couldn't write to print file %s!", path.c_str());
+    show_error("Couldn't write to print file %s!", platform::native_path(path).c_str());
     current->status = remembered;
     return false;
   }
@@ -75,7 +76,7 @@ bool write_print_file(const std::string& path) {
   bool written = out->close();
   save_target.plain_file = false;
   if (!written) {
-    show_error("Couldn't write to print file %s!", path.c_str());
+    show_error("Couldn't write to print file %s!", platform::native_path(path).c_str());
     return false;
   }
   return true;
@@ -90,7 +91,8 @@ int16_t print_messages() {
   if (count == 0) count = 1;
   std::string file = print_file_name();
   if (!write_print_file(file)) return 0;
-  int16_t status = run_command(print_command_for(options.print.expanded, file));
+  int16_t status =
+      run_command(print_command_for(options.print.expanded, platform::native_path(file)));
   if (status != 0) {
     show_error("Printout failed with return code %d.", status);
     return 0;

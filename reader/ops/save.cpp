@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
@@ -104,9 +105,10 @@ void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed
   if (is_save) m->status |= DELETED;
   m->status &= uint16_t(~TAGGED);
   if (existed) {
-    show_error("Message %d appended to folder %s.", n, target_name.c_str());
+    show_error("Message %d appended to folder %s.", n, platform::native_path(target_name).c_str());
   } else {
-    show_error("Message %d %s to folder %s.", n, is_save ? "saved" : "copied", target_name.c_str());
+    show_error("Message %d %s to folder %s.", n, is_save ? "saved" : "copied",
+               platform::native_path(target_name).c_str());
   }
 }
 
@@ -163,7 +165,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
     // Taken before the open test, which creates the file.
     existed = platform::file_exists(name);
     if (cannot_open(name, "a")) {
-      show_error("Cannot %s message to folder %s!", verb, name.c_str());
+      show_error("Cannot %s message to folder %s!", verb, platform::native_path(name).c_str());
       continue;
     }
     break;
@@ -175,7 +177,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   lock.acquire(name, std::chrono::seconds(5));
   auto out = platform::DosFile::open(name, "a");
   if (!out) {
-    show_error("Couldn't append to folder %s!", name.c_str());
+    show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
     current->status = remembered;
     reset_save_target();
     return 0;
@@ -202,7 +204,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   lock.release();
   reset_save_target();
   if (!closed) {
-    show_error("Couldn't append to folder %s!", name.c_str());
+    show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
     return 0;
   }
   if (several) show_error("Messages %s.", is_save ? "saved" : "copied");

@@ -29,10 +29,10 @@ std::string fill(std::string text, const std::string& dir) {
   return text;
 }
 
-// Everything after the T line: A, F and the R lines, with the CR LF a text file has on disk.
+// Everything after the T line: A, F and the R lines, as the text file has them on disk.
 std::string control_tail(const std::string& control) {
-  size_t first_end = control.find("\r\n");
-  return first_end == std::string::npos ? "" : control.substr(first_end + 2);
+  size_t first_end = control.find("\n");
+  return first_end == std::string::npos ? "" : control.substr(first_end + 1);
 }
 
 class SpoolWriterTest : public ::testing::Test {
@@ -47,16 +47,16 @@ class SpoolWriterTest : public ::testing::Test {
 TEST_F(SpoolWriterTest, QueueingCases) {
   const WriterRow rows[] = {
       {"first message of a new spool directory", nullptr, "sendmail $D/msg relay me@x you@y", 0, "",
-       "c0000000", "R you@y\r\n", "000000001"},
+       "c0000000", "R you@y\n", "000000001"},
       {"last positive number wraps",
        [](auto&, auto& spool) { write_file(spool + "/sequence", "000032767"); },
-       "sendmail $D/msg relay me@x you@y", 0, "", "c0032767", "R you@y\r\n", "-00032768"},
+       "sendmail $D/msg relay me@x you@y", 0, "", "c0032767", "R you@y\n", "-00032768"},
       {"negative numbers go on",
        [](auto&, auto& spool) { write_file(spool + "/sequence", "-00032768"); },
-       "sendmail $D/msg relay me@x you@y", 0, "", "c-032768", "R you@y\r\n", "-00032767"},
+       "sendmail $D/msg relay me@x you@y", 0, "", "c-032768", "R you@y\n", "-00032767"},
       {"recipients file",
        [](auto& dir, auto&) { write_file(dir + "/rcpts.$$$", "a@x\r\nb@y\nc@z\n"); },
-       "sendmail $D/msg relay me@x -$D/rcpts.$$$", 0, "", "c0000000", "R a@x\r\nR b@y\r\nR c@z\r\n",
+       "sendmail $D/msg relay me@x -$D/rcpts.$$$", 0, "", "c0000000", "R a@x\nR b@y\nR c@z\n",
        "000000001"},
       {"empty recipients file", [](auto& dir, auto&) { write_file(dir + "/rcpts.$$$", ""); },
        "sendmail $D/msg relay me@x -$D/rcpts.$$$", 1, "No recipients specified!", "", "", ""},
@@ -64,7 +64,7 @@ TEST_F(SpoolWriterTest, QueueingCases) {
        "Failed to get recipient list", "", "", ""},
       {"quoted name keeps its space, loses its quotes", nullptr,
        "sendmail $D/msg relay me@x \"John Smith\"@host \"x\\\"y\"@h", 0, "", "c0000000",
-       "R John Smith@host\r\nR x\"y@h\r\n", "000000001"},
+       "R John Smith@host\nR x\"y@h\n", "000000001"},
       {"too few words", nullptr, "sendmail $D/msg relay me@x", 1,
        "usage: spooler file smtpaddr from tolist", "", "", ""},
       {"message file missing", nullptr, "sendmail $D/none relay me@x you@y", 1,
@@ -73,7 +73,7 @@ TEST_F(SpoolWriterTest, QueueingCases) {
        [](auto&, auto& spool) { write_file(spool + "/d0000000", "older"); },
        "sendmail $D/msg relay me@x you@y", 1, "Failed to copy data file to spool file", "", "", ""},
       {"other switches are passed over", nullptr, "sendmail -x -v $D/msg relay me@x you@y", 0, "",
-       "c0000000", "R you@y\r\n", "000000001"},
+       "c0000000", "R you@y\n", "000000001"},
   };
   for (const WriterRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -95,7 +95,7 @@ TEST_F(SpoolWriterTest, QueueingCases) {
     if (*row.control_name) {
       std::string control = read_file(spool + "/" + row.control_name);
       EXPECT_EQ(control.substr(0, 2), "T ");
-      EXPECT_EQ(control_tail(control), std::string("A relay\r\nF me@x\r\n") + row.recipients);
+      EXPECT_EQ(control_tail(control), std::string("A relay\nF me@x\n") + row.recipients);
       std::string data = std::string(row.control_name).replace(0, 1, "d");
       EXPECT_EQ(read_file(spool + "/" + data), read_file(dir.file("msg")));
     } else {

@@ -107,7 +107,7 @@ TEST(MailcapWriterTest, SavedFilesReadBackTheSame) {
   auto out = platform::DosFile::open(saved, "wt");
   ASSERT_TRUE(mime::write_mailcap(db, *out));
   ASSERT_TRUE(out->close());
-  EXPECT_NE(orv_test::read_file(saved).find("\r\n"), std::string::npos);  // a DOS text file
+  EXPECT_EQ(orv_test::read_file(saved).find("\r"), std::string::npos);  // a Linux text file
 
   mime::MailcapDatabase back;
   ASSERT_TRUE(mime::load_mailcap_file(saved, back));

@@ -44,7 +44,7 @@ Pop3Run run_pop3(const std::string& server, const std::vector<std::string>& word
 std::string without_dates(std::string box) {
   const std::string from = "From mailer-daemon ";
   for (size_t at = 0; (at = box.find(from, at)) != std::string::npos; at += from.size()) {
-    size_t end = box.find("\r\n", at);
+    size_t end = box.find("\n", at);
     box.replace(at + from.size(), end - at - from.size(), "DATE");
   }
   return box;
@@ -66,8 +66,8 @@ TEST_F(Pop3RetrieverTest, FetchesAndDeletesEveryMessage) {
     EXPECT_EQ(run.sent,
               "USER me\r\nPASS secret\r\nSTAT\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
     EXPECT_EQ(without_dates(read_file(box())),
-              "From mailer-daemon DATE\r\nSubject: one\r\n\r\n.signature\r\n.\r\n"
-              "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n");
+              "From mailer-daemon DATE\nSubject: one\n\n.signature\n.\n"
+              "From mailer-daemon DATE\nSubject: two\n\nbody\n");
     EXPECT_TRUE(run.list.errors.empty());
     EXPECT_EQ(run.list.progress_calls, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(run.list.progress_clears, 1);
@@ -78,7 +78,7 @@ TEST_F(Pop3RetrieverTest, SeparatorDateIsAFromLineTheReaderParses) {
   Pop3Run run = run_pop3(two_messages, {"pop3", "-d", "-u", "me", "-p", "secret", box(), "pop"});
   ASSERT_EQ(run.result, 0);
   std::string box_text = read_file(box());
-  std::string first = box_text.substr(0, box_text.find("\r\n"));
+  std::string first = box_text.substr(0, box_text.find("\n"));
   // "From mailer-daemon Tue Dec 22 00:20:49 2026": a 24-character date
   ASSERT_EQ(first.size(), std::string("From mailer-daemon ").size() + 24) << first;
   EXPECT_EQ(first[19 + 3], ' ');
@@ -91,13 +91,13 @@ TEST_F(Pop3RetrieverTest, Mailboxes) {
     std::string before;
     std::string after;  // with the DATE of the From lines
   } rows[] = {
-      {"appended to what is there", "From x Mon Jan  1 00:00:00 2024\r\nold\r\n",
-       "From x Mon Jan  1 00:00:00 2024\r\nold\r\nFrom mailer-daemon DATE\r\nSubject: "
-       "two\r\n\r\nbody\r\n"},
+      {"appended to what is there", "From x Mon Jan  1 00:00:00 2024\nold\n",
+       "From x Mon Jan  1 00:00:00 2024\nold\nFrom mailer-daemon DATE\nSubject: "
+       "two\n\nbody\n"},
       {"two control-A mailbox frames each message", "\x01\x01\nold\n\x01\x01\n",
-       "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: two\r\n\r\nbody\r\n\x01\x01\r\n"},
+       "\x01\x01\nold\n\x01\x01\n\x01\x01\nSubject: two\n\nbody\n\x01\x01\n"},
       {"end-of-file mark alone is replaced", "\x1a",
-       "From mailer-daemon DATE\r\nSubject: two\r\n\r\nbody\r\n"},
+       "From mailer-daemon DATE\nSubject: two\n\nbody\n"},
   };
   const std::string one_message =
       "+OK\r\n+OK\r\n+OK\r\n+OK 1 30\r\n+OK\r\nSubject: two\r\n\r\nbody\r\n.\r\n+OK bye\r\n";
@@ -164,7 +164,7 @@ TEST_F(Pop3RetrieverTest, ServerClosingAfterLastDeleteIsSuccess) {
 }
 
 TEST_F(Pop3RetrieverTest, LostConnectionCutsTheMailboxBackToBeforeThatMessage) {
-  const std::string before = "From x Mon Jan  1 00:00:00 2024\r\nold\r\n";
+  const std::string before = "From x Mon Jan  1 00:00:00 2024\nold\n";
   std::string server =
       "+OK\r\n+OK\r\n+OK\r\n+OK 2 100\r\n+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n+OK\r\n"
       "+OK\r\nSubject: two\r\n\r\nhalf of it";
@@ -177,7 +177,7 @@ TEST_F(Pop3RetrieverTest, LostConnectionCutsTheMailboxBackToBeforeThatMessage) {
               std::vector<std::string>{"\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n"});
     // The first message is whole, nothing of the second is there, and it was not deleted.
     EXPECT_EQ(without_dates(read_file(box())),
-              before + "From mailer-daemon DATE\r\nSubject: one\r\n\r\nfirst\r\n");
+              before + "From mailer-daemon DATE\nSubject: one\n\nfirst\n");
     EXPECT_TRUE(run.sent.ends_with("DELE 1\r\nRETR 2\r\n")) << run.sent;
   }
 }
@@ -190,6 +190,13 @@ TEST_F(Pop3RetrieverTest, LocalMailboxProblems) {
   ASSERT_EQ(run.list.errors.size(), 1u);
   EXPECT_NE(run.list.errors[0].find("554 Can't open"), std::string::npos) << run.list.errors[0];
   EXPECT_EQ(run.sent, "");
+  // Named in DOS form, it is reported by its Linux path.
+  setenv("ORV_DRIVE_Q", scratch.path().c_str(), 1);
+  run = run_pop3(two_messages, {"pop3", "-fme", "-ps", "q:\\dir", "pop"});
+  unsetenv("ORV_DRIVE_Q");
+  ASSERT_EQ(run.list.errors.size(), 1u);
+  EXPECT_NE(run.list.errors[0].find(" " + scratch.file("dir") + " "), std::string::npos)
+      << run.list.errors[0];
 }
 
 TEST_F(Pop3RetrieverTest, CommandLine) {

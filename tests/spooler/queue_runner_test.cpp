@@ -67,9 +67,9 @@ TEST_F(QueueRunnerTest, FailedMessageIsKeptInFailedThenRemoved) {
   EXPECT_FALSE(std::filesystem::exists(spool() + "/d0000000"));
   std::string failed = read_file(folders() + "/failed");
   EXPECT_TRUE(failed.starts_with("From me@x ")) << failed;
-  EXPECT_TRUE(failed.ends_with("\r\nSubject: s\r\n\r\n>From the start\r\nbody\r\n\r\n")) << failed;
+  EXPECT_TRUE(failed.ends_with("\nSubject: s\n\n>From the start\nbody\n\n")) << failed;
   EXPECT_EQ(list.errors, std::vector<std::string>{"550 no such user\n"});
-  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "\\failed\n"),
+  EXPECT_NE(list.messages.find("Unsent message kept in folder " + folders() + "/failed\n"),
             std::string::npos);
 
   // A second failure is appended after the first.
@@ -86,8 +86,8 @@ TEST_F(QueueRunnerTest, TwoControlAFolderKeepsItsFormat) {
   queue("a@x");
   EXPECT_EQ(send_head(refusing), 1);
   EXPECT_EQ(read_file(folders() + "/failed"),
-            "\x01\x01\nold\n\x01\x01\n\x01\x01\r\nSubject: s\r\n\r\nFrom the "
-            "start\r\nbody\r\n\x01\x01\r\n");
+            "\x01\x01\nold\n\x01\x01\n\x01\x01\nSubject: s\n\nFrom the "
+            "start\nbody\n\x01\x01\n");
 }
 
 TEST_F(QueueRunnerTest, MessageThatCannotBeKeptStaysQueued) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -48,9 +49,17 @@ TEST(SpoolerLogin, PlacesOfTheUser) {
   EXPECT_EQ(spooler_spool_dir(with_home), "/home/me\\spool");
   EXPECT_EQ(spooler_mailbox(with_home), "/home/me\\me");
   EXPECT_EQ(spooler_folder_dir(with_home), "/home/me\\folders");
+  // Without a home directory the spooler takes the reader's default, $HOME.
+  const char* old_home = std::getenv("HOME");
+  std::string saved = old_home ? old_home : "";
+  setenv("HOME", "/home/someone", 1);
   SpoolerLoginState without{"me", "", "", ""};
-  EXPECT_EQ(spooler_mailbox(without), "c:\\orv\\me\\me");
-  EXPECT_EQ(spooler_spool_dir(without), "c:\\orv\\me\\spool");
+  EXPECT_EQ(spooler_mailbox(without), "/home/someone\\me");
+  EXPECT_EQ(spooler_spool_dir(without), "/home/someone\\spool");
+  if (old_home)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(SpoolerLogin, PasswordIsBlankedWhereTheCommandLineTakesIt) {

@@ -9,7 +9,8 @@ skip() {
 require_tmux() { command -v tmux >/dev/null || skip "tmux is not installed"; }
 
 pane_tmux() { tmux -S "$work/tmux.socket" "$@"; }
-pane_start() { pane_tmux -f /dev/null new-session -d -s pane -x "$1" -y "$2" "$3"; }  # COLS ROWS CMD
+# COLS ROWS CMD; temporary files of the programs stay in $work too.
+pane_start() { TMPDIR="$work" pane_tmux -f /dev/null new-session -d -s pane -x "$1" -y "$2" "$3"; }
 pane_keys() { pane_tmux send-keys -t pane "$@"; }
 pane_stop() { pane_tmux kill-server 2>/dev/null || true; }
 screen() { pane_tmux capture-pane -p -t pane; }

@@ -35,7 +35,8 @@ class Pane:
     def __init__(self, command, columns=80, rows=24, env=None, cwd=None, marker="PROGRAM-EXITED"):
         self.dir = tempfile.mkdtemp(prefix="orv-tmux-%d-" % next(_sessions))
         self.socket = os.path.join(self.dir, "tmux.socket")
-        settings = {"ORV_DISPLAY": "tty"}
+        # Temporary files of the program stay in the pane's directory, removed with it.
+        settings = {"ORV_DISPLAY": "tty", "TMPDIR": self.dir}
         settings.update(env or {})
         assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in settings.items())
         words = " ".join(shlex.quote(w) for w in command)

@@ -234,11 +234,6 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     // The waiting loop's task check runs next and takes the terminal back if it was the last.
     platform::drain_child_exit_fd();
   }
-  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-      !(fds[stdin_at].revents & POLLIN)) {
-    // The terminal hung up: nothing more will come from it, and polling it again would spin.
-    terminal_gone_ = true;
-  }
   if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
     for (const ScreenInput& in : screen_.read_pending()) {
       if (in.mouse) {
@@ -247,6 +242,13 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
         for (const KeyEvent& k : decoder_.feed(in.key)) typed_ahead_.push_back(InputEvent{k, {}});
       }
     }
+  }
+  if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // The terminal hung up (it may still report POLLIN, for the end of input): nothing more
+    // will come from it, and polling it again would spin. A program that was in the
+    // background of its terminal got no SIGHUP of its own, so it gets one now.
+    terminal_gone_ = true;
+    raise(SIGHUP);  // returns when the program ignores or handles it (nohup vantd goes on)
   }
   if (!typed_ahead_.empty()) {
     handle_input(typed_ahead_.front());

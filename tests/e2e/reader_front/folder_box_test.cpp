@@ -43,6 +43,9 @@ class FolderBoxTest : public ::testing::Test {
     setenv("HOME", home.path().c_str(), 1);
     setenv("USER", "joe", 1);
     setenv("MAIL", home.file("incoming").c_str(), 1);
+    // The viewer's own mailcap, none of the machine's.
+    orv_test::write_file(home.file("mailcap"), "image/gif; cat %s\ntext/plain; cat %s\n");
+    setenv("MAILCAPS", home.file("mailcap").c_str(), 1);
     folder_state.mail_file.reset();
     folder_state = FolderState{};
     options = Options{};
@@ -308,7 +311,8 @@ TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
   start({"-f", "=notes"});
   std::string notes = "=notes";
   ASSERT_TRUE(expand_folder_name(notes, false));
-  std::string said = notes + " is not in mail folder format. I can't read it!!";
+  // Named by its Linux path.
+  std::string said = home.file("Mail/notes") + " is not in mail folder format. I can't read it!!";
   EXPECT_EQ(folder_state.message_count, 0);
   EXPECT_TRUE(info_has(said)) << ::testing::PrintToString(lines(INFO_LIST));
 }

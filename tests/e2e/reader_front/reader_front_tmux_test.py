@@ -5,12 +5,13 @@ back to the index, the arrow keys in the list, new mail appended from outside an
 after the next command, another folder opened (answering the question about leaving the
 incoming mailbox), and Fast Exit.
 
-Usage: reader_front_tmux_test.py PATH-TO-PROGRAM CORPUS-DIR [unittest arguments]
+Usage: reader_front_tmux_test.py PATH-TO-PROGRAM SOURCE-DIR [unittest arguments]
 Every wait is on the screen's contents, bounded in time.
 """
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -19,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import tmux_pane  # noqa: E402
 
 PROGRAM = ""
-CORPUS = ""
+SOURCE = ""
 
 NEW_MESSAGE = (b"From newcomer@example.org Thu Mar  1 10:00:00 2001\n"
                b"From: Newcomer <newcomer@example.org>\n"
@@ -29,15 +30,17 @@ NEW_MESSAGE = (b"From newcomer@example.org Thu Mar  1 10:00:00 2001\n"
 
 
 class Pane(tmux_pane.Pane):
-    """The reader in a pane, on a scratch home: the corpus archive as the incoming mailbox and
-    a folder "work" in the folder directory."""
+    """The reader in a pane, on a scratch home: the project's own sample mail as the incoming
+    mailbox and a folder "work" in the folder directory."""
 
     def __init__(self, columns=100, rows=40):
         self.home = tempfile.mkdtemp(prefix="orv-front-")
         os.makedirs(os.path.join(self.home, "Mail"))
         os.makedirs(os.path.join(self.home, "tmp"))
         self.incoming = os.path.join(self.home, "incoming")
-        shutil.copyfile(os.path.join(CORPUS, "mbox", "list-archive.mbox"), self.incoming)
+        with open(self.incoming, "wb") as f:
+            subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "sample_mail.py"),
+                            "incoming"], stdout=f, check=True)
         with open(os.path.join(self.home, "Mail", "work"), "wb") as f:
             f.write(NEW_MESSAGE.replace(b"Fresh from outside", b"Only in work"))
         super().__init__([PROGRAM], columns=columns, rows=rows, cwd=self.home,
@@ -54,14 +57,14 @@ class FolderBoxTmuxTest(unittest.TestCase):
         pane = Pane()
         self.addCleanup(pane.close)
         pane.wait_for(r"Orv for Windows")
-        screen = pane.wait_for(r"2   Feb 9  Lincoln, D\. E\.\s+\(98\)").string
+        screen = pane.wait_for(r"2   Jan 2  Bob Baker\s+\(\d+\)\s+Minutes of the meeting").string
         self.assertIn("<New Mail>", screen)
         self.assertIn("Bounce Message", screen)
 
         # Read message 2 in the terminal window and page through it: the keyboard starts on the
         # Messages list; down to the second line, Enter (a list line's double click).
         pane.keys("Down", "Enter")
-        pane.wait_for(r"Message 2/45  From Lincoln, D\. E\.")
+        pane.wait_for(r"Message 2/32  From Bob Baker")
         left = int(pane.wait_for(r"There are (\d+) lines left \(\d+%\)\. "
                                  r"Press <space> for more").group(1))
         for _ in range(10):
@@ -75,29 +78,29 @@ class FolderBoxTmuxTest(unittest.TestCase):
         else:
             self.fail("still paging after ten screens")
         pane.keys("i")
-        pane.wait_gone(r"Message 2/45")
+        pane.wait_gone(r"Message 2/32")
         pane.wait_for(r"Display message")  # the command's title in the Info list
 
         # The arrow keys move in the message list; Enter reads the selected message.
         pane.keys("Down")
         pane.keys("Enter")
-        pane.wait_for(r"Message 3/45  From Steve Dotson")
+        pane.wait_for(r"Message 3/32  From Cy Cole")
         pane.keys("i")
-        pane.wait_gone(r"Message 3/45")
+        pane.wait_gone(r"Message 3/32")
 
         # Mail appended from outside is noticed after the next command.
         with open(pane.incoming, "ab") as f:
             f.write(NEW_MESSAGE)
         pane.keys("Enter")
-        pane.wait_for(r"Message 3/45")
+        pane.wait_for(r"Message 3/32")
         pane.keys("i")
         pane.wait_for(r"New mail has arrived")
         pane.keys("Enter")
-        pane.wait_for(r"Message 3/46")
+        pane.wait_for(r"Message 3/33")
         pane.keys("i")
-        pane.wait_gone(r"Message 3/46")
+        pane.wait_gone(r"Message 3/33")
         pane.keys("End")
-        pane.wait_for(r"46  Mar 1  Newcomer\s+\(6\)\s+Fresh from outside")
+        pane.wait_for(r"33  Mar 1  Newcomer\s+\(6\)\s+Fresh from outside")
 
         # Another folder from the Folders list.
         pane.keys("Tab", "End", "Enter")  # to the Folders list, its last line
@@ -105,7 +108,7 @@ class FolderBoxTmuxTest(unittest.TestCase):
         pane.wait_for(r"Move messages to Received fol")
         pane.keys("Enter")
         pane.wait_for(r"1   Mar 1  Newcomer\s+\(6\)\s+Only in work")
-        pane.wait_gone(r"Lincoln")
+        pane.wait_gone(r"Bob Baker")
 
         # Fast Exit from the Commands list leaves at once.
         pane.keys("Tab")  # from the Folders list to the Commands list
@@ -115,17 +118,12 @@ class FolderBoxTmuxTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, CORPUS
+    global PROGRAM, SOURCE
     if len(sys.argv) < 3:
-        sys.exit("usage: reader_front_tmux_test.py PROGRAM CORPUS-DIR [unittest arguments]")
-    PROGRAM, CORPUS = os.path.abspath(sys.argv[1]), sys.argv[2]
+        sys.exit("usage: reader_front_tmux_test.py PROGRAM SOURCE-DIR [unittest arguments]")
+    PROGRAM, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     del sys.argv[1:3]
     tmux_pane.require_tmux()
-    if not os.path.isdir(CORPUS):
-        if os.environ.get("CI") == "true":
-            sys.exit("corpus missing")
-        print("SKIP: corpus not found")
-        sys.exit(77)
     unittest.main()
 
 

@@ -43,9 +43,9 @@ def incoming_mailbox():
 
 
 def rewritten(message, status):
-    """A message as a folder rewrite keeps it: between two Ctrl-A lines, CR LF line ends."""
+    """A message as a folder rewrite keeps it: between two Ctrl-A lines, LF line ends."""
     header, body = header_and_body(*message)
-    return ("\x01\x01\r\n" + "\r\n".join(header + [status] + body) + "\r\n\x01\x01\r\n").encode()
+    return ("\x01\x01\n" + "\n".join(header + [status] + body) + "\n\x01\x01\n").encode()
 
 
 class Home:
@@ -109,7 +109,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(r"Command \('i' to return to index\)")
         pane.keys("i")
-        pane.wait_for(r"Message 1 saved to folder \\")  # the path is cut at the edge
+        pane.wait_for(r"Message 1 saved to folder /")  # the Linux path, cut at the edge
         pane.wait_for(r"D  1   Jan 6  Cy Cole")
         pane.keys("Enter")  # the next message is the current one now
         pane.wait_for(r"Message 2/3  From Bob Baker")
@@ -119,7 +119,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(r"Command \('i' to return to index\)")
         pane.keys("i")
-        pane.wait_for(r"Message 2 appended to folder \\")
+        pane.wait_for(r"Message 2 appended to folder /")
         pane.wait_for(r"D  2   Jan 5  Bob Baker")
 
         # Quit: the saved messages are deleted, the one left stays in the incoming mailbox.
@@ -132,12 +132,12 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.close()
 
         saved = home.read(keepers).decode()
-        separators = re.findall(r"^From mailer-daemon \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\r$",
+        separators = re.findall(r"^From mailer-daemon \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}$",
                                 saved, re.M)
         self.assertEqual(len(separators), 2, saved)
-        self.assertEqual(re.findall(r"^Subject: (.*)\r$", saved, re.M),
+        self.assertEqual(re.findall(r"^Subject: (.*)$", saved, re.M),
                          ["Third of three", "Second of three"])
-        self.assertEqual(saved.count("\r\nStatus: OR\r\n"), 2, saved)
+        self.assertEqual(saved.count("\nStatus: OR\n"), 2, saved)
         # The pager may have shown the last message after the second save.
         incoming = home.read(home.incoming)
         self.assertIn(incoming, [rewritten(MESSAGES[0], "Status: O"),

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # winorv as a person starts it with no user known: the login box comes up in the tty backend,
 # the user name is typed and confirmed, the options file is created on request, and the folder
-# given with -f is read into the folder box (the corpus list archive).
+# given with -f is read into the folder box (the project's own sample mail).
 set -euo pipefail
 winorv=$1
 package_dir=$2   # $E: the build directory, with orvrc.def beside bin/
-corpus=$3
+source_dir=$3
 
 . "$(dirname "$0")/../../support/tmux.sh"
 require_tmux
-folder="$corpus/mbox/list-archive.mbox"
-[ -r "$folder" ] || skip "outside corpus not found beside the project"
 
-work=$(mktemp -d /tmp/orv-winorv-e2e.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/orv-winorv-e2e.XXXXXX")
 cleanup() { pane_stop; rm -rf "$work"; }
 trap cleanup EXIT
+folder="$work/folder"
+python3 "$source_dir/scripts/sample_mail.py" incoming > "$folder"
 
 mkdir -p "$work/home" "$work/orv"
 cp "$package_dir/orvrc.def" "$package_dir/orvrc.inf" "$work/orv/"
@@ -37,8 +37,8 @@ wait_for "Can Orv create the following?" 10   # no orv.rc in the new home yet
 pane_keys Enter            # "Yes / Ok"
 
 # The folder box's message list shows the folder once it is read; orvrc.def sorts newest first,
-# so the top line is the archive's last message.
-wait_for "Font metrics" 20
+# so the top line is the last reply of the sample's thread.
+wait_for "Re: Planning the summer party" 20
 [ -f "$work/home/orv.rc" ] || fail "orv.rc was not created"
 grep -q "^editor = vi" "$work/home/orv.rc" || fail "orv.rc was not made from orvrc.def"
 [ -d "$work/home/folders" ] || fail "the folder directory was not created"

@@ -117,11 +117,10 @@ TEST_F(SpoolerInterop, RefusedRecipientKeepsTheMessageInFailed) {
 
   std::string failed = read_file(scratch.file("folders/failed"));
   EXPECT_TRUE(failed.starts_with("From sender@orv.example ")) << failed;
-  EXPECT_NE(failed.find("\r\nSubject: will fail\r\n\r\n>From here on\r\nkept\r\n\r\n"),
-            std::string::npos)
+  EXPECT_NE(failed.find("\nSubject: will fail\n\n>From here on\nkept\n\n"), std::string::npos)
       << failed;
   EXPECT_NE(
-      list.messages.find("Unsent message kept in folder " + scratch.file("folders") + "\\failed"),
+      list.messages.find("Unsent message kept in folder " + scratch.file("folders") + "/failed"),
       std::string::npos)
       << list.messages;
 }
@@ -155,11 +154,17 @@ const std::string message_one =
     "From: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n";
 const std::string message_two = "From: c@d\r\nSubject: two\r\n\r\nsecond body\r\n";
 
+// A message as a text file holds it: every CR LF of the wire is LF on disk.
+std::string on_disk(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 // The mailbox with each separator line reduced to "From mailer-daemon".
 std::string separators_plain(std::string box) {
   const std::string from = "From mailer-daemon ";
   for (size_t at = 0; (at = box.find(from, at)) != std::string::npos;) {
-    size_t end = box.find("\r\n", at);
+    size_t end = box.find("\n", at);
     box.erase(at + from.size() - 1, end - at - from.size() + 1);
     at = end;
   }
@@ -171,10 +176,9 @@ TEST_F(SpoolerInterop, FetchStoresEveryByteAndEmptiesTheMaildrop) {
   fill_maildrop(servers, user, {message_one, message_two});
   const std::string box = scratch.file("mailbox");
   ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password), 0) << list.messages;
-  EXPECT_EQ(
-      separators_plain(read_file(box)),
-      "From mailer-daemon\r\nFrom: a@b\r\nSubject: one\r\n\r\n.\r\n..\r\n...three\r\n.x\r\nend\r\n"
-      "From mailer-daemon\r\nFrom: c@d\r\nSubject: two\r\n\r\nsecond body\r\n");
+  EXPECT_EQ(separators_plain(read_file(box)),
+            "From mailer-daemon\nFrom: a@b\nSubject: one\n\n.\n..\n...three\n.x\nend\n"
+            "From mailer-daemon\nFrom: c@d\nSubject: two\n\nsecond body\n");
   EXPECT_EQ(maildrop_count(servers, user), 0);
 
   // STAT 0 now: nothing changes, and it is no error.
@@ -210,15 +214,16 @@ TEST_F(SpoolerInterop, ConnectionDroppedInTheMiddleOfRetr) {
   ASSERT_EQ(list.errors.size(), 1u);
   EXPECT_EQ(list.errors[0], "\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n");
   // Message one is whole; of message two nothing at all.
-  EXPECT_EQ(separators_plain(read_file(box)), before + "From mailer-daemon\r\n" + message_one);
+  EXPECT_EQ(separators_plain(read_file(box)),
+            before + "From mailer-daemon\n" + on_disk(message_one));
   EXPECT_EQ(maildrop_count(servers, user), 2);
 
   // The next run gets message two whole. The server kept message one as well: its DELE only
   // takes effect at the QUIT that the lost connection never carried.
   ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password), 0);
-  EXPECT_EQ(separators_plain(read_file(box)), before + "From mailer-daemon\r\n" + message_one +
-                                                  "From mailer-daemon\r\n" + message_one +
-                                                  "From mailer-daemon\r\n" + message_two);
+  EXPECT_EQ(separators_plain(read_file(box)),
+            before + on_disk("From mailer-daemon\r\n" + message_one + "From mailer-daemon\r\n" +
+                             message_one + "From mailer-daemon\r\n" + message_two));
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
@@ -249,7 +254,7 @@ TEST_F(SpoolerInterop, ServerClosingBeforeItsQuitReplyIsSuccess) {
     EXPECT_EQ(fetch(user, proxy.address(), box, servers.pop3_password), 0);
   }
   EXPECT_TRUE(list.errors.empty()) << list.messages;
-  EXPECT_EQ(separators_plain(read_file(box)), "From mailer-daemon\r\n" + message_two);
+  EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_two));
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
@@ -288,8 +293,9 @@ TEST_F(Pop3CommandInterop, PasswordFromStandardInputOrEnvironment) {
   EXPECT_EQ(
       run("-u" + user + " -d box " + servers.pop3, "", "POP3_PASSWORD=" + servers.pop3_password), 0)
       << everything_shown();
-  EXPECT_EQ(separators_plain(read_file(scratch.file("box"))),
-            "From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one);
+  EXPECT_EQ(
+      separators_plain(read_file(scratch.file("box"))),
+      on_disk("From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one));
   EXPECT_EQ(maildrop_count(servers, user), 0);
   EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));
 }
@@ -300,7 +306,7 @@ TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
   EXPECT_EQ(run("-u" + user + " -d -p wrong-secret box " + servers.pop3), 13);
   // A text file, as every file the programs write.
   EXPECT_EQ(read_file(scratch.file("pop.err")),
-            "\r\n\r\nPOP ERROR\r\n\r\nPassword for username " + user + " not accepted.\r\n\r\n");
+            "\n\nPOP ERROR\n\nPassword for username " + user + " not accepted.\n\n");
   EXPECT_EQ(everything_shown().find("wrong-secret"), std::string::npos);
   EXPECT_EQ(maildrop_count(servers, user), 1);
 

@@ -13,17 +13,27 @@ namespace {
 
 using platform::DosFile;
 
-TEST(DosFile, TextModeWritesCrLfAndReadsBothLineEnds) {
+TEST(DosFile, TextModeWritesTheLineEndOfTheSwitchAndReadsBothLineEnds) {
   orv_test::ScratchDir dir;
   std::string path = dir.file("t.txt");
-  {
-    auto f = DosFile::open(path, "w");
-    ASSERT_TRUE(f);
-    f->puts("one\ntwo\n");
-    f->printf("%s=%d\n", "n", 7);
-    ASSERT_TRUE(f->close());
+  struct {
+    bool crlf;
+    const char* text_bytes;
+  } ends[] = {{false, "one\ntwo\nn=7\n"}, {true, "one\r\ntwo\r\nn=7\r\n"}};
+  for (const auto& end : ends) {
+    platform::set_text_crlf(end.crlf);
+    for (const char* mode : {"w", "wb"}) {
+      auto f = DosFile::open(path, mode);
+      ASSERT_TRUE(f);
+      f->puts("one\ntwo\n");
+      f->printf("%s=%d\n", "n", 7);
+      ASSERT_TRUE(f->close());
+      EXPECT_EQ(orv_test::read_file(path), mode[1] == 'b' ? "one\ntwo\nn=7\n" : end.text_bytes)
+          << "crlf " << end.crlf << " mode " << mode;
+    }
+    EXPECT_EQ(platform::text_line_end(), end.crlf ? "\r\n" : "\n");
   }
-  EXPECT_EQ(orv_test::read_file(path), "one\r\ntwo\r\nn=7\r\n");
+  platform::set_text_crlf(false);
 
   orv_test::write_file(path, "a\r\nb\nc\rd\r\n");
   struct Row {

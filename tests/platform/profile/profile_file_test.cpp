@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/dos_file.h"
 #include "platform/profile/profile_location.h"
 #include "tests/support/test_support.h"
 
@@ -61,13 +62,21 @@ TEST_F(ProfileFileTest, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_EQ(get("ALICE", "homedir"), "c:\\alice");
 }
 
-TEST_F(ProfileFileTest, WriteCreatesAPrivateFileWithDosLineEnds) {
+TEST_F(ProfileFileTest, WriteCreatesAPrivateTextFile) {
   ASSERT_TRUE(WritePrivateProfileString("alice", "MailHost", "pop.example.org", "WINORV.INI"));
   ASSERT_TRUE(WritePrivateProfileString("alice", "HomeDir", "c:\\alice", "WINORV.INI"));
   ASSERT_TRUE(WritePrivateProfileString("bob", "HomeDir", "c:\\bob", "winorv.ini"));
   EXPECT_EQ(read_file(profile_),
+            "[alice]\nMailHost=pop.example.org\nHomeDir=c:\\alice\n\n"
+            "[bob]\nHomeDir=c:\\bob\n");
+  // With the DOS line ends switched on, a rewrite gives every line CR LF.
+  platform::set_text_crlf(true);
+  bool written = WritePrivateProfileString("bob", "MailHost", "m", "WINORV.INI");
+  platform::set_text_crlf(false);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(read_file(profile_),
             "[alice]\r\nMailHost=pop.example.org\r\nHomeDir=c:\\alice\r\n\r\n"
-            "[bob]\r\nHomeDir=c:\\bob\r\n");
+            "[bob]\r\nHomeDir=c:\\bob\r\nMailHost=m\r\n");
   EXPECT_EQ(fs::status(profile_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(get("Alice", "MAILHOST"), "pop.example.org");
   // Only the profile is left in its directory: no temporary file survives a write.
@@ -86,7 +95,7 @@ TEST_F(ProfileFileTest, NullValueDeletesAKeyAndNullKeyASection) {
   EXPECT_EQ(get("alice", "MailHost"), "m");
   ASSERT_TRUE(WritePrivateProfileString("Alice", nullptr, nullptr, "WINORV.INI"));
   EXPECT_EQ(get("alice", "MailHost"), " ");
-  EXPECT_EQ(read_file(profile_), "[bob]\r\nHomeDir=h\r\n");
+  EXPECT_EQ(read_file(profile_), "[bob]\nHomeDir=h\n");
 }
 
 TEST_F(ProfileFileTest, DeletingFromAMissingFileCreatesNothing) {
@@ -100,8 +109,8 @@ TEST_F(ProfileFileTest, MalformedLinesAreReadAroundAndKept) {
   EXPECT_EQ(get("alice", "MailHost"), "m");
   ASSERT_TRUE(WritePrivateProfileString("alice", "HomeDir", "h", "WINORV.INI"));
   EXPECT_EQ(read_file(profile_),
-            "garbage\r\n[alice\r\n[alice]\r\n=x\r\nno equals\r\nMailHost=m\r\nHomeDir=h\r\n"
-            "\x01\x02\r\n");
+            "garbage\n[alice\n[alice]\n=x\nno equals\nMailHost=m\nHomeDir=h\n"
+            "\x01\x02\n");
 }
 
 TEST_F(ProfileFileTest, RefusesWhatWouldNotStayOneLine) {
@@ -146,7 +155,7 @@ TEST_F(ProfileFileTest, AProfileBehindASymbolicLinkIsUpdatedWhereItIs) {
   fs::create_symlink(real, profile_);
   ASSERT_TRUE(WritePrivateProfileString("alice", "MailHost", "new", "WINORV.INI"));
   EXPECT_TRUE(fs::is_symlink(profile_));
-  EXPECT_EQ(read_file(real), "[alice]\r\nMailHost=new\r\n");
+  EXPECT_EQ(read_file(real), "[alice]\nMailHost=new\n");
 }
 
 TEST_F(ProfileFileTest, ListsSectionAndKeyNames) {
@@ -171,11 +180,11 @@ TEST_F(ProfileFileTest, ReadsNumbers) {
 
 TEST_F(ProfileFileTest, OtherFilesAreFoundByDosPathOrBesideTheProfile) {
   ASSERT_TRUE(WritePrivateProfileString("s", "k", "beside", "OTHER.INI"));
-  EXPECT_EQ(read_file(dir_.file("OTHER.INI")), "[s]\r\nk=beside\r\n");
+  EXPECT_EQ(read_file(dir_.file("OTHER.INI")), "[s]\nk=beside\n");
   setenv("ORV_DRIVE_Q", dir_.path().c_str(), 1);
   fs::create_directory(dir_.file("Sub"));
   ASSERT_TRUE(WritePrivateProfileString("s", "k", "dos", "q:\\sub\\Named.ini"));
-  EXPECT_EQ(read_file(dir_.file("Sub/Named.ini")), "[s]\r\nk=dos\r\n");
+  EXPECT_EQ(read_file(dir_.file("Sub/Named.ini")), "[s]\nk=dos\n");
   EXPECT_EQ(get("S", "K", "", "Q:\\SUB\\NAMED.INI"), "dos");
   unsetenv("ORV_DRIVE_Q");
 }
@@ -185,7 +194,7 @@ TEST_F(ProfileFileTest, DefaultLocationIsCreatedUnderTheHomeDirectory) {
   setenv("HOME", dir_.path().c_str(), 1);
   EXPECT_EQ(platform::winorv_profile_path(), dir_.path() + "/.config/orv/WINORV.INI");
   ASSERT_TRUE(WritePrivateProfileString("alice", "HomeDir", "h", "WINORV.INI"));
-  EXPECT_EQ(read_file(dir_.path() + "/.config/orv/WINORV.INI"), "[alice]\r\nHomeDir=h\r\n");
+  EXPECT_EQ(read_file(dir_.path() + "/.config/orv/WINORV.INI"), "[alice]\nHomeDir=h\n");
   EXPECT_EQ(fs::status(dir_.path() + "/.config/orv").permissions(), fs::perms::owner_all);
 }
 

@@ -1,8 +1,10 @@
 #include "reader/config/read_options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "reader/config/options.h"
 #include "reader/core/reader_state.h"
@@ -24,7 +26,7 @@ class ReadOptions : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ORV", dir.path().c_str(), 1);
-    ::unsetenv("TMPDIR");
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
     ::unsetenv("EDITOR");
     ::unsetenv("PAGER");
     ::unsetenv("SHELL");
@@ -226,16 +228,44 @@ TEST_F(ReadOptions, TooManyWeedHeadersEndTheProgram) {
 
 TEST_F(ReadOptions, DefaultsFollowTheEnvironment) {
   ::setenv("EDITOR", "vi", 1);
-  ::setenv("TMPDIR", "/var/tmp", 1);
   set_option_defaults();
   EXPECT_EQ(options.editor.raw, "vi");
-  EXPECT_EQ(options.tmpdir.expanded, "\\var\\tmp\\");
-  ::unsetenv("TMPDIR");
-  set_option_defaults();
-  EXPECT_EQ(options.tmpdir.expanded, dos(dir.path()) + "\\tmp\\");
   EXPECT_EQ(options.shell.raw, "command.com /c");
   EXPECT_EQ(options.pager.raw, "builtin+");
   EXPECT_EQ(options.weedout.size(), 12u);
+}
+
+TEST_F(ReadOptions, TheDefaultTemporaryDirectoryIsTheUsersOwn) {
+  namespace fs = std::filesystem;
+  const std::string own = dir.path() + "/orv-" + std::to_string(getuid());
+  // In $TMPDIR, made for the user alone, never the package directory ($ORV).
+  EXPECT_EQ(options.tmpdir.expanded, own + "/");
+  EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+  set_option_defaults();  // the second start finds it
+  EXPECT_EQ(options.tmpdir.expanded, own + "/");
+
+  // One that others may enter, or a link planted in its place, is passed over for a fresh one.
+  struct Row {
+    const char* what;
+    std::function<void()> plant;
+  } rows[] = {
+      {"open to others",
+       [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::others_all); }},
+      {"a link",
+       [&] {
+         fs::remove_all(own);
+         fs::create_directory(dir.path() + "/elsewhere");
+         fs::create_directory_symlink(dir.path() + "/elsewhere", own);
+       }},
+  };
+  for (const Row& row : rows) {
+    row.plant();
+    set_option_defaults();
+    const std::string& tmp = options.tmpdir.expanded;
+    EXPECT_TRUE(tmp.starts_with(own + ".")) << row.what << ": " << tmp;
+    EXPECT_EQ(tmp.back(), '/') << row.what;
+    EXPECT_EQ(fs::status(tmp).permissions(), fs::perms::owner_all) << row.what;
+  }
 }
 
 TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
@@ -243,9 +273,9 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   option_dialogs.ask_create = [] { return true; };
   read_options();
   EXPECT_EQ(options.userlevel, 2);
-  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\r\nuserlevel = 2\r\n");
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\nuserlevel = 2\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/folders"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory(options.tmpdir.expanded));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/home/incoming"));
   EXPECT_EQ(options.receivedmail.expanded, dos(dir.path()) + "\\home\\received");
 }
@@ -266,7 +296,7 @@ TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
   option_dialogs.ask_create = [] { return true; };
   read_options();
   EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"),
-            "# init orv.rc file\r\neditor=edit\r\n\r\n");
+            "# init orv.rc file\neditor=edit\n\n");
   EXPECT_EQ(options.editor.raw, "edit");
 }
 

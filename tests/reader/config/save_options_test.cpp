@@ -30,7 +30,8 @@ class SaveOptions : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ORV", dir.path().c_str(), 1);
-    for (const char* name : {"TMPDIR", "EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
+    for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
     options = Options{};
     startup_flags = StartupFlags{};
     reader_paths = ReaderPaths{};
@@ -198,6 +199,7 @@ TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
   options.fullname = "Joe Public";
   options.weedout.push_back("X-Mailer-Info:");
   options.alternatives = {"joe@example.com"};
+  options.tmpdir = PathOption{"\\orv\\tmp\\", "\\orv\\tmp\\"};  // the default is the user's own
   const std::string fixtures = orv_test::source_dir() + "/tests/reader/config/fixtures/";
   EXPECT_EQ(options_file_text(fixtures + "notes.inf"),
             orv_test::read_file(fixtures + "saved-orv.rc"));

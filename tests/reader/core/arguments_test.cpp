@@ -127,6 +127,11 @@ TEST(UsageAndVersion, TextsAsPrinted) {
   EXPECT_EQ(usage.substr(0, 47), "\nPossible Starting Arguments for ORV program:\n\n");
   EXPECT_NE(usage.find("\t -K \t\tKeypad&softkeys - enable use of softkeys + \"-k\"\n"),
             std::string::npos);
+  EXPECT_NE(
+      usage.find("\t -sx\t\tSubject 'x' - for batchmailing\n"
+                 "\t -ux\t\tUser 'x' - start as user 'x' of the profile, without the login box\n"
+                 "\t -V \t\t"),
+      std::string::npos);
   EXPECT_TRUE(usage.ends_with("\t -z \t\tZero - don't enter ORV if no mail is pending\n\n\n"));
   print_version();
   std::string version = port.take();

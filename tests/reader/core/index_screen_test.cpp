@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs/dos_path.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
@@ -142,10 +143,11 @@ TEST_F(IndexTitle, ShortFolderNames) {
   reader_paths.home_dir = "c:\\home\\joe";
   EXPECT_EQ(short_folder_name("c:\\mail/work"), "=work");
   EXPECT_EQ(short_folder_name("c:\\mailwork"), "=work");  // a plain prefix test
-  EXPECT_EQ(short_folder_name("c:\\home\\joe\\Mail\\old"), "~\\Mail\\old");
+  EXPECT_EQ(short_folder_name("c:\\home\\joe\\Mail\\old"), "~/Mail/old");  // as Linux writes it
+  EXPECT_EQ(short_folder_name("c:\\mail\\sub\\box"), "=sub/box");
   EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");
   options.maildir.expanded = "";
-  EXPECT_EQ(short_folder_name("c:\\mail/work"), "c:\\mail/work");
+  EXPECT_EQ(short_folder_name("c:\\mail/work"), platform::drive_directory('c') + "/mail/work");
   reader_paths.home_dir = "/";
   EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");  // a one-character home
 }

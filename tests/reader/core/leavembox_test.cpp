@@ -49,7 +49,7 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
   EXPECT_EQ(orv_test::read_file(inbox), "");
   std::string stored = orv_test::read_file(received());
   EXPECT_EQ(stored.rfind("From mailer-daemon ", 0), 0u);
-  EXPECT_NE(stored.find("Subject: two\r\nStatus: OR\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("Subject: two\nStatus: OR\n"), std::string::npos);
   EXPECT_EQ(count_in(received()), 2);
 }
 
@@ -105,8 +105,8 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChan
   EXPECT_EQ(
       bytes,
       original.substr(0, original.find("From sender2")) +
-          "\x01\x01\r\nFrom: Sender 3 <sender3@example.com>\r\nSubject: three\r\nStatus: OR\r\n\r\n"
-          "Body of three\r\n\x01\x01\r\n");
+          "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
+          "Body of three\n\x01\x01\n");
   EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
   EXPECT_EQ(count_in(path), 2);
   // No temporary file is left beside the folder.
@@ -154,11 +154,11 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
     for (int i = 3; i <= folder_state.message_count; ++i) {
       MessageHeader m = *folder_state.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
-      out->puts("\x01\x01\r\n");
+      out->puts("\x01\x01\n");
       ASSERT_EQ(
-          copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\r\n"),
+          copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
           CopyResult::copied);
-      out->puts("\x01\x01\r\n");
+      out->puts("\x01\x01\n");
     }
     ASSERT_TRUE(out->close());
   }
@@ -237,8 +237,8 @@ TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
   EXPECT_EQ(leave_folder(false, true, true), 1);
   std::string bytes = orv_test::read_file(received());
   EXPECT_EQ(bytes.find("From mailer-daemon"), std::string::npos);
-  EXPECT_NE(bytes.find("\x01\x01\r\nFrom: Sender 1"), std::string::npos);
-  EXPECT_EQ(bytes.substr(bytes.size() - 4), "\x01\x01\r\n");
+  EXPECT_NE(bytes.find("\x01\x01\nFrom: Sender 1"), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\x01\x01\n");
   EXPECT_EQ(count_in(received()), 2);
 }
 
@@ -290,7 +290,7 @@ TEST_F(LeaveFolder, ChangeFolderLeavesAndOpensTheOther) {
   terminal.type("=missing\n=second\n");
   EXPECT_EQ(change_folder(), 1);
   EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "Can't open folder '" + options.maildir.expanded + "\\missing' for reading!"),
+                      "Can't open folder '" + options.maildir.expanded + "/missing' for reading!"),
             errors.end());
   EXPECT_EQ(folder_state.message_count, 3);
   EXPECT_EQ(count_in(path), 1);

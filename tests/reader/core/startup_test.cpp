@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "platform/fs/dos_path.h"
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
@@ -34,7 +35,11 @@ class Startup : public ::testing::Test {
     ::setenv("ORV_PROFILE", (dir.path() + "/WINORV.INI").c_str(), 1);
     ::setenv("ORV", (dir.path() + "/orv").c_str(), 1);
     ::setenv("MAIL", (dir.path() + "/inbox").c_str(), 1);
-    for (const char* v : {"LINES", "COLUMNS", "TMPDIR", "POPTIME"}) ::unsetenv(v);
+    for (const char* v : {"LINES", "COLUMNS", "POPTIME"}) ::unsetenv(v);
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    // The login of the machine is none of the test's business: a user with no profile section.
+    ::setenv("USER", "ann", 1);
+    ::setenv("HOME", (dir.path() + "/login-home").c_str(), 1);
     write_profile("joe", "", "", dir.path() + "/orv", home);
     startup_flags = StartupFlags{};
     reader_paths = ReaderPaths{};
@@ -133,9 +138,41 @@ TEST_F(Startup, CancelledLoginFallsBackToUser) {
   pw::register_templates(
       orv_test::read_file(orv_test::source_dir() + "/resources/winorv/loginbox.dlg"), "login");
   pw::driver::on_dialog("LOGINBOX", [](pw::HWND d) { pw::click_control(d, 2); });
-  ::setenv("USER", "joe", 1);
   EXPECT_EQ(run({"winorv"}), 1);
-  EXPECT_EQ(reader_paths.user_name, "joe");
+  EXPECT_EQ(reader_paths.user_name, "ann");
+}
+
+TEST_F(Startup, AUserWithAProfileSectionIsNotAskedAgain) {
+  pw::register_templates(
+      orv_test::read_file(orv_test::source_dir() + "/resources/winorv/loginbox.dlg"), "login");
+  bool asked = false;
+  pw::driver::on_dialog("LOGINBOX", [&](pw::HWND d) {
+    asked = true;
+    pw::click_control(d, 2);
+  });
+  ::setenv("USER", "JOE", 1);  // section names are case-blind
+  EXPECT_EQ(run({"winorv"}), 1);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(reader_paths.user_name, "JOE");
+  EXPECT_EQ(reader_paths.home_dir, home);
+}
+
+TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
+  pw::register_templates(
+      orv_test::read_file(orv_test::source_dir() + "/resources/winorv/loginbox.dlg"), "login");
+  pw::driver::on_dialog("LOGINBOX", [&](pw::HWND d) {
+    pw::set_edit_text(d, 140, "newbie");
+    pw::click_control(d, 100);
+  });
+  ::unsetenv("MAIL");
+  std::filesystem::create_directories(dir.path() + "/login-home");
+  orv_test::write_file(dir.path() + "/login-home/orv.rc", "userlevel = 1\n");
+  EXPECT_EQ(run({"winorv"}), 1);
+  EXPECT_EQ(reader_paths.user_name, "newbie");
+  EXPECT_EQ(reader_paths.home_dir, dir.path() + "/login-home");
+  EXPECT_EQ(reader_paths.home_dir, default_home_dir());  // the spooler's default too
+  EXPECT_EQ(platform::native_path(reader_paths.incoming_mailbox),
+            dir.path() + "/login-home/newbie");
 }
 
 TEST_F(Startup, ZeroSwitchWithoutMailEnds) {

@@ -237,14 +237,19 @@ TEST_F(CopyMessage, FromLinesAreQuotedOnlyWhenAskedFor) {
   }
 }
 
-TEST_F(CopyMessage, TextStreamsWriteCrLf) {
-  open_folder("folder", from_line + "Subject: hi\n\nbody\n");
+TEST_F(CopyMessage, TextStreamsWriteTheLineEndOfTextFiles) {
+  open_folder("folder", from_line + "Subject: hi\r\n\r\nbody\n");
   std::string out_path = dir.file("out");
-  auto out = platform::DosFile::open(out_path, "w");
-  folder_state.current = 1;
-  copy_message("", *out, false, false, true);
-  out->close();
-  EXPECT_EQ(orv_test::read_file(out_path), "Subject: hi\r\nStatus: OR\r\n\r\nbody\r\n");
+  for (bool crlf : {false, true}) {
+    platform::set_text_crlf(crlf);
+    auto out = platform::DosFile::open(out_path, "w");
+    folder_state.current = 1;
+    copy_message("", *out, false, false, true);
+    out->close();
+    platform::set_text_crlf(false);
+    EXPECT_EQ(orv_test::read_file(out_path), crlf ? "Subject: hi\r\nStatus: OR\r\n\r\nbody\r\n"
+                                                  : "Subject: hi\nStatus: OR\n\nbody\n");
+  }
 }
 
 TEST_F(CopyMessage, AFailedWriteEndsTheProgramThroughTheWriteFailureExit) {

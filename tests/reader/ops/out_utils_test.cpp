@@ -14,7 +14,7 @@ TEST_F(OutUtils, CopyFileCopiesAsTextAndReportsWhatCannotBeOpened) {
   std::string long_line(6000, 'q');  // longer than one piece
   orv_test::write_file(from, "one\r\n" + long_line + "\nlast");
   EXPECT_EQ(copy_file(from, to), 0);
-  EXPECT_EQ(orv_test::read_file(to), "one\r\n" + long_line + "\r\nlast");
+  EXPECT_EQ(orv_test::read_file(to), "one\n" + long_line + "\nlast");
 
   EXPECT_EQ(copy_file(dir.file("missing"), to), 1);
   EXPECT_EQ(error_text, "Could not open file " + dir.file("missing") + ".");

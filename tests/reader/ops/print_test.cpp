@@ -47,12 +47,25 @@ TEST_F(OutsideCommands, PrintingTheCurrentMessageRunsThePrintCommandOnThePrintFi
   std::string file = print_file_name();
   EXPECT_EQ(file, options.tmpdir.expanded + "orvprint.tmp");
   std::string printed =
-      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n";
+      "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n";
   EXPECT_EQ(orv_test::read_file(file), printed);  // no separator lines
   EXPECT_EQ(orv_test::read_file(record), "[" + file + "][--copies=2]\n" + printed);
   EXPECT_EQ(folder_state.message(2)->status & (TAGGED | DELETED), 0);
   EXPECT_NE(terminal.output.find("Message sent to print."), std::string::npos);
   EXPECT_EQ(error_text, "Message 2 copied to folder " + file + ".");
+}
+
+TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
+  // The path rules leave tmpdir in DOS form: "\tmp\...\tmp\".
+  std::string dos_tmp = dir.path() + "/";
+  for (char& c : dos_tmp) c = c == '/' ? '\\' : c;
+  options.tmpdir.expanded = dos_tmp;
+  options.print.expanded = recorder + " %s";
+  EXPECT_EQ(print_messages(), 1);
+  const std::string native = dir.file("orvprint.tmp");
+  EXPECT_TRUE(orv_test::read_file(record).starts_with("[" + native + "]\n"))
+      << orv_test::read_file(record);
+  EXPECT_EQ(error_text, "Message 2 copied to folder " + native + ".");
 }
 
 TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
@@ -63,9 +76,11 @@ TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
   EXPECT_EQ(print_messages(), 1);
   std::string bytes = orv_test::read_file(print_file_name());
   size_t seps = 0;
-  for (size_t at = bytes.find("=====\r\n"); at != std::string::npos; at = bytes.find("=====\r\n", at + 1)) ++seps;
+  for (size_t at = bytes.find("=====\n"); at != std::string::npos;
+       at = bytes.find("=====\n", at + 1))
+    ++seps;
   EXPECT_EQ(seps, 3u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 7), "=====\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "=====\n");
   EXPECT_EQ(error_text, "Message 3 appended to folder " + print_file_name() + ".");
   EXPECT_NE(terminal.output.find("Messages sent to print."), std::string::npos);
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(folder_state.message(i)->status & TAGGED);

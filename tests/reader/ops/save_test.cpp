@@ -38,7 +38,7 @@ class SaveMessages : public OpsFixture {
 };
 
 const std::regex separator_line(
-    "From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n");
+    "From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
 
 TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(save("=work\n"), 1);
@@ -46,10 +46,9 @@ TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, separator_line)) << bytes;
   EXPECT_EQ(m.position(0), 0);
-  EXPECT_EQ(
-      bytes.substr(size_t(m.length(0))),
-      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n");
-  EXPECT_EQ(error_text, "Message 2 saved to folder " + target("work") + ".");
+  EXPECT_EQ(bytes.substr(size_t(m.length(0))),
+            "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n");
+  EXPECT_EQ(error_text, "Message 2 saved to folder " + target_native("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
   EXPECT_FALSE(status(2) & TAGGED);
   EXPECT_FALSE(status(1) & DELETED);
@@ -103,7 +102,7 @@ TEST_F(SaveMessages, EachMessageReportsSavedOnlyWhenTheFolderIsNew) {
 TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
   folder_state.message(2)->status |= NEW | UNREAD;
   EXPECT_EQ(save("=work\n"), 1);
-  EXPECT_NE(orv_test::read_file(target_native("work")).find("Subject: two\r\nStatus: O\r\n\r\n"),
+  EXPECT_NE(orv_test::read_file(target_native("work")).find("Subject: two\nStatus: O\n\n"),
             std::string::npos);
   EXPECT_TRUE(status(2) & NEW);
 }
@@ -111,17 +110,17 @@ TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
 TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
   orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
   EXPECT_EQ(save("=ctla\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("ctla") + ".");
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("ctla") + ".");
   EXPECT_EQ(orv_test::read_file(target_native("ctla")),
             "\x01\x01\nSubject: old\n\nold\n\x01\x01\n"
-            "\x01\x01\r\nFrom: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\n"
-            "Body of two\r\n\x01\x01\r\n");
+            "\x01\x01\nFrom: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\n"
+            "Body of two\n\x01\x01\n");
 }
 
 TEST_F(SaveMessages, AFileOfJustACtrlZIsEmptiedFirst) {
   orv_test::write_file(target_native("dosfile"), "\x1a");
   EXPECT_EQ(save("=dosfile\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target("dosfile") + ".");
+  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
   EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
 }
@@ -170,12 +169,11 @@ TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) 
   tag(1), tag(2);
   std::string plain = dir.file("notes.txt");
   EXPECT_EQ(save(plain + "\n"), 1);
-  EXPECT_EQ(
-      orv_test::read_file(plain),
-      "From: Sender 1 <sender1@example.com>\r\nSubject: one\r\nStatus: OR\r\n\r\nBody of one\r\n"
-      "-----\r\n"
-      "From: Sender 2 <sender2@example.com>\r\nSubject: two\r\nStatus: OR\r\n\r\nBody of two\r\n"
-      "-----\r\n");
+  EXPECT_EQ(orv_test::read_file(plain),
+            "From: Sender 1 <sender1@example.com>\nSubject: one\nStatus: OR\n\nBody of one\n"
+            "-----\n"
+            "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n"
+            "-----\n");
   // Reset for the next save.
   EXPECT_FALSE(save_target.plain_file);
   EXPECT_FALSE(save_target.separator.has_value());
