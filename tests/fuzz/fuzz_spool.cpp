@@ -86,8 +86,8 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
 
 void control_file(std::string_view bytes) {
   const std::string dir = fresh_dir("queue");
-  orv_fuzz::write_file(spool_control_name(dir, 1, SpoolSide::spooler), bytes);
-  orv_fuzz::write_file(spool_data_name(dir, 1, SpoolSide::spooler), "Subject: x\n\nbody\n");
+  orv_fuzz::write_file(spool_control_name(dir, 1), bytes);
+  orv_fuzz::write_file(spool_data_name(dir, 1), "Subject: x\n\nbody\n");
   SpoolQueue queue;
   queue.scan(dir, [](const std::string&) {});
   std::vector<std::string> words;

@@ -34,10 +34,14 @@ start_reader() {
 }
 # The subjects in the order the message list shows them.
 subjects_in_order() { screen | grep -o '[A-Z][a-z]* subject' | tr '\n' ' '; }
+# Waits (bounded) until the list shows the subjects in `order`; fails with what it shows.
+wait_order() { # ORDER WHAT
+  for _ in $(seq 100); do [ "$(subjects_in_order)" = "$1" ] && return 0; sleep 0.1; done
+  fail "$2: $(subjects_in_order)"
+}
 
 start_reader
-[ "$(subjects_in_order)" = "Alpha subject Charlie subject Bravo subject " ] ||
-  fail "the folder did not come up newest first: $(subjects_in_order)"
+wait_order "Alpha subject Charlie subject Bravo subject " "the folder did not come up newest first"
 
 pane_keys o
 wait_for "-- ORV Options Editor --" 10
@@ -52,10 +56,7 @@ pane_keys '>'
 wait_for "Options saved in file" 5
 grep -q "^sortby = Subject" "$work/home/orv.rc" || fail "orv.rc does not keep the new order"
 pane_keys i
-wait_for "Alpha subject" 10
-sleep 0.5
-[ "$(subjects_in_order)" = "Alpha subject Bravo subject Charlie subject " ] ||
-  fail "the list was not re-sorted by subject: $(subjects_in_order)"
+wait_order "Alpha subject Bravo subject Charlie subject " "the list was not re-sorted by subject"
 
 # Key help: "?" then a key shows that key's line; "." leaves it.
 pane_keys '?'
@@ -63,15 +64,15 @@ wait_for "ORV Help System" 10
 pane_keys d
 wait_for "d = Mark the current message for future deletion." 5
 pane_keys .
-sleep 0.3
+# The terminal window goes away when the help ends; then the list takes keys again.
+for _ in $(seq 100); do screen | grep -qF "ORV Help System" || break; sleep 0.1; done
+screen | grep -qF "ORV Help System" && fail "the key help did not end"
 
 pane_keys X       # leave at once
 wait_for "winorv-ended" 10
 pane_stop
 
 start_reader
-sleep 0.5
-[ "$(subjects_in_order)" = "Alpha subject Bravo subject Charlie subject " ] ||
-  fail "after a restart the saved order is not used: $(subjects_in_order)"
+wait_order "Alpha subject Bravo subject Charlie subject " "after a restart the saved order is not used"
 
 echo "PASS: options editor re-sorts and saves, the order is kept after a restart, key help shows a key"

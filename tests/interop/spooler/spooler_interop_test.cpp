@@ -236,12 +236,13 @@ TEST_F(SpoolerInterop, UniqueIdsKeepADroppedSessionFromDoublingMail) {
     Pop3FaultProxy proxy(servers.pop3, Pop3FaultProxy::Fault::cut_during_retr, 2, 30);
     EXPECT_EQ(fetch(user, proxy.address(), box, servers.pop3_password, ids), 1);
   }
-  EXPECT_EQ(separators_plain(read_file(box)), "From mailer-daemon\r\n" + message_one);
+  EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_one));
   EXPECT_EQ(maildrop_count(servers, user), 2);
   // Dovecot still holds message one; its id says it is stored, so it is deleted, not fetched.
   ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password, ids), 0) << list.messages;
   EXPECT_EQ(separators_plain(read_file(box)),
-            "From mailer-daemon\r\n" + message_one + "From mailer-daemon\r\n" + message_two);
+            on_disk("From mailer-daemon\r\n" + message_one + "From mailer-daemon\r\n" +
+                    message_two));
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
