@@ -164,8 +164,14 @@ bool SmtpSender::read_reply(int expected, int timeout_ms) {
 // Between two messages of a round: the relay forgets the last transaction, whatever became of
 // it. False when the connection is no good any more.
 bool SmtpSender::reset_session() {
-  enter(SmtpState::rset);
-  bool ok = read_reply(250);
+  // A message the relay took at the end of its text has closed its transaction (RFC 5321
+  // 4.1.1.4): only one that ended otherwise needs RSET, which spares a round trip a message.
+  bool ok = true;
+  if (transaction_open_) {
+    enter(SmtpState::rset);
+    ok = read_reply(250);
+    transaction_open_ = false;
+  }
   result_ = 0;
   reply_text_.clear();
   classified_ = temporary_ = relay_unavailable_ = false;
@@ -200,6 +206,7 @@ void SmtpSender::enter(SmtpState state) {
       net_.write_text("RSET\n");
       break;
     case SmtpState::mail_from:
+      transaction_open_ = true;
       net_.write_text("MAIL FROM:<" + smtp_address_form(sender_, domain_) + ">\n");
       break;
     case SmtpState::rcpt_to:
@@ -220,6 +227,8 @@ void SmtpSender::enter(SmtpState state) {
       net_.write_text("QUIT\n");
       break;
     case SmtpState::done:
+      transaction_open_ = false;  // the relay took the text: its transaction is closed
+      break;
     case SmtpState::failed:
       break;
   }
@@ -332,6 +341,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   }
   if (!reuse) {
     net_.close();
+    transaction_open_ = false;
     std::string failure = net_.open(relay_, smtp_port);
     if (!failure.empty()) {
       reply_text_ = "Failed to connect to " + relay_ + "\nError " + failure + "\n";

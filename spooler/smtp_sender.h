@@ -87,6 +87,7 @@ class SmtpSender {
   SmtpState state_ = SmtpState::greeting;
   bool in_round_ = false;
   std::string session_relay_;  // the relay the open connection goes to
+  bool transaction_open_ = false;  // MAIL sent and not yet closed by an accepted text or RSET
   bool classified_ = false;
   bool temporary_ = false;
   bool relay_unavailable_ = false;

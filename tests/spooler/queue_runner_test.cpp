@@ -144,8 +144,8 @@ TEST_F(QueueRunnerTest, RoundSendsTheWholeQueueOverOneSession) {
   for (const char* to : {"one@x", "two@x", "three@x", "four@x"}) queue(to);
   const std::string server =
       "220 r\r\n250 h\r\n"
-      "250 s\r\n250 r\r\n354 g\r\n250 q\r\n"               // one: sent
-      "250 reset\r\n250 s\r\n550 no such user\r\n"         // two: refused for good
+      "250 s\r\n250 r\r\n354 g\r\n250 q\r\n"               // one: sent, no RSET needed
+      "250 s\r\n550 no such user\r\n"                      // two: refused for good
       "250 reset\r\n250 s\r\n452 mailbox full\r\n"         // three: may work later
       "250 reset\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n"  // four: sent
       "221 b\r\n";
@@ -157,7 +157,9 @@ TEST_F(QueueRunnerTest, RoundSendsTheWholeQueueOverOneSession) {
   EXPECT_EQ(runner.send_round(), 1);
   EXPECT_EQ(t.ports.size(), 1u);
   EXPECT_EQ(count(t.sent, "HELO "), 1u);
-  EXPECT_EQ(count(t.sent, "RSET\r\n"), 3u);
+  // RSET only after a transaction that did not end with its text taken: after two and three.
+  EXPECT_EQ(count(t.sent, "RSET\r\n"), 2u);
+  EXPECT_NE(t.sent.find("\r\n.\r\nMAIL FROM:<"), std::string::npos) << t.sent;
   EXPECT_TRUE(t.sent.ends_with("\r\n.\r\nQUIT\r\n")) << t.sent;
   EXPECT_EQ(count(t.sent, "RCPT TO:<"), 4u);
 
