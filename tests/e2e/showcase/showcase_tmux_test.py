@@ -163,7 +163,8 @@ class ShowcaseTest(unittest.TestCase):
     def test_resizing_redraws_for_the_new_size(self):
         pane = self.pane(columns=80, rows=24)
         pane.tmux("resize-window", "-t", "0", "-x", "100", "-y", "40")
-        screen = pane.wait_for(r"Orv Showcase").string
+        # The redraw may be caught half done: wait for a screen with the title and the prompt.
+        screen = pane.wait_for(r"Orv Showcase[\s\S]*" + MAIN_PROMPT).string
         self.assertRegex(screen, MAIN_PROMPT)
         self.assertIn("About", screen)  # the menu bar
         pane.tmux("resize-window", "-t", "0", "-x", "60", "-y", "20")
