@@ -5,11 +5,12 @@ fetchmail.
 usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 1000] [--fetch 5000]
 
 Sending: SEND queued messages of 5 KB, sent by one round of the spooler's queue runner (the
-whole queue over one SMTP connection, RSET between messages), the same files sent by Python's
-smtplib over one connection, and handed to msmtp one by one (a connection each), all to the
-same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py, mean ~4.6 KB) put into a
-Dovecot maildrop and fetched with delete, once by the spooler's POP3 retriever into a mailbox
-and once, from an identical maildrop, by fetchmail into a BSMTP file (no delivery agent).
+whole queue over one SMTP connection, RSET only after a message the relay did not take), the
+same files sent by Python's smtplib over one connection, and handed to msmtp one by one (a
+connection each), all to the same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py,
+mean ~4.6 KB) put into a Dovecot maildrop and fetched with delete, once by the spooler's POP3
+retriever into a mailbox and once, from an identical maildrop, by fetchmail into a BSMTP file
+(no delivery agent).
 Prints wall-clock seconds, messages per second and peak resident memory of each.
 """
 import argparse
