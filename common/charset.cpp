@@ -5,20 +5,11 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
 
 namespace {
-
-bool equal_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
@@ -27,7 +18,7 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 bool charset_is_utf8(std::string_view charset) {
   for (std::string_view name :
        {"utf-8", "utf8", "us-ascii", "ascii", "us_ascii", "ansi_x3.4-1968"}) {
-    if (equal_blind(charset, name)) return true;
+    if (platform::text::equal_ascii_blind(charset, name)) return true;
   }
   return charset.empty();
 }

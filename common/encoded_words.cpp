@@ -2,6 +2,7 @@
 
 #include "common/charset.h"
 #include "common/transfer_text.h"
+#include "platform/text/ascii_case.h"
 
 namespace orv {
 
@@ -40,17 +41,6 @@ bool read_word(std::string_view text, std::size_t at, EncodedWord& word_r) {
   return true;
 }
 
-bool same_charset(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string decode_encoded_words(std::string_view text) {
@@ -68,7 +58,7 @@ std::string decode_encoded_words(std::string_view text) {
   EncodedWord word;
   while (i < text.size()) {
     if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '?' && read_word(text, i, word)) {
-      if (!in_run || !same_charset(run_charset, word.charset)) {
+      if (!in_run || !platform::text::equal_ascii_blind(run_charset, word.charset)) {
         end_run();
         run_charset = word.charset;
         in_run = true;

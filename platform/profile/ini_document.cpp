@@ -1,6 +1,6 @@
 #include "platform/profile/ini_document.h"
 
-#include <strings.h>
+#include "platform/text/ascii_case.h"
 
 namespace platform {
 
@@ -11,10 +11,6 @@ std::string_view trim(std::string_view s) {
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
   return s.substr(b, e - b);
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool section_header(std::string_view line, std::string_view& name_r) {
@@ -71,7 +67,8 @@ std::optional<IniDocument::Span> IniDocument::find_section(std::string_view sect
   section = trim(section);
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view name;
-    if (!section_header(lines_[i], name) || !same_name(name, section)) continue;
+    if (!section_header(lines_[i], name) || !platform::text::equal_ascii_blind(name, section))
+      continue;
     size_t end = i + 1;
     std::string_view other;
     while (end < lines_.size() && !section_header(lines_[end], other)) ++end;
@@ -84,7 +81,7 @@ std::optional<size_t> IniDocument::find_key(const Span& span, std::string_view k
   key = trim(key);
   for (size_t i = span.header + 1; i < span.end; ++i) {
     std::string_view k, v;
-    if (key_line(lines_[i], k, v) && same_name(k, key)) return i;
+    if (key_line(lines_[i], k, v) && platform::text::equal_ascii_blind(k, key)) return i;
   }
   return std::nullopt;
 }

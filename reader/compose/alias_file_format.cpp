@@ -1,27 +1,16 @@
 #include "reader/compose/alias_file_format.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/text/ascii_case.h"
 
 namespace orv {
 
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int alias_home_slot(std::string_view name) {
   unsigned sum = 0;
-  for (char c : name) sum += unsigned(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : name) sum += static_cast<unsigned char>(platform::text::ascii_lower(c));
   return int(sum % alias_slots);
 }
 
@@ -31,7 +20,7 @@ int find_alias_slot(const AliasTable& table, std::string_view name) {
   for (int probes = 0; probes < alias_slots; ++probes) {
     const AliasSlot& entry = table[size_t(slot)];
     if (entry.name.empty()) return -1;
-    if (same_name(entry.name, name)) return slot;
+    if (platform::text::equal_ascii_blind(entry.name, name)) return slot;
     slot = (slot + 1) % alias_slots;
   }
   return -1;  // a full table without the name

@@ -1,6 +1,5 @@
 #include "reader/compose/newalias.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/text/ascii_case.h"
 #include "reader/compose/alias_file_format.h"
 
 namespace orv {
@@ -128,15 +128,6 @@ bool parse_alias(const AliasLine& line, Alias& alias_r, std::string& problem_r) 
   return true;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // Writes `bytes` to a fresh file beside `path`, flushed; its name in `fresh_r`.
 bool write_fresh(const std::string& path, const std::string& bytes, std::string& fresh_r) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -181,7 +172,7 @@ int build_alias_database(const std::string& home_dir, std::string& error_r) {
     for (const std::string& name : alias.names) {
       for (const Alias& earlier : aliases)
         for (const std::string& other : earlier.names)
-          if (same_name(name, other)) {
+          if (platform::text::equal_ascii_blind(name, other)) {
             error_r = text_path + ":" + std::to_string(line.number) + ": alias " + name +
                       " is already defined on line " + std::to_string(earlier.line);
             return 1;
