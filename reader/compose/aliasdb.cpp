@@ -76,20 +76,13 @@ class AliasDatabase {
 
 AliasDatabase database;
 
-std::string trimmed(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(start, end - start + 1));
-}
-
 // One expansion: the parts gathered so far, each after ", ", within 2560 characters.
 class Expansion {
  public:
   explicit Expansion(bool mailing) : mailing_(mailing) {}
 
   bool lookup(std::string_view raw_name, int depth) {
-    std::string name = trimmed(drop_comments(raw_name));
+    std::string name = trim_white(drop_comments(raw_name));
     if (name.empty()) return false;
     std::optional<std::string> record = database.record_of(name);
     if (!record) return false;
@@ -106,7 +99,7 @@ class Expansion {
       members.remove_prefix(1);
       while (!members.empty()) {
         size_t comma = members.find(',');
-        std::string member = trimmed(members.substr(0, comma));
+        std::string member = trim_white(members.substr(0, comma));
         members = comma == std::string_view::npos ? std::string_view() : members.substr(comma + 1);
         if (member.empty() || lookup(member, depth)) continue;
         if (!append(member)) return false;

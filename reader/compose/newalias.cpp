@@ -12,6 +12,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/text/ascii_case.h"
 #include "reader/compose/alias_file_format.h"
+#include "reader/compose/strings.h"
 
 namespace orv {
 
@@ -27,13 +28,6 @@ struct Alias {
   std::string record;
   int line = 0;
 };
-
-std::string trimmed(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(start, end - start + 1));
-}
 
 bool valid_name(std::string_view name) {
   if (name.empty()) return false;
@@ -55,9 +49,9 @@ std::vector<AliasLine> logical_lines(const std::string& text) {
     pos = nl == std::string::npos ? text.size() : nl + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (trimmed(line).empty() || line[0] == '#') continue;
+    if (trim_white(line).empty() || line[0] == '#') continue;
     if ((line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
-      lines.back().text += " " + trimmed(line);
+      lines.back().text += " " + trim_white(line);
       continue;
     }
     lines.push_back({number, line});
@@ -71,7 +65,7 @@ std::vector<std::string> split_commas(std::string_view text) {
   while (pos <= text.size()) {
     size_t comma = text.find(',', pos);
     parts.push_back(
-        trimmed(text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos)));
+        trim_white(text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos)));
     if (comma == std::string_view::npos) break;
     pos = comma + 1;
   }
@@ -88,10 +82,10 @@ bool parse_alias(const AliasLine& line, Alias& alias_r, std::string& problem_r) 
   std::string full_name, address;
   size_t second = line.text.find('=', first + 1);
   if (second == std::string::npos) {
-    address = trimmed(std::string_view(line.text).substr(first + 1));
+    address = trim_white(std::string_view(line.text).substr(first + 1));
   } else {
-    full_name = trimmed(std::string_view(line.text).substr(first + 1, second - first - 1));
-    address = trimmed(std::string_view(line.text).substr(second + 1));
+    full_name = trim_white(std::string_view(line.text).substr(first + 1, second - first - 1));
+    address = trim_white(std::string_view(line.text).substr(second + 1));
   }
   alias_r = Alias{};
   alias_r.line = line.number;

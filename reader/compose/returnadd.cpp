@@ -27,13 +27,6 @@ namespace {
 constexpr size_t joined_line_limit = 255;
 constexpr size_t max_hops = 34;
 
-std::string trim(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(a, b - a + 1));
-}
-
 std::string without_white(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -68,7 +61,7 @@ std::vector<std::string> joined_header_lines(int index, size_t limit) {
 }
 
 void add_to_route(std::string& route, std::string_view raw_host, std::string& last_host) {
-  std::string host = trim(drop_comments(raw_host));
+  std::string host = trim_white(drop_comments(raw_host));
   if (host == "uucp" || host == last_host) return;
   route = route.empty() ? host : route + "!" + host;
   last_host = host;
@@ -115,17 +108,17 @@ bool next_header_address(std::string_view text, size_t& position, std::string& a
   while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) ++position;
   size_t comma = text.find(',', position);
   size_t end = comma == std::string_view::npos ? text.size() : comma;
-  std::string item = trim(text.substr(position, end - position));
+  std::string item = trim_white(text.substr(position, end - position));
   if (item.empty()) return false;
   comment_r.clear();
   if (item.back() == ')' && item.find('(') != std::string::npos) {
     size_t open = item.find('(');
-    address_r = trim(item.substr(0, open));
+    address_r = trim_white(item.substr(0, open));
     comment_r = item.substr(open);
     position = comma == std::string_view::npos ? text.size() : comma + 1;
   } else if (item.back() == '>' && item.find('<') != std::string::npos) {
     size_t open = item.rfind('<');
-    comment_r = "(" + trim(item.substr(0, open)) + ")";
+    comment_r = "(" + trim_white(item.substr(0, open)) + ")";
     address_r = item.substr(open + 1, item.size() - open - 2);
     position = comma == std::string_view::npos ? text.size() : comma + 1;
   } else {

@@ -62,6 +62,13 @@ bool get_token(const std::string* text, std::string_view delimiters, int slot,
   return true;
 }
 
+std::string trim_white(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(start, end - start + 1));
+}
+
 std::string drop_comments(std::string_view text) {
   std::string out;
   int depth = 0;

@@ -22,6 +22,9 @@ int get_word(std::string_view text, int position, std::string& word_r);
 bool get_token(const std::string* text, std::string_view delimiters, int slot,
                std::string& token_r);
 
+// `text` without the blanks, tabs, carriage returns and line feeds at either end.
+std::string trim_white(std::string_view text);
+
 // `text` without its parenthesised comments (nested ones counted); a backslash outside a
 // comment keeps the character after it from being read as a parenthesis.
 std::string drop_comments(std::string_view text);
