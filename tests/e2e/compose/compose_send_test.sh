@@ -78,7 +78,7 @@ target dialog FOLDERBOX
 expect line 405 0 "Mail sent!"
 dclick 401 15
 SCRIPT
-( cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" \
+( cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" MAILCAPS="$work/mailcap" \
     ORV_DISPLAY=headless ORV_SCRIPT="$work/compose.orvscript" TZ=UTC \
     timeout 60 "$winorv" -u "$user" ) > "$work/winorv.out" 2>&1 || fail "winorv failed" "$work/winorv.out"
 
@@ -95,7 +95,7 @@ click 102
 sleep 3
 quit
 SCRIPT
-printf 'e2e-password\n' | env ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
+printf 'e2e-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
   ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u "$user" -p - > "$work/vantd.out" 2>&1 ||
   fail "vantd failed" "$work/vantd.out"
 

@@ -30,7 +30,7 @@ printf 'From a@x.example Mon Jan  4 10:00:00 1993\nFrom: a@x.example\nSubject: g
 printf '[joe]\nHomeDir=%s\nMailHost=%s\n' "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
 
 pane_start 100 30 \
-  "cd $work && env HOME=$home ORV=$work/orv ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty TERM=xterm \
+  "cd $work && env HOME=$home ORV=$work/orv ORV_PROFILE=$work/WINORV.INI MAILCAPS=$work/mailcap ORV_DISPLAY=tty TERM=xterm \
    VISUAL= EDITOR= $winorv -u joe; echo winorv-ended; sleep 30"
 wait_for "greetings" 20
 
@@ -69,7 +69,7 @@ pane_keys X
 wait_for "winorv-ended" 15
 
 printf 'wait dialog SPOOLERBOX 20\nclick 102\nsleep 3\nquit\n' > "$work/send.orvscript"
-printf 'vi-password\n' | env ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
+printf 'vi-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
   ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u joe -p - > "$work/vantd.out" 2>&1 ||
   fail "vantd failed: $(cat "$work/vantd.out")"
 

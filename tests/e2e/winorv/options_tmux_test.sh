@@ -28,7 +28,7 @@ message() { # SENDER DATE SUBJECT
 
 start_reader() {
   pane_start 100 30 \
-    "env HOME=$work/home ORV=$work/orv ORV_PROFILE=$work/WINORV.INI ORV_DISPLAY=tty TERM=xterm \
+    "env HOME=$work/home ORV=$work/orv ORV_PROFILE=$work/WINORV.INI MAILCAPS=$work/mailcap ORV_DISPLAY=tty TERM=xterm \
      $winorv -u joe -f $work/folder; echo winorv-ended; sleep 30"
   wait_for "Alpha subject" 20
 }
