@@ -16,6 +16,7 @@
 #include "common/spool_queue.h"
 #include "common/spool_words.h"
 #include "common/spool_writer.h"
+#include "platform/fs/dos_path.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -34,6 +35,13 @@ std::string_view next_part(std::string_view& rest) {
   return part;
 }
 
+// The hand-off's file name is a DOS-style path ("\\tmp\\x" names /tmp/x), so compare files, not
+// spellings.
+bool names_file(const std::string& dos_path, const std::string& file) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(platform::native_path(dos_path), file, ignored);
+}
+
 void hand_off(std::string_view words_given, const std::string& recipients_file) {
   const std::string dir = fresh_dir("spool");
   const std::string message = orv_fuzz::scratch_file("message");
@@ -47,7 +55,8 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
   size_t expected = 0;
   if (words.size() > 6 && words[6][0] == '-') {
     std::vector<std::string> listed;
-    if (words[6].substr(1) == recipients_file) spool_read_recipients_file(recipients_file, listed);
+    if (names_file(words[6].substr(1), recipients_file))
+      spool_read_recipients_file(recipients_file, listed);
     expected = listed.size();
   } else if (words.size() > 6) {
     expected = words.size() - 6;
