@@ -1,7 +1,5 @@
 #include "reader/frontend/dialogs.h"
 
-#include <algorithm>
-
 #include "platform/win/win.h"
 
 namespace orv {
@@ -28,56 +26,6 @@ void read_fields(win::HWND d, HeaderFields& fields) {
   fields.subject = win::GetDlgItemText(d, 141, header_field_length);
   fields.cc = win::GetDlgItemText(d, 142, header_field_length);
 }
-
-class MeterBox : public MeterWindow {
- public:
-  ~MeterBox() override { close(); }
-
-  void open(std::string_view title) override {
-    close();
-    dialog_ = win::CreateDialog("METERBOX", owner_window,
-                                [this](win::HWND d, win::UINT m, win::WPARAM, win::LPARAM) {
-                                  if (m != win::WM_PAINT) return false;
-                                  paint(d);
-                                  return true;
-                                });
-    if (dialog_ == 0) return;
-    win::SetWindowText(dialog_, title);
-    win::ShowWindow(dialog_, win::SW_SHOWNA);
-    win::UpdateWindow(dialog_);
-  }
-
-  void update(const MeterView& view) override {
-    if (dialog_ == 0) return;
-    percent_ = view.percent;
-    win::SetDlgItemText(dialog_, 303, view.percent_text);
-    win::InvalidateRect(dialog_);
-    win::UpdateWindow(dialog_);
-  }
-
-  void close() override {
-    if (dialog_ != 0 && win::IsWindow(dialog_)) win::DestroyWindow(dialog_);
-    dialog_ = 0;
-  }
-
- private:
-  void paint(win::HWND d) {
-    win::CellPainter painter = win::BeginPaint(d);
-    painter.erase();
-    if (percent_ > 0) {
-      MeterBar bar = meter_bar(painter.columns(), painter.rows(), percent_);
-      int rows = std::max(1, bar.bottom - bar.top);
-      painter.fill(bar.top, bar.left, rows, bar.red_right - bar.left, ' ',
-                   win::cell_attribute(7, 1));
-      painter.fill(bar.top, bar.green_left, rows, bar.right - bar.green_left, ' ',
-                   win::cell_attribute(7, 2));
-    }
-    win::EndPaint(d, painter);
-  }
-
-  win::HWND dialog_ = 0;
-  int percent_ = 0;
-};
 
 }  // namespace
 
@@ -144,7 +92,5 @@ int verify_send(HeaderFields& fields) {
                               });
   return result < 0 ? 2 : result;
 }
-
-std::unique_ptr<MeterWindow> make_meter_box() { return std::make_unique<MeterBox>(); }
 
 }  // namespace orv

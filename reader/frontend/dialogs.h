@@ -1,18 +1,16 @@
 #pragma once
 // The reader's small modal dialogs: the yes/no questions of leaving a folder and of the pager,
-// the header-field dialogs of composing, and the window side of the progress meter.
+// and the header-field dialogs of composing.
 //
 // Each question returns the answer the asking code expects: 'y' or 'n' for DELBOX, RECBOX and
 // KEEPBOX; 1 or 0 for QUERYBOX, 2 or 0 for PGPBOX, 3 or 0 for PEMBOX. enter_details returns 1
 // (Ok, fields read back) or 2 (Cancel or closed, nothing read); verify_send returns 1 (Send,
 // fields read back), 2 (Cancel), 321 (Edit text) or 322 (Edit Headers).
 
-#include <memory>
 #include <string>
 
-#include "common/meter.h"
-#include "reader/core/header_fields.h"
 #include "platform/win/win_types.h"
+#include "reader/core/header_fields.h"
 
 namespace orv {
 
@@ -27,11 +25,7 @@ int ask_multimedia_box();
 int ask_pgp_box();
 int ask_pem_box();
 
-
 int enter_details(HeaderFields& fields);
 int verify_send(HeaderFields& fields);
-
-// The meter box (METERBOX) for common/meter: a modeless window owned by the dialog owner.
-std::unique_ptr<MeterWindow> make_meter_box();
 
 }  // namespace orv

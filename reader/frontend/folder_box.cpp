@@ -6,6 +6,7 @@
 
 #include "common/dir_listing.h"
 #include "common/meter.h"
+#include "common/meter_box.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
@@ -117,7 +118,7 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
   previous_journal_ = keep_status_journal(&journal_);
   install_operation_hooks();
   set_dialog_owner(hwnd_);
-  meter_box = make_meter_box();
+  meter_box = make_meter_box(hwnd_);
   set_meter_window(meter_box.get());
   win::HMENU menu = win::GetSystemMenu(hwnd_, false);
   win::InsertMenu(menu, 0, win::MF_BYPOSITION | win::MF_STRING, win::SC_RESTORE, "&Restore");

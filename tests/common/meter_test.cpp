@@ -38,7 +38,7 @@ TEST(Meter, BarRectangleAndItsTwoParts) {
   EXPECT_EQ(meter_bar(40, 6, 100).green_left, 36);
 }
 
-TEST(MeterBox, ShowsTitleAndPercentInTheWindow) {
+TEST(MeterBox, ClampsKeepsItsFirstTitleAndPaintsTheBar) {
   pw::reset_window_system();
   pw::use_headless();
   ASSERT_GT(pw::register_templates(
@@ -47,17 +47,30 @@ TEST(MeterBox, ShowsTitleAndPercentInTheWindow) {
             0);
   auto box = make_meter_box(0);
   set_meter_window(box.get());
-  show_meter("Reading Messages", 40);
+  show_meter("Reading Messages", -5);
   pw::run_pending_messages();
   pw::HWND meter = 0;
-  for (pw::HWND h : pw::top_level_windows()) {
-    if (pw::find_window(h)->caption == "Reading Messages") meter = h;
-  }
+  for (pw::HWND h : pw::top_level_windows())
+    if (pw::find_window(h)->template_name == "METERBOX") meter = h;
   ASSERT_NE(meter, 0);
+  EXPECT_EQ(pw::GetWindowText(meter), "Reading Messages");
+  EXPECT_EQ(pw::GetDlgItemText(meter, 303), "0%");
+  show_meter("Another title", 250);
+  pw::run_pending_messages();
+  EXPECT_EQ(pw::GetWindowText(meter), "Reading Messages");
+  EXPECT_EQ(pw::GetDlgItemText(meter, 303), "100%");
+  show_meter("", 40);
+  pw::run_pending_messages();
   EXPECT_EQ(pw::GetDlgItemText(meter, 303), "40%");
+  // The bar: red up to 40 % of its width, then green.
+  const pw::CellGrid& grid = pw::find_window(meter)->grid;
+  MeterBar bar = meter_bar(grid.columns, grid.rows, 40);
+  EXPECT_EQ(grid.at(bar.top, bar.left).attribute, pw::cell_attribute(7, 1));
+  EXPECT_EQ(grid.at(bar.top, bar.right - 1).attribute, pw::cell_attribute(7, 2));
   close_meter();
   EXPECT_FALSE(pw::IsWindow(meter));
   set_meter_window(nullptr);
+  pw::reset_window_system();
 }
 
 }  // namespace

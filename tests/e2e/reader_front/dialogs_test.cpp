@@ -1,4 +1,4 @@
-// The reader's dialogs and meter box, answered by the in-process driver of the headless backend.
+// The reader's dialogs, answered by the in-process driver of the headless backend.
 #include "reader/frontend/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -121,33 +121,6 @@ TEST_F(Dialogs, VerifySendResults) {
     EXPECT_EQ(verify_send(fields), result);
     EXPECT_EQ(fields.to, "ann, cy");  // only Send reads back
   }
-}
-
-TEST_F(Dialogs, MeterClampsAndKeepsItsFirstTitle) {
-  std::unique_ptr<MeterWindow> box = make_meter_box();
-  set_meter_window(box.get());
-  show_meter("Reading Messages", -5);
-  win::run_pending_messages();
-  win::HWND meter = 0;
-  for (win::HWND h : win::top_level_windows())
-    if (win::find_window(h)->template_name == "METERBOX") meter = h;
-  ASSERT_NE(meter, 0);
-  EXPECT_EQ(win::GetWindowText(meter), "Reading Messages");
-  EXPECT_EQ(win::GetDlgItemText(meter, 303), "0%");
-  show_meter("Another title", 250);
-  win::run_pending_messages();
-  EXPECT_EQ(win::GetWindowText(meter), "Reading Messages");
-  EXPECT_EQ(win::GetDlgItemText(meter, 303), "100%");
-  show_meter("", 40);
-  win::run_pending_messages();
-  // The bar: red up to 40 % of its width, then green.
-  const win::CellGrid& grid = win::find_window(meter)->grid;
-  MeterBar bar = meter_bar(grid.columns, grid.rows, 40);
-  EXPECT_EQ(grid.at(bar.top, bar.left).attribute, win::cell_attribute(7, 1));
-  EXPECT_EQ(grid.at(bar.top, bar.right - 1).attribute, win::cell_attribute(7, 2));
-  close_meter();
-  EXPECT_FALSE(win::IsWindow(meter));
-  set_meter_window(nullptr);
 }
 
 }  // namespace
