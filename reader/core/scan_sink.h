@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/fs/dos_file.h"
-#include "reader/core/crlf_lines.h"
 #include "reader/core/folder_scanner.h"
+#include "reader/core/line_ends.h"
 
 namespace orv {
 
@@ -44,7 +44,8 @@ class CopyWriter {
     size_t needed = raw.size() + size_t(count);
     if (buffer_.size() - length_ < needed && !flush()) return false;
     if (buffer_.size() < needed) buffer_.resize(needed);
-    length_ += copy_with_crlf(raw, buffer_.data() + length_);
+    char* start = buffer_.data() + length_;
+    length_ += size_t(reline(raw, "\r\n", start) - start);
     return true;
   }
 

@@ -6,7 +6,7 @@
 
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
-#include "reader/ops/line_ends.h"
+#include "reader/core/line_ends.h"
 #include "reader/ops/message_lines.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"

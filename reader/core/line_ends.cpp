@@ -1,4 +1,4 @@
-#include "reader/ops/line_ends.h"
+#include "reader/core/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

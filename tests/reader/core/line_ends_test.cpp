@@ -1,4 +1,4 @@
-#include "reader/ops/line_ends.h"
+#include "reader/core/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,27 @@ TEST(Reline, AgreesWithTheRuleLineByLine) {
   }
   EXPECT_EQ(relined(lines, "\r\n"), expected_crlf);
   EXPECT_EQ(relined(lines, "\n"), expected_lf);
+}
+
+// The private copy of the incoming mailbox: runs of lines without a CR before the feed, the
+// last possibly cut short, in a buffer of just the text and one byte per line feed (the
+// sanitizer build sees a store past it). Line feeds at every place around the sixteen-byte
+// steps, runs of them, text after the last.
+TEST(Reline, FitsTheTextAndOneBytePerFeedWithCrLf) {
+  for (size_t length = 0; length < 70; ++length) {
+    for (size_t step = 1; step < 20; ++step) {
+      std::string text, expected;
+      for (size_t i = 0; i < length; ++i) {
+        char c = (i % step == step - 1) ? '\n' : char('a' + i % 26);
+        text += c;
+        expected += c == '\n' ? "\r\n" : std::string(1, c);
+      }
+      std::vector<char> to(expected.size());
+      char* end = reline(text, "\r\n", to.data());
+      ASSERT_EQ(std::string(to.data(), size_t(end - to.data())), expected)
+          << "length " << length << " step " << step;
+    }
+  }
 }
 
 }  // namespace
