@@ -1,38 +1,14 @@
 #include "common/dir_listing.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/text/wildcard.h"
 
 namespace orv {
 
 namespace {
-
-bool same_letter(char a, char b) {
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-bool glob(std::string_view p, std::string_view s) {
-  size_t pi = 0, si = 0, star = std::string_view::npos, mark = 0;
-  while (si < s.size()) {
-    if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && same_letter(p[pi], s[si])))) {
-      ++pi;
-      ++si;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = si;
-    } else if (star != std::string_view::npos) {
-      pi = star + 1;
-      si = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
-}
 
 bool begins_like_folder(const std::string& path) {
   auto file = platform::DosFile::open(path, "rb");
@@ -48,14 +24,16 @@ bool wildcard_matches(std::string_view pattern, std::string_view name) {
   size_t pattern_dot = pattern.find('.');
   size_t name_dot = name.find('.');
   if (pattern_dot != std::string_view::npos && name_dot != std::string_view::npos)
-    return glob(pattern.substr(0, pattern_dot), name.substr(0, name_dot)) &&
-           glob(pattern.substr(pattern_dot + 1), name.substr(name_dot + 1));
+    return platform::text::wildcard_match(pattern.substr(0, pattern_dot),
+                                          name.substr(0, name_dot)) &&
+           platform::text::wildcard_match(pattern.substr(pattern_dot + 1),
+                                          name.substr(name_dot + 1));
   if (pattern_dot != std::string_view::npos) {
     // A pattern with a real extension wants a name that has one.
     if (pattern_dot + 1 < pattern.size()) return false;
-    return glob(pattern.substr(0, pattern_dot), name);
+    return platform::text::wildcard_match(pattern.substr(0, pattern_dot), name);
   }
-  return glob(pattern, name);
+  return platform::text::wildcard_match(pattern, name);
 }
 
 int list_files(std::string_view pattern, const std::function<void(const ListedFile&)>& callback) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/fs/dos_fs.h"
+#include "platform/text/wildcard.h"
 
 namespace platform {
 
@@ -91,26 +92,10 @@ std::string native_path(std::string_view dos_path) {
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
   // "*.*" is "everything" on DOS, including names without a dot.
   if (pattern == "*.*" || pattern == "*") return true;
-  size_t p = 0, n = 0, star_p = std::string_view::npos, star_n = 0;
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star_p = p++;
-      star_n = n;
-    } else if (star_p != std::string_view::npos) {
-      p = star_p + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  if (text::wildcard_match(pattern, name)) return true;
   // "name.*" also matches "name" with no extension, as on DOS.
-  if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
-  return p == pattern.size();
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         text::wildcard_match(pattern.substr(0, pattern.size() - 2), name);
 }
 
 }  // namespace platform

@@ -1,11 +1,11 @@
 #include "platform/win/file_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "platform/text/wildcard.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_template.h"
@@ -46,39 +46,14 @@ std::vector<FileFilter> parse_file_filter(std::string_view filter) {
   return filters;
 }
 
-namespace {
-
-bool match_from(std::string_view p, std::string_view n) {
-  std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || std::tolower(static_cast<unsigned char>(p[pi])) ==
-                                              std::tolower(static_cast<unsigned char>(n[ni])))) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ni;
-    } else if (star != std::string_view::npos) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
-}
-
-}  // namespace
-
 bool file_pattern_matches(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   // "name.*" also matches "name" without an extension, as on DOS.
   if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
       name.find('.') == std::string_view::npos) {
-    return match_from(pattern.substr(0, pattern.size() - 2), name);
+    return text::wildcard_match(pattern.substr(0, pattern.size() - 2), name);
   }
-  return match_from(pattern, name);
+  return text::wildcard_match(pattern, name);
 }
 
 namespace {
