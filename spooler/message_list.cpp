@@ -1,13 +1,14 @@
 #include "spooler/message_list.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/text/printf_string.h"
 
 std::string message_printf(const char* fmt, ...) {
-  char text[1024];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  std::string text = platform::text::vprintf_string(fmt, args);
   va_end(args);
+  if (text.size() > 1023) text.resize(1023);
   return text;
 }

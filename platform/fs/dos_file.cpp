@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/fs/dos_path.h"
+#include "platform/text/printf_string.h"
 
 namespace platform {
 
@@ -322,19 +323,11 @@ size_t DosFile::write(const void* data, size_t n) {
 int DosFile::printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int len = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  if (len < 0) {
-    va_end(ap);
-    return -1;
-  }
-  std::string text(static_cast<size_t>(len) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), fmt, ap);
+  bool failed = false;
+  std::string text = text::vprintf_string(fmt, ap, &failed);
   va_end(ap);
-  text.resize(static_cast<size_t>(len));
-  return write(text) == text.size() ? len : -1;
+  if (failed) return -1;
+  return write(text) == text.size() ? int(text.size()) : -1;
 }
 
 int64_t DosFile::tell() {

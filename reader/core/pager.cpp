@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/text/printf_string.h"
 #include "platform/text/utf8.h"
 #include "reader/config/help_screens.h"
 #include "reader/config/options.h"
@@ -36,6 +35,8 @@ namespace orv {
 PagerState pager_state;
 
 namespace {
+
+using platform::text::printf_string;
 
 constexpr size_t longest_line = 2559;
 constexpr int tab_spacing = 8;
@@ -64,16 +65,6 @@ void write_screen_line(std::string_view line) {
   }
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  char buffer[4096];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  va_end(args);
-  return buffer;
-}
-
 const char* kind_word(const MessageHeader& h) {
   if (h.status & DELETED) return "[deleted]";
   if (h.status & FORM_LETTER) return "Form";
@@ -90,13 +81,13 @@ std::string three_part_line(const std::string& left, const std::string& middle,
 }
 
 std::string title_left(const MessageHeader& h, int n) {
-  return format("%s %d/%d  ", kind_word(h), n, f().message_count);
+  return printf_string("%s %d/%d  ", kind_word(h), n, f().message_count);
 }
 
 std::string title_middle(const MessageHeader& h, bool& shows_to_r) {
   std::string who;
   shows_to_r = address_tail(h.from(), who, h.to());
-  return format("%s %s", shows_to_r ? "To" : "From", who.c_str());
+  return printf_string("%s %s", shows_to_r ? "To" : "From", who.c_str());
 }
 
 void strip_line_end(std::string& line) {
@@ -113,8 +104,9 @@ void show_title_lines(const MessageHeader& h, int n) {
   bool shows_to = false;
   std::string middle = title_middle(h, shows_to);
   std::string day(h.day()), month(h.month()), time(h.time()), zone(h.time_zone());
-  std::string right = format("  %s %s '%d at %s %s", month.c_str(), day.c_str(),
-                             std::atoi(std::string(h.year()).c_str()), time.c_str(), zone.c_str());
+  std::string right =
+      printf_string("  %s %s '%d at %s %s", month.c_str(), day.c_str(),
+                    std::atoi(std::string(h.year()).c_str()), time.c_str(), zone.c_str());
   move_cursor(1, 0);
   write_colour(ColourRole::title);
   pager_text(three_part_line(title_left(h, n), middle, right) + "\n");
@@ -124,7 +116,7 @@ void show_title_lines(const MessageHeader& h, int n) {
   bool subject_written = false;
   if (!subject.empty() && weeded("Subject:")) {
     int pad = std::max(0, (COLUMNS - platform::text::text_width(subject)) / 2);
-    pager_text(format("%*s%s\n", pad, "", subject.c_str()));
+    pager_text(printf_string("%*s%s\n", pad, "", subject.c_str()));
     subject_written = true;
   } else {
     pager_text("\n");
@@ -134,7 +126,7 @@ void show_title_lines(const MessageHeader& h, int n) {
     const char* prefix = subject_written ? "\n" : "";
     // 60 characters, however many bytes they take.
     to.resize(platform::text::prefix_characters(to, 60));
-    pager_text(format("%s(message addressed to %s)\n", prefix, to.c_str()));
+    pager_text(printf_string("%s(message addressed to %s)\n", prefix, to.c_str()));
   }
   std::string note;
   if (h.status & PRIVATE)
@@ -499,7 +491,7 @@ int pager_command(int key) {
     move_cursor(LINES, 0);
     clear_to_eol();
     start_standout();
-    write_text(format("%s Command ('i' to return to index): ", error_text.c_str()));
+    write_text(printf_string("%s Command ('i' to return to index): ", error_text.c_str()));
     end_standout();
   }
   return read_key();
@@ -520,7 +512,7 @@ void pager_title(int page) {
   bool shows_to = false;
   std::string middle = title_middle(*h, shows_to);
   front_end().set_terminal_caption(
-      three_part_line(title_left(*h, f().current), middle, format("  Page %d", page)));
+      three_part_line(title_left(*h, f().current), middle, printf_string("  Page %d", page)));
 }
 
 bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
@@ -619,17 +611,18 @@ int pager_lines(std::string_view text) {
     switch (options.userlevel) {
       case 0:
         write_text(
-            format(" There %s %d line%s left (%d%%). Press <space> for more, or 'i' to "
-                   "return. ",
-                   one ? "is" : "are", remaining, one ? "" : "s", percent));
+            printf_string(" There %s %d line%s left (%d%%). Press <space> for more, or 'i' to "
+                          "return. ",
+                          one ? "is" : "are", remaining, one ? "" : "s", percent));
         break;
       case 1:
-        write_text(format(" %s%d line%s more (%d%%). Press <space> for more, 'i' to return. ", "",
+        write_text(
+            printf_string(" %s%d line%s more (%d%%). Press <space> for more, 'i' to return. ", "",
                           remaining, one ? "" : "s", percent));
         break;
       default:
-        write_text(format(" %s%d line%s more (you've seen %d%%) ", "", remaining, one ? "" : "s",
-                          percent));
+        write_text(printf_string(" %s%d line%s more (you've seen %d%%) ", "", remaining,
+                                 one ? "" : "s", percent));
     }
     end_standout();
     int key = read_key();

@@ -1,8 +1,8 @@
 #include "reader/screen/messages.h"
 
 #include <cstdarg>
-#include <cstdio>
 
+#include "platform/text/printf_string.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/screen.h"
 
@@ -13,12 +13,11 @@ std::string error_text;
 void set_error(std::string_view text) { error_text = std::string(text.substr(0, 255)); }
 
 void show_error(const char* format, ...) {
-  char buffer[258];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buffer, sizeof buffer, format, ap);
+  std::string text = platform::text::vprintf_string(format, ap);
   va_end(ap);
-  set_error(buffer);
+  set_error(text);  // which keeps 255 characters of it
 }
 
 void clear_error() { error_text.clear(); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/text/printf_string.h"
 #include "platform/text/utf8.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/terminal_port.h"
@@ -33,10 +34,9 @@ void repaint() {
 
 // The 4096-byte formatting buffer of the formatted primitives.
 std::string format_text(const char* format, va_list ap) {
-  char buffer[4096];
-  int n = std::vsnprintf(buffer, sizeof buffer, format, ap);
-  if (n < 0) return {};
-  return std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
+  std::string text = platform::text::vprintf_string(format, ap);
+  if (text.size() > 4095) text.resize(4095);
+  return text;
 }
 
 void move_to(int row, int column) {

@@ -3,23 +3,12 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/text/printf_string.h"
 #include "reader/screen/terminal_port.h"
 
 namespace orv {
 
 namespace {
-
-std::string format_text(const char* format, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string text(size_t(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, ap);
-  text.resize(size_t(n));
-  return text;
-}
 
 std::string held;
 
@@ -39,7 +28,7 @@ void to_terminal(const std::string& text) {
 int terminal_printf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string text = format_text(format, ap);
+  std::string text = platform::text::vprintf_string(format, ap);
   va_end(ap);
   to_terminal(text);
   return int(text.size());
@@ -48,7 +37,7 @@ int terminal_printf(const char* format, ...) {
 int terminal_fprintf(std::FILE* stream, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string text = format_text(format, ap);
+  std::string text = platform::text::vprintf_string(format, ap);
   va_end(ap);
   if (stream == stdout || stream == stderr) {
     to_terminal(text);
