@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/control_keys.h"
 #include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
@@ -295,7 +296,8 @@ bool handle_dialog_key(HWND dialog, const MSG& msg) {
 // Keys the dialog uses itself (Enter, Tab, Esc, Backspace) and Alt letters (mnemonics) do not.
 void list_char(const Window& list, int ch, unsigned modifiers) {
   if (!list.enabled || (modifiers & KEY_ALT)) return;
-  if (ch == '\r' || ch == '\n' || ch == '\t' || ch == 8 || ch == 27 || ch == 0) return;
+  if (ch == '\r' || ch == '\n' || ch == '\t' || ch == '\b' || ch == text::escape_key || ch == 0)
+    return;
   PostMessage(list.owner, WM_CHARTOITEM, make_wparam(ch, list.id), static_cast<LPARAM>(list.hwnd));
 }
 

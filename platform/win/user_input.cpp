@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/control_keys.h"
 #include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
@@ -150,13 +151,13 @@ bool type_text(HWND hwnd, std::string_view text) {
         key = VK_RETURN;
         character = '\r';
         break;
-      case 27:
+      case text::escape_key:
         key = VK_ESCAPE;
         break;
       case '\t':
         key = VK_TAB;
         break;
-      case 8:
+      case '\b':
         key = VK_BACK;
         break;
       case ' ':

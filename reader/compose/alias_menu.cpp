@@ -216,7 +216,7 @@ int ask_yes_no(std::string_view question, int default_key) {
     }
     key = std::tolower(key);
     if (key == '\r' || key == '\n') key = default_key;
-    if (key == 27 || key == 'n' || key == 'q' || key == 'y') break;
+    if (key == escape_key || key == 'n' || key == 'q' || key == 'y') break;
   }
   put_line(LINES - 3, column + int(question.size()), key == 'y' ? "Yes." : "No.");
   return key;

@@ -19,8 +19,6 @@ constexpr std::string_view help_instruction =
     "Press the key you want help for, '?' for a key list, or '.' to exit help";
 constexpr size_t help_line_limit = 255;
 
-constexpr int ctrl(char letter) { return letter & 0x1F; }
-
 struct KeyHelp {
   int key;
   std::string_view index;  // empty: unknown in the index

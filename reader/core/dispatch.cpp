@@ -217,7 +217,7 @@ void escape_sequence(DispatchFlags& flags) {
 void run_key(int key, DispatchFlags& flags) {
   FolderState& fs = f();
   switch (key) {
-    case 4:
+    case ctrl('D'):
       if (empty())
         set_error("No mail to delete!");
       else if (op_mark_by_pattern(DELETED) == 1 && options.resolve)
@@ -238,12 +238,12 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Display message", HOOK_DISPLAY);
       show_current(options.weed != 0, flags);
       break;
-    case 12:
+    case ctrl('L'):
       flags.redraw = true;
       break;
     case 0:
       break;
-    case 17:
+    case ctrl('Q'):
     case 'x':
       hook("Exit", HOOK_EXIT);
       op_exit_without_changes();
@@ -254,13 +254,13 @@ void run_key(int key, DispatchFlags& flags) {
       else
         toggle_tag_current();
       break;
-    case 20:
+    case ctrl('T'):
       if (empty())
         set_error("No mail to tag!");
       else
         op_mark_by_pattern(TAGGED);
       break;
-    case 21:
+    case ctrl('U'):
       if (empty())
         set_error("No mail to undelete!");
       else
@@ -475,7 +475,7 @@ void run_key(int key, DispatchFlags& flags) {
       op_fetch_mail(startup_flags.zero_exit > 0);
       flags.redraw = true;
       break;
-    case 27:
+    case escape_key:
       escape_sequence(flags);
       break;
     default:

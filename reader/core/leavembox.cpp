@@ -92,7 +92,7 @@ int answer(bool asking, bool default_yes, const char* template_name, const std::
   return ops_ask_yes_no(template_name, question);
 }
 
-bool abandons(int key) { return key == 'q' || key == 'Q' || key == 27; }
+bool abandons(int key) { return key == 'q' || key == 'Q' || key == escape_key; }
 
 std::string summary(const Counts& c) {
   char text[160] = {0};

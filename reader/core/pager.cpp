@@ -387,7 +387,7 @@ int pager_command(int key) {
       return show_other(next_message(fs.current - 1, false));
     case 'K':
       return show_other(previous_message(fs.current - 1, false));
-    case 27: {
+    case escape_key: {
       int c = read_key();
       if (c == '[' || c == 'O') c = read_key();
       if (c == 'A') return show_other(previous_message(fs.current - 1, true));
@@ -480,7 +480,7 @@ int pager_command(int key) {
       op_exit_without_changes();
       break;
     default:
-      write_char(7);
+      write_char('\a');
   }
   if (titled && menu_on()) {
     put_line(LINES - 3, 0, "Command: ");

@@ -19,6 +19,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/colours.h"
+#include "reader/screen/keys.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
@@ -119,8 +120,8 @@ void initialize_reader(const std::string& requested_folder) {
   p.incoming_mailbox = !mail.empty() ? mail : default_mailbox_path(p.mail_home, p.user_name);
   if (p.spool_dir.empty()) p.spool_dir = p.home_dir + "\\spool";
 
-  screen_state.erase_char = 8;
-  screen_state.kill_char = 21;
+  screen_state.erase_char = '\b';
+  screen_state.kill_char = ctrl('U');
   p.host_name.clear();
 
   // The switches stand unless the file changes them (arrow adds, menu only turns off).

@@ -24,6 +24,7 @@
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
+#include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "resources/embedded.h"
 
@@ -93,11 +94,11 @@ const char* text_command_title(int key) {
     case '#':
     case '@':
       return "Message details";
-    case 4:  // Ctrl-D, Ctrl-T, Ctrl-U: by pattern
+    case ctrl('D'):
       return "Delete messages by pattern";
-    case 20:
+    case ctrl('T'):
       return "Tag messages by pattern";
-    case 21:
+    case ctrl('U'):
       return "Undelete messages by pattern";
   }
   if (key >= '1' && key <= '9') return "New Current Message";

@@ -162,7 +162,7 @@ bool search_pattern() {
   }
   if (key == '\n' || key == '\r') {
     pattern = last_header_pattern;
-  } else if (key == 0 || key == -1 || key == 4) {
+  } else if (key == 0 || key == -1 || key == ctrl('D')) {
     return false;
   } else {
     // Any other key starts a new answer, taken through the line editor from there.

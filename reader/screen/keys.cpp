@@ -36,7 +36,7 @@ int read_key() {
   for (;;) {
     if (interrupt_count > 0) {
       interrupt_count = 0;
-      return 3;
+      return ctrl('C');
     }
     TerminalPort* port = terminal_port();
     if (port == nullptr) return -1;

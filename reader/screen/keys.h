@@ -1,13 +1,19 @@
 #pragma once
 // Key input for the text screens. Special keys arrive from the window as a 0 followed by a
-// scan code and are handed on as ANSI cursor sequences, one character per call.
+// scan code and are handed on as ANSI cursor sequences, one character per call. Control keys
+// are named by ctrl(): ctrl('D'), not 4.
+
+#include "platform/text/control_keys.h"
 
 namespace orv {
 
-// One key: a character code, 3 after an interrupt, or -1 once input has ended.
+using platform::text::ctrl;
+using platform::text::escape_key;
+
+// One key: a character code, ctrl('C') after an interrupt, or -1 once input has ended.
 int read_key();
 
-// Raised by the break handler; the next read_key returns 3.
+// Raised by the break handler; the next read_key returns ctrl('C').
 void raise_interrupt();
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #include "reader/screen/line_input.h"
 
 #include "platform/text/utf8.h"
+#include "reader/screen/keys.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
 
@@ -68,7 +69,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
   size_t still_to_come = 0;  // bytes of a typed UTF-8 character not yet arrived
   for (;;) {
     int key = next_key(port);
-    if (key == 4 || key == -1) {
+    if (key == ctrl('D') || key == -1) {
       buffer = original;
       return 1;
     }
@@ -90,7 +91,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       auto byte = static_cast<unsigned char>(key);
       bool continues = (byte & 0xC0) == 0x80;
       if (continues ? still_to_come == 0 : sequence_length(byte) == 0) {
-        write_char(7);
+        write_char('\a');
         continue;
       }
       if (!continues && still_to_come > 0) buffer.resize(last_character(buffer));  // cut short
@@ -102,7 +103,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
           write_text(std::string_view(buffer).substr(start));
         } else {
           buffer.resize(start);
-          write_char(7);
+          write_char('\a');
         }
       }
       if (still_to_come == 0 && platform::text::count_characters(buffer) >= line_input_limit)
@@ -127,7 +128,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
         buffer.resize(start);
         if (!hidden) rub_out(size_t(width));
       }
-    } else if (key == 23 && !hidden) {  // Ctrl-W
+    } else if (key == ctrl('W') && !hidden) {
       size_t keep = buffer.size();
       if (keep > 0 && buffer[keep - 1] == '/') {
         --keep;
@@ -139,7 +140,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       }
       rub_out(size_t(platform::text::text_width(std::string_view(buffer).substr(keep))));
       buffer.resize(keep);
-    } else if (key == 18 && !hidden) {  // Ctrl-R
+    } else if (key == ctrl('R') && !hidden) {
       put_line(row, column, buffer);
       clear_to_eol();
     } else if (key == kill) {
@@ -152,7 +153,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       buffer += char(key);
       write_char(hidden ? '#' : key);
     } else {
-      write_char(7);
+      write_char('\a');
     }
     if (platform::text::count_characters(buffer) >= line_input_limit) return 0;
   }

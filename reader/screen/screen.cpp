@@ -91,10 +91,10 @@ void move_to(int row, int column) {
 void write_one(int c) {
   ScreenState& s = screen_state;
   switch (c) {
-    case 7:
+    case '\a':
       emit('\a');
       break;
-    case 8:
+    case '\b':
       if (s.column > 0) {
         emit('\b');
         --s.column;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "reader/screen/keys.h"
+
 namespace orv {
 
 // The capability set of the "ansi" terminal.
@@ -42,8 +44,8 @@ struct ScreenState {
   int raw = 0;
   int cursor_keys_active = 0;
   int keypad_transmit = 0;
-  int erase_char = 8;
-  int kill_char = 21;
+  int erase_char = '\b';
+  int kill_char = ctrl('U');
 };
 
 extern TerminalCaps terminal_caps;

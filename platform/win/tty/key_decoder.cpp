@@ -1,10 +1,12 @@
 #include "platform/win/tty/key_decoder.h"
 
+#include "platform/text/control_keys.h"
+
 namespace platform::win::tty {
 
 namespace {
 
-constexpr int escape_byte = 27;
+constexpr int escape_byte = text::escape_key;
 
 KeyEvent special(int vk, unsigned modifiers = 0) { return KeyEvent{vk, 0, modifiers}; }
 
@@ -70,7 +72,7 @@ KeyEvent key_of_input(int input, bool alt) {
         k = special(VK_DELETE);
         break;
       case tty_backspace:
-        k = KeyEvent{VK_BACK, 8, 0};
+        k = KeyEvent{VK_BACK, '\b', 0};
         break;
       case tty_enter:
         k = KeyEvent{VK_RETURN, '\r', 0};
@@ -97,8 +99,8 @@ KeyEvent key_of_input(int input, bool alt) {
     k = KeyEvent{VK_TAB, '\t', 0};
   } else if (input == '\r' || input == '\n') {
     k = KeyEvent{VK_RETURN, '\r', 0};
-  } else if (input == 8 || input == 127) {
-    k = KeyEvent{VK_BACK, 8, 0};
+  } else if (input == '\b' || input == text::delete_key) {
+    k = KeyEvent{VK_BACK, '\b', 0};
   } else if (input == escape_byte) {
     k = KeyEvent{VK_ESCAPE, escape_byte, 0};
   } else if (input == 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
@@ -16,15 +17,15 @@ TEST(KeyHelpText, EachContextFromATable) {
     const char* index;
     const char* pager;
   } rows[] = {
-      {4, "^D = Mark for deletion all messages with the specified pattern.", nullptr},
+      {ctrl('D'), "^D = Mark for deletion all messages with the specified pattern.", nullptr},
       {'\r', "<return> = Display the current message.",
        "<return> = Display current message, or (builtin pager only) scroll forward."},
       {'\n', "<return> = Display the current message.",
        "<return> = Display current message, or (builtin pager only) scroll forward."},
-      {12, "^L = Rewrite the screen.", nullptr},
-      {17, "Exit the mail system quickly.", nullptr},
+      {ctrl('L'), "^L = Rewrite the screen.", nullptr},
+      {ctrl('Q'), "Exit the mail system quickly.", nullptr},
       {-1, "Exit the mail system quickly.", nullptr},
-      {20, "^T = Tag all messages with the specified pattern.", nullptr},
+      {ctrl('T'), "^T = Tag all messages with the specified pattern.", nullptr},
       {' ', "<space> = Display the current message.",
        "<space> = Display next screen of current message (or first screen of next)."},
       {'!', "! = Escape to the Unix shell of your choice, or just to enter commands.", "="},

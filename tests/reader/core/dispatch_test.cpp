@@ -6,6 +6,7 @@
 
 #include "reader/core/index_screen.h"
 #include "reader/core/later_operations.h"
+#include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
@@ -132,10 +133,10 @@ TEST_F(Dispatch, EmptyFolderRefusals) {
   const EmptyCase cases[] = {
       {'d', "No mail to delete!"},
       {'^', "No mail to delete!"},
-      {4, "No mail to delete!"},
+      {ctrl('D'), "No mail to delete!"},
       {'t', "No mail to tag!"},
-      {20, "No mail to tag!"},
-      {21, "No mail to undelete!"},
+      {ctrl('T'), "No mail to tag!"},
+      {ctrl('U'), "No mail to undelete!"},
       {'u', "No mail to mark as undeleted!"},
       {'j', "No mail in folder!"},
       {'K', "No mail in folder!"},

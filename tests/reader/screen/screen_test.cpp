@@ -213,23 +213,29 @@ TEST_F(Screen, LineInput) {
       {"enter first keeps the default", "default", false, false, {'\r'}, 0, "default"},
       {"typing first replaces it", "default", false, false, {'x', '\r'}, 0, "x"},
       {"appending continues it", "ab", true, false, {'c', '\n'}, 0, "abc"},
-      {"erase", "", false, false, {'a', 'b', 8, 'c', '\r'}, 0, "ac"},
-      {"quoted kill is stored", "", false, false, {'a', '\\', 21, '\r'}, 0, "a\025"},
-      {"quoted erase is stored", "", false, false, {'\\', 8, '\r'}, 0, "\b"},
-      {"kill empties", "", false, false, {'a', 'b', 21, 'c', '\r'}, 0, "c"},
-      {"word erase", "", false, false, {'a', ' ', 'b', 'c', ' ', 23, '\r'}, 0, "a "},
-      {"word erase at a slash", "", false, false, {'a', '/', 'b', 23, 23, '\r'}, 0, "a"},
-      {"control characters ring", "", false, false, {'a', 1, '\r'}, 0, "a"},
-      {"Ctrl-D ends input", "keep", false, false, {'x', 4}, 1, "keep"},
+      {"erase", "", false, false, {'a', 'b', '\b', 'c', '\r'}, 0, "ac"},
+      {"quoted kill is stored", "", false, false, {'a', '\\', ctrl('U'), '\r'}, 0, "a\025"},
+      {"quoted erase is stored", "", false, false, {'\\', '\b', '\r'}, 0, "\b"},
+      {"kill empties", "", false, false, {'a', 'b', ctrl('U'), 'c', '\r'}, 0, "c"},
+      {"word erase", "", false, false, {'a', ' ', 'b', 'c', ' ', ctrl('W'), '\r'}, 0, "a "},
+      {"word erase at a slash",
+       "",
+       false,
+       false,
+       {'a', '/', 'b', ctrl('W'), ctrl('W'), '\r'},
+       0,
+       "a"},
+      {"control characters ring", "", false, false, {'a', ctrl('A'), '\r'}, 0, "a"},
+      {"Ctrl-D ends input", "keep", false, false, {'x', ctrl('D')}, 1, "keep"},
       {"end of input", "keep", false, false, {'x'}, 1, "keep"},
       {"key 0 aborts", "keep", false, false, {'x', 0}, -1, ""},
-      {"hidden takes anything", "", false, true, {'p', 1, '\r'}, 0, "p\001"},
+      {"hidden takes anything", "", false, true, {'p', ctrl('A'), '\r'}, 0, "p\001"},
       {"UTF-8 typed a byte at a time", "", false, false, {'M', 0xC3, 0xBC, 'h', '\r'}, 0, "Müh"},
       {"erase takes the whole character",
        "",
        false,
        false,
-       {'a', 0xE6, 0x97, 0xA5, 8, '\r'},
+       {'a', 0xE6, 0x97, 0xA5, '\b', '\r'},
        0,
        "a"},
       {"a character cut short is dropped", "", false, false, {'a', 0xC3, 'b', '\r'}, 0, "ab"},
@@ -238,7 +244,7 @@ TEST_F(Screen, LineInput) {
        "",
        false,
        false,
-       {'a', ' ', 0xC3, 0xA9, 't', 23, '\r'},
+       {'a', ' ', 0xC3, 0xA9, 't', ctrl('W'), '\r'},
        0,
        "a "},
   };
@@ -253,7 +259,7 @@ TEST_F(Screen, LineInput) {
 }
 
 TEST_F(Screen, LineInputEchoes) {
-  port.keys = {'a', 'b', 8, '\r'};
+  port.keys = {'a', 'b', '\b', '\r'};
   std::string buffer;
   at(0, 0);
   line_input(buffer, 22, 24, false, false);
@@ -265,7 +271,7 @@ TEST_F(Screen, LineInputEchoes) {
 }
 
 TEST_F(Screen, LineInputEchoesUtf8ByItsColumns) {
-  port.keys = {0xE6, 0x97, 0xA5, 'x', 8, 8, '\r'};
+  port.keys = {0xE6, 0x97, 0xA5, 'x', '\b', '\b', '\r'};
   std::string buffer;
   at(0, 0);
   line_input(buffer, 22, 24, false, false);
