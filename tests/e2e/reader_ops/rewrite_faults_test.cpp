@@ -1,5 +1,6 @@
 // Leaving a folder under faults: the folder must always be whole, the old one or the new one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -12,19 +13,18 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/reader_ops/append_message.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_shape.h"
 
 extern char** environ;
 
@@ -396,9 +396,12 @@ TEST(AppendWhileQuitting, NothingTheRetrieverFetchesIsLost) {
     }
   }
   std::string bytes = orv_test::read_file(inbox);
-  std::regex subject("Subject: (fetched-\\d+-\\d+)\r?\n");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), subject); it != std::sregex_iterator(); ++it)
-    ++fetched[(*it)[1]];
+  const char* subject = "Subject: fetched-{9+}-{9+}{\r\n|\n}";
+  std::vector<std::string> id;
+  size_t length = 0;
+  for (size_t at = orv_test::find_shape(bytes, subject, 0, &length, &id); at != std::string::npos;
+       at = orv_test::find_shape(bytes, subject, at + length, &length, &id))
+    ++fetched["fetched-" + id[0] + "-" + id[1]];
   int lost = 0, doubled = 0;
   for (const auto& [id, n] : fetched) {
     lost += n == 0;
@@ -410,8 +413,7 @@ TEST(AppendWhileQuitting, NothingTheRetrieverFetchesIsLost) {
   EXPECT_EQ(doubled, 0);
   EXPECT_GT(rewritten, 0);
   // The 300 messages that were there first are all still there too.
-  std::regex first("Subject: message \\d+\r?\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), first), std::sregex_iterator()), 300);
+  EXPECT_EQ(orv_test::count_shape(bytes, "Subject: message {9+}{\r\n|\n}"), 300);
 }
 #endif
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "common/spool_queue.h"
 #include "reader/compose/mkhdrs.h"
@@ -14,6 +13,7 @@
 #include "reader/ops/copy_message.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/support/text_shape.h"
 
 namespace orv {
 namespace {
@@ -122,13 +122,12 @@ TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
   EXPECT_EQ(error_text, "Mail sent!");
   std::string sent = queued_data();
   std::string header = header_of(sent);
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(
-      header, m,
-      std::regex("^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} [A-Z][a-z]{2} \\d{4} "
-                 "\\d{2}:\\d{2}:\\d{2} [+-]\\d{4}\nTo: bob@x.example\nSubject: Lunch\n"
-                 "Message-ID: <[0-9]+\\.[0-9]+\\.[0-9a-f]+@myhost\\.example\\.org>\n"
-                 "X-Mailer: ORV \\[version IBM-PC Windows v1 PL0\\]\n$")))
+  EXPECT_TRUE(orv_test::has_shape(
+      header,
+      "Date: {Mon|Tue|Wed|Thu|Fri|Sat|Sun}, {9}{9?} {A}{a}{a} {9}{9}{9}{9} "
+      "{9}{9}:{9}{9}:{9}{9} {+|-}{9}{9}{9}{9}\nTo: bob@x.example\nSubject: Lunch\n"
+      "Message-ID: <{9+}.{9+}.{x+}@myhost.example.org>\n"
+      "X-Mailer: ORV [version IBM-PC Windows v1 PL0]\n"))
       << header;
   EXPECT_EQ(body_of(sent), "Hello Bob,\nsee you.\n");
   EXPECT_EQ(queued_words(),

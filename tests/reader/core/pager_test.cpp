@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/text/utf8.h"
 #include "reader/core/dispatch.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/support/text_shape.h"
 
 namespace orv {
 namespace {
@@ -439,19 +439,19 @@ TEST_F(CorpusPager, PagesThroughALongMessage) {
   front.multimedia = 0;
   show(longest, std::string(40, ' ') + "i");
   ASSERT_GT(terminal.screens.size(), 5u);
-  std::regex more(
-      R"( There are (\d+) lines left \((\d+)%\)\. Press <space> for more, or 'i' to return\.)");
+  const char* more =
+      " There are {9+} lines left ({9+}%). Press <space> for more, or 'i' to return.";
   int previous_left = total;
   size_t prompts = 0;
   for (const std::string& s : terminal.screens) {
     std::string last = QueuedTerminal::last_line(s);
-    std::smatch m;
-    if (!std::regex_match(last, m, more)) {
+    std::vector<std::string> m;
+    if (!orv_test::has_shape(last, more, &m)) {
       EXPECT_EQ(last, " Command ('i' to return to index):");
       break;
     }
     ++prompts;
-    int left = std::stoi(m[1]), percent = std::stoi(m[2]);
+    int left = std::stoi(m[0]), percent = std::stoi(m[1]);
     EXPECT_LT(left, previous_left);
     EXPECT_EQ(percent, (total - left) * 100 / total);
     previous_left = left;

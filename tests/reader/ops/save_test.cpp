@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "reader/core/paths.h"
 #include "tests/reader/ops/ops_fixture.h"
+#include "tests/support/text_shape.h"
 
 namespace orv {
 namespace {
@@ -37,16 +36,15 @@ class SaveMessages : public OpsFixture {
   std::string folder;
 };
 
-const std::regex separator_line(
-    "From mailer-daemon [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
+constexpr const char* separator_line =
+    "From mailer-daemon {A}{a}{a} {A}{a}{a} { |0|1|2|3}{9} {9}{9}:{9}{9}:{9}{9} {9}{9}{9}{9}\n";
 
 TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(save("=work\n"), 1);
   std::string bytes = orv_test::read_file(target_native("work"));
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bytes, m, separator_line)) << bytes;
-  EXPECT_EQ(m.position(0), 0);
-  EXPECT_EQ(bytes.substr(size_t(m.length(0))),
+  size_t length = 0;
+  ASSERT_EQ(orv_test::find_shape(bytes, separator_line, 0, &length), 0u) << bytes;
+  EXPECT_EQ(bytes.substr(length),
             "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n");
   EXPECT_EQ(error_text, "Message 2 saved to folder " + target_native("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
@@ -71,8 +69,7 @@ TEST_F(SaveMessages, ThreeTaggedToANewFolderReadBackTheSame) {
     EXPECT_FALSE(status(i) & TAGGED) << i;
   }
   std::string bytes = orv_test::read_file(target_native("work"));
-  auto begin = std::sregex_iterator(bytes.begin(), bytes.end(), separator_line);
-  EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 3);
+  EXPECT_EQ(orv_test::count_shape(bytes, separator_line), 3);
   reset_folder();
   newmbox(target_native("work"), false);
   ASSERT_EQ(folder_state.message_count, 3);
