@@ -109,48 +109,62 @@ TEST_F(SmtpSenderTest, SenderWithoutDomainAndRelayWithPort) {
 }
 
 TEST_F(SmtpSenderTest, Replies) {
+  // What the sender writes in a whole transaction; a refusal ends it where it falls, with
+  // nothing more sent (no QUIT, no half-written command).
+  const std::string whole =
+      "HELO x\r\nMAIL FROM:<me@x>\r\nRCPT TO:<you@y>\r\nDATA\r\nBODY\r\n.\r\nQUIT\r\n";
   struct {
     const char* name;
     std::string server;
     int result;
     const char* error;  // the error report, "" for none
-    bool text_sent;
+    std::string sent;   // all the sender wrote
     const char* message;  // a plain line shown on success
   } rows[] = {
       {"multi-line greeting",
        "220-first\r\n220-second\r\n220 ready\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n221 "
        "b\r\n",
-       0, "", true, ""},
+       0, "", whole, ""},
       {"251 to RCPT is accepted",
-       "220 r\r\n250 h\r\n250 s\r\n251 forwarded\r\n354 g\r\n250 q\r\n221 b\r\n", 0, "", true, ""},
+       "220 r\r\n250 h\r\n250 s\r\n251 forwarded\r\n354 g\r\n250 q\r\n221 b\r\n", 0, "", whole, ""},
       {"250 to DATA fails without sending the text",
-       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n250 odd\r\n", 1, "250 odd\n", false, ""},
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n250 odd\r\n", 1, "250 odd\n",
+       "HELO x\r\nMAIL FROM:<me@x>\r\nRCPT TO:<you@y>\r\nDATA\r\n", ""},
       {"refused recipient",
        "220 r\r\n250 h\r\n250 s\r\n550 5.1.1 <you@y>: Recipient address rejected\r\n", 1,
-       "550 5.1.1 <you@y>: Recipient address rejected\n", false, ""},
-      {"refused greeting", "554 go away\r\n503 bad sequence\r\n", 1, "503 bad sequence\n", false,
-       ""},
+       "550 5.1.1 <you@y>: Recipient address rejected\n",
+       "HELO x\r\nMAIL FROM:<me@x>\r\nRCPT TO:<you@y>\r\n", ""},
+      {"refused sender", "220 r\r\n250 h\r\n553 no such sender\r\n", 1, "553 no such sender\n",
+       "HELO x\r\nMAIL FROM:<me@x>\r\n", ""},
+      // HELO still goes after a refused greeting; the check comes before MAIL FROM is sent.
+      {"refused greeting", "554 go away\r\n503 bad sequence\r\n", 1, "503 bad sequence\n",
+       "HELO x\r\n", ""},
+      {"refused HELO", "220 r\r\n501 bad domain\r\n", 1, "501 bad domain\n", "HELO x\r\n", ""},
       {"text refused", "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n552 too big\r\n", 1,
-       "552 too big\n", true, ""},
-      {"closed before the greeting", "", 1, "451 Receive timeout\n", false, ""},
+       "552 too big\n", "HELO x\r\nMAIL FROM:<me@x>\r\nRCPT TO:<you@y>\r\nDATA\r\nBODY\r\n.\r\n",
+       ""},
+      {"closed before the greeting", "", 1, "451 Receive timeout\n", "", ""},
       {"closed after accepting, before QUIT's reply",
-       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n", 0, "", true, "250 OK\n"},
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n250 q\r\n", 0, "", whole, "250 OK\n"},
       {"reply number after a prefix",
-       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n  250 q\r\n221 b\r\n", 0, "", true, ""},
+       "220 r\r\n250 h\r\n250 s\r\n250 r\r\n354 g\r\n  250 q\r\n221 b\r\n", 0, "", whole, ""},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    SmtpRun run = run_smtp(r.server, {"sendmail", message("BODY\n"), "relay", "me@x", "you@y"});
-    EXPECT_EQ(run.result, r.result);
-    if (*r.error) {
-      ASSERT_EQ(run.list.errors.size(), 1u);
-      EXPECT_EQ(run.list.errors[0], r.error);
-    } else {
-      EXPECT_TRUE(run.list.errors.empty());
-    }
-    EXPECT_EQ(run.sent.find("BODY") != std::string::npos, r.text_sent);
-    if (*r.message) {
-      EXPECT_EQ(run.list.messages, r.message);
+    for (size_t chunk : {SIZE_MAX, size_t{1}}) {  // the replies whole, and a byte at a time
+      SCOPED_TRACE(std::string(r.name) + (chunk == 1 ? ", a byte at a time" : ""));
+      SmtpRun run =
+          run_smtp(r.server, {"sendmail", message("BODY\n"), "relay", "me@x", "you@y"}, chunk);
+      EXPECT_EQ(run.result, r.result);
+      if (*r.error) {
+        ASSERT_EQ(run.list.errors.size(), 1u);
+        EXPECT_EQ(run.list.errors[0], r.error);
+      } else {
+        EXPECT_TRUE(run.list.errors.empty());
+      }
+      EXPECT_EQ(run.sent, r.sent);
+      if (*r.message) {
+        EXPECT_EQ(run.list.messages, r.message);
+      }
     }
   }
 }
@@ -159,9 +173,8 @@ TEST_F(SmtpSenderTest, EveryRecipientAndStopAtTheFirstRefusal) {
   SmtpRun run = run_smtp("220 r\r\n250 h\r\n250 s\r\n250 a\r\n550 no b\r\n250 c\r\n",
                          {"sendmail", message("x\n"), "relay", "me@x", "a@x", "b@x", "c@x"});
   EXPECT_EQ(run.result, 1);
-  EXPECT_NE(run.sent.find("RCPT TO:<a@x>\r\nRCPT TO:<b@x>\r\n"), std::string::npos);
-  EXPECT_EQ(run.sent.find("c@x"), std::string::npos);
-  EXPECT_EQ(run.sent.find("DATA"), std::string::npos);
+  EXPECT_EQ(run.sent, "HELO x\r\nMAIL FROM:<me@x>\r\nRCPT TO:<a@x>\r\nRCPT TO:<b@x>\r\n");
+  EXPECT_EQ(run.list.errors, std::vector<std::string>{"550 no b\n"});
 }
 
 TEST_F(SmtpSenderTest, RecipientsFile) {
