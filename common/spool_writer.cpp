@@ -78,8 +78,8 @@ std::unique_ptr<platform::DosFile> create_control_temp(const std::string& path) 
 
 }  // namespace
 
-int spool_queue_message(std::string_view command_line, std::string_view default_dir,
-                        const SpoolFailureSink& show_failure) {
+SpoolStatus spool_queue_message(std::string_view command_line, std::string_view default_dir,
+                                const SpoolFailureSink& show_failure) {
   const long queued_at = static_cast<long>(std::time(nullptr));
   std::vector<std::string> words = spool_split_words(command_line);
 
@@ -97,7 +97,7 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
   }
   if (dir.empty()) {
     show_failure("No Spooldir specified!");
-    return -1;
+    return SpoolStatus::no_spool_directory;
   }
   make_directories(dir);
 
@@ -108,7 +108,7 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
 
   if (words.size() < w + 4) {
     show_failure("usage: spooler file smtpaddr from tolist");
-    return 1;
+    return SpoolStatus::failed;
   }
   const std::string& message_file = words[w];
   const std::string& relay = words[w + 1];
@@ -116,14 +116,14 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
 
   if (!copy_data_file(message_file, data_path)) {
     show_failure("Failed to copy data file to spool file");
-    return 1;
+    return SpoolStatus::failed;
   }
 
   auto control = create_control_temp(temp_path);
   if (!control) {
     platform::remove_file(data_path);
     show_failure("Cannot write control file.");
-    return 1;
+    return SpoolStatus::failed;
   }
   control->printf("T %0ld\n", queued_at);
   control->printf("A %s\n", relay.c_str());
@@ -134,7 +134,7 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
     platform::remove_file(temp_path);
     platform::remove_file(data_path);
     show_failure(text);
-    return 1;
+    return SpoolStatus::failed;
   };
 
   std::vector<std::string> recipients;
@@ -152,8 +152,8 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
     platform::remove_file(temp_path);
     platform::remove_file(data_path);
     show_failure("Cannot write control file.");
-    return 1;
+    return SpoolStatus::failed;
   }
   write_sequence(dir, spool_next_sequence(n));
-  return 0;
+  return SpoolStatus::queued;
 }

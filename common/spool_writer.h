@@ -7,9 +7,9 @@
 // No program is started; the message is copied into the spool directory as a data file and a
 // control file naming relay, sender and recipients.
 //
-// Returns 0 when queued, 1 on failure, -1 when no spool directory is known. Every failure is
-// shown through `show_failure` (the reader prints it with "Press return to continue." and waits
-// for a key) before the call returns.
+// Returns what became of the message (below). Every failure is shown through `show_failure`
+// (the reader prints it with "Press return to continue." and waits for a key) before the call
+// returns.
 
 #include <functional>
 #include <string>
@@ -17,7 +17,10 @@
 
 using SpoolFailureSink = std::function<void(const std::string& text)>;
 
+// The numbers are the mailer status the composer reports ("mailer returned error status %d").
+enum class SpoolStatus { queued = 0, failed = 1, no_spool_directory = -1 };
+
 // `default_dir` is the spool directory the reader settled at start-up ("%s\spool" of the
 // home directory); SPOOL, ORV and "-s" override it, in that rising order.
-int spool_queue_message(std::string_view command_line, std::string_view default_dir,
-                        const SpoolFailureSink& show_failure);
+SpoolStatus spool_queue_message(std::string_view command_line, std::string_view default_dir,
+                                const SpoolFailureSink& show_failure);

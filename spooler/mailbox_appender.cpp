@@ -6,7 +6,7 @@
 
 bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait_, true); }
 
-int MailboxAppender::open(const std::string& path) {
+MailboxOpen MailboxAppender::open(const std::string& path) {
   path_ = path;
   two_control_a_ = false;
   bool absent = true;
@@ -16,11 +16,12 @@ int MailboxAppender::open(const std::string& path) {
     absent = got >= 1 && head[0] == 26;
     two_control_a_ = got == 2 && head[0] == 1 && head[1] == 1;
   }
-  if (!lock()) return absent ? -1 : 0;
+  const MailboxOpen failed = absent ? MailboxOpen::cannot_create : MailboxOpen::cannot_append;
+  if (!lock()) return failed;
   auto file = platform::DosFile::open(path, absent ? "w" : "a");
   lock_.release();
-  if (!file) return absent ? -1 : 0;
-  return file->close() ? 1 : (absent ? -1 : 0);
+  if (!file) return failed;
+  return file->close() ? MailboxOpen::ready : failed;
 }
 
 bool MailboxAppender::begin_message() {

@@ -2,8 +2,8 @@
 // Appends fetched messages to the local mailbox, one message at a time under the mailbox lock,
 // and cuts the file back to its size before a message that could not be stored whole.
 //
-// open() returns 1 when ready, 0 when an existing mailbox cannot be appended to, -1 when a new
-// one cannot be created. The message calls return false on a write failure.
+// open() says whether the mailbox is ready (below). The message calls return false on a write
+// failure.
 
 #include <chrono>
 #include <cstdint>
@@ -14,12 +14,18 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/mailbox_lock.h"
 
+enum class MailboxOpen {
+  ready = 1,
+  cannot_append = 0,   // an existing mailbox
+  cannot_create = -1,  // a new one
+};
+
 class MailboxAppender {
  public:
   // Looks at the mailbox once: a file beginning with two bytes of code 1 is in the
   // two-control-A format; a file beginning with the end-of-file mark counts as absent and is
   // replaced by a new one.
-  int open(const std::string& path);
+  MailboxOpen open(const std::string& path);
   bool two_control_a() const { return two_control_a_; }
   // How long to wait for the lock. The reader holds it only while it copies or rewrites the
   // mailbox.

@@ -113,19 +113,19 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
     return finish();
   }
   switch (mailbox_.open(args_.mailbox)) {
-    case 0:
+    case MailboxOpen::cannot_append:
       error_text_ = "\n\nPOP ERROR\n554 Can't open local file (" +
                     platform::native_path(args_.mailbox) + ")for append\n\n";
       error_code_ = 1;
       state_ = Pop3State::failed;
       return finish();
-    case -1:
+    case MailboxOpen::cannot_create:
       error_text_ = "\n\nPOP ERROR\n554 Can't open file " + platform::native_path(args_.mailbox) +
                     " for writing\n";
       error_code_ = 1;
       state_ = Pop3State::failed;
       return finish();
-    default:
+    case MailboxOpen::ready:
       break;
   }
   separator_ = separator_line();

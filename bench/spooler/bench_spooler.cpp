@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
           std::string("sendmail ") + argv[i] + " " + argv[3] + " " + argv[4] + " " + argv[5];
       queued += spool_queue_message(command, argv[2], [](const std::string& t) {
                   std::fprintf(stderr, "%s\n", t.c_str());
-                }) == 0;
+                }) == SpoolStatus::queued;
     }
     std::printf("queued %d\n", queued);
     return queued == argc - 6 ? 0 : 1;

@@ -227,7 +227,7 @@ int hand_off(const std::string& data_path) {
   move_cursor(LINES, 0);
   put_line(LINES, 0, "Sending mail...");
   clear_to_eol();
-  int status = spool_queue_message(command, reader_paths.spool_dir, show_spool_failure);
+  int status = int(spool_queue_message(command, reader_paths.spool_dir, show_spool_failure));
   platform::remove_file(temp_file("rcpts.$$$"));
   return status;
 }

@@ -13,39 +13,40 @@ namespace orv {
 
 void (*pop_fetch_hook)() = nullptr;
 
-int check_for_mail(std::string_view path) {
+MailCheck check_for_mail(std::string_view path) {
   std::string name(path);
-  int state = 0;
+  MailCheck state = MailCheck::present;
   std::string forwarded_to;
   platform::FileStat st;
   if (!platform::stat_file(name, st)) {
-    state = errno == ENOENT || errno == ENOTDIR ? 1 : -1;
+    state = errno == ENOENT || errno == ENOTDIR ? MailCheck::none : MailCheck::no_permission;
   } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
-    state = -1;
+    state = MailCheck::no_permission;
   }
   if (options.poptime != 0 && pop_fetch_hook) {
     pop_fetch_hook();
-  } else if (state == 0) {
+  } else if (state == MailCheck::present) {
     if (st.size <= 1) {
-      state = 1;
+      state = MailCheck::none;
     } else if (auto in = platform::DosFile::open(name, "rb")) {
       std::string first;
       in->gets(first, 256);
       if (first.rfind("Forward to ", 0) == 0) {
-        state = 2;
+        state = MailCheck::forwarded;
         forwarded_to = first.substr(11);
         while (!forwarded_to.empty() &&
                (forwarded_to.back() == '\n' || forwarded_to.back() == '\r'))
           forwarded_to.pop_back();
       }
     } else {
-      state = -1;
+      state = MailCheck::no_permission;
     }
   }
-  if (state == -1)
+  if (state == MailCheck::no_permission)
     terminal_printf("You have no permission to read %s!\n\r", platform::native_path(name).c_str());
-  if (state == 1) terminal_printf("You have no mail.\n\r");
-  if (state == 2) terminal_printf("Your mail is being forwarded to %s.\n\r", forwarded_to.c_str());
+  if (state == MailCheck::none) terminal_printf("You have no mail.\n\r");
+  if (state == MailCheck::forwarded)
+    terminal_printf("Your mail is being forwarded to %s.\n\r", forwarded_to.c_str());
   return state;
 }
 

@@ -157,7 +157,7 @@ void initialize_reader(const std::string& requested_folder) {
     folder = p.incoming_mailbox;
   }
 
-  if (f.zero_exit && check_for_mail(folder) != 0) {
+  if (f.zero_exit && check_for_mail(folder) != MailCheck::present) {
     set_raw(false);
     end_program(0);
   }

@@ -31,7 +31,7 @@ TEST_F(SpoolQueueTest, ReadsWhatTheWriterQueued) {
   ASSERT_EQ(spool_queue_message(
                 "sendmail " + scratch.file("msg") + " relay.example me@x first@a second@b", spool(),
                 [](const std::string&) {}),
-            0);
+            SpoolStatus::queued);
   EXPECT_TRUE(scan());
   ASSERT_EQ(queue.entries().size(), 1u);
   const SpoolEntry& e = queue.entries()[0];

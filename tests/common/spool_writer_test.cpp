@@ -17,7 +17,7 @@ struct WriterRow {
   const char* name;
   std::function<void(const std::string& dir, const std::string& spool)> setup;
   std::string command;  // "$D" stands for the scratch directory
-  int result;
+  SpoolStatus result;
   const char* failure;       // shown text, or "" for none
   const char* control_name;  // control file expected afterwards, or "" for none
   const char* recipients;    // the R lines of that control file
@@ -46,34 +46,38 @@ class SpoolWriterTest : public ::testing::Test {
 
 TEST_F(SpoolWriterTest, QueueingCases) {
   const WriterRow rows[] = {
-      {"first message of a new spool directory", nullptr, "sendmail $D/msg relay me@x you@y", 0, "",
-       "c0000000", "R you@y\n", "000000001"},
+      {"first message of a new spool directory", nullptr, "sendmail $D/msg relay me@x you@y",
+       SpoolStatus::queued, "", "c0000000", "R you@y\n", "000000001"},
       {"last positive number wraps",
        [](auto&, auto& spool) { write_file(spool + "/sequence", "000032767"); },
-       "sendmail $D/msg relay me@x you@y", 0, "", "c0032767", "R you@y\n", "-00032768"},
+       "sendmail $D/msg relay me@x you@y", SpoolStatus::queued, "", "c0032767", "R you@y\n",
+       "-00032768"},
       {"negative numbers go on",
        [](auto&, auto& spool) { write_file(spool + "/sequence", "-00032768"); },
-       "sendmail $D/msg relay me@x you@y", 0, "", "c-032768", "R you@y\n", "-00032767"},
+       "sendmail $D/msg relay me@x you@y", SpoolStatus::queued, "", "c-032768", "R you@y\n",
+       "-00032767"},
       {"recipients file",
        [](auto& dir, auto&) { write_file(dir + "/rcpts.$$$", "a@x\r\nb@y\nc@z\n"); },
-       "sendmail $D/msg relay me@x -$D/rcpts.$$$", 0, "", "c0000000", "R a@x\nR b@y\nR c@z\n",
-       "000000001"},
+       "sendmail $D/msg relay me@x -$D/rcpts.$$$", SpoolStatus::queued, "", "c0000000",
+       "R a@x\nR b@y\nR c@z\n", "000000001"},
       {"empty recipients file", [](auto& dir, auto&) { write_file(dir + "/rcpts.$$$", ""); },
-       "sendmail $D/msg relay me@x -$D/rcpts.$$$", 1, "No recipients specified!", "", "", ""},
-      {"missing recipients file", nullptr, "sendmail $D/msg relay me@x -$D/none", 1,
-       "Failed to get recipient list", "", "", ""},
+       "sendmail $D/msg relay me@x -$D/rcpts.$$$", SpoolStatus::failed, "No recipients specified!",
+       "", "", ""},
+      {"missing recipients file", nullptr, "sendmail $D/msg relay me@x -$D/none",
+       SpoolStatus::failed, "Failed to get recipient list", "", "", ""},
       {"quoted name keeps its space, loses its quotes", nullptr,
-       "sendmail $D/msg relay me@x \"John Smith\"@host \"x\\\"y\"@h", 0, "", "c0000000",
-       "R John Smith@host\nR x\"y@h\n", "000000001"},
-      {"too few words", nullptr, "sendmail $D/msg relay me@x", 1,
+       "sendmail $D/msg relay me@x \"John Smith\"@host \"x\\\"y\"@h", SpoolStatus::queued, "",
+       "c0000000", "R John Smith@host\nR x\"y@h\n", "000000001"},
+      {"too few words", nullptr, "sendmail $D/msg relay me@x", SpoolStatus::failed,
        "usage: spooler file smtpaddr from tolist", "", "", ""},
-      {"message file missing", nullptr, "sendmail $D/none relay me@x you@y", 1,
+      {"message file missing", nullptr, "sendmail $D/none relay me@x you@y", SpoolStatus::failed,
        "Failed to copy data file to spool file", "", "", ""},
       {"data file already there",
        [](auto&, auto& spool) { write_file(spool + "/d0000000", "older"); },
-       "sendmail $D/msg relay me@x you@y", 1, "Failed to copy data file to spool file", "", "", ""},
-      {"other switches are passed over", nullptr, "sendmail -x -v $D/msg relay me@x you@y", 0, "",
-       "c0000000", "R you@y\n", "000000001"},
+       "sendmail $D/msg relay me@x you@y", SpoolStatus::failed,
+       "Failed to copy data file to spool file", "", "", ""},
+      {"other switches are passed over", nullptr, "sendmail -x -v $D/msg relay me@x you@y",
+       SpoolStatus::queued, "", "c0000000", "R you@y\n", "000000001"},
   };
   for (const WriterRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -83,8 +87,8 @@ TEST_F(SpoolWriterTest, QueueingCases) {
     write_file(dir.file("msg"), "To: you@y\r\nSubject: hi\r\n\r\nbody\r\n");
     if (row.setup) row.setup(dir.path(), spool);
     std::vector<std::string> shown;
-    int result = spool_queue_message(fill(row.command, dir.path()), spool,
-                                     [&](const std::string& t) { shown.push_back(t); });
+    SpoolStatus result = spool_queue_message(fill(row.command, dir.path()), spool,
+                                             [&](const std::string& t) { shown.push_back(t); });
     EXPECT_EQ(result, row.result);
     if (*row.failure) {
       ASSERT_EQ(shown.size(), 1u);
@@ -118,16 +122,17 @@ TEST_F(SpoolWriterTest, SpoolDirectoryFromSwitchOrEnvironment) {
     return spool_queue_message(command, scratch.file("default"), [](const std::string&) {});
   };
 
-  ASSERT_EQ(queue("sendmail -s " + scratch.file("a/b/switched") + command_tail), 0);
+  ASSERT_EQ(queue("sendmail -s " + scratch.file("a/b/switched") + command_tail),
+            SpoolStatus::queued);
   EXPECT_TRUE(std::filesystem::exists(scratch.file("a/b/switched/c0000000")));
 
-  ASSERT_EQ(queue("sendmail -s" + scratch.file("joined") + command_tail), 0);
+  ASSERT_EQ(queue("sendmail -s" + scratch.file("joined") + command_tail), SpoolStatus::queued);
   EXPECT_TRUE(std::filesystem::exists(scratch.file("joined/c0000000")));
 
   setenv("ORV", (scratch.path() + "/orv/").c_str(), 1);
-  ASSERT_EQ(queue("sendmail" + command_tail), 0);
+  ASSERT_EQ(queue("sendmail" + command_tail), SpoolStatus::queued);
   setenv("SPOOL", scratch.file("env").c_str(), 1);
-  ASSERT_EQ(queue("sendmail" + command_tail), 0);
+  ASSERT_EQ(queue("sendmail" + command_tail), SpoolStatus::queued);
   unsetenv("SPOOL");
   unsetenv("ORV");
   // ORV gives "<dir>\spool", which the file layer maps to <dir>/spool.
@@ -138,7 +143,7 @@ TEST_F(SpoolWriterTest, SpoolDirectoryFromSwitchOrEnvironment) {
   std::vector<std::string> shown;
   EXPECT_EQ(spool_queue_message("sendmail" + command_tail, "",
                                 [&](const std::string& t) { shown.push_back(t); }),
-            -1);
+            SpoolStatus::no_spool_directory);
   EXPECT_EQ(shown, std::vector<std::string>{"No Spooldir specified!"});
 }
 
@@ -147,7 +152,7 @@ TEST_F(SpoolWriterTest, LeavesOnlyTheQueueFilesBehind) {
   write_file(scratch.file("msg"), "body\n");
   ASSERT_EQ(spool_queue_message("sendmail " + scratch.file("msg") + " relay me@x a@x b@y",
                                 scratch.file("spool"), [](const std::string&) {}),
-            0);
+            SpoolStatus::queued);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(scratch.file("spool")))
     names.push_back(e.path().filename());

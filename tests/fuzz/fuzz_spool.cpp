@@ -62,7 +62,7 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
     expected = words.size() - 6;
   }
 
-  if (spool_queue_message(line, dir, [](const std::string&) {}) != 0) return;
+  if (spool_queue_message(line, dir, [](const std::string&) {}) != SpoolStatus::queued) return;
   ORV_FUZZ_CHECK(expected > 0, "a message was queued without recipients");
   std::string control;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

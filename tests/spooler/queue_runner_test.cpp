@@ -27,7 +27,7 @@ class QueueRunnerTest : public ::testing::Test {
     ASSERT_EQ(
         spool_queue_message("sendmail " + scratch.file("msg") + " " + relay + " me@x " + recipients,
                             spool(), [](const std::string&) {}),
-        0);
+        SpoolStatus::queued);
   }
   int send_head(const std::string& server, std::string* sent = nullptr) {
     ScriptedTransport t(server);

@@ -221,7 +221,7 @@ class SmtpFaults : public ::testing::Test {
     ASSERT_EQ(
         spool_queue_message("sendmail " + file + " " + relay + " me@orv.example you@x.example",
                             scratch.file("spool"), [](const std::string&) {}),
-        0);
+        SpoolStatus::queued);
   }
   int round(std::vector<SpoolEntry>* left = nullptr) {
     SocketTransport transport;

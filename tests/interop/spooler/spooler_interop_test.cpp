@@ -40,7 +40,8 @@ class SpoolerInterop : public ::testing::Test {
     write_file(scratch.file("outgoing"), message);
     std::string command = "c:\\orv\\bin\\sendmail " + scratch.file("outgoing") + " " +
                           servers.smtp + " sender@orv.example " + recipients;
-    EXPECT_EQ(spool_queue_message(command, scratch.file("spool"), [](const std::string&) {}), 0);
+    EXPECT_EQ(spool_queue_message(command, scratch.file("spool"), [](const std::string&) {}),
+              SpoolStatus::queued);
     SocketTransport transport;
     NetConnection net(transport, list);
     SmtpSender sender(net, list);
@@ -132,7 +133,7 @@ TEST_F(SpoolerInterop, RelayNotListening) {
   ASSERT_EQ(
       spool_queue_message("sendmail " + scratch.file("outgoing") + " " + closed + " me@x you@y",
                           scratch.file("spool"), [](const std::string&) {}),
-      0);
+      SpoolStatus::queued);
   SocketTransport transport;
   NetConnection net(transport, list);
   SmtpSender sender(net, list);

@@ -184,20 +184,20 @@ TEST(CheckForMail, States) {
   orv_test::ScratchDir dir;
   RecordingPort port;
   options = Options{};
-  EXPECT_EQ(check_for_mail(dir.file("missing")), 1);
+  EXPECT_EQ(check_for_mail(dir.file("missing")), MailCheck::none);
   EXPECT_EQ(port.take(), "You have no mail.\n\r");
   orv_test::write_file(dir.file("one"), "\n");
-  EXPECT_EQ(check_for_mail(dir.file("one")), 1);
+  EXPECT_EQ(check_for_mail(dir.file("one")), MailCheck::none);
   orv_test::write_file(dir.file("fwd"), "Forward to ann@elsewhere\r\n");
-  EXPECT_EQ(check_for_mail(dir.file("fwd")), 2);
+  EXPECT_EQ(check_for_mail(dir.file("fwd")), MailCheck::forwarded);
   EXPECT_EQ(port.take(), "You have no mail.\n\rYour mail is being forwarded to ann@elsewhere.\n\r");
   orv_test::write_file(dir.file("mail"), "From a Mon Jan  4 10:00:00 1993\n\n");
-  EXPECT_EQ(check_for_mail(dir.file("mail")), 0);
+  EXPECT_EQ(check_for_mail(dir.file("mail")), MailCheck::present);
   EXPECT_EQ(port.take(), "");
   if (::geteuid() != 0) {  // root reads everything
     orv_test::write_file(dir.file("locked"), "From x\n");
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::none);
-    EXPECT_EQ(check_for_mail(dir.file("locked")), -1);
+    EXPECT_EQ(check_for_mail(dir.file("locked")), MailCheck::no_permission);
     EXPECT_NE(port.take().find("You have no permission to read"), std::string::npos);
   }
 }
