@@ -397,11 +397,12 @@ TEST(AppendWhileQuitting, NothingTheRetrieverFetchesIsLost) {
   }
   std::string bytes = orv_test::read_file(inbox);
   const char* subject = "Subject: fetched-{9+}-{9+}{\r\n|\n}";
-  std::vector<std::string> id;
+  std::vector<std::string> numbers;
   size_t length = 0;
-  for (size_t at = orv_test::find_shape(bytes, subject, 0, &length, &id); at != std::string::npos;
-       at = orv_test::find_shape(bytes, subject, at + length, &length, &id))
-    ++fetched["fetched-" + id[0] + "-" + id[1]];
+  for (size_t at = orv_test::find_shape(bytes, subject, 0, &length, &numbers);
+       at != std::string::npos;
+       at = orv_test::find_shape(bytes, subject, at + length, &length, &numbers))
+    ++fetched["fetched-" + numbers[0] + "-" + numbers[1]];
   int lost = 0, doubled = 0;
   for (const auto& [id, n] : fetched) {
     lost += n == 0;
