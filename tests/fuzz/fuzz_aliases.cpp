@@ -19,10 +19,11 @@
 #include "reader/compose/newalias.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
-#include "tests/fuzz/fuzz_reader_home.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 // Up to 20 name-like words of the input.
 std::vector<std::string> words_of(std::string_view text) {
@@ -45,7 +46,7 @@ std::vector<std::string> words_of(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(orv_fuzz::throw_program_exit);
+  orv::set_end_program_hook(throw_exit);
   orv::reader_paths.user_name = "joe";
   orv::reader_paths.home_dir = orv_fuzz::scratch_file("home");
   return 0;

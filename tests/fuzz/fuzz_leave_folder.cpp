@@ -19,10 +19,16 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/messages.h"
-#include "tests/fuzz/fuzz_reader_home.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
+
+void reset_folder() {
+  orv::folder_state.mail_file.reset();
+  orv::folder_state = orv::FolderState{};
+}
 
 std::string identity(const orv::MessageHeader& m) {
   return std::string(m.subject()) + "|" + std::string(m.message_id());
@@ -57,12 +63,21 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::start_reader_in_scratch();
+  orv_fuzz::isolate_environment();
+  orv::set_end_program_hook(throw_exit);
   const std::string& dir = orv_fuzz::scratch_dir();
+  std::filesystem::create_directories(dir + "/tmp");
+  std::filesystem::create_directories(dir + "/folders");
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = dir;
+  orv::reader_paths.mail_home = dir;
+  orv::reader_paths.incoming_mailbox = dir + "/joe";
+  orv::options.tmpdir.expanded = dir + "/tmp/";
   orv::options.maildir.expanded = dir + "/folders";
   orv::options.receivedmail.expanded = dir + "/folders/received";
   orv::options.sentmail.expanded = dir + "/folders/sent";
   orv::options.alwaysdelete = 1;
+  orv::headers_per_page = 25;
   return 0;
 }
 
@@ -70,13 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string path = orv_fuzz::scratch_file("folders/folder");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  orv_fuzz::reset_folder();
+  reset_folder();
   std::vector<std::string> kept, kept_text;
   try {
     orv::newmbox(path, false);
     if (orv::folder_state.folder_type != orv::ORDINARY_FOLDER ||
         orv::folder_state.message_count == 0) {
-      orv_fuzz::reset_folder();
+      reset_folder();
       return 0;
     }
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -98,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       orv_fuzz::fail("leaving the folder was not done (" + std::to_string(left) +
                      "): " + orv::error_text);
   } catch (const orv_fuzz::ProgramExit&) {
-    orv_fuzz::reset_folder();
+    reset_folder();
     return 0;
   }
-  orv_fuzz::reset_folder();
+  reset_folder();
   if (kept.empty()) {
     ORV_FUZZ_CHECK(!std::filesystem::exists(path), "a folder with every message deleted was kept");
     return 0;
@@ -116,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     back.push_back(kept.size() >= size_t(i) && kept[i - 1] == "*"
                        ? "*"
                        : identity(*orv::folder_state.message(i)));
-  orv_fuzz::reset_folder();
+  reset_folder();
   if (back != kept) {
     for (size_t i = 0; i < std::max(kept.size(), back.size()); ++i) {
       if (i < kept.size() && i < back.size() && kept[i] == back[i]) continue;

@@ -18,10 +18,16 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/reader_state.h"
-#include "tests/fuzz/fuzz_reader_home.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
+
+void reset_folder() {
+  orv::folder_state.mail_file.reset();
+  orv::folder_state = orv::FolderState{};
+}
 
 struct Scan {
   std::vector<std::string> index;
@@ -31,7 +37,7 @@ struct Scan {
 };
 
 Scan read(const std::string& path, int threads, int64_t min_part) {
-  orv_fuzz::reset_folder();
+  reset_folder();
   orv::parallel_scan_settings.threads = threads;
   orv::parallel_scan_settings.min_part_bytes = min_part;
   Scan s;
@@ -65,7 +71,17 @@ Scan read(const std::string& path, int threads, int64_t min_part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::start_reader_in_scratch();
+  orv_fuzz::isolate_environment();
+  orv::set_end_program_hook(throw_exit);
+  const std::string& dir = orv_fuzz::scratch_dir();
+  std::filesystem::create_directories(dir + "/tmp");
+  std::filesystem::create_directories(dir + "/folders");
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = dir;
+  orv::reader_paths.mail_home = dir;
+  orv::reader_paths.incoming_mailbox = dir + "/joe";
+  orv::options.tmpdir.expanded = dir + "/tmp/";
+  orv::headers_per_page = 25;
   return 0;
 }
 
@@ -81,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   Scan parts = read(path, threads, 1);
   ORV_FUZZ_CHECK(parts == sequential, "reading in parts differs from reading from top to bottom");
-  orv_fuzz::reset_folder();
+  reset_folder();
   return 0;
 }

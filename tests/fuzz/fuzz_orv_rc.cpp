@@ -11,16 +11,17 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
-#include "tests/fuzz/fuzz_reader_home.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(orv_fuzz::throw_program_exit);
+  orv::set_end_program_hook(throw_exit);
   return 0;
 }
 

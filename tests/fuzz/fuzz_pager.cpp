@@ -21,10 +21,11 @@
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
-#include "tests/fuzz/fuzz_reader_home.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 // Draws nothing; hands out the queued keys, then ends the input.
 class SpaceBar : public orv::TerminalPort {
@@ -55,7 +56,16 @@ void format_at(std::string_view text, int width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::start_reader_in_scratch();
+  orv_fuzz::isolate_environment();
+  orv::set_end_program_hook(throw_exit);
+  const std::string& dir = orv_fuzz::scratch_dir();
+  std::filesystem::create_directories(dir + "/tmp");
+  orv::reader_paths.user_name = "joe";
+  orv::reader_paths.home_dir = dir;
+  orv::reader_paths.mail_home = dir;
+  orv::reader_paths.incoming_mailbox = dir + "/joe";
+  orv::options.tmpdir.expanded = dir + "/tmp/";
+  orv::headers_per_page = 25;
   orv::LINES = 25;
   orv::COLUMNS = 80;
   orv::colour_roles.colours_off = true;
