@@ -27,6 +27,20 @@ def require_tmux():
         sys.exit(77)
 
 
+def test_arguments(*names):
+    """Takes the paths a test script is given before unittest's own arguments, made absolute:
+    one for each of `names` (shown in the usage line when they are missing). Exits with 77
+    (skipped) when tmux is missing, as require_tmux does."""
+    count = len(names)
+    if len(sys.argv) < 1 + count:
+        sys.exit("usage: %s %s [unittest arguments]"
+                 % (os.path.basename(sys.argv[0]), " ".join(names)))
+    paths = [os.path.abspath(a) for a in sys.argv[1:1 + count]]
+    del sys.argv[1:1 + count]
+    require_tmux()
+    return paths
+
+
 class Pane:
     """One tmux server with one pane running `command` (a list of words) in the tty backend.
 

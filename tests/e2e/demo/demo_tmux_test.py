@@ -133,11 +133,7 @@ class DemoTest(unittest.TestCase):
 
 def main():
     global SOURCE, BUILD
-    if len(sys.argv) < 3:
-        sys.exit("usage: demo_tmux_test.py SOURCE-DIR BUILD-DIR [unittest arguments]")
-    SOURCE, BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    tmux_pane.require_tmux()
+    SOURCE, BUILD = tmux_pane.test_arguments("SOURCE-DIR", "BUILD-DIR")
     unittest.main()
 
 

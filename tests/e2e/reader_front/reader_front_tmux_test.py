@@ -119,11 +119,7 @@ class FolderBoxTmuxTest(unittest.TestCase):
 
 def main():
     global PROGRAM, SOURCE
-    if len(sys.argv) < 3:
-        sys.exit("usage: reader_front_tmux_test.py PROGRAM SOURCE-DIR [unittest arguments]")
-    PROGRAM, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    tmux_pane.require_tmux()
+    PROGRAM, SOURCE = tmux_pane.test_arguments("PROGRAM", "SOURCE-DIR")
     unittest.main()
 
 

@@ -138,11 +138,7 @@ class ReadableMailTmuxTest(unittest.TestCase):
 
 def main():
     global PROGRAM
-    if len(sys.argv) < 2:
-        sys.exit("usage: readable_mail_tmux_test.py PROGRAM [unittest arguments]")
-    PROGRAM = os.path.abspath(sys.argv[1])
-    del sys.argv[1:2]
-    tmux_pane.require_tmux()
+    (PROGRAM,) = tmux_pane.test_arguments("PROGRAM")
     unittest.main()
 
 

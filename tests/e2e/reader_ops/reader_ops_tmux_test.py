@@ -179,11 +179,7 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
 
 def main():
     global PROGRAM, BUILD_DIR
-    if len(sys.argv) < 3:
-        sys.exit("usage: reader_ops_tmux_test.py PATH-TO-WINORV BUILD-DIR [unittest arguments]")
-    PROGRAM, BUILD_DIR = os.path.abspath(sys.argv[1]), sys.argv[2]
-    del sys.argv[1:3]
-    tmux_pane.require_tmux()
+    PROGRAM, BUILD_DIR = tmux_pane.test_arguments("PATH-TO-WINORV", "BUILD-DIR")
     unittest.main()
 
 

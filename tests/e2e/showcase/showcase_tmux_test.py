@@ -292,10 +292,7 @@ class ShowcaseTest(unittest.TestCase):
 
 def main():
     global SHOWCASE
-    if len(sys.argv) < 2:
-        sys.exit("usage: showcase_tmux_test.py PATH-TO-SHOWCASE")
-    SHOWCASE = os.path.abspath(sys.argv.pop(1))
-    tmux_pane.require_tmux()
+    (SHOWCASE,) = tmux_pane.test_arguments("PATH-TO-SHOWCASE")
     unittest.main()
 
 
