@@ -3,8 +3,8 @@
 #include <cstdarg>
 
 #include "platform/text/printf_string.h"
-#include "reader/core/reader_state.h"
 #include "reader/screen/screen.h"
+#include "reader/screen/screen_size.h"
 
 namespace orv {
 

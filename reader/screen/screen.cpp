@@ -7,7 +7,7 @@
 
 #include "platform/text/printf_string.h"
 #include "platform/text/utf8.h"
-#include "reader/core/reader_state.h"
+#include "reader/screen/screen_size.h"
 #include "reader/screen/terminal_port.h"
 
 namespace orv {
