@@ -31,7 +31,7 @@
 struct SmtpSettings {
   std::string relay;  // name[:port]; empty: the relay the message was queued for
   std::optional<orv::MailSecurity> security;  // empty: tls on port 465, else none
-  std::string user;  // for AUTH
+  std::string user;                           // for AUTH
   std::string password;
   orv::SmtpAuthUse auth = orv::SmtpAuthUse::tls_only;
   std::string ca_file;
@@ -120,7 +120,7 @@ class SmtpSender {
   std::string message_file_;
   SmtpState state_ = SmtpState::greeting;
   bool in_round_ = false;
-  std::string session_relay_;  // the relay the open connection goes to
+  std::string session_relay_;      // the relay the open connection goes to
   bool transaction_open_ = false;  // MAIL sent and not yet closed by an accepted text or RSET
   bool classified_ = false;
   bool temporary_ = false;

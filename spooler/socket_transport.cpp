@@ -100,8 +100,8 @@ bool SocketTransport::receive_tls_input(int timeout_ms) {
   return true;
 }
 
-bool SocketTransport::start_tls(const std::string& host, const std::string& ca_file,
-                                int timeout_ms, std::string& error_r) {
+bool SocketTransport::start_tls(const std::string& host, const std::string& ca_file, int timeout_ms,
+                                std::string& error_r) {
   tls_ = std::make_unique<platform::TlsEngine>();
   if (!tls_->start(host, ca_file)) {
     error_r = tls_->error();
@@ -110,8 +110,8 @@ bool SocketTransport::start_tls(const std::string& host, const std::string& ca_f
   for (;;) {
     platform::TlsStep step = tls_->handshake();
     if (!send_tls_output(timeout_ms)) {
-      error_r = "TLS: handshake with " + host + " failed: " +
-                platform::socket_error_text(platform::WSAGetLastError());
+      error_r = "TLS: handshake with " + host +
+                " failed: " + platform::socket_error_text(platform::WSAGetLastError());
       return false;
     }
     if (step == platform::TlsStep::ok) return true;

@@ -14,9 +14,9 @@ struct SpoolerLoginState {
   std::string password;
   std::string mail_host;
   std::string home_dir;
-  bool password_given = false;  // -p on the command line (an empty password counts)
+  bool password_given = false;              // -p on the command line (an empty password counts)
   orv::MailSecuritySettings security = {};  // TLS, AUTH and the SMTP relay, from the profile
-  std::string security_problem = {};   // a setting that was not understood: nothing connects
+  std::string security_problem = {};        // a setting that was not understood: nothing connects
 };
 
 // "-u user -p password -s host -h home": each letter takes the rest of its word or the next

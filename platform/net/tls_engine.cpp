@@ -125,8 +125,8 @@ TlsStep TlsEngine::step(int result) {
   long verified = SSL_get_verify_result(s.ssl);
   if (verified != X509_V_OK) {
     ERR_clear_error();
-    error_ = "TLS: certificate of " + host_ + " not trusted: " +
-             X509_verify_cert_error_string(verified);
+    error_ =
+        "TLS: certificate of " + host_ + " not trusted: " + X509_verify_cert_error_string(verified);
   } else {
     error_ = "TLS: handshake with " + host_ + " failed: " + openssl_reason();
   }

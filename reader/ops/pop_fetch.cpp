@@ -87,7 +87,8 @@ int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
   int exit_status = -1;
   int result = run_program(words, {"POP3_PASSWORD=" + pop_password}, exit_status);
   if (result == 0) result = exit_status < 0 ? 1 : exit_status;
-  if (result != 0 && !quiet) print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
+  if (result != 0 && !quiet)
+    print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
   if (quiet) return result;
   if (show_error_file()) result = 1;
   if (result != 0) {
