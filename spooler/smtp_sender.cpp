@@ -151,8 +151,10 @@ void SmtpSender::note_failure(long code, bool lost) {
   const bool authenticating = state_ == SmtpState::auth_plain || state_ == SmtpState::auth_login ||
                               state_ == SmtpState::auth_login_user ||
                               state_ == SmtpState::auth_login_password;
-  // A refused AUTH is the account, not the message: it waits until the login works.
-  temporary_ = lost || code / 100 == 4 || authenticating || state_ == SmtpState::starttls;
+  // A refused AUTH, or a relay that cannot do what the profile asks, is the account's problem,
+  // not the message's: it waits until the settings work.
+  temporary_ = lost || code / 100 == 4 || authenticating || state_ == SmtpState::starttls ||
+               state_ == SmtpState::ehlo;
   relay_unavailable_ = lost || code == 421 || state_ == SmtpState::greeting ||
                        state_ == SmtpState::helo || state_ == SmtpState::ehlo ||
                        state_ == SmtpState::starttls || authenticating;

@@ -101,6 +101,33 @@ def count_received(out_dir):
     return sum(1 for n in os.listdir(out_dir) if n.endswith(".eml"))
 
 
+def fetch_ours(bench, user, password, host, mailbox, homes, options=()):
+    """The spooler's retriever into MAILBOX; (messages stored, seconds, peak RSS)."""
+    secs, rss = run_measured([[bench, "fetch", user, password, host, mailbox] + list(options)])
+    with open(mailbox, "rb") as f:
+        got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
+    if maildrop_count(homes, user) != 0:
+        sys.exit("the spooler left messages on the server")
+    return got, secs, rss
+
+
+def fetch_fetchmail(work, name, rc_text):
+    """fetchmail with the run control RC_TEXT into a BSMTP file; (messages, seconds, peak RSS)."""
+    home = os.path.join(work, name + "-home")
+    os.makedirs(home)
+    rc = os.path.join(home, ".fetchmailrc")
+    with open(rc, "w") as f:
+        f.write(rc_text)
+    os.chmod(rc, 0o600)
+    bsmtp = os.path.join(work, name + ".bsmtp")
+    os.environ["HOME"] = home
+    os.environ["FETCHMAILHOME"] = home
+    secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
+    with open(bsmtp, "rb") as f:
+        got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+    return got, secs, rss
+
+
 # Python's smtplib over one connection: the yardstick for a send round.
 SMTPLIB_SENDER = """
 import smtplib, sys
@@ -165,29 +192,15 @@ def tls_rows(args, bench, work, env, files, messages, password):
     homes = env["ORV_TEST_POP3_HOMES"]
     fill_maildrop(homes, "benchtls", messages)
     fill_maildrop(homes, "benchtlsfetchmail", messages)
-    mailbox = os.path.join(work, "mailbox-tls")
-    secs, rss = run_measured([[bench, "fetch", "benchtls", password, env["ORV_TEST_POP3S"], mailbox,
-                               "--security=tls", "--ca-file=" + ca]])
-    with open(mailbox, "rb") as f:
-        got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
-    if maildrop_count(homes, "benchtls") != 0:
-        sys.exit("the spooler left messages on the POP3S server")
+    got, secs, rss = fetch_ours(bench, "benchtls", password, env["ORV_TEST_POP3S"],
+                                os.path.join(work, "mailbox-tls"), homes,
+                                ["--security=tls", "--ca-file=" + ca])
     rows.append(("fetch", "vantd POP3S", got, secs, rss))
-
-    home = os.path.join(work, "fetchmail-tls-home")
-    os.makedirs(home)
-    rc = os.path.join(home, ".fetchmailrc")
-    with open(rc, "w") as f:
-        f.write('poll localhost with proto POP3 service %s\n  user "benchtlsfetchmail" there with password "%s"\n'
-                '  options fetchall nokeep ssl sslcertck sslcertfile "%s"\n'
-                % (env["ORV_TEST_POP3S"].split(":")[1], password, ca))
-    os.chmod(rc, 0o600)
-    bsmtp = os.path.join(work, "fetchmail-tls.bsmtp")
-    os.environ["HOME"] = home
-    os.environ["FETCHMAILHOME"] = home
-    secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
-    with open(bsmtp, "rb") as f:
-        got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+    got, secs, rss = fetch_fetchmail(
+        work, "fetchmail-tls",
+        'poll localhost with proto POP3 service %s\n  user "benchtlsfetchmail" there with password "%s"\n'
+        '  options fetchall nokeep ssl sslcertck sslcertfile "%s"\n'
+        % (env["ORV_TEST_POP3S"].split(":")[1], password, ca))
     rows.append(("fetch", "fetchmail POP3S", got, secs, rss))
     return rows
 
@@ -247,28 +260,13 @@ def main():
         messages = maildrop_messages(args.fetch)
         fill_maildrop(homes, "benchours", messages)
         fill_maildrop(homes, "benchfetchmail", messages)
-        mailbox = os.path.join(work, "mailbox")
-        secs, rss = run_measured([[bench, "fetch", "benchours", password, pop3, mailbox]])
-        with open(mailbox, "rb") as f:
-            got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
-        if maildrop_count(homes, "benchours") != 0:
-            sys.exit("the spooler left messages on the server")
+        got, secs, rss = fetch_ours(bench, "benchours", password, pop3, os.path.join(work, "mailbox"), homes)
         results.append(("fetch", "vantd POP3 retriever", got, secs, rss))
-
-        home = os.path.join(work, "fetchmail-home")
-        os.makedirs(home)
-        rc = os.path.join(home, ".fetchmailrc")
         host, port = pop3.split(":")
-        with open(rc, "w") as f:
-            f.write('poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'
-                    '  options fetchall nokeep sslproto ""\n' % (host, port, password))
-        os.chmod(rc, 0o600)
-        bsmtp = os.path.join(work, "fetchmail.bsmtp")
-        os.environ["HOME"] = home
-        os.environ["FETCHMAILHOME"] = home
-        secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
-        with open(bsmtp, "rb") as f:
-            got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+        got, secs, rss = fetch_fetchmail(
+            work, "fetchmail",
+            'poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'
+            '  options fetchall nokeep sslproto ""\n' % (host, port, password))
         results.append(("fetch", "fetchmail", got, secs, rss))
 
         if not args.no_tls:

@@ -186,11 +186,7 @@ TEST_F(SmtpTlsTest, SessionFailuresKeepTheMessageQueued) {
     EXPECT_EQ(r.sent, row.sent);
     EXPECT_EQ(r.sent_in_clear.find("AUTH"), std::string::npos);
     EXPECT_EQ(r.list.messages.find("s3cret"), std::string::npos);
-    if (row.error.starts_with("502")) {
-      EXPECT_FALSE(r.temporary);  // a relay that speaks no EHLO will not learn it by waiting
-    } else {
-      EXPECT_TRUE(r.temporary);
-    }
+    EXPECT_TRUE(r.temporary);
   }
 }
 

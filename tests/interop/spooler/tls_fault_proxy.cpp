@@ -1,27 +1,14 @@
 #include "tests/interop/spooler/tls_fault_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace {
+#include "tests/interop/spooler/loopback_relay.h"
 
-int connect_to(const std::string& host, int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+namespace {
 
 void send_all(int fd, const std::string& bytes) {
   ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -37,18 +24,8 @@ std::string without_starttls(std::string text) {
 
 TlsFaultProxy::TlsFaultProxy(const std::string& upstream, Fault fault, size_t bytes)
     : fault_(fault), bytes_(bytes) {
-  size_t colon = upstream.rfind(':');
-  upstream_host_ = upstream.substr(0, colon);
-  upstream_port_ = std::atoi(upstream.c_str() + colon + 1);
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listener_, 1);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  loopback_relay::split(upstream, upstream_host_, upstream_port_);
+  listener_ = loopback_relay::listen_any(port_);
   thread_ = std::thread([this] { relay(); });
 }
 
@@ -66,7 +43,7 @@ const std::string& TlsFaultProxy::client_bytes() {
 void TlsFaultProxy::relay() {
   int client = ::accept(listener_, nullptr, nullptr);
   if (client < 0) return;
-  int server = connect_to(upstream_host_, upstream_port_);
+  int server = loopback_relay::connect_to(upstream_host_, upstream_port_);
   size_t from_server = 0;
   char buf[4096];
   while (server >= 0) {
