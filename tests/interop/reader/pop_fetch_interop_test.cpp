@@ -1,12 +1,11 @@
 // The reader fetches with the pop3 program from the real Dovecot: the setup screen on the first
 // fetch, nothing asked on the second, pop3's error file shown after a refusal, and the password
 // on no process's command line while pop3 runs.
-#include "reader/ops/pop_fetch.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "reader/core/dispatch.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/pop_fetch.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"
 
@@ -142,6 +142,34 @@ TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));  // shown, then removed
   EXPECT_EQ(maildrop_count(servers, user), 1);
   EXPECT_EQ(folder_state.message_count, 0);
+}
+
+// The profile's POP3 choices reach pop3: STLS with the test CA works, and a certificate that
+// does not verify is what the reader shows.
+TEST_F(ReaderPopFetch, ProfileChoosesTlsForTheFetch) {
+  const char* ca_file = std::getenv("ORV_TEST_CA_FILE");
+  const char* unknown_ca = std::getenv("ORV_TEST_TLS_UNKNOWN_CA");
+  if (ca_file == nullptr || unknown_ca == nullptr) GTEST_SKIP() << "no TLS test servers";
+  user += "tls";  // a maildrop of its own
+  reader_paths.user_name = user;
+  fill_maildrop(servers, user, {message(1)});
+  orv_test::write_file(dir.file("WINORV.INI"), "[" + user + "]\nPopSecurity=starttls\nCAFile=" +
+                                                   std::string(ca_file) + "\n");
+  options.popserver = servers.pop3;
+  options.popsignature = scramble(servers.pop3_password);
+  fetch_command();
+  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+
+  fill_maildrop(servers, user, {message(2)});
+  orv_test::write_file(dir.file("WINORV.INI"),
+                       "[" + user + "]\nPopSecurity=tls\nCAFile=" + std::string(ca_file) + "\n");
+  options.popserver = unknown_ca;
+  terminal.type(" ");
+  fetch_command();
+  EXPECT_TRUE(screen_shown("TLS: certificate of 127.0.0.1 not trusted: self-signed certificate"));
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+  EXPECT_EQ(folder_state.message_count, 1);
 }
 
 }  // namespace
