@@ -64,14 +64,14 @@ TEST_F(Pop3TlsTest, StlsAfterTheGreetingThenTheLogin) {
 }
 
 TEST_F(Pop3TlsTest, ImplicitTlsByOptionOrByPort995) {
-  PopRun by_option = run("+OK ready\r\n" + login_and_one, {"--security=tls"});
+  PopRun by_option = run("<TLS>+OK ready\r\n" + login_and_one, {"--security=tls"});
   EXPECT_EQ(by_option.result, 0) << by_option.list.messages;
   EXPECT_EQ(by_option.sent_in_clear, "");
   EXPECT_EQ(by_option.ports, std::vector<uint16_t>{995});
   EXPECT_EQ(by_option.tls_starts, std::vector<std::string>{"pop.provider.example "});
 
   host = "pop.provider.example:995";
-  PopRun by_port = run("+OK ready\r\n" + login_and_one, {});
+  PopRun by_port = run("<TLS>+OK ready\r\n" + login_and_one, {});
   EXPECT_EQ(by_port.result, 0);
   EXPECT_EQ(by_port.tls_starts.size(), 1u);
   EXPECT_EQ(by_port.sent_in_clear, "");
@@ -109,7 +109,7 @@ TEST_F(Pop3TlsTest, NoUpgradeNoLogin) {
        "TLS: certificate of pop.provider.example not trusted: scripted\n",
        "STLS\r\n"},
       {"certificate of POP3S",
-       "+OK ready\r\n",
+       "<TLS>+OK ready\r\n",
        {"--security=tls"},
        true,
        1,

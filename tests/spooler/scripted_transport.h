@@ -56,12 +56,19 @@ class ScriptedTransport : public Transport {
   }
   int last_error() const override { return 111; }
   // The upgrade is pretended: the bytes go on in the clear, and `sent_in_clear` keeps what was
-  // sent before it.
+  // sent before it. Server bytes not yet handed out that come before the marker are refused
+  // as NetConnection refuses those it holds already, so that a dialogue does not depend on how
+  // its bytes arrive.
   bool start_tls(const std::string& host, const std::string& ca_file, int,
                  std::string& error_r) override {
     if (tls_starts.empty()) sent_in_clear = sent;
-    if (script_.compare(at_, tls_marker.size(), tls_marker) == 0) at_ += tls_marker.size();
     tls_starts.push_back(host + " " + ca_file);
+    if (script_.compare(at_, tls_marker.size(), tls_marker) == 0) {
+      at_ += tls_marker.size();
+    } else if (at_ < script_.size()) {
+      error_r = "TLS: " + host + " sent more than its answer before the handshake";
+      return false;
+    }
     if (fail_tls) error_r = "TLS: certificate of " + host + " not trusted: scripted";
     return !fail_tls;
   }
