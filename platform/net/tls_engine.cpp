@@ -75,8 +75,8 @@ bool TlsEngine::start(const std::string& host, const std::string& ca_file) {
   s.input = BIO_new(BIO_s_mem());
   s.output = BIO_new(BIO_s_mem());
   if (s.ssl == nullptr || s.input == nullptr || s.output == nullptr) {
-    if (s.input != nullptr && s.ssl == nullptr) BIO_free(s.input);
-    if (s.output != nullptr && s.ssl == nullptr) BIO_free(s.output);
+    if (s.input != nullptr) BIO_free(s.input);  // not yet handed to the session
+    if (s.output != nullptr) BIO_free(s.output);
     error_ = "TLS: cannot set up a session: " + openssl_reason();
     return false;
   }
@@ -108,6 +108,7 @@ TlsStep TlsEngine::step(int result) {
       if (s.peer_closed) break;
       return TlsStep::needs_input;
     case SSL_ERROR_ZERO_RETURN:
+      if (!s.handshake_done) break;  // a session that never began has failed
       ERR_clear_error();
       return TlsStep::closed;
     default:
