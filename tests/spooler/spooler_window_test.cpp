@@ -66,6 +66,23 @@ class SpoolerWindowTest : public ::testing::Test {
                "T " + std::to_string(n) + "\r\nA 127.0.0.1:2525\r\nF me@x\r\nR you@y\r\n");
   }
 
+  // Logs `window` in as "me" from a profile with `keys` beside the mail host and home, with one
+  // message queued, then clicks Fetch New and Send Next.
+  HWND fetch_and_send(const std::string& keys, SpoolerWindow& window) {
+    setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+    write_file(scratch.file("WINORV.INI"),
+               "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n" + keys);
+    queue_message();
+    HWND box = window.create(SW_SHOWNORMAL);
+    run_pending_messages();
+    unsetenv("ORV_PROFILE");
+    for (int command : {spooler_command::fetch, spooler_command::send_next}) {
+      EXPECT_TRUE(click_control(box, command));
+      run_pending_messages();
+    }
+    return box;
+  }
+
   orv_test::ScratchDir scratch;
   FakeLogin login;
   ScriptedTransport transport;  // connects to nothing: every exchange fails at once
@@ -310,40 +327,20 @@ namespace {
 
 // The profile's TLS keys reach the exchanges: POP3S to the mail host, the queue to SmtpHost.
 TEST_F(SpoolerWindowTest, ProfileChoosesTlsAndTheRelay) {
-  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
-  write_file(scratch.file("WINORV.INI"),
-             "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() +
-                 "\r\nPopSecurity=tls\r\nSmtpHost=127.0.0.1:2626\r\n"
-                 "SmtpSecurity=tls\r\nCAFile=/my/ca.pem\r\n");
-  queue_message();
   ProfileLogin profile;
   SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
-  HWND box = window.create(SW_SHOWNORMAL);
-  run_pending_messages();
-  unsetenv("ORV_PROFILE");
-  ASSERT_TRUE(click_control(box, spooler_command::fetch));
-  run_pending_messages();
-  ASSERT_TRUE(click_control(box, spooler_command::send_next));
-  run_pending_messages();
+  fetch_and_send(
+      "PopSecurity=tls\r\nSmtpHost=127.0.0.1:2626\r\nSmtpSecurity=tls\r\nCAFile=/my/ca.pem\r\n",
+      window);
   EXPECT_EQ(transport.ports, (std::vector<uint16_t>{1100, 2626}));
   EXPECT_EQ(transport.tls_starts,
             (std::vector<std::string>{"127.0.0.1 /my/ca.pem", "127.0.0.1 /my/ca.pem"}));
 }
 
 TEST_F(SpoolerWindowTest, ASettingNotUnderstoodStopsEveryExchange) {
-  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
-  write_file(scratch.file("WINORV.INI"), "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" +
-                                             scratch.path() + "\r\nSmtpSecurity=ssl\r\n");
-  queue_message();
   ProfileLogin profile;
   SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
-  HWND box = window.create(SW_SHOWNORMAL);
-  run_pending_messages();
-  unsetenv("ORV_PROFILE");
-  for (int command : {spooler_command::fetch, spooler_command::send_next}) {
-    ASSERT_TRUE(click_control(box, command));
-    run_pending_messages();
-  }
+  HWND box = fetch_and_send("SmtpSecurity=ssl\r\n", window);
   EXPECT_TRUE(transport.ports.empty());
   const std::string problem =
       "SmtpSecurity of me in WINORV.INI is \"ssl\": it must be none, starttls or tls";
