@@ -99,7 +99,7 @@ class TlsInterop : public ::testing::Test {
     ASSERT_EQ(spool_queue_message("sendmail " + file + " " + servers.plain.smtp +
                                       " sender@orv.example " + recipient,
                                   scratch.file("spool"), [](const std::string&) {}),
-              0);
+              SpoolStatus::queued);
   }
 
   // One send round over `s`; the number of entries left in the queue.
