@@ -1,16 +1,19 @@
 // Composing at scale: a reply that includes a 50 MB message, copied across and queued, timed
-// beside cp of the same file in the same run, with the peak memory of the process; and the
-// expansion of 2,000 words against a full alias database.
+// beside cp of the same file in the same run (the floor: one copy done by the kernel), with the
+// peak memory of the process; and the expansion of 2,000 words against a full alias database.
+// Each is run several times, alternating, and the median and the best are shown.
 //
-//   bench_compose [--mb N] [--dir DIR]
+//   bench_compose [--mb N] [--dir DIR] [--rounds N]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/compose.h"
@@ -28,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+struct Times {
+  std::vector<double> runs;
+  double median() {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+  }
+  double best() { return *std::min_element(runs.begin(), runs.end()); }
+};
 long peak_kb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -57,11 +68,13 @@ struct NullPort : orv::TerminalPort {
 
 int main(int argc, char** argv) {
   long megabytes = 50;
+  long rounds = 5;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--mb") megabytes = std::atol(argv[i + 1]);
     if (flag == "--dir") dir = argv[i + 1];
+    if (flag == "--rounds") rounds = std::max(1L, std::atol(argv[i + 1]));
   }
   std::string work = dir + "/orv-bench-compose." + std::to_string(::getpid());
   std::filesystem::create_directories(work + "/tmp");
@@ -96,15 +109,21 @@ int main(int argc, char** argv) {
   orv::folder_state.current = 1;
 
   long before_kb = peak_kb();
-  auto start = Clock::now();
-  orv::send_message("b@y.example", "", "Re: big", false, false);
-  double compose = seconds_since(start);
+  Times compose, copy;
+  const std::string cp = "cp '" + folder + "' '" + work + "/copy'";
+  for (long round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    orv::send_message("b@y.example", "", "Re: big", false, false);
+    compose.runs.push_back(seconds_since(start));
+    start = Clock::now();
+    if (std::system(cp.c_str()) != 0) return 1;
+    copy.runs.push_back(seconds_since(start));
+    // Each round starts from the same empty spool and no copy.
+    std::filesystem::remove(work + "/copy");
+    for (const auto& entry : std::filesystem::directory_iterator(work + "/spool"))
+      std::filesystem::remove(entry.path());
+  }
   long after_kb = peak_kb();
-
-  start = Clock::now();
-  std::string cp = "cp '" + folder + "' '" + work + "/copy'";
-  if (std::system(cp.c_str()) != 0) return 1;
-  double copy = seconds_since(start);
 
   // 2,000 words: the 63 aliases again and again, addresses between them.
   std::ofstream(work + "/aliastxt") << [] {
@@ -126,15 +145,23 @@ int main(int argc, char** argv) {
         " ";
   std::string expanded;
   orv::expand_address_list("alias0", expanded);  // the database read once
-  start = Clock::now();
-  orv::expand_address_list(words, expanded);
-  double expand = seconds_since(start);
+  Times expand;
+  for (long round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    orv::expand_address_list(words, expanded);
+    expand.runs.push_back(seconds_since(start));
+  }
 
-  std::printf("compose and queue a %ld-byte message: %.3f s; cp of the folder: %.3f s (%.2f x)\n",
-              folder_bytes, compose, copy, compose / copy);
+  std::printf("compose and queue a %ld-byte message, %ld rounds: median %.3f s, best %.3f s\n",
+              folder_bytes, rounds, compose.median(), compose.best());
+  std::printf("cp of the folder (the floor):            median %.3f s, best %.3f s\n",
+              copy.median(), copy.best());
+  std::printf("compose / cp: %.2f x (medians), %.2f x (best)\n", compose.median() / copy.median(),
+              compose.best() / copy.best());
   std::printf("peak memory: %ld kB before composing, %ld kB after\n", before_kb, after_kb);
-  std::printf("expand_address_list of 2,000 words (full database): %.3f ms, %zu characters\n",
-              expand * 1000, expanded.size());
+  std::printf(
+      "expand_address_list of 2,000 words (full database): median %.3f ms, %zu characters\n",
+      expand.median() * 1000, expanded.size());
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "reader/compose/mkhdrs.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/process/task_list.h"
@@ -113,7 +115,19 @@ std::string make_message_id(std::string_view host) {
   return id;
 }
 
-bool has_eight_bit(std::string_view text) { return !is_ascii_word(text); }
+bool has_eight_bit(std::string_view text) {
+  // Eight bytes at a time: every body sent is looked through, and one may be 50 MB.
+  constexpr uint64_t high_bits = 0x8080808080808080ull;
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & high_bits) != 0;
+}
 
 std::string encode_header_words(std::string_view text) {
   if (is_ascii_word(text)) return std::string(text);
