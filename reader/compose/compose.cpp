@@ -11,6 +11,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/hand_off.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
@@ -38,7 +39,6 @@ bool message_kept = false;
 namespace {
 
 constexpr size_t body_line_limit = 255;  // of the user header file
-constexpr size_t command_line_limit = 72;
 constexpr size_t smtp_line_limit = 998;
 
 bool extended_mode = false;
@@ -271,18 +271,22 @@ int hand_off(const std::string& data_path) {
     read_key();
     return 2;
   }
-  std::string sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  HandOffWords words;
+  words.bin_dir = reader_paths.bin_dir;
   // The spool directory is named, so the message goes where vantd looks for it (the home
   // directory's spool) even when ORV or SPOOL is set.
-  std::string program = reader_paths.bin_dir + "\\sendmail -s " + reader_paths.spool_dir;
-  std::string recipients = recipient_list();
-  std::string command =
-      program + " " + data_path + " " + options.popserver + " " + sender + " " + recipients;
-  if (command.size() > command_line_limit) {
-    std::string file = temp_file("rcpts.$$$");
-    if (auto out = create_fresh(file);
-        out && out->puts(recipients_file_text(recipients)) && out->close())
-      command = program + " " + data_path + " " + options.popserver + " " + sender + " -" + file;
+  words.spool_dir = reader_paths.spool_dir;
+  words.data_path = data_path;
+  words.mail_server = options.popserver;
+  words.sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  words.recipients = recipient_list();
+  words.recipients_file = temp_file("rcpts.$$$");
+  HandOffCommand built = hand_off_command(words);
+  std::string command = built.with_recipients;
+  if (!built.with_file.empty()) {
+    if (auto out = create_fresh(words.recipients_file);
+        out && out->puts(recipients_file_text(words.recipients)) && out->close())
+      command = built.with_file;
   }
   move_cursor(LINES, 0);
   put_line(LINES, 0, "Sending mail...");

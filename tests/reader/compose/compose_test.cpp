@@ -181,6 +181,18 @@ TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
   EXPECT_EQ(body_of(sent), "Grüße aus München\n");
 }
 
+// The body is looked through in blocks: a letter far into it still labels the message.
+TEST_F(Compose, EightBitTextFarIntoALongBodyStillGoesAsMime) {
+  std::string ascii;
+  while (ascii.size() < 200000) ascii += std::string(70, 'a') + "\n";
+  editor_appending(ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
+  details("bob@x.example", "Long");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  EXPECT_NE(header_of(sent).find("Content-Transfer-Encoding: 8bit\n"), std::string::npos);
+  EXPECT_EQ(body_of(sent), ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
+}
+
 TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
   orv_test::write_file(
       dir.path() + "/orvheaders",
