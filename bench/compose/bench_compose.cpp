@@ -3,7 +3,10 @@
 // peak memory of the process; and the expansion of 2,000 words against a full alias database.
 // Each is run several times, alternating, and the median and the best are shown.
 //
-//   bench_compose [--mb N] [--dir DIR] [--rounds N]
+//   bench_compose [--mb N] [--dir DIR] [--spool DIR] [--rounds N]
+//
+// The spool is in DIR beside the message files unless --spool puts it elsewhere; on another
+// file system the spool writer copies the message instead of linking it.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -69,16 +72,19 @@ struct NullPort : orv::TerminalPort {
 int main(int argc, char** argv) {
   long megabytes = 50;
   long rounds = 5;
+  std::string spool;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--mb") megabytes = std::atol(argv[i + 1]);
     if (flag == "--dir") dir = argv[i + 1];
+    if (flag == "--spool") spool = argv[i + 1];
     if (flag == "--rounds") rounds = std::max(1L, std::atol(argv[i + 1]));
   }
   std::string work = dir + "/orv-bench-compose." + std::to_string(::getpid());
   std::filesystem::create_directories(work + "/tmp");
-  std::filesystem::create_directories(work + "/spool");
+  spool = (spool.empty() ? work : spool) + "/orv-bench-spool." + std::to_string(::getpid());
+  std::filesystem::create_directories(spool);
 
   // A folder of one message whose body is `megabytes` of 72-character lines.
   std::string folder = work + "/big";
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
   orv::reader_paths.user_name = "joe";
   orv::reader_paths.home_dir = work;
   orv::reader_paths.host_full_name = "bench.example";
-  orv::reader_paths.spool_dir = work + "/spool";
+  orv::reader_paths.spool_dir = spool;
   orv::reader_paths.bin_dir = work;
   orv::options.tmpdir = {work + "/tmp/", work + "/tmp/"};
   orv::options.popserver = "relay.example";
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
     copy.runs.push_back(seconds_since(start));
     // Each round starts from the same empty spool and no copy.
     std::filesystem::remove(work + "/copy");
-    for (const auto& entry : std::filesystem::directory_iterator(work + "/spool"))
+    for (const auto& entry : std::filesystem::directory_iterator(spool))
       std::filesystem::remove(entry.path());
   }
   long after_kb = peak_kb();
@@ -162,6 +168,7 @@ int main(int argc, char** argv) {
   std::printf(
       "expand_address_list of 2,000 words (full database): median %.3f ms, %zu characters\n",
       expand.median() * 1000, expanded.size());
+  std::filesystem::remove_all(spool);
   std::filesystem::remove_all(work);
   return 0;
 }

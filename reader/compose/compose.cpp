@@ -210,40 +210,82 @@ void write_or_exit(platform::DosFile& out, std::string_view text) {
   }
 }
 
-// Whether a line of the message file is written exactly as it stands: it begins with none of
-// the characters of a marker, a dot line or a separator, and has no carriage return to drop.
-bool goes_as_it_stands(std::string_view line, bool folder_copy) {
-  if (line.empty()) return true;
-  char c = line[0];
-  if (c == '[' || c == '.' || c == '\x01' || (folder_copy && c == 'F')) return false;
-  return !line.ends_with("\r\n");
-}
+// The message file's body copied to the data file (sending) or to a folder copy. Lines are taken
+// whole, however long, so that a marker or a separator-like text is only ever seen at the start
+// of a line; runs of lines that go as they stand are written in one piece, since a body of 50 MB
+// is mostly such lines.
+class BodyCopier {
+ public:
+  BodyCopier(platform::DosFile& out, bool folder_copy)
+      : out_(out),
+        folder_copy_(folder_copy),
+        quoted_printable_(!folder_copy && sending_shape.long_lines && !extended_mode) {}
 
-// A line that may not go as it stands. False at a "[no save]" line of a folder copy, where the
-// copy ends.
-bool copy_line(std::string_view raw, platform::DosFile& out, bool folder_copy,
-               bool quoted_printable) {
-  std::string line(raw);
-  if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
-  if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy;
-  if (folder_copy) {
-    if (line.starts_with("From ")) write_or_exit(out, ">");
-    write_or_exit(out, line);
+  void copy(platform::DosFile& in) {
+    LineBlocks blocks(in);
+    bool stopped = false;
+    for (std::string_view block; !stopped && !(block = blocks.next()).empty();) {
+      size_t run_start = 0;
+      RunLines lines(block);
+      for (std::string_view line; !stopped && lines.next(line);) {
+        if (!folder_copy_ && text_length(line) > smtp_line_limit) observed_shape.long_lines = true;
+        if (goes_as_it_stands(line)) continue;
+        write_run(block.substr(run_start, lines.position() - line.size() - run_start));
+        run_start = lines.position();
+        stopped = !copy_line(line);
+      }
+      if (!stopped) write_run(block.substr(run_start));
+    }
+    if (folder_copy_) write_or_exit(out_, "\n");
+  }
+
+ private:
+  // Whether a line is written exactly as it stands: nothing is being encoded, it begins with
+  // none of the characters of a marker, a dot line or a separator, and has no carriage return
+  // to drop.
+  bool goes_as_it_stands(std::string_view line) const {
+    if (quoted_printable_) return false;
+    if (line.empty()) return true;
+    char c = line[0];
+    if (c == '[' || c == '.' || c == '\x01' || (folder_copy_ && c == 'F')) return false;
+    return !line.ends_with("\r\n");
+  }
+
+  void write_run(std::string_view run) {
+    if (!folder_copy_ && !observed_shape.eight_bit && has_eight_bit(run))
+      observed_shape.eight_bit = true;
+    write_or_exit(out_, run);
+  }
+
+  // A line that does not go as it stands. False at a "[no save]" line of a folder copy, where
+  // the copy ends.
+  bool copy_line(std::string_view raw) {
+    std::string line(raw);
+    if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+    if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy_;
+    if (folder_copy_) {
+      if (line.starts_with("From ")) write_or_exit(out_, ">");
+      write_or_exit(out_, line);
+      return true;
+    }
+    if (has_eight_bit(line)) observed_shape.eight_bit = true;
+    if (quoted_printable_) {
+      if (line.ends_with('\n')) line.pop_back();
+      write_or_exit(out_, quoted_printable_line(line));
+    } else if (line == ".\n" || line == ".") {
+      write_or_exit(out_, ". \n");
+    } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
+      // left out: it would read as a separator in a folder
+    } else {
+      write_or_exit(out_, line);
+    }
     return true;
   }
-  if (has_eight_bit(line)) observed_shape.eight_bit = true;
-  if (quoted_printable) {
-    if (line.ends_with('\n')) line.pop_back();
-    write_or_exit(out, quoted_printable_line(line));
-  } else if (line == ".\n" || line == ".") {
-    write_or_exit(out, ". \n");
-  } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
-    // left out: it would read as a separator in a folder
-  } else {
-    write_or_exit(out, line);
-  }
-  return true;
-}
+
+  platform::DosFile& out_;
+  const bool folder_copy_;
+  const bool quoted_printable_;
+};
 
 // The address lists as the hand-off takes them: own-host routes gone, one quoted word each.
 std::string recipient_list() {
@@ -465,31 +507,7 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
 }
 
 void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
-  // Lines are taken whole, however long, so that a marker or a separator-like text is only
-  // ever seen at the start of a line. Runs of lines that go as they stand are written in one
-  // piece: a body of 50 MB is mostly such lines.
-  const bool quoted_printable = !folder_copy && sending_shape.long_lines && !extended_mode;
-  auto write_run = [&](std::string_view run) {
-    if (!folder_copy && !observed_shape.eight_bit && has_eight_bit(run))
-      observed_shape.eight_bit = true;
-    write_or_exit(out, run);
-  };
-  LineBlocks blocks(in);
-  bool stopped = false;
-  for (std::string_view block; !stopped && !(block = blocks.next()).empty();) {
-    size_t run_start = 0;
-    RunLines lines(block);
-    for (std::string_view line; !stopped && lines.next(line);) {
-      if (!folder_copy && text_length(line) > smtp_line_limit) observed_shape.long_lines = true;
-      if (!quoted_printable && goes_as_it_stands(line, folder_copy)) continue;
-      size_t line_start = lines.position() - line.size();
-      write_run(block.substr(run_start, line_start - run_start));
-      run_start = lines.position();
-      stopped = !copy_line(line, out, folder_copy, quoted_printable);
-    }
-    if (!stopped) write_run(block.substr(run_start));
-  }
-  if (folder_copy) write_or_exit(out, "\n");
+  BodyCopier(out, folder_copy).copy(in);
 }
 
 bool append_signature(platform::DosFile& out) {
