@@ -7,7 +7,9 @@
 //
 // The spool is in DIR beside the message files unless --spool puts it elsewhere; on another
 // file system the spool writer copies the message instead of linking it.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +48,23 @@ long peak_kb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+// Processor time (user and system) of this process or of its waited-for children: on a busy
+// machine it varies less than the time on the clock.
+double cpu_seconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+// cp itself, without a shell in front of it.
+bool run_cp(const std::string& from, const std::string& to) {
+  const char* args[] = {"cp", from.c_str(), to.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(args), environ) != 0)
+    return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Answers the compose dialogs: To given, Send at once.
@@ -115,15 +134,18 @@ int main(int argc, char** argv) {
   orv::folder_state.current = 1;
 
   long before_kb = peak_kb();
-  Times compose, copy;
-  const std::string cp = "cp '" + folder + "' '" + work + "/copy'";
+  Times compose, copy, compose_cpu, copy_cpu;
   for (long round = 0; round < rounds; ++round) {
+    double cpu = cpu_seconds(RUSAGE_SELF);
     auto start = Clock::now();
     orv::send_message("b@y.example", "", "Re: big", false, false);
     compose.runs.push_back(seconds_since(start));
+    compose_cpu.runs.push_back(cpu_seconds(RUSAGE_SELF) - cpu);
+    cpu = cpu_seconds(RUSAGE_CHILDREN);
     start = Clock::now();
-    if (std::system(cp.c_str()) != 0) return 1;
+    if (!run_cp(folder, work + "/copy")) return 1;
     copy.runs.push_back(seconds_since(start));
+    copy_cpu.runs.push_back(cpu_seconds(RUSAGE_CHILDREN) - cpu);
     // Each round starts from the same empty spool and no copy.
     std::filesystem::remove(work + "/copy");
     for (const auto& entry : std::filesystem::directory_iterator(spool))
@@ -164,6 +186,8 @@ int main(int argc, char** argv) {
               copy.median(), copy.best());
   std::printf("compose / cp: %.2f x (medians), %.2f x (best)\n", compose.median() / copy.median(),
               compose.best() / copy.best());
+  std::printf("processor time, medians: compose %.3f s, cp %.3f s (%.2f x)\n", compose_cpu.median(),
+              copy_cpu.median(), compose_cpu.median() / copy_cpu.median());
   std::printf("peak memory: %ld kB before composing, %ld kB after\n", before_kb, after_kb);
   std::printf(
       "expand_address_list of 2,000 words (full database): median %.3f ms, %zu characters\n",
