@@ -228,8 +228,10 @@ class BodyCopier {
       size_t run_start = 0;
       RunLines lines(block);
       for (std::string_view line; !stopped && lines.next(line);) {
-        if (!folder_copy_ && text_length(line) > smtp_line_limit) observed_shape.long_lines = true;
-        if (goes_as_it_stands(line)) continue;
+        if (goes_as_it_stands(line)) {
+          note_length(line);
+          continue;
+        }
         write_run(block.substr(run_start, lines.position() - line.size() - run_start));
         run_start = lines.position();
         stopped = !copy_line(line);
@@ -251,6 +253,11 @@ class BodyCopier {
     return !line.ends_with("\r\n");
   }
 
+  // A line over the SMTP limit in the text sent: the message must go quoted-printable.
+  void note_length(std::string_view line) {
+    if (!folder_copy_ && text_length(line) > smtp_line_limit) observed_shape.long_lines = true;
+  }
+
   void write_run(std::string_view run) {
     if (!folder_copy_ && !observed_shape.eight_bit && has_eight_bit(run))
       observed_shape.eight_bit = true;
@@ -268,6 +275,7 @@ class BodyCopier {
       write_or_exit(out_, line);
       return true;
     }
+    note_length(line);
     if (has_eight_bit(line)) observed_shape.eight_bit = true;
     if (quoted_printable_) {
       if (line.ends_with('\n')) line.pop_back();
@@ -337,7 +345,7 @@ int hand_off(const std::string& data_path) {
   // may keep it under a second name instead of a copy.
   int status =
       spool_queue_message(command, reader_paths.spool_dir, show_spool_failure, SpoolData::may_link);
-  platform::remove_file(temp_file("rcpts.$$$"));
+  platform::remove_file(words.recipients_file);
   return status;
 }
 

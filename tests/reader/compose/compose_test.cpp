@@ -223,6 +223,16 @@ TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
   EXPECT_NE(body.find("short =3D line\n"), std::string::npos);
 }
 
+// A "[no save]" line is not sent, so its length does not make the message quoted-printable.
+TEST_F(Compose, ALongNoSaveLineIsNoLongLineOfTheMessage) {
+  editor_appending("[no save]" + std::string(1200, 'x') + "\nshort = line\n");
+  details("bob@x.example", "Marker");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  EXPECT_EQ(header_of(sent).find("Content-Transfer-Encoding"), std::string::npos) << sent;
+  EXPECT_EQ(body_of(sent), "short = line\n");
+}
+
 TEST_F(Compose, CancelKeepsTheMessageAndTheNextMailOffersItBack) {
   editor_appending("Draft text\n");
   details("bob@x.example", "Draft");
