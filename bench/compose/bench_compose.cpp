@@ -90,7 +90,7 @@ struct NullPort : orv::TerminalPort {
 
 int main(int argc, char** argv) {
   long megabytes = 50;
-  long rounds = 5;
+  long rounds = 9;
   std::string spool;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
