@@ -116,17 +116,19 @@ std::string make_message_id(std::string_view host) {
 }
 
 bool has_eight_bit(std::string_view text) {
-  // Eight bytes at a time: every body sent is looked through, and one may be 50 MB.
+  // Words at a time, four side by side: every body sent is looked through, and one may be 50 MB.
   constexpr uint64_t high_bits = 0x8080808080808080ull;
-  uint64_t seen = 0;
+  uint64_t seen[4] = {};
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    seen |= word;
+  for (; i + 32 <= text.size(); i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i + 8 * size_t(k), 8);
+      seen[k] |= word;
+    }
   }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & high_bits) != 0;
+  for (; i < text.size(); ++i) seen[0] |= static_cast<unsigned char>(text[i]);
+  return ((seen[0] | seen[1] | seen[2] | seen[3]) & high_bits) != 0;
 }
 
 std::string encode_header_words(std::string_view text) {

@@ -7,10 +7,10 @@
 namespace orv {
 namespace {
 
-// Every length up to a few words, with one byte above 127 at each place in turn: the bytes are
-// looked at eight at a time, and the ones past the last whole eight on their own.
+// Every length up to two blocks and more, with one byte above 127 at each place in turn: the
+// bytes are looked at 32 at a time, and the ones past the last whole block on their own.
 TEST(HasEightBit, FindsAHighByteAnywhere) {
-  for (size_t length = 0; length <= 25; ++length) {
+  for (size_t length = 0; length <= 70; ++length) {
     std::string text(length, 'a');
     EXPECT_FALSE(has_eight_bit(text)) << length;
     for (size_t at = 0; at < length; ++at) {
