@@ -12,6 +12,8 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 
+namespace orv {
+
 namespace {
 
 constexpr size_t copy_block = 10240;
@@ -166,3 +168,5 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
   write_sequence(dir, spool_next_sequence(n));
   return 0;
 }
+
+}  // namespace orv

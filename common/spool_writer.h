@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 using SpoolFailureSink = std::function<void(const std::string& text)>;
 
 // How the message file becomes the data file.
@@ -30,3 +32,5 @@ enum class SpoolData {
 // home directory); SPOOL, ORV and "-s" override it, in that rising order.
 int spool_queue_message(std::string_view command_line, std::string_view default_dir,
                         const SpoolFailureSink& show_failure, SpoolData data = SpoolData::copy);
+
+}  // namespace orv

@@ -14,6 +14,8 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/mailbox_lock.h"
 
+namespace orv {
+
 class MailboxAppender {
  public:
   // Looks at the mailbox once: a file beginning with two bytes of code 1 is in the
@@ -46,3 +48,5 @@ class MailboxAppender {
   int64_t size_before_ = 0;
   std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);
 };
+
+}  // namespace orv

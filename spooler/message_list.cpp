@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace orv {
+
 std::string message_printf(const char* fmt, ...) {
   char text[1024];
   va_list args;
@@ -11,3 +13,5 @@ std::string message_printf(const char* fmt, ...) {
   va_end(args);
   return text;
 }
+
+}  // namespace orv

@@ -9,6 +9,8 @@
 
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv_test::read_file;
@@ -199,3 +201,5 @@ TEST_F(SpoolWriterTest, APrivateMessageFileIsLinkedAnythingElseCopied) {
 }
 
 }  // namespace
+
+}  // namespace orv
