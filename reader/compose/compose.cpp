@@ -11,6 +11,8 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/encode.h"
+#include "reader/compose/header_editor.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
@@ -32,7 +34,6 @@
 
 namespace orv {
 
-ComposeHeaders compose_headers;
 bool message_kept = false;
 
 namespace {
@@ -42,6 +43,7 @@ constexpr size_t command_line_limit = 72;
 constexpr size_t smtp_line_limit = 998;
 
 bool extended_mode = false;
+int encryption_key_count = 0;  // key prompts of this composition
 
 // A file in the temporary directory; the name is taken as it is ("rcpts.$$$" is no variable).
 std::string temp_file(std::string_view name) {
@@ -55,16 +57,6 @@ std::string home_file(std::string_view name) {
 std::string shown_path(const std::string& path) { return platform::native_path(path); }
 
 std::string system_error(int err) { return platform::errno_description(err); }
-
-// Expands a typed address list (commas count as blanks).
-std::string expanded(std::string_view typed) {
-  std::string words(typed);
-  for (char& c : words)
-    if (c == ',') c = ' ';
-  std::string out;
-  if (!words.empty()) expand_address_list(words, out);
-  return out;
-}
 
 // The dialogs hold 79 characters of each field: a field the user left as shown keeps its
 // whole text, so that no recipient is lost to the width of an edit field.
@@ -403,7 +395,19 @@ void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool fol
   bool quoted_printable = !folder_copy && sending_shape.long_lines && !extended_mode;
   TextLines lines(in);
   std::string line;
+  bool scrambling = false, first_scrambled = true;
   while (lines.next(line)) {
+    if (line.starts_with("[encode]") || line.starts_with("[clear]")) {
+      scrambling = line.starts_with("[encode]");
+    } else if (scrambling && !line.starts_with('[')) {
+      // The key is asked once a composition; each later pass starts the key stream anew.
+      if (first_scrambled && encryption_key_count++ == 0)
+        prompt_for_key(true);
+      else if (first_scrambled)
+        restart_key_stream();
+      first_scrambled = false;
+      cipher_line(line);
+    }
     if (line.starts_with("[no save]") || line.starts_with("[nosave]")) {
       if (folder_copy) break;
       continue;
@@ -496,8 +500,8 @@ int confirm_send(const std::string& path) {
   take_back(h.to, fields.to);
   take_back(h.cc, fields.cc);
   take_back(h.subject, fields.subject);
-  h.expanded_to = expanded(h.to);
-  h.expanded_cc = expanded(h.cc);
+  h.expanded_to = expanded_address_list(h.to);
+  h.expanded_cc = expanded_address_list(h.cc);
   return h.to.empty() ? 'f' : result;
 }
 
@@ -556,6 +560,7 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
 int compose_and_send(int include_original, bool edit) {
   ComposeHeaders& h = compose_headers;
   const std::string message_path = temp_file("tmpmail.tmp");
+  encryption_key_count = 0;
   bool has_content = false;
   bool recalled = false;
   if (include_original != INCLUDE_FORM && options.userlevel != 0 && message_kept &&
@@ -630,7 +635,7 @@ int compose_and_send(int include_original, bool edit) {
         return result;
       }
     } else if (step == 'h') {
-      set_error("Header editor: not built yet.");
+      edit_headers();
       result = 1;
     }
     int choice = confirm_send(message_path);
@@ -725,8 +730,8 @@ int send_message(std::string_view to, std::string_view cc, std::string_view subj
   take_back(h.to, fields.to);
   take_back(h.subject, fields.subject);
   take_back(h.cc, fields.cc);
-  h.expanded_to = expanded(h.to);
-  h.expanded_cc = expanded(h.cc);
+  h.expanded_to = expanded_address_list(h.to);
+  h.expanded_cc = expanded_address_list(h.cc);
   extended_mode = fields.extended_mode != 0;
   if (fields.is_reply && want_in_reply_to && folder_state.current >= 1) {
     h.in_reply_to = in_reply_to_text(folder_state.current);
