@@ -97,15 +97,21 @@ void cipher_line(std::string& text, CipherState& state) {
 
 void prompt_for_key(bool encrypting) {
   std::string first;
+  bool told = false;
   for (;;) {
     first = ask_key(encrypting ? "Enter encryption key: " : "Enter decryption key: ");
     if (!encrypting) break;
     std::string second = ask_key("Please enter it again: ");
     if (first == second) break;
+    // Shown above the prompt row until the keys agree, so the repeated prompt does not hide it.
     set_error("Your keys were not the same!");
-    put_line(LINES - 1, 0, "Your keys were not the same!");
-    clear_to_eol();
+    put_centred(LINES - 2, error_text);
+    told = true;
     clear_error();
+  }
+  if (told) {
+    move_cursor(LINES - 2, 0);
+    clear_to_eol();
   }
   cipher_state.remembered_key = first.substr(0, remembered_key_limit);
   build_key_block(cipher_state.remembered_key);

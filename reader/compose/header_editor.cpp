@@ -32,8 +32,10 @@ void show(const FieldPlace& place, std::string_view value) {
   show_header_field(place.row, place.rows, place.name, value);
 }
 
+// Rows from `row` to the bottom of the screen (row LINES is past the grid's last row here, and
+// moving onto it would scroll the screen).
 void clear_rows_from(int row) {
-  for (int r = row; r <= LINES; ++r) {
+  for (int r = row; r < LINES; ++r) {
     move_cursor(r, 0);
     clear_to_eol();
   }
@@ -93,8 +95,7 @@ void show_header_field(int row, int rows, std::string_view name, std::string_vie
     size_t still_to_come = platform::text::count_characters(value.substr(at));
     if (r == last_row && COLUMNS - column == 4 && still_to_come > 4) {
       write_text(" ...");
-      column += 4;
-      at = value.size();
+      ++r;  // the row is full: nothing of it to clear
       break;
     }
     auto decoded = platform::text::decode_at(value, at);
