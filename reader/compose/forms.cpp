@@ -12,7 +12,6 @@
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
-#include "reader/screen/terminal_print.h"
 
 namespace orv {
 
@@ -39,9 +38,18 @@ class MessageLines {
   int left_;
 };
 
-// A line typed at the terminal, echoed as it is typed; the erase character rubs out one
-// character and puts back what was under it (`under`). False at the end of input.
+void new_line_on_screen() { write_text("\n\r"); }
+
+void show_on_terminal(std::string_view text) {
+  write_text(text);
+  new_line_on_screen();
+}
+
+// A line typed at the terminal, echoed as it is typed from where the cursor is; the erase
+// character rubs out one character and puts back what was under it (`under` within the first
+// `shown_width` columns, else a blank). False at the end of input.
 bool read_typed_line(std::string& line, char under, size_t shown_width) {
+  const int row = screen_state.row, column = screen_state.column;
   line.clear();
   for (;;) {
     int key = read_key();
@@ -50,20 +58,17 @@ bool read_typed_line(std::string& line, char under, size_t shown_width) {
     if (key == screen_state.erase_char || key == 8 || key == 127) {
       if (line.empty()) continue;
       line.pop_back();
-      write_char('\b');
+      int at = column + int(line.size());
+      move_cursor(row, at);
       write_char(line.size() < shown_width ? under : ' ');
-      write_char('\b');
-    } else if (key >= 0x20 && key < 256 && key != 127 && line.size() < form_line_limit) {
+      move_cursor(row, at);
+    } else if (key >= 0x20 && key < 256 && line.size() < form_line_limit) {
       line += char(key);
       write_char(key);
     }
   }
-  terminal_printf("\r\n");
+  new_line_on_screen();
   return true;
-}
-
-void show_on_terminal(std::string_view text) {
-  terminal_printf("%.*s\r\n", int(text.size()), text.data());
 }
 
 }  // namespace
@@ -110,9 +115,13 @@ std::string filled_field(const FormField& field, std::string answer) {
 }
 
 void ask_field(std::string_view prompt, std::string& answer_out, int width) {
-  terminal_printf("%.*s: ", int(prompt.size()), prompt.data());
+  write_text(prompt);
+  write_text(": ");
+  // The answer is typed over the underscores of the field.
   size_t shown = width > 0 ? size_t(width) : 0;
-  terminal_printf("%s%s", std::string(shown, '_').c_str(), std::string(shown, '\b').c_str());
+  const int row = screen_state.row, column = screen_state.column;
+  write_text(std::string(shown, '_'));
+  move_cursor(row, column);
   if (!read_typed_line(answer_out, '_', shown)) answer_out.clear();
   strip_line_end(answer_out);
   if (width >= 1 && size_t(width) < answer_out.size()) answer_out.resize(size_t(width - 1));
@@ -179,8 +188,7 @@ int form_reply(const std::string& return_address, const std::string& subject) {
         form->puts(line + "\n");
         break;
       case FormLineKind::multi_line_field: {
-        terminal_printf(
-            "(Enter as many lines as needed, ending with a '.' by itself on a line)\r\n");
+        show_on_terminal("(Enter as many lines as needed, ending with a '.' by itself on a line)");
         std::string typed;
         while (read_typed_line(typed, ' ', 0) && typed != ".") form->puts(typed + "\n");
         break;
