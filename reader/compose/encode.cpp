@@ -3,6 +3,7 @@
 #include <numeric>
 #include <utility>
 
+#include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -96,6 +97,7 @@ void cipher_line(std::string& text, CipherState& state) {
 }
 
 void prompt_for_key(bool encrypting) {
+  front_end().show_terminal_for("Message key");
   std::string first;
   bool told = false;
   for (;;) {

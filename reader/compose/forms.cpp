@@ -9,6 +9,7 @@
 #include "reader/compose/compose.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -177,6 +178,7 @@ int form_reply(const std::string& return_address, const std::string& subject) {
                platform::errno_description(errno).c_str());
     return 0;
   }
+  front_end().show_terminal_for("Reply to form letter");
   set_raw(false);
   clear_screen();
   while (lines.next(line)) {

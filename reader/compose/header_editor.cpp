@@ -5,6 +5,7 @@
 #include "platform/text/utf8.h"
 #include "reader/compose/compose_headers.h"
 #include "reader/compose/expiry.h"
+#include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/shell.h"
 #include "reader/screen/keys.h"
@@ -144,6 +145,7 @@ void check_user_header(std::string& line) {
 }
 
 int edit_headers() {
+  front_end().show_terminal_for("Edit Headers");
   ComposeHeaders& h = compose_headers;
   h.expanded_to = expanded_address_list(h.to);
   h.expanded_cc = expanded_address_list(h.cc);
