@@ -54,7 +54,7 @@ void check_field_line(std::string_view line, std::string_view answer) {
     ORV_FUZZ_CHECK(written.starts_with(field.prompt + ": "), "a field written without its prompt");
     size_t filled = written.size() - field.prompt.size() - 2;
     size_t width = field.width > 0 ? size_t(field.width) : 0;
-    size_t expected = field.width < 1           ? answer.size() + 1
+    size_t expected = field.width < 1          ? answer.size() + 1
                       : answer.size() <= width ? std::max(answer.size() + 1, width)
                                                : width;
     ORV_FUZZ_CHECK(filled == expected, "an answer that does not fill its field");
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view typed = input.substr(0, input.find('\n'));
   std::string_view body = typed.size() < input.size() ? input.substr(typed.size() + 1) : "";
-  body = body.substr(0, body.find('\0'));  // the folder reader stops at none, the form reader at a NUL
+  body =
+      body.substr(0, body.find('\0'));  // the folder reader stops at none, the form reader at a NUL
 
   for (size_t at = 0; at < body.size();) {
     size_t end = std::min(body.find('\n', at), body.size());
@@ -99,11 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = orv_fuzz::scratch_file("folder");
   const std::string kept = orv::options.tmpdir.expanded + "tmpmail.tmp";
   std::filesystem::remove(kept);
-  orv_fuzz::write_file(folder, "From f@x.example Mon Jan  4 10:00:00 1993\nFrom: f@x.example\n"
-                               "Subject: form\nContent-Type: mailform\n\n" +
-                                   std::string(body) +
-                                   "\n\nFrom g@x.example Mon Jan  4 10:00:00 1993\nSubject: next\n\n" +
-                                   std::string(next_message_text) + "\n");
+  orv_fuzz::write_file(folder,
+                       "From f@x.example Mon Jan  4 10:00:00 1993\nFrom: f@x.example\n"
+                       "Subject: form\nContent-Type: mailform\n\n" +
+                           std::string(body) +
+                           "\n\nFrom g@x.example Mon Jan  4 10:00:00 1993\nSubject: next\n\n" +
+                           std::string(next_message_text) + "\n");
   orv::folder_state.mail_file.reset();
   orv::folder_state = orv::FolderState{};
   orv::compose_headers = orv::ComposeHeaders{};
@@ -116,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The front end answers every About-to-Send with Cancel: the reply stays as the kept
     // message, where it can be read.
     if (orv::folder_state.message_count >= 1 && orv::form_reply("f@x.example", "Re: form") == 1 &&
-        body.find(next_message_text) == std::string_view::npos &&
-        std::filesystem::exists(kept)) {
+        body.find(next_message_text) == std::string_view::npos && std::filesystem::exists(kept)) {
       std::string reply = orv_fuzz::read_file(kept);
       ORV_FUZZ_CHECK(reply.find(next_message_text) == std::string::npos,
                      "the form reply took text of the next message");
