@@ -62,15 +62,27 @@ void draw_screen() {
   write_menu_text("or <return>.");
 }
 
-// Edits `text` after `prompt` on row LINES-2; the text changes only when the edit is
-// accepted. Returns what the line editor returned.
+// Edits `text` at (row, column); it changes only when the edit is accepted. The line editor
+// holds 256 characters: a longer text (a group reply's Cc) is shown cut, and what the user
+// leaves of the cut part, or appends to it, keeps the rest, so no recipient is lost by
+// looking. Returns what the line editor returned.
+int edit_at(std::string& text, int row, int column, bool append) {
+  std::string shown = text.substr(0, platform::text::prefix_characters(text, line_input_limit));
+  std::string edited = shown;
+  int status = line_input(edited, row, column, append, false);
+  if (status != 0) return status;
+  if (shown.size() < text.size() && edited.starts_with(shown))
+    text += edited.substr(shown.size());
+  else
+    text = edited;
+  return 0;
+}
+
+// Edits `text` after `prompt` on row LINES-2.
 int edit_text(std::string& text, std::string_view prompt, bool append) {
   put_line(LINES - 2, 0, prompt);
   clear_to_eol();
-  std::string edited = text;
-  int status = line_input(edited, LINES - 2, int(prompt.size()), append, false);
-  if (status == 0) text = edited;
-  return status;
+  return edit_at(text, LINES - 2, int(prompt.size()), append);
 }
 
 // The refusals that were error texts only are shown as well, so the user sees them while the
@@ -213,9 +225,7 @@ int edit_headers() {
       case 'u': {
         put_line(LINES - 3, 0, "User defined header: ");
         clear_to_eol();
-        std::string edited = h.user_header;
-        status = line_input(edited, LINES - 2, 0, false, false);
-        if (status == 0) h.user_header = edited;
+        status = edit_at(h.user_header, LINES - 2, 0, false);
         check_user_header(h.user_header);
         show_header_field(user_header_row, 1, "", h.user_header);
         move_cursor(LINES - 3, 0);

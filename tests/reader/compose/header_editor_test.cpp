@@ -151,6 +151,25 @@ TEST_F(HeaderEditor, EndOfInputOrAnAbortedEditLeavesAndKeepsTheText) {
   EXPECT_FALSE(terminal.keys.empty());  // the editor ended at the abort
 }
 
+TEST_F(HeaderEditor, ALongCcLooksAtAndLeftAsItWasKeepsEveryRecipient) {
+  std::string cc;
+  for (int i = 0; i < 30; ++i) cc += "person" + std::to_string(i) + "@x.example ";
+  compose_headers.cc = cc;
+  edit("c\r\r");
+  EXPECT_EQ(compose_headers.cc, cc);
+  EXPECT_NE(compose_headers.expanded_cc.find("person29@x.example"), std::string::npos);
+}
+
+TEST_F(HeaderEditor, TheShellEscapeRedrawsTheScreen) {
+  edit("!true\r \r");
+  EXPECT_TRUE(terminal.keys.empty());
+  ASSERT_GE(terminal.screens.size(), 2u);
+  const std::string& last = terminal.screens.back();
+  EXPECT_NE(last.find("Message Header Edit Screen"), std::string::npos) << last;
+  EXPECT_NE(terminal.screens[terminal.screens.size() - 2].find("Press any key to return to ORV"),
+            std::string::npos);
+}
+
 TEST_F(HeaderEditor, ALongValueEndsWithDotsAtTheRightEdgeOfItsLastRow) {
   show_header_field(10, 2, "Subject", std::string(200, 's'));
   EXPECT_EQ(terminal.row(10), "Subject: " + std::string(71, 's'));
