@@ -400,12 +400,14 @@ void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool fol
     if (line.starts_with("[encode]") || line.starts_with("[clear]")) {
       scrambling = line.starts_with("[encode]");
     } else if (scrambling && !line.starts_with('[')) {
-      // The key is asked once a composition; each later pass starts the key stream anew.
-      if (first_scrambled && encryption_key_count++ == 0)
-        prompt_for_key(true);
-      else if (first_scrambled)
-        restart_key_stream();
-      first_scrambled = false;
+      if (first_scrambled) {
+        // The key is asked once a composition; each later pass starts the key stream anew.
+        if (encryption_key_count++ == 0)
+          prompt_for_key(true);
+        else
+          restart_key_stream();
+        first_scrambled = false;
+      }
       cipher_line(line);
     }
     if (line.starts_with("[no save]") || line.starts_with("[nosave]")) {
