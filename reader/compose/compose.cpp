@@ -397,9 +397,11 @@ void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool fol
   std::string line;
   bool scrambling = false, first_scrambled = true;
   while (lines.next(line)) {
+    bool scrambled = false;
     if (line.starts_with("[encode]") || line.starts_with("[clear]")) {
       scrambling = line.starts_with("[encode]");
     } else if (scrambling && !line.starts_with('[')) {
+      scrambled = true;
       if (first_scrambled) {
         // The key is asked once a composition; each later pass starts the key stream anew.
         if (encryption_key_count++ == 0)
@@ -425,7 +427,10 @@ void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool fol
     if (quoted_printable) {
       if (line.ends_with('\n')) line.pop_back();
       write_or_exit(out, quoted_printable_line(line));
-    } else if (line == ".\n" || line == ".") {
+    } else if ((line == ".\n" || line == ".") && !scrambled) {
+      // A scrambled line is left whole, a lone dot too (the SMTP sender escapes it): a blank
+      // added to it would unscramble as one more character and shift the key stream of every
+      // line after it.
       write_or_exit(out, ". \n");
     } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
       // left out: it would read as a separator in a folder

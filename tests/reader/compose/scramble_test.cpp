@@ -93,6 +93,20 @@ TEST_F(Scramble, ThePagerShowsTheClearTextWithTheRightKeyAndGarbageWithAWrongOne
   EXPECT_NE(wrong.find("Bye."), std::string::npos) << wrong;
 }
 
+TEST_F(Scramble, AScrambledLoneDotIsSentAsItIsAndReadsBack) {
+  std::string key;
+  for (int i = 0; i < 10000 && key.empty(); ++i) {
+    std::string candidate = "k" + std::to_string(i);
+    if (scrambled(candidate, {"x"})[0] == ".") key = candidate;
+  }
+  ASSERT_FALSE(key.empty());
+  send("[encode]\nx\nafter it\n[clear]\n.\n", key);
+  EXPECT_EQ(body_of(queued_data()),
+            "[encode]\n.\n" + scrambled(key, {"x", "after it"})[1] + "\n[clear]\n. \n");
+  std::string shown = read_back(key);
+  EXPECT_NE(shown.find("\nx\nafter it\n"), std::string::npos) << shown;
+}
+
 TEST_F(Scramble, DifferentKeysAreAskedForAgainBeforeAnythingIsSent) {
   editor_appending("[encode]\nsecret\n");
   details("anne@x.example", "Secrets");
