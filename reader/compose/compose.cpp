@@ -11,7 +11,9 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/encode.h"
 #include "reader/compose/hand_off.h"
+#include "reader/compose/header_editor.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
@@ -33,7 +35,6 @@
 
 namespace orv {
 
-ComposeHeaders compose_headers;
 bool message_kept = false;
 
 namespace {
@@ -42,6 +43,7 @@ constexpr size_t body_line_limit = 255;  // of the user header file
 constexpr size_t smtp_line_limit = 998;
 
 bool extended_mode = false;
+int encryption_key_count = 0;  // key prompts of this composition
 
 // A file in the temporary directory; the name is taken as it is ("rcpts.$$$" is no variable).
 std::string temp_file(std::string_view name) {
@@ -55,16 +57,6 @@ std::string home_file(std::string_view name) {
 std::string shown_path(const std::string& path) { return platform::native_path(path); }
 
 std::string system_error(int err) { return platform::errno_description(err); }
-
-// Expands a typed address list (commas count as blanks).
-std::string expanded(std::string_view typed) {
-  std::string words(typed);
-  for (char& c : words)
-    if (c == ',') c = ' ';
-  std::string out;
-  if (!words.empty()) expand_address_list(words, out);
-  return out;
-}
 
 // The dialogs hold 79 characters of each field: a field the user left as shown keeps its
 // whole text, so that no recipient is lost to the width of an edit field.
@@ -242,11 +234,11 @@ class BodyCopier {
   }
 
  private:
-  // Whether a line is written exactly as it stands: nothing is being encoded, it begins with
-  // none of the characters of a marker, a dot line or a separator, and has no carriage return
-  // to drop.
+  // Whether a line is written exactly as it stands: nothing is being encoded or scrambled, it
+  // begins with none of the characters of a marker, a dot line or a separator, and has no
+  // carriage return to drop.
   bool goes_as_it_stands(std::string_view line) const {
-    if (quoted_printable_) return false;
+    if (quoted_printable_ || scrambling_) return false;
     if (line.empty()) return true;
     char c = line[0];
     if (c == '[' || c == '.' || c == '\x01' || (folder_copy_ && c == 'F')) return false;
@@ -269,6 +261,13 @@ class BodyCopier {
   bool copy_line(std::string_view raw) {
     std::string line(raw);
     if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+    bool scrambled = false;
+    if (line.starts_with("[encode]") || line.starts_with("[clear]")) {
+      scrambling_ = line.starts_with("[encode]");
+    } else if (scrambling_ && !line.starts_with('[')) {
+      scramble(line);
+      scrambled = true;
+    }
     if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy_;
     if (folder_copy_) {
       if (line.starts_with("From ")) write_or_exit(out_, ">");
@@ -280,7 +279,10 @@ class BodyCopier {
     if (quoted_printable_) {
       if (line.ends_with('\n')) line.pop_back();
       write_or_exit(out_, quoted_printable_line(line));
-    } else if (line == ".\n" || line == ".") {
+    } else if ((line == ".\n" || line == ".") && !scrambled) {
+      // A scrambled line is left whole, a lone dot too (the SMTP sender escapes it): a blank
+      // added to it would unscramble as one more character and shift the key stream of every
+      // line after it.
       write_or_exit(out_, ". \n");
     } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
       // left out: it would read as a separator in a folder
@@ -290,9 +292,23 @@ class BodyCopier {
     return true;
   }
 
+  void scramble(std::string& line) {
+    if (first_scrambled_) {
+      // The key is asked once a composition; each later pass starts the key stream anew.
+      if (encryption_key_count++ == 0)
+        prompt_for_key(true);
+      else
+        restart_key_stream();
+      first_scrambled_ = false;
+    }
+    cipher_line(line);
+  }
+
   platform::DosFile& out_;
   const bool folder_copy_;
   const bool quoted_printable_;
+  bool scrambling_ = false;      // between an "[encode]" line and the next "[clear]"
+  bool first_scrambled_ = true;  // no line of this pass scrambled yet
 };
 
 // The address lists as the hand-off takes them: own-host routes gone, one quoted word each.
@@ -584,8 +600,8 @@ int confirm_send(const std::string& path) {
   take_back(h.to, fields.to);
   take_back(h.cc, fields.cc);
   take_back(h.subject, fields.subject);
-  h.expanded_to = expanded(h.to);
-  h.expanded_cc = expanded(h.cc);
+  h.expanded_to = expanded_address_list(h.to);
+  h.expanded_cc = expanded_address_list(h.cc);
   return h.to.empty() ? 'f' : result;
 }
 
@@ -644,6 +660,7 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
 int compose_and_send(int include_original, bool edit) {
   ComposeHeaders& h = compose_headers;
   const std::string message_path = temp_file("tmpmail.tmp");
+  encryption_key_count = 0;
   bool has_content = false;
   bool recalled = false;
   if (include_original != INCLUDE_FORM && options.userlevel != 0 && message_kept &&
@@ -718,7 +735,7 @@ int compose_and_send(int include_original, bool edit) {
         return result;
       }
     } else if (step == 'h') {
-      set_error("Header editor: not built yet.");
+      edit_headers();
       result = 1;
     }
     int choice = confirm_send(message_path);
@@ -813,8 +830,8 @@ int send_message(std::string_view to, std::string_view cc, std::string_view subj
   take_back(h.to, fields.to);
   take_back(h.subject, fields.subject);
   take_back(h.cc, fields.cc);
-  h.expanded_to = expanded(h.to);
-  h.expanded_cc = expanded(h.cc);
+  h.expanded_to = expanded_address_list(h.to);
+  h.expanded_cc = expanded_address_list(h.cc);
   extended_mode = fields.extended_mode != 0;
   if (fields.is_reply && want_in_reply_to && folder_state.current >= 1) {
     h.in_reply_to = in_reply_to_text(folder_state.current);
