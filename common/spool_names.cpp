@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace orv {
+
 namespace {
 
 std::string spool_file_name(std::string_view dir, char letter, int16_t n) {
@@ -60,3 +62,5 @@ std::string spool_directory_from_environment(std::string_view fallback) {
 std::string spool_control_temp_name(std::string_view dir, int16_t n) {
   return spool_file_name(dir, 'w', n) + ".tmp";
 }
+
+}  // namespace orv

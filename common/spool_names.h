@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 std::string spool_control_name(std::string_view dir, int16_t n);
 std::string spool_data_name(std::string_view dir, int16_t n);
 std::string spool_sequence_name(std::string_view dir);
@@ -30,3 +32,5 @@ std::string spool_directory_from_environment(std::string_view fallback);
 // Where the writer builds a control file before renaming it into place: a name no scan
 // takes for a control file, so a half-written one is never seen.
 std::string spool_control_temp_name(std::string_view dir, int16_t n);
+
+}  // namespace orv

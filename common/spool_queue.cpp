@@ -8,6 +8,8 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 
+namespace orv {
+
 namespace {
 
 // Control lines are "X value"; a line end of either kind goes. Lines are read whole: cutting a
@@ -145,3 +147,5 @@ bool spool_note_attempt(const std::string& dir, int16_t n, int attempts) {
   if (!ok) platform::remove_file(temp);
   return ok;
 }
+
+}  // namespace orv

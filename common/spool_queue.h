@@ -10,6 +10,8 @@
 
 #include "common/spool_entry.h"
 
+namespace orv {
+
 // Lines for the spooler's message list.
 using SpoolReport = std::function<void(const std::string& text)>;
 
@@ -47,3 +49,5 @@ int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::stri
 // Writes the attempt count ("N %d") into the control file of entry `n`, replacing the one there.
 // False when the file cannot be read or replaced.
 bool spool_note_attempt(const std::string& dir, int16_t n, int attempts);
+
+}  // namespace orv

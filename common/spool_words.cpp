@@ -2,6 +2,8 @@
 
 #include "platform/fs/dos_file.h"
 
+namespace orv {
+
 namespace {
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
@@ -59,3 +61,5 @@ bool spool_read_recipients_file(const std::string& path, std::vector<std::string
   }
   return true;
 }
+
+}  // namespace orv

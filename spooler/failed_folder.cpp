@@ -7,6 +7,8 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/mailbox_lock.h"
 
+namespace orv {
+
 namespace {
 
 constexpr std::chrono::seconds lock_wait{60};
@@ -60,3 +62,5 @@ bool keep_failed_message(const std::string& data_file, const SpoolEntry& entry,
   if (!ok && size_before >= 0) platform::truncate_file(where_r, static_cast<uint64_t>(size_before));
   return ok;
 }
+
+}  // namespace orv

@@ -9,5 +9,9 @@
 
 #include "common/spool_entry.h"
 
+namespace orv {
+
 bool keep_failed_message(const std::string& data_file, const SpoolEntry& entry,
                          const std::string& folder_dir, std::string& where_r);
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 
 #include "platform/fs/dos_fs.h"
 
+namespace orv {
+
 bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait_, true); }
 
 MailboxOpen MailboxAppender::open(const std::string& path) {
@@ -80,3 +82,5 @@ bool MailboxAppender::sync() {
   auto file = platform::DosFile::open(path_, "a");
   return file && file->sync() && file->close();
 }
+
+}  // namespace orv

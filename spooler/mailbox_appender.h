@@ -14,6 +14,8 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/mailbox_lock.h"
 
+namespace orv {
+
 enum class MailboxOpen {
   ready = 1,
   cannot_append = 0,   // an existing mailbox
@@ -52,3 +54,5 @@ class MailboxAppender {
   int64_t size_before_ = 0;
   std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);
 };
+
+}  // namespace orv

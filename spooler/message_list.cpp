@@ -4,6 +4,8 @@
 
 #include "platform/text/printf_string.h"
 
+namespace orv {
+
 std::string message_printf(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
@@ -12,3 +14,5 @@ std::string message_printf(const char* fmt, ...) {
   if (text.size() > 1023) text.resize(1023);
   return text;
 }
+
+}  // namespace orv

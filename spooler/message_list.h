@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 class MessageList {
  public:
   virtual ~MessageList() = default;
@@ -27,3 +29,5 @@ class NullMessageList : public MessageList {
 
 // printf into a string, cut to the 1024-byte buffer the message list formats into.
 std::string message_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace orv

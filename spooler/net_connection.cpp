@@ -5,6 +5,8 @@
 
 #include "platform/net/host_port.h"
 
+namespace orv {
+
 HostAndPort host_and_port(std::string_view text, uint16_t default_port) {
   HostAndPort out{std::string(text), default_port};
   std::string name;
@@ -191,3 +193,5 @@ void NetConnection::close() {
 std::string NetConnection::error_text() const {
   return message_printf("Got winsock error code %d", transport_.last_error());
 }
+
+}  // namespace orv

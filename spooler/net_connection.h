@@ -15,6 +15,8 @@
 #include "spooler/message_list.h"
 #include "spooler/transport.h"
 
+namespace orv {
+
 // "name:port" splits into name and port; a plain name keeps `default_port`. Text that is no
 // valid name:port stays the host name whole.
 struct HostAndPort {
@@ -102,3 +104,5 @@ class NetConnection {
   size_t input_pos_ = 0;
   bool pending_cr_ = false;
 };
+
+}  // namespace orv

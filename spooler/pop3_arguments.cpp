@@ -5,6 +5,8 @@
 
 #include "spooler/message_list.h"
 
+namespace orv {
+
 namespace {
 
 // A value written in double quotes loses them: callers that start the command without a
@@ -98,3 +100,5 @@ void blank_password_arguments(int argc, char** argv) {
     }
   }
 }
+
+}  // namespace orv

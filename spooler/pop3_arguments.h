@@ -13,6 +13,8 @@
 
 #include "common/mail_security.h"
 
+namespace orv {
+
 struct Pop3Arguments {
   bool delete_after = false;
   std::string user;                     // "-f" or "-u"; empty when neither was given
@@ -34,3 +36,5 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
 // process list shows a password given on the command line no longer than it takes to start.
 // Call after copying the words.
 void blank_password_arguments(int argc, char** argv);
+
+}  // namespace orv

@@ -10,6 +10,8 @@
 #include "spooler/pop3_retriever.h"
 #include "spooler/socket_transport.h"
 
+namespace orv {
+
 namespace {
 
 constexpr const char* error_file = "pop.err";
@@ -67,3 +69,5 @@ int pop3_command(const std::vector<std::string>& words, std::istream& in, std::o
   }
   return retriever.retrieve_parsed(args);
 }
+
+}  // namespace orv

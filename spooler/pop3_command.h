@@ -15,5 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace orv {
+
 int pop3_command(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
                  std::ostream& err);
+
+}  // namespace orv

@@ -6,6 +6,8 @@
 
 #include "platform/fs/dos_path.h"
 
+namespace orv {
+
 namespace {
 
 constexpr uint16_t pop3_port = 110;
@@ -435,3 +437,5 @@ bool Pop3Retriever::store_message() {
   }
   return true;
 }
+
+}  // namespace orv

@@ -29,6 +29,8 @@
 #include "spooler/pop3_arguments.h"
 #include "spooler/pop3_seen_ids.h"
 
+namespace orv {
+
 enum class Pop3State {
   greeting,
   stls,
@@ -94,3 +96,5 @@ class Pop3Retriever {
   Pop3State state_ = Pop3State::greeting;
   orv::MailSecurity security_ = orv::MailSecurity::none;
 };
+
+}  // namespace orv

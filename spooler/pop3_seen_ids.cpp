@@ -6,6 +6,8 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/profile/profile_location.h"
 
+namespace orv {
+
 namespace {
 
 // Splits "ACCOUNT<TAB>ID"; false for a line of another shape.
@@ -61,3 +63,5 @@ bool Pop3SeenIds::save(const std::set<std::string>& on_server) const {
   if (!ok) platform::remove_file(temp);
   return ok;
 }
+
+}  // namespace orv

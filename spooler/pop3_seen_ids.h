@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+namespace orv {
+
 class Pop3SeenIds {
  public:
   // The file beside the profile (WINORV.INI).
@@ -28,3 +30,5 @@ class Pop3SeenIds {
   std::string account_;
   std::set<std::string> ids_;
 };
+
+}  // namespace orv

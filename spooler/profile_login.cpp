@@ -3,6 +3,8 @@
 #include "common/login_box.h"
 #include "common/profile.h"
 
+namespace orv {
+
 void ProfileLogin::read_profile(SpoolerLoginState& login) {
   orv::read_profile(login.user, nullptr, &login.mail_host, nullptr, &login.home_dir);
 }
@@ -26,3 +28,5 @@ int ProfileLogin::login_box(platform::win::HWND owner, SpoolerLoginState& login)
 void ProfileLogin::read_security(SpoolerLoginState& login) {
   orv::read_mail_security(login.user, login.security, login.security_problem);
 }
+
+}  // namespace orv

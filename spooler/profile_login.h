@@ -3,9 +3,13 @@
 
 #include "spooler/spooler_login.h"
 
+namespace orv {
+
 class ProfileLogin : public SpoolerLogin {
  public:
   void read_profile(SpoolerLoginState& login) override;
   int login_box(platform::win::HWND owner, SpoolerLoginState& login) override;
   void read_security(SpoolerLoginState& login) override;
 };
+
+}  // namespace orv

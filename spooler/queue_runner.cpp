@@ -7,6 +7,8 @@
 #include "platform/fs/dos_path.h"
 #include "spooler/failed_folder.h"
 
+namespace orv {
+
 bool QueueRunner::scan() {
   return queue_.scan(spool_dir_, [this](const std::string& text) { list_.message(text); });
 }
@@ -81,3 +83,5 @@ void QueueRunner::after_failure(const SpoolEntry& entry, const std::string& data
       message_printf("Unsent message kept in folder %s\n", platform::native_path(where).c_str()));
   queue_.remove(spool_dir_, entry.sequence);
 }
+
+}  // namespace orv

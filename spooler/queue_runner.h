@@ -17,6 +17,8 @@
 #include "spooler/message_list.h"
 #include "spooler/smtp_sender.h"
 
+namespace orv {
+
 class QueueRunner {
  public:
   static constexpr int give_up_attempts = 10;
@@ -51,3 +53,5 @@ class QueueRunner {
   std::string folder_dir_;
   SpoolQueue queue_;
 };
+
+}  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace orv {
+
 std::string smtp_base64(std::string_view bytes) {
   static constexpr char alphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -25,3 +27,5 @@ std::string smtp_auth_plain_command(std::string_view user, std::string_view pass
   message += password;
   return "AUTH PLAIN " + smtp_base64(message);
 }
+
+}  // namespace orv

@@ -2,6 +2,8 @@
 
 #include "platform/text/ascii_case.h"
 
+namespace orv {
+
 namespace {
 
 using platform::text::equal_ascii_blind;
@@ -43,3 +45,5 @@ SmtpCapabilities smtp_parse_capabilities(const std::vector<std::string>& lines) 
   }
   return caps;
 }
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace orv {
+
 struct SmtpCapabilities {
   bool starttls = false;
   bool auth_plain = false;
@@ -15,3 +17,5 @@ struct SmtpCapabilities {
 
 // `lines`: the reply lines as read ("250-STARTTLS\n"), the greeting line of EHLO first.
 SmtpCapabilities smtp_parse_capabilities(const std::vector<std::string>& lines);
+
+}  // namespace orv

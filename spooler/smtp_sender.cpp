@@ -8,6 +8,8 @@
 #include "platform/fs/dos_file.h"
 #include "spooler/smtp_auth.h"
 
+namespace orv {
+
 namespace {
 
 constexpr uint16_t smtp_port = 25;
@@ -514,3 +516,5 @@ int SmtpSender::report(const std::string& file) {
   if (!in_round_) net_.close();
   return result_;
 }
+
+}  // namespace orv

@@ -28,6 +28,8 @@
 #include "spooler/net_connection.h"
 #include "spooler/smtp_capabilities.h"
 
+namespace orv {
+
 struct SmtpSettings {
   std::string relay;  // name[:port]; empty: the relay the message was queued for
   std::optional<orv::MailSecurity> security;  // empty: tls on port 465, else none
@@ -126,3 +128,5 @@ class SmtpSender {
   bool temporary_ = false;
   bool relay_unavailable_ = false;
 };
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <climits>
 
+namespace orv {
+
 namespace {
 
 constexpr int slice_ms = 100;
@@ -172,3 +174,5 @@ void SocketTransport::close() {
     started_ = false;
   }
 }
+
+}  // namespace orv

@@ -11,6 +11,8 @@
 #include "platform/net/winsock.h"
 #include "spooler/transport.h"
 
+namespace orv {
+
 class SocketTransport : public Transport {
  public:
   ~SocketTransport() override { close(); }
@@ -42,3 +44,5 @@ class SocketTransport : public Transport {
   std::function<void()> waiting_;
   std::unique_ptr<platform::TlsEngine> tls_;
 };
+
+}  // namespace orv

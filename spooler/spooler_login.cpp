@@ -5,6 +5,8 @@
 
 #include "common/profile.h"
 
+namespace orv {
+
 SpoolerLoginState spooler_command_line(const std::vector<std::string>& words) {
   SpoolerLoginState login;
   for (size_t w = 1; w < words.size(); ++w) {
@@ -94,3 +96,5 @@ std::vector<std::string> spooler_fetch_words(const SpoolerLoginState& login) {
   words.push_back(login.mail_host);
   return words;
 }
+
+}  // namespace orv

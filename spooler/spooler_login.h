@@ -9,6 +9,8 @@
 #include "platform/win/win_types.h"
 #include "spooler/smtp_sender.h"
 
+namespace orv {
+
 struct SpoolerLoginState {
   std::string user;
   std::string password;
@@ -57,3 +59,5 @@ class SpoolerLogin {
 SmtpSettings spooler_smtp_settings(const SpoolerLoginState& login);
 // The words of a fetch, with the profile's TLS choices as pop3 options.
 std::vector<std::string> spooler_fetch_words(const SpoolerLoginState& login);
+
+}  // namespace orv

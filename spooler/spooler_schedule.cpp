@@ -1,5 +1,7 @@
 #include "spooler/spooler_schedule.h"
 
+namespace orv {
+
 const char* spooler_icon_name(SpoolerIcon icon) {
   switch (icon) {
     case SpoolerIcon::mail:
@@ -56,3 +58,5 @@ bool SpoolerSchedule::set_error() {
   error_ = true;
   return !was;
 }
+
+}  // namespace orv

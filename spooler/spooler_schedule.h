@@ -1,4 +1,7 @@
 #pragma once
+
+namespace orv {
+
 // The clock-driven part of the spooler window: what idle processing does while the window is
 // minimized (fetch every 30 s, send every 45 s, check the icon every 5 s) and which icon a
 // minimized window paints. No window calls here, so the rules can be tested with a clock of
@@ -49,3 +52,5 @@ class SpoolerSchedule {
   long last_send_ = 0;
   long last_icon_check_ = 0;
 };
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 
 #include "platform/fs/dos_fs.h"
 
+namespace orv {
+
 using namespace platform::win;
 
 namespace {
@@ -292,3 +294,5 @@ void SpoolerWindow::clear_progress() {
   InvalidateRect(hwnd_);
   UpdateWindow(hwnd_);
 }
+
+}  // namespace orv

@@ -22,6 +22,8 @@
 #include "spooler/spooler_schedule.h"
 #include "spooler/transport.h"
 
+namespace orv {
+
 namespace spooler_command {
 constexpr int exit = 100;
 constexpr int about = 101;
@@ -104,3 +106,5 @@ class SpoolerWindow : public MessageList {
   };
   std::vector<Deferred> deferred_;
 };
+
+}  // namespace orv

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace orv {
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -41,3 +43,5 @@ class Transport {
   // windows keeps them alive. The default transport of a test never waits.
   virtual void set_waiting_hook(std::function<void()> hook) { (void)hook; }
 };
+
+}  // namespace orv

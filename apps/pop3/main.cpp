@@ -8,6 +8,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv, argv + argc);
-  blank_password_arguments(argc, argv);
-  return pop3_command(words, std::cin, std::cout, std::cerr);
+  orv::blank_password_arguments(argc, argv);
+  return orv::pop3_command(words, std::cin, std::cout, std::cerr);
 }

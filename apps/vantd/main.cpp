@@ -40,19 +40,19 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv, argv + argc);
-  blank_spooler_password(argc, argv);
+  orv::blank_spooler_password(argc, argv);
   if (asks_for_usage(words)) {
     print_usage();
     return 0;
   }
-  SpoolerLoginState login = spooler_command_line(words);
+  orv::SpoolerLoginState login = orv::spooler_command_line(words);
   if (resources::register_program("vantd") < 0) return 1;
   // Its clock counts in seconds: idle processing twice a second is plenty, and lets a
   // background spooler sleep.
   platform::win::set_idle_interval(std::chrono::milliseconds(500));
-  SocketTransport transport;
-  ProfileLogin login_step;
-  SpoolerWindow window(login, login_step, transport);
+  orv::SocketTransport transport;
+  orv::ProfileLogin login_step;
+  orv::SpoolerWindow window(login, login_step, transport);
   if (window.create(platform::win::SW_SHOWNORMAL) == 0) return 1;
   return platform::win::run_message_loop();
 }

@@ -17,6 +17,7 @@
 #include "spooler/smtp_sender.h"
 #include "spooler/socket_transport.h"
 
+namespace orv {
 namespace {
 
 class CountingList : public MessageList {
@@ -41,9 +42,8 @@ void configure_from_environment(SmtpSender& sender) {
   SmtpSettings settings;
   settings.relay = env("ORV_BENCH_SMTP_RELAY");
   if (settings.relay.empty()) return;
-  orv::MailSecurity security;
-  if (orv::parse_mail_security(env("ORV_BENCH_SMTP_SECURITY"), security))
-    settings.security = security;
+  MailSecurity security;
+  if (parse_mail_security(env("ORV_BENCH_SMTP_SECURITY"), security)) settings.security = security;
   settings.user = env("ORV_BENCH_SMTP_USER");
   settings.password = env("ORV_BENCH_SMTP_PASSWORD");
   settings.ca_file = env("ORV_BENCH_CA_FILE");
@@ -51,6 +51,7 @@ void configure_from_environment(SmtpSender& sender) {
 }
 
 }  // namespace
+}  // namespace orv
 
 int main(int argc, char** argv) {
   if (argc >= 7 && std::strcmp(argv[1], "queue") == 0) {
@@ -58,20 +59,20 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) {
       std::string command =
           std::string("sendmail ") + argv[i] + " " + argv[3] + " " + argv[4] + " " + argv[5];
-      queued += spool_queue_message(command, argv[2], [](const std::string& t) {
+      queued += orv::spool_queue_message(command, argv[2], [](const std::string& t) {
                   std::fprintf(stderr, "%s\n", t.c_str());
-                }) == SpoolStatus::queued;
+                }) == orv::SpoolStatus::queued;
     }
     std::printf("queued %d\n", queued);
     return queued == argc - 6 ? 0 : 1;
   }
   if (argc == 4 && std::strcmp(argv[1], "send") == 0) {
-    CountingList list;
-    SocketTransport transport;
-    NetConnection net(transport, list);
-    SmtpSender sender(net, list);
-    configure_from_environment(sender);
-    QueueRunner runner(sender, list, argv[2], argv[3]);
+    orv::CountingList list;
+    orv::SocketTransport transport;
+    orv::NetConnection net(transport, list);
+    orv::SmtpSender sender(net, list);
+    orv::configure_from_environment(sender);
+    orv::QueueRunner runner(sender, list, argv[2], argv[3]);
     runner.scan();
     const size_t queued = runner.queue().entries().size();
     int result = runner.send_round();  // the whole queue over one session
@@ -81,10 +82,10 @@ int main(int argc, char** argv) {
     return result == 0 ? 0 : 1;
   }
   if (argc >= 6 && std::strcmp(argv[1], "fetch") == 0) {
-    CountingList list;
-    SocketTransport transport;
-    NetConnection net(transport, list);
-    Pop3Retriever pop(net, list);
+    orv::CountingList list;
+    orv::SocketTransport transport;
+    orv::NetConnection net(transport, list);
+    orv::Pop3Retriever pop(net, list);
     std::vector<std::string> words = {"pop3", std::string("-df") + argv[2],
                                       std::string("-p") + argv[3]};
     for (int i = 6; i < argc; ++i) words.push_back(argv[i]);

@@ -14,16 +14,9 @@
 #include <string_view>
 
 #include "platform/fs/dos_file.h"
+#include "reader/compose/compose_headers.h"
 
 namespace orv {
-
-// The header texts of the message being composed (one composition at a time).
-struct ComposeHeaders {
-  std::string to, cc, bcc, subject;
-  std::string expanded_to, expanded_cc, expanded_bcc;
-  std::string reply_to, in_reply_to, references, expires, action, priority, user_header;
-};
-extern ComposeHeaders compose_headers;
 
 // Set when the last composition was abandoned and its message file kept for recall.
 extern bool message_kept;

@@ -9,6 +9,7 @@
 #include "platform/fs/dos_path.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/compose.h"
+#include "reader/compose/forms.h"
 #include "reader/compose/strings.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
@@ -378,10 +379,7 @@ int reply() {
   std::string to;
   int own = get_return_address(to, f.current - 1);
   std::string subject = own ? std::string(m->subject()) : reply_subject(m->subject());
-  if (m->status & FORM_LETTER) {
-    set_error("Form replies: not built yet.");
-    return 0;
-  }
+  if (m->status & FORM_LETTER) return form_reply(to, subject);
   return send_message(to, "", subject, true, true);
 }
 

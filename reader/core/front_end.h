@@ -27,6 +27,13 @@ class FrontEnd {
   virtual int ask_pem() { return 0; }
   // Starts the MIME viewer on `file` and waits for it; returns 1.
   virtual int view_with_mime_viewer(const std::string& /*file*/) { return 1; }
+  // A command that runs without the terminal window (composing) is about to draw a text
+  // screen: the window is shown, until the command ends, unless it is up already.
+  virtual void show_terminal_for(std::string_view /*title*/) {}
+  // A scrambled message is about to be shown: asks for its key and sets the scrambler up.
+  virtual void prompt_for_decryption_key() {}
+  // One line of an "[encode]" section of the message shown, unscrambled in place.
+  virtual void unscramble_line(std::string& /*line*/) {}
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
   // 322 Edit Headers (fields read back for all but Cancel).
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }

@@ -243,7 +243,7 @@ int show_message_with(int n, bool weeding) {
                error_name_of(errno).c_str());
     return 0;
   }
-  if (h.encrypted) operation_missing("Decryption");
+  if (h.encrypted) front_end().prompt_for_decryption_key();
 
   pager_start(h.lines);
   clear_screen();
@@ -258,10 +258,15 @@ int show_message_with(int n, bool weeding) {
   BodyHeader body_header;
   std::unique_ptr<BodyText> body;  // set when the body is shown decoded
   std::vector<std::string> decoded;
+  bool unscrambling = false;
   // One line of text for the screen; a line that comes out of a transfer encoding is never a
   // separator.
   auto show = [&](std::string& text, bool from_body_text) -> int {
-    if (text == "[encode]" || text == "[clear]") return 0;
+    if (text == "[encode]" || text == "[clear]") {
+      unscrambling = text == "[encode]";
+      return 0;
+    }
+    if (unscrambling) front_end().unscramble_line(text);
     if (form && weeding) {
       if (text.starts_with("***")) {
         ++section;

@@ -10,6 +10,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
+#include "reader/compose/encode.h"
 #include "reader/config/options.h"
 #include "reader/core/dispatch.h"
 #include "reader/core/exitprog.h"
@@ -608,6 +609,11 @@ int FolderBox::with_terminal_kept(int answer) {
     win::SetActiveWindow(current_terminal_->hwnd());
   return answer;
 }
+void FolderBox::show_terminal_for(std::string_view title) {
+  if (nesting_ == 0) show_terminal(title);
+}
+void FolderBox::prompt_for_decryption_key() { prompt_for_key(false); }
+void FolderBox::unscramble_line(std::string& line) { cipher_line(line); }
 int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
 int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
 

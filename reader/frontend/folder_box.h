@@ -84,6 +84,9 @@ class FolderBox : public FrontEnd {
   int ask_pgp() override;
   int ask_pem() override;
   int view_with_mime_viewer(const std::string& file) override;
+  void show_terminal_for(std::string_view title) override;
+  void prompt_for_decryption_key() override;
+  void unscramble_line(std::string& line) override;
   int enter_details(HeaderFields& fields) override;
   int verify_send(HeaderFields& fields) override;
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace orv {
+
 namespace {
 
 TEST(SpoolNames, FileNamesPerSide) {
@@ -79,3 +81,5 @@ TEST(SpoolNames, DirectoryFromEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 #include "common/spool_writer.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv_test::write_file;
@@ -115,3 +117,5 @@ TEST_F(SpoolQueueTest, RemoveDeletesBothFiles) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 using Words = std::vector<std::string>;
@@ -41,3 +43,5 @@ TEST(SpoolWords, Unquote) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 
 #include "tests/spooler/scripted_transport.h"
 
+namespace orv {
+
 namespace {
 
 TEST(NetConnection, HostAndPort) {
@@ -225,3 +227,5 @@ TEST(NetConnection, EveryWaitIsBoundedAndALostReplyEndsTheConnection) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -9,6 +9,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv_test::read_file;
@@ -412,3 +414,5 @@ TEST(Pop3Arguments, PasswordIsBlankedWhereverTheParserFindsIt) {
 }
 
 }  // namespace
+
+}  // namespace orv

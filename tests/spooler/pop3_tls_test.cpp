@@ -11,6 +11,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv::MailSecurity;
@@ -222,3 +224,5 @@ TEST(MailSecurity, PortsAndWhatAPortImplies) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -9,6 +9,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv_test::read_file;
@@ -276,3 +278,5 @@ TEST(SmtpDefaultDomain, NumericRelayTakesTheSendersDomain) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -13,6 +13,8 @@
 #include "spooler/message_list.h"
 #include "spooler/transport.h"
 
+namespace orv {
+
 class ScriptedTransport : public Transport {
  public:
   static inline const std::string tls_marker = "<TLS>";
@@ -111,3 +113,5 @@ class RecordingMessageList : public MessageList {
   std::vector<std::pair<int, int>> progress_calls;
   int progress_clears = 0;
 };
+
+}  // namespace orv

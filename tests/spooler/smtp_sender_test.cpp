@@ -7,6 +7,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 const std::string ok_server =
@@ -262,3 +264,5 @@ TEST_F(SmtpSenderTest, HugeReplyCodeIsNoCode) {
 }
 
 }  // namespace
+
+}  // namespace orv

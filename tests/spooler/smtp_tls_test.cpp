@@ -8,6 +8,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv::MailSecurity;
@@ -207,3 +209,5 @@ TEST(NetConnectionTls, BytesBeforeTheHandshakeAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace orv

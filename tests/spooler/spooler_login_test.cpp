@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace orv {
+
 namespace {
 
 TEST(SpoolerLogin, CommandLine) {
@@ -83,3 +85,5 @@ TEST(SpoolerLogin, PasswordIsBlankedWhereTheCommandLineTakesIt) {
 }
 
 }  // namespace
+
+}  // namespace orv

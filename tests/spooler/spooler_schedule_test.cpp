@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 TEST(SpoolerSchedule, NothingRunsOnTheClockUnlessMinimizedAndStarted) {
@@ -60,3 +62,5 @@ TEST(SpoolerSchedule, IconBlinksWhileTheErrorIsSetThenSettles) {
 }
 
 }  // namespace
+
+}  // namespace orv

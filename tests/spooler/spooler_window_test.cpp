@@ -10,6 +10,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using namespace platform::win;
@@ -352,3 +354,5 @@ TEST_F(SpoolerWindowTest, ASettingNotUnderstoodStopsEveryExchange) {
 }
 
 }  // namespace
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace orv {
+
 FaultServer::FaultServer(const std::vector<std::string>& words) {
   int out[2];
   if (pipe(out) != 0) return;
@@ -38,3 +40,5 @@ FaultServer::~FaultServer() {
     waitpid(pid_, nullptr, 0);
   }
 }
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace orv {
+
 class FaultServer {
  public:
   // The words after the script's name: "pop3 STATE COUNT FAULT [uidl|nouidl]" or
@@ -20,3 +22,5 @@ class FaultServer {
   int pid_ = -1;
   int port_ = 0;
 };
+
+}  // namespace orv

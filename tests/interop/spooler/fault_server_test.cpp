@@ -25,6 +25,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -289,3 +291,5 @@ TEST_F(SmtpFaults, QueueAndFailedFolderMessageByMessage) {
 }
 
 }  // namespace
+
+}  // namespace orv

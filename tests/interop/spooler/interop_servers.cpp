@@ -5,6 +5,8 @@
 
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,3 +74,5 @@ std::vector<ReceivedMessage> received_messages(const InteropServers& servers,
   }
   return out;
 }
+
+}  // namespace orv

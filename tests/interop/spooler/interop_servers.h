@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace orv {
+
 struct InteropServers {
   std::string pop3;  // host:port
   std::string pop3_password;
@@ -36,3 +38,5 @@ struct ReceivedMessage {
 // The messages received so far whose envelope mentions `marker`.
 std::vector<ReceivedMessage> received_messages(const InteropServers& servers,
                                                const std::string& marker);
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace orv {
+
 namespace loopback_relay {
 
 int listen_any(int& port_r) {
@@ -42,3 +44,5 @@ void split(const std::string& address, std::string& host_r, int& port_r) {
 }
 
 }  // namespace loopback_relay
+
+}  // namespace orv

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace orv {
+
 namespace loopback_relay {
 
 // A listening socket on a free port of 127.0.0.1, its port in `port_r`.
@@ -13,3 +15,5 @@ int connect_to(const std::string& host, int port);
 void split(const std::string& address, std::string& host_r, int& port_r);
 
 }  // namespace loopback_relay
+
+}  // namespace orv

@@ -8,6 +8,8 @@
 
 #include "tests/interop/spooler/loopback_relay.h"
 
+namespace orv {
+
 Pop3FaultProxy::Pop3FaultProxy(const std::string& upstream, Fault fault, int message, size_t bytes)
     : fault_(fault), message_(message), bytes_(bytes) {
   loopback_relay::split(upstream, upstream_host_, upstream_port_);
@@ -55,3 +57,5 @@ void Pop3FaultProxy::relay() {
   ::close(client);
   if (server >= 0) ::close(server);
 }
+
+}  // namespace orv

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace orv {
+
 class Pop3FaultProxy {
  public:
   enum class Fault {
@@ -30,3 +32,5 @@ class Pop3FaultProxy {
   int port_ = 0;
   std::thread thread_;
 };
+
+}  // namespace orv

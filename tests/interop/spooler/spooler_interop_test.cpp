@@ -17,6 +17,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv_test::read_file;
@@ -241,9 +243,8 @@ TEST_F(SpoolerInterop, UniqueIdsKeepADroppedSessionFromDoublingMail) {
   EXPECT_EQ(maildrop_count(servers, user), 2);
   // Dovecot still holds message one; its id says it is stored, so it is deleted, not fetched.
   ASSERT_EQ(fetch(user, servers.pop3, box, servers.pop3_password, ids), 0) << list.messages;
-  EXPECT_EQ(separators_plain(read_file(box)),
-            on_disk("From mailer-daemon\r\n" + message_one + "From mailer-daemon\r\n" +
-                    message_two));
+  EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_one +
+                                                      "From mailer-daemon\r\n" + message_two));
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
@@ -318,3 +319,5 @@ TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
 }
 
 }  // namespace
+
+}  // namespace orv

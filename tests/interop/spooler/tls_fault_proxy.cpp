@@ -8,6 +8,8 @@
 
 #include "tests/interop/spooler/loopback_relay.h"
 
+namespace orv {
+
 namespace {
 
 void send_all(int fd, const std::string& bytes) {
@@ -82,3 +84,5 @@ void TlsFaultProxy::relay() {
   ::close(client);
   if (server >= 0) ::close(server);
 }
+
+}  // namespace orv

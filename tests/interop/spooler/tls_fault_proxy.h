@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace orv {
+
 class TlsFaultProxy {
  public:
   enum class Fault {
@@ -33,3 +35,5 @@ class TlsFaultProxy {
   std::thread thread_;
   std::string from_client_;
 };
+
+}  // namespace orv

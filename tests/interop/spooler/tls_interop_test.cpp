@@ -19,6 +19,8 @@
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
+namespace orv {
+
 namespace {
 
 using orv::MailSecurity;
@@ -374,3 +376,5 @@ TEST_F(TlsInterop, Pop3CommandTakesTheChoicesAndLeavesTheTlsErrorInPopErr) {
 }
 
 }  // namespace
+
+}  // namespace orv
