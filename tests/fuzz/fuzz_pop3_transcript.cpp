@@ -15,6 +15,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/spooler/scripted_transport.h"
 
+using namespace orv;  // the spooler's units
+
 namespace {
 
 struct Run {

@@ -19,6 +19,8 @@
 #include "platform/fs/dos_path.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace orv;  // the spool queue's units
+
 namespace {
 
 std::string fresh_dir(const char* name) {
