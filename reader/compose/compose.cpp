@@ -11,6 +11,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/mime_body.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
@@ -623,7 +624,7 @@ int compose_and_send(int include_original, bool edit) {
   for (;;) {
     if (step == 'e') {
       result = 1;
-      bool failed = extended_mode ? (set_error("Extended Mode: not built yet."), true)
+      bool failed = extended_mode ? (front_end().compose_with_mime_composer(message_path), false)
                                   : invoke_editor(message_path, has_content);
       if (failed) {
         message_kept = true;
@@ -637,6 +638,10 @@ int compose_and_send(int include_original, bool edit) {
     if (choice == 'f') {
       message_kept = true;
       return 'f';
+    }
+    if (choice == 's' && extended_mode && !mime_body_ready(message_path)) {
+      message_kept = true;
+      return result;
     }
     if (choice == 's') break;
     step = char(choice);

@@ -27,6 +27,8 @@ class FrontEnd {
   virtual int ask_pem() { return 0; }
   // Starts the MIME viewer on `file` and waits for it; returns 1.
   virtual int view_with_mime_viewer(const std::string& /*file*/) { return 1; }
+  // Starts the MIME composer on the message file `file` and waits for it; returns 0.
+  virtual int compose_with_mime_composer(const std::string& /*file*/) { return 0; }
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
   // 322 Edit Headers (fields read back for all but Cancel).
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }

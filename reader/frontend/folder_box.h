@@ -84,6 +84,7 @@ class FolderBox : public FrontEnd {
   int ask_pgp() override;
   int ask_pem() override;
   int view_with_mime_viewer(const std::string& file) override;
+  int compose_with_mime_composer(const std::string& file) override;
   int enter_details(HeaderFields& fields) override;
   int verify_send(HeaderFields& fields) override;
 
