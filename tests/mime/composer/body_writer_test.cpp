@@ -66,14 +66,23 @@ TEST_F(BodyWriterTest, ThreeAlternativesEachWithItsHeaderAndTheClosingDelimiter)
   const std::string b = "BoundaryMarker1000_Rnd12345";
   EXPECT_EQ(written(),
             "MIME-Version: 1.0\nContent-Transfer-Encoding: 7bit\n"
-            "Content-Type: multipart/alternative ; boundary=" + b + "\n\n"
-            "--" + b + "\nMIME-Version: 1.0\nContent-Type: text/plain\n"
-            "Content-Transfer-Encoding: 7bit\n\nplain\n\n"
-            "--" + b + "\nMIME-Version: 1.0\nContent-Type: text/html\n"
-            "Content-Transfer-Encoding: 7bit\n\n<p>html</p>\n"
-            "--" + b + "\nMIME-Version: 1.0\nContent-Type: image/gif\n"
-            "Content-Transfer-Encoding: base64\n\nR0lG\n"
-            "--" + b + "--\n");
+            "Content-Type: multipart/alternative ; boundary=" +
+                b +
+                "\n\n"
+                "--" +
+                b +
+                "\nMIME-Version: 1.0\nContent-Type: text/plain\n"
+                "Content-Transfer-Encoding: 7bit\n\nplain\n\n"
+                "--" +
+                b +
+                "\nMIME-Version: 1.0\nContent-Type: text/html\n"
+                "Content-Transfer-Encoding: 7bit\n\n<p>html</p>\n"
+                "--" +
+                b +
+                "\nMIME-Version: 1.0\nContent-Type: image/gif\n"
+                "Content-Transfer-Encoding: base64\n\nR0lG\n"
+                "--" +
+                b + "--\n");
 }
 
 TEST_F(BodyWriterTest, SubtypeNames) {

@@ -20,7 +20,12 @@ struct Row {
 std::vector<Row> rows() {
   return {
       {"plain", "hello\nworld\n", false, false, {}},
-      {"utf8", "gr\xc3\xbc\xc3\x9f" "e\n", true, false, {}},
+      {"utf8",
+       "gr\xc3\xbc\xc3\x9f"
+       "e\n",
+       true,
+       false,
+       {}},
       {"998 bytes fit", std::string(998, 'a') + "\nb\n", false, false, {}},
       {"999 bytes do not", std::string(999, 'a') + "\n", false, true, {}},
       {"long last line without end", "x\n" + std::string(999, 'a'), false, true, {}},
@@ -28,7 +33,10 @@ std::vector<Row> rows() {
       {"stem alone, last line", "BoundaryMarker9", false, false, {"BoundaryMarker9"}},
       {"stem not at line start", "a --BoundaryMarker1\n- BoundaryMarker\n", false, false, {}},
       {"near miss", "--BoundaryMarke\n-BoundaryMarker\n", false, false, {}},
-      {"kept to 128 bytes", "--BoundaryMarker" + std::string(200, 'z') + "\n", false, false,
+      {"kept to 128 bytes",
+       "--BoundaryMarker" + std::string(200, 'z') + "\n",
+       false,
+       false,
        {"--BoundaryMarker" + std::string(112, 'z')}},
   };
 }
