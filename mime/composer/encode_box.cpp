@@ -83,6 +83,8 @@ MailcapEntry* EncodeBox::chosen_entry(bool empty_first, std::string& type_r) {
 void EncodeBox::add_item(std::string file, std::string type) {
   win::list_add(box_, kFiles, file);
   items_.push_back({std::move(file), std::move(type), std::nullopt});
+  // Ok is the likely next step: Enter gives it.
+  win::SetFocus(win::GetDlgItem(box_, kOk));
 }
 
 void EncodeBox::refill_file_list() {
@@ -280,6 +282,9 @@ bool EncodeBox::on_message(win::HWND d, win::UINT m, win::WPARAM w) {
         case kParallel:
         case kAlternate:
           show_subtype_help(id);
+          return true;
+        case kTypes:  // double-clicking a type opens a file of it
+          if (win::command_notification(w) == win::LBN_DBLCLK) open();
           return true;
         case kMessages:
           if (win::command_notification(w) == win::LBN_SELCHANGE)

@@ -155,6 +155,12 @@ TEST_F(EncodeBoxTest, OpenOffersTheEntrysExtensionAndAddsTheFile) {
   act(win::click_control(hwnd, kOpen));
   EXPECT_EQ(filters, (Lines{"Open File(*.gif)", "AnyFile (*.*)"}));
   EXPECT_EQ(lines(hwnd, kFiles), Lines{picture});
+  EXPECT_EQ(win::GetFocus(), win::GetDlgItem(hwnd, kOk));  // Enter now writes the body
+
+  // A double click on a type is Open for it.
+  win::driver::answer_file_dialog(picture);
+  act(win::double_click_list_line(hwnd, kTypes, 0));
+  EXPECT_EQ(lines(hwnd, kFiles), (Lines{picture, picture}));
 
   choose_type("text/plain");
   on_dialog("FILEOPEN", [&](win::HWND d) {
@@ -163,7 +169,7 @@ TEST_F(EncodeBoxTest, OpenOffersTheEntrysExtensionAndAddsTheFile) {
   });
   act(win::click_control(hwnd, kOpen));
   EXPECT_EQ(filters, Lines{"Any File (*.*)"});
-  ASSERT_EQ(box->items().size(), 1u);
+  ASSERT_EQ(box->items().size(), 2u);
   EXPECT_EQ(box->items()[0].type, "image/gif");
 }
 
