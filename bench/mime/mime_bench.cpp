@@ -69,7 +69,8 @@ Result measure_command(const char* file, char* const argv[], const std::string& 
 
 void report(const char* what, double megabytes, const Result& r) {
   std::printf("%-38s %8.1f MB %7.3f s %9.1f MB/s %9.1f MB peak%s\n", what, megabytes, r.seconds,
-              megabytes / r.seconds, static_cast<double>(r.peak_kb) / 1024.0, r.status ? "  (failed)" : "");
+              megabytes / r.seconds, static_cast<double>(r.peak_kb) / 1024.0,
+              r.status ? "  (failed)" : "");
 }
 
 double file_mb(const std::string& path) {
