@@ -15,10 +15,11 @@ constexpr size_t kLineBytes = 54;  // 18 groups, 72 characters
 constexpr size_t kLinesPerBlock = 4096;
 
 // Two output characters for every 12 bits: a whole group is two lookups.
-const std::array<char, 2 * 4096>& pair_table() {
-  static const std::array<char, 2 * 4096> table = [] {
-    std::array<char, 2 * 4096> t{};
-    for (size_t i = 0; i < 4096; ++i) {
+constexpr size_t kPairs = 4096;
+const std::array<char, 2 * kPairs>& pair_table() {
+  static const std::array<char, 2 * kPairs> table = [] {
+    std::array<char, 2 * kPairs> t{};
+    for (size_t i = 0; i < kPairs; ++i) {
       t[2 * i] = kAlphabet[i >> 6];
       t[2 * i + 1] = kAlphabet[i & 63];
     }
@@ -32,7 +33,7 @@ char* encode_line(const unsigned char* in, size_t n, char* out) {
   const char* pairs = pair_table().data();
   size_t i = 0;
   for (; i + 3 <= n; i += 3) {
-    unsigned v = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | in[i + 2];
+    size_t v = (size_t(in[i]) << 16) | (size_t(in[i + 1]) << 8) | in[i + 2];
     std::memcpy(out, pairs + 2 * (v >> 12), 2);
     std::memcpy(out + 2, pairs + 2 * (v & 0xFFF), 2);
     out += 4;

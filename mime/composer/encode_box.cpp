@@ -24,7 +24,7 @@ constexpr int kMessages = 406, kTypes = 153, kFiles = 150, kCompose = 310, kEdit
 constexpr const char* kProgramTitle = "tarvrec";
 
 // Copies `from` byte for byte into a new private temporary file; its name, or empty.
-std::string working_copy_of(const std::string& from, std::optional<std::string> extension) {
+std::string working_copy_of(const std::string& from, const std::optional<std::string>& extension) {
   auto in = platform::DosFile::open(from, "rb");
   if (!in) return {};
   std::string name;

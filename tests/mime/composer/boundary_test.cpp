@@ -11,7 +11,7 @@ using mime::composer::choose_boundary;
 using mime::composer::make_boundary;
 
 // Hands out the given texts in turn.
-mime::composer::RandomText sequence(std::vector<std::string> texts) {
+mime::composer::RandomText sequence(const std::vector<std::string>& texts) {
   auto at = std::make_shared<size_t>(0);
   return [texts, at](size_t) { return texts[(*at)++ % texts.size()]; };
 }
