@@ -152,9 +152,9 @@ class TarvrecHeadlessTest(unittest.TestCase):
         keep = self.write("mine.txt", b"mine\n")
         # While a command runs the box is disabled; the script waits out the short command.
         script = [f"select 153 {TYPES.index('text/plain')}", "click 310",  # Compose
-                  "sleep 2", "expect lines 150 1"]
+                  "sleep 3", "expect lines 150 1"]
         script += self.open_steps("text/plain", keep)
-        script += ["select 150 1", "click 321", "sleep 2", "click 100"]  # Edit, Ok
+        script += ["select 150 1", "click 321", "sleep 3", "click 100"]  # Edit, Ok
         result = self.run_tarvrec(["body.txt"], script)
         self.assertEqual(result.returncode, 0, result.stderr)
         msg = email.message_from_bytes(b"Subject: t\n" + open(self.path("body.txt"), "rb").read())
@@ -165,7 +165,7 @@ class TarvrecHeadlessTest(unittest.TestCase):
 
     def test_cancel_writes_nothing(self):
         self.write("body.txt", b"the user's text\n")
-        script = [f"select 153 {TYPES.index('text/plain')}", "click 310", "sleep 2", "click 2"]
+        script = [f"select 153 {TYPES.index('text/plain')}", "click 310", "sleep 3", "click 2"]
         result = self.run_tarvrec(["body.txt"], script)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(open(self.path("body.txt"), "rb").read(), b"the user's text\n")
