@@ -11,6 +11,7 @@
 #include "mime/temp_files.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 
 namespace mime::composer {
@@ -132,7 +133,7 @@ void EncodeBox::compose() {
   ExpandedCommand command = expand_command(*templ, name, *engine);
   run_and_wait(command.line, true);
   if (command.file_count > 0)
-    add_item(name, type);
+    add_item(platform::native_path(name), type);  // shown as the command was given it
   else
     open_with_dialog(*entry, type);  // the composed data cannot be found by name
 }

@@ -189,8 +189,8 @@ TEST_F(EncodeBoxTest, ComposeRunsTheComposeCommandOnANewTemporaryFile) {
   EXPECT_EQ(fs::status(made).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_EQ(box->items().size(), 1u);
-  EXPECT_EQ(box->items()[0].file_name, temp + "\\tarvt000.txt");
-  EXPECT_EQ(lines(hwnd, kFiles), Lines{temp + "\\tarvt000.txt"});
+  EXPECT_EQ(box->items()[0].file_name, made);
+  EXPECT_EQ(lines(hwnd, kFiles), Lines{made});
   EXPECT_EQ(orv_test::read_file(made), "written by compose\n");
 }
 
