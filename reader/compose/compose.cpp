@@ -609,7 +609,8 @@ int compose_and_send(int include_original, bool edit) {
     if (early_signature) {
       if (file && append_signature(*file)) has_content = true;
     } else {
-      late_signature = true;
+      // Not after the MIME composer's body: it would run into the body's last part.
+      late_signature = !extended_mode;
     }
   }
   if (file) file->close();

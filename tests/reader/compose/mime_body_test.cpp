@@ -99,6 +99,22 @@ TEST_F(ExtendedMode, TheComposersBodyEndsTheHeaderBlock) {
   EXPECT_NE(sent.rfind("X-Mailer: ", start), std::string::npos);
 }
 
+// Without an editor the signature is added once the body is written; the composer's body is
+// whole already, and text after it would run into its last part's base64.
+TEST_F(ExtendedMode, NoSignatureIsAddedAfterTheComposersBody) {
+  orv_test::write_file(dir.path() + "/sig", "Joe\n");
+  options.localsignature = {dir.path() + "/sig", dir.path() + "/sig"};
+  options.remotesignature = options.localsignature;
+  options.editor = {"none", "none"};
+  const std::string body =
+      "MIME-Version: 1.0\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lG\n";
+  composer.body = body;
+  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  std::erase(sent, '\r');
+  EXPECT_EQ(sent.substr(sent.find("MIME-Version: ")), body);
+}
+
 TEST_F(ExtendedMode, ACancelledComposerSendsNothingAndKeepsTheText) {
   EXPECT_EQ(send_message("", "", "", false, false), 1);
   EXPECT_EQ(composer.composed.size(), 1u);
