@@ -1,11 +1,16 @@
 #include "mime/composer/body_writer.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "mime/base64_encode.h"
 #include "mime/composer/text_shape.h"
 #include "mime/mailcap_database.h"
+#include "mime/temp_files.h"
 #include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 
 namespace mime::composer {
 
@@ -79,6 +84,27 @@ std::string part_header(const PartPlan& plan) {
          "\nContent-Transfer-Encoding: " + encoding_name(plan.encoding) + "\n\n";
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(platform::native_path(a), platform::native_path(b), ec);
+}
+
+// A copy of `path` in a new private temporary file; its name, or empty.
+std::string temporary_copy(const std::string& path) {
+  auto in = platform::DosFile::open(path, "rb");
+  std::string name;
+  auto out = in ? temp_names().create(std::nullopt, name) : nullptr;
+  if (!out) return {};
+  char block[10240];
+  bool ok = true;
+  while (size_t got = in->read(block, sizeof block)) ok = ok && out->write(block, got) == got;
+  if (!out->close() || !ok || in->error()) {
+    platform::remove_file(name);
+    return {};
+  }
+  return name;
+}
+
 }  // namespace
 
 const char* subtype_name(Subtype subtype) {
@@ -97,9 +123,27 @@ BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtyp
                            MailcapDatabase& mailcap, const std::string& output, std::time_t now,
                            const RandomText& random) {
   if (items.empty()) return {BodyResult::no_items, {}};
+  // A file that is also the output (the reader's message file, attached as it stood) is read
+  // from a copy: creating the output empties it.
+  std::vector<ComposeItem> sources = items;
+  std::vector<std::string> copies;
+  for (ComposeItem& item : sources) {
+    if (!same_file(item.data_file(), output)) continue;
+    std::string copy = temporary_copy(item.data_file());
+    if (copy.empty()) return {BodyResult::cannot_open_input, item.file_name};
+    copies.push_back(copy);
+    item.working_copy = copy;
+  }
+  struct RemoveCopies {
+    std::vector<std::string>& names;
+    ~RemoveCopies() {
+      for (const std::string& n : names) platform::remove_file(n);
+    }
+  } remove_copies{copies};
+
   std::vector<PartPlan> plans;
   std::vector<std::string> marker_lines;
-  BodyResult planned = plan_parts(items, mailcap, plans, marker_lines);
+  BodyResult planned = plan_parts(sources, mailcap, plans, marker_lines);
   if (planned.status != BodyResult::written) return planned;
 
   auto out = platform::DosFile::open(output, "w");

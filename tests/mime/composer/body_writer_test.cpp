@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "mime/mailcap_database.h"
+#include "mime/temp_files.h"
 #include "platform/fs/dos_file.h"
 #include "tests/mime/mime_test_support.h"
 #include "tests/support/test_support.h"
@@ -146,6 +149,16 @@ TEST_F(BodyWriterTest, TheEditedCopyIsWhatGoesOut) {
   edited.working_copy = dir.file("copy.txt");
   ASSERT_EQ(write({edited}).status, BodyResult::written);
   EXPECT_EQ(written().substr(written().find("\n\n") + 2), "edited\n");
+}
+
+// The reader's message file, holding the text of a reply, attached to the body written over it.
+TEST_F(BodyWriterTest, TheOutputFileItselfCanBeAPart) {
+  mime::temp_names().init(dir.file(""));
+  orv_test::write_file(out(), "> quoted text\n");
+  ASSERT_EQ(write({{out(), "text/plain", std::nullopt}, item("p.gif", "GIF", "image/gif")}).status,
+            BodyResult::written);
+  EXPECT_NE(written().find("7bit\n\n> quoted text\n\n--"), std::string::npos) << written();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("tarvt000")));  // the copy read from is gone
 }
 
 TEST_F(BodyWriterTest, RefusalsLeaveTheOutputAsItWas) {
