@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/fs/dos_fs.h"
-#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/help_screens.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "reader/config/options.h"
-#include "reader/config/pop_setup.h"
 #include "reader/core/dispatch.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"
 
