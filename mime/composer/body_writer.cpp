@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "mime/base64_encode.h"
+#include "mime/composer/temporary_copy.h"
 #include "mime/composer/text_shape.h"
 #include "mime/mailcap_database.h"
-#include "mime/temp_files.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
@@ -87,22 +87,6 @@ std::string part_header(const PartPlan& plan) {
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(platform::native_path(a), platform::native_path(b), ec);
-}
-
-// A copy of `path` in a new private temporary file; its name, or empty.
-std::string temporary_copy(const std::string& path) {
-  auto in = platform::DosFile::open(path, "rb");
-  std::string name;
-  auto out = in ? temp_names().create(std::nullopt, name) : nullptr;
-  if (!out) return {};
-  char block[10240];
-  bool ok = true;
-  while (size_t got = in->read(block, sizeof block)) ok = ok && out->write(block, got) == got;
-  if (!out->close() || !ok || in->error()) {
-    platform::remove_file(name);
-    return {};
-  }
-  return name;
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include "mime/command_template.h"
 #include "mime/composer/body_writer.h"
+#include "mime/composer/temporary_copy.h"
 #include "mime/mailcap_database.h"
 #include "mime/run_program.h"
 #include "mime/tarvo.h"
 #include "mime/temp_files.h"
 #include "platform/fs/dos_file.h"
-#include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 
@@ -23,25 +23,6 @@ namespace {
 constexpr int kMessages = 406, kTypes = 153, kFiles = 150, kCompose = 310, kEdit = 321, kOpen = 309,
               kRemove = 315, kMixed = 407, kParallel = 409, kAlternate = 415, kOk = 100;
 constexpr const char* kProgramTitle = "tarvrec";
-
-// Copies `from` byte for byte into a new private temporary file; its name, or empty.
-std::string working_copy_of(const std::string& from, const std::optional<std::string>& extension) {
-  auto in = platform::DosFile::open(from, "rb");
-  if (!in) return {};
-  std::string name;
-  auto out = temp_names().create(extension, name);
-  if (!out) return {};
-  remove_at_exit(name);
-  char block[10240];
-  bool ok = true;
-  while (size_t got = in->read(block, sizeof block)) ok = ok && out->write(block, got) == got;
-  ok = out->close() && ok && !in->error();
-  if (!ok) {
-    platform::remove_file(name);
-    return {};
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -168,8 +149,11 @@ void EncodeBox::edit() {
     return;
   }
   if (!item->working_copy) {
-    std::string copy = working_copy_of(item->file_name, entry_field(*entry, "file-extension"));
-    if (!copy.empty()) item->working_copy = copy;
+    std::string copy = temporary_copy(item->file_name, entry_field(*entry, "file-extension"));
+    if (!copy.empty()) {
+      remove_at_exit(copy);
+      item->working_copy = copy;
+    }
   }
   if (!item->working_copy) return;
   auto engine = std::make_unique<Tarvo>(&mailcap_);
