@@ -44,6 +44,14 @@ bool write_sequence(const std::string& dir, int16_t n) {
   return file->close();
 }
 
+// A second name for a private message file saves copying it (a 50 MB message takes as long to
+// copy as all the rest of composing it).
+bool link_data_file(const std::string& message_path, const std::string& data_path) {
+  platform::FileStat st;
+  return platform::stat_file(message_path, st) && (st.mode & 077) == 0 &&
+         platform::link_file(message_path, data_path);
+}
+
 // Copies the message byte for byte into a data file that must not exist yet.
 bool copy_data_file(const std::string& message_path, const std::string& data_path) {
   auto in = platform::DosFile::open(message_path, "rb");
@@ -79,7 +87,7 @@ std::unique_ptr<platform::DosFile> create_control_temp(const std::string& path) 
 }  // namespace
 
 int spool_queue_message(std::string_view command_line, std::string_view default_dir,
-                        const SpoolFailureSink& show_failure) {
+                        const SpoolFailureSink& show_failure, SpoolData data) {
   const long queued_at = static_cast<long>(std::time(nullptr));
   std::vector<std::string> words = spool_split_words(command_line);
 
@@ -114,7 +122,8 @@ int spool_queue_message(std::string_view command_line, std::string_view default_
   const std::string& relay = words[w + 1];
   const std::string& sender = words[w + 2];
 
-  if (!copy_data_file(message_file, data_path)) {
+  if (!(data == SpoolData::may_link && link_data_file(message_file, data_path)) &&
+      !copy_data_file(message_file, data_path)) {
     show_failure("Failed to copy data file to spool file");
     return 1;
   }

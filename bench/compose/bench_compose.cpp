@@ -1,16 +1,24 @@
 // Composing at scale: a reply that includes a 50 MB message, copied across and queued, timed
-// beside cp of the same file in the same run, with the peak memory of the process; and the
-// expansion of 2,000 words against a full alias database.
+// beside cp of the same file in the same run (the floor: one copy done by the kernel), with the
+// peak memory of the process; and the expansion of 2,000 words against a full alias database.
+// Each is run several times, alternating, and the median and the best are shown.
 //
-//   bench_compose [--mb N] [--dir DIR]
+//   bench_compose [--mb N] [--dir DIR] [--spool DIR] [--rounds N]
+//
+// The spool is in DIR beside the message files unless --spool puts it elsewhere; on another
+// file system the spool writer copies the message instead of linking it.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/compose.h"
@@ -28,10 +36,35 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+struct Times {
+  std::vector<double> runs;
+  double median() {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+  }
+  double best() { return *std::min_element(runs.begin(), runs.end()); }
+};
 long peak_kb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+// Processor time (user and system) of this process or of its waited-for children: on a busy
+// machine it varies less than the time on the clock.
+double cpu_seconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+// cp itself, without a shell in front of it.
+bool run_cp(const std::string& from, const std::string& to) {
+  const char* args[] = {"cp", from.c_str(), to.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(args), environ) != 0)
+    return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Answers the compose dialogs: To given, Send at once.
@@ -57,15 +90,20 @@ struct NullPort : orv::TerminalPort {
 
 int main(int argc, char** argv) {
   long megabytes = 50;
+  long rounds = 9;
+  std::string spool;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--mb") megabytes = std::atol(argv[i + 1]);
     if (flag == "--dir") dir = argv[i + 1];
+    if (flag == "--spool") spool = argv[i + 1];
+    if (flag == "--rounds") rounds = std::max(1L, std::atol(argv[i + 1]));
   }
   std::string work = dir + "/orv-bench-compose." + std::to_string(::getpid());
   std::filesystem::create_directories(work + "/tmp");
-  std::filesystem::create_directories(work + "/spool");
+  spool = (spool.empty() ? work : spool) + "/orv-bench-spool." + std::to_string(::getpid());
+  std::filesystem::create_directories(spool);
 
   // A folder of one message whose body is `megabytes` of 72-character lines.
   std::string folder = work + "/big";
@@ -85,7 +123,7 @@ int main(int argc, char** argv) {
   orv::reader_paths.user_name = "joe";
   orv::reader_paths.home_dir = work;
   orv::reader_paths.host_full_name = "bench.example";
-  orv::reader_paths.spool_dir = work + "/spool";
+  orv::reader_paths.spool_dir = spool;
   orv::reader_paths.bin_dir = work;
   orv::options.tmpdir = {work + "/tmp/", work + "/tmp/"};
   orv::options.popserver = "relay.example";
@@ -96,15 +134,24 @@ int main(int argc, char** argv) {
   orv::folder_state.current = 1;
 
   long before_kb = peak_kb();
-  auto start = Clock::now();
-  orv::send_message("b@y.example", "", "Re: big", false, false);
-  double compose = seconds_since(start);
+  Times compose, copy, compose_cpu, copy_cpu;
+  for (long round = 0; round < rounds; ++round) {
+    double cpu = cpu_seconds(RUSAGE_SELF);
+    auto start = Clock::now();
+    orv::send_message("b@y.example", "", "Re: big", false, false);
+    compose.runs.push_back(seconds_since(start));
+    compose_cpu.runs.push_back(cpu_seconds(RUSAGE_SELF) - cpu);
+    cpu = cpu_seconds(RUSAGE_CHILDREN);
+    start = Clock::now();
+    if (!run_cp(folder, work + "/copy")) return 1;
+    copy.runs.push_back(seconds_since(start));
+    copy_cpu.runs.push_back(cpu_seconds(RUSAGE_CHILDREN) - cpu);
+    // Each round starts from the same empty spool and no copy.
+    std::filesystem::remove(work + "/copy");
+    for (const auto& entry : std::filesystem::directory_iterator(spool))
+      std::filesystem::remove(entry.path());
+  }
   long after_kb = peak_kb();
-
-  start = Clock::now();
-  std::string cp = "cp '" + folder + "' '" + work + "/copy'";
-  if (std::system(cp.c_str()) != 0) return 1;
-  double copy = seconds_since(start);
 
   // 2,000 words: the 63 aliases again and again, addresses between them.
   std::ofstream(work + "/aliastxt") << [] {
@@ -126,15 +173,26 @@ int main(int argc, char** argv) {
         " ";
   std::string expanded;
   orv::expand_address_list("alias0", expanded);  // the database read once
-  start = Clock::now();
-  orv::expand_address_list(words, expanded);
-  double expand = seconds_since(start);
+  Times expand;
+  for (long round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    orv::expand_address_list(words, expanded);
+    expand.runs.push_back(seconds_since(start));
+  }
 
-  std::printf("compose and queue a %ld-byte message: %.3f s; cp of the folder: %.3f s (%.2f x)\n",
-              folder_bytes, compose, copy, compose / copy);
+  std::printf("compose and queue a %ld-byte message, %ld rounds: median %.3f s, best %.3f s\n",
+              folder_bytes, rounds, compose.median(), compose.best());
+  std::printf("cp of the folder (the floor):            median %.3f s, best %.3f s\n",
+              copy.median(), copy.best());
+  std::printf("compose / cp: %.2f x (medians), %.2f x (best)\n", compose.median() / copy.median(),
+              compose.best() / copy.best());
+  std::printf("processor time, medians: compose %.3f s, cp %.3f s (%.2f x)\n", compose_cpu.median(),
+              copy_cpu.median(), compose_cpu.median() / copy_cpu.median());
   std::printf("peak memory: %ld kB before composing, %ld kB after\n", before_kb, after_kb);
-  std::printf("expand_address_list of 2,000 words (full database): %.3f ms, %zu characters\n",
-              expand * 1000, expanded.size());
+  std::printf(
+      "expand_address_list of 2,000 words (full database): median %.3f ms, %zu characters\n",
+      expand.median() * 1000, expanded.size());
+  std::filesystem::remove_all(spool);
   std::filesystem::remove_all(work);
   return 0;
 }

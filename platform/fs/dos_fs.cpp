@@ -77,6 +77,17 @@ bool rename_file(std::string_view from, std::string_view to) {
   return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
 }
 
+bool link_file(std::string_view from, std::string_view to) {
+  std::string native = native_path(from);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::link(native.c_str(), native_path(to).c_str()) == 0;
+}
+
 bool make_directory(std::string_view path) {
   std::string native = native_path(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();

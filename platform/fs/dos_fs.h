@@ -28,6 +28,10 @@ bool stat_file(std::string_view path, FileStat& st_r);
 bool remove_file(std::string_view path);
 // Replaces an existing target in one step (the folder rewrite depends on that).
 bool rename_file(std::string_view from, std::string_view to);
+// Gives the plain file `from` a second name `to` (a hard link). Fails when `to` exists
+// (EEXIST), when the two are on different file systems (EXDEV), and when `from` is a symbolic
+// link or no plain file (EINVAL).
+bool link_file(std::string_view from, std::string_view to);
 bool make_directory(std::string_view path);  // true also when it already exists as a directory
 bool truncate_file(std::string_view path, uint64_t size);
 // The whole contents of a plain file, read without following a symbolic link in its place

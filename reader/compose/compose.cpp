@@ -11,6 +11,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/hand_off.h"
 #include "reader/compose/mime_body.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
@@ -39,7 +40,6 @@ bool message_kept = false;
 namespace {
 
 constexpr size_t body_line_limit = 255;  // of the user header file
-constexpr size_t command_line_limit = 72;
 constexpr size_t smtp_line_limit = 998;
 
 bool extended_mode = false;
@@ -99,35 +99,60 @@ void write_current_message_file() {
   out->close();
 }
 
-// The lines of a text file read in large blocks, each with its line feed (the last may have
-// none); a carriage return before a line feed is dropped, as a text stream drops it.
-class TextLines {
+// A text file read in large blocks, each handed over as a run of whole lines with their line
+// feeds (the file's last line may have none). A line longer than a block comes whole, in a
+// block that grows to hold it.
+class LineBlocks {
  public:
-  explicit TextLines(platform::DosFile& in) : in_(in) {}
-  bool next(std::string& line) {
-    line.clear();
+  explicit LineBlocks(platform::DosFile& in) : in_(in) {}
+  // The next run of whole lines; empty at the end of the file.
+  std::string_view next() {
+    block_.erase(0, handed_over_);
     for (;;) {
-      size_t nl = block_.find('\n', start_);
-      if (nl != std::string::npos) {
-        line.append(block_, start_, nl + 1 - start_);
-        start_ = nl + 1;
-        if (line.size() >= 2 && line[line.size() - 2] == '\r') line.erase(line.size() - 2, 1);
-        return true;
+      size_t kept = block_.size();
+      block_.resize(kept + read_size);
+      size_t got = in_.read(block_.data() + kept, read_size);
+      block_.resize(kept + got);
+      // What was kept holds no line feed, so only the new part is looked through.
+      size_t last = got == 0 ? std::string::npos : block_.rfind('\n');
+      if (got == 0 || (last != std::string::npos && last >= kept)) {
+        handed_over_ = got == 0 ? block_.size() : last + 1;
+        return std::string_view(block_).substr(0, handed_over_);
       }
-      line.append(block_, start_, std::string::npos);
-      block_.resize(1 << 16);
-      size_t got = in_.read(block_.data(), block_.size());
-      block_.resize(got);
-      start_ = 0;
-      if (got == 0) return !line.empty();
     }
   }
 
  private:
+  static constexpr size_t read_size = size_t(1) << 16;
   platform::DosFile& in_;
   std::string block_;
-  size_t start_ = 0;
+  size_t handed_over_ = 0;
 };
+
+// The lines of a run from LineBlocks, each with its line feed.
+class RunLines {
+ public:
+  explicit RunLines(std::string_view run) : run_(run) {}
+  bool next(std::string_view& line) {
+    if (at_ >= run_.size()) return false;
+    size_t end = std::min(run_.find('\n', at_), run_.size() - 1) + 1;
+    line = run_.substr(at_, end - at_);
+    at_ = end;
+    return true;
+  }
+  size_t position() const { return at_; }
+
+ private:
+  std::string_view run_;
+  size_t at_ = 0;
+};
+
+// A line's length without its line end (CR LF or LF).
+size_t text_length(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line.size();
+}
 
 struct BodyShape {
   bool eight_bit = false;
@@ -139,12 +164,12 @@ BodyShape body_shape(const std::string& path) {
   BodyShape shape;
   auto in = platform::DosFile::open(path, "rb");
   if (!in) return shape;
-  TextLines lines(*in);
-  std::string line;
-  while (lines.next(line)) {
-    if (has_eight_bit(line)) shape.eight_bit = true;
-    size_t length = line.size() - (line.ends_with('\n') ? 1 : 0);
-    if (length > smtp_line_limit) shape.long_lines = true;
+  LineBlocks blocks(*in);
+  for (std::string_view block; !(block = blocks.next()).empty();) {
+    if (has_eight_bit(block)) shape.eight_bit = true;
+    RunLines lines(block);
+    for (std::string_view line; lines.next(line);)
+      if (text_length(line) > smtp_line_limit) shape.long_lines = true;
   }
   return shape;
 }
@@ -186,6 +211,91 @@ void write_or_exit(platform::DosFile& out, std::string_view text) {
   }
 }
 
+// The message file's body copied to the data file (sending) or to a folder copy. Lines are taken
+// whole, however long, so that a marker or a separator-like text is only ever seen at the start
+// of a line; runs of lines that go as they stand are written in one piece, since a body of 50 MB
+// is mostly such lines.
+class BodyCopier {
+ public:
+  BodyCopier(platform::DosFile& out, bool folder_copy)
+      : out_(out),
+        folder_copy_(folder_copy),
+        quoted_printable_(!folder_copy && sending_shape.long_lines && !extended_mode) {}
+
+  void copy(platform::DosFile& in) {
+    LineBlocks blocks(in);
+    bool stopped = false;
+    for (std::string_view block; !stopped && !(block = blocks.next()).empty();) {
+      size_t run_start = 0;
+      RunLines lines(block);
+      for (std::string_view line; !stopped && lines.next(line);) {
+        if (goes_as_it_stands(line)) {
+          note_length(line);
+          continue;
+        }
+        write_run(block.substr(run_start, lines.position() - line.size() - run_start));
+        run_start = lines.position();
+        stopped = !copy_line(line);
+      }
+      if (!stopped) write_run(block.substr(run_start));
+    }
+    if (folder_copy_) write_or_exit(out_, "\n");
+  }
+
+ private:
+  // Whether a line is written exactly as it stands: nothing is being encoded, it begins with
+  // none of the characters of a marker, a dot line or a separator, and has no carriage return
+  // to drop.
+  bool goes_as_it_stands(std::string_view line) const {
+    if (quoted_printable_) return false;
+    if (line.empty()) return true;
+    char c = line[0];
+    if (c == '[' || c == '.' || c == '\x01' || (folder_copy_ && c == 'F')) return false;
+    return !line.ends_with("\r\n");
+  }
+
+  // A line over the SMTP limit in the text sent: the message must go quoted-printable.
+  void note_length(std::string_view line) {
+    if (!folder_copy_ && text_length(line) > smtp_line_limit) observed_shape.long_lines = true;
+  }
+
+  void write_run(std::string_view run) {
+    if (!folder_copy_ && !observed_shape.eight_bit && has_eight_bit(run))
+      observed_shape.eight_bit = true;
+    write_or_exit(out_, run);
+  }
+
+  // A line that does not go as it stands. False at a "[no save]" line of a folder copy, where
+  // the copy ends.
+  bool copy_line(std::string_view raw) {
+    std::string line(raw);
+    if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+    if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy_;
+    if (folder_copy_) {
+      if (line.starts_with("From ")) write_or_exit(out_, ">");
+      write_or_exit(out_, line);
+      return true;
+    }
+    note_length(line);
+    if (has_eight_bit(line)) observed_shape.eight_bit = true;
+    if (quoted_printable_) {
+      if (line.ends_with('\n')) line.pop_back();
+      write_or_exit(out_, quoted_printable_line(line));
+    } else if (line == ".\n" || line == ".") {
+      write_or_exit(out_, ". \n");
+    } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
+      // left out: it would read as a separator in a folder
+    } else {
+      write_or_exit(out_, line);
+    }
+    return true;
+  }
+
+  platform::DosFile& out_;
+  const bool folder_copy_;
+  const bool quoted_printable_;
+};
+
 // The address lists as the hand-off takes them: own-host routes gone, one quoted word each.
 std::string recipient_list() {
   const ComposeHeaders& h = compose_headers;
@@ -212,24 +322,31 @@ int hand_off(const std::string& data_path) {
     read_key();
     return 2;
   }
-  std::string sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  HandOffWords words;
+  words.bin_dir = reader_paths.bin_dir;
   // The spool directory is named, so the message goes where vantd looks for it (the home
   // directory's spool) even when ORV or SPOOL is set.
-  std::string program = reader_paths.bin_dir + "\\sendmail -s " + reader_paths.spool_dir;
-  std::string recipients = recipient_list();
-  std::string command =
-      program + " " + data_path + " " + options.popserver + " " + sender + " " + recipients;
-  if (command.size() > command_line_limit) {
-    std::string file = temp_file("rcpts.$$$");
-    if (auto out = create_fresh(file);
-        out && out->puts(recipients_file_text(recipients)) && out->close())
-      command = program + " " + data_path + " " + options.popserver + " " + sender + " -" + file;
+  words.spool_dir = reader_paths.spool_dir;
+  words.data_path = data_path;
+  words.mail_server = options.popserver;
+  words.sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  words.recipients = recipient_list();
+  words.recipients_file = temp_file("rcpts.$$$");
+  HandOffCommand built = hand_off_command(words);
+  std::string command = built.with_recipients;
+  if (!built.with_file.empty()) {
+    if (auto out = create_fresh(words.recipients_file);
+        out && out->puts(recipients_file_text(words.recipients)) && out->close())
+      command = built.with_file;
   }
   move_cursor(LINES, 0);
   put_line(LINES, 0, "Sending mail...");
   clear_to_eol();
-  int status = spool_queue_message(command, reader_paths.spool_dir, show_spool_failure);
-  platform::remove_file(temp_file("rcpts.$$$"));
+  // The data file is only ever made anew (create_fresh), never rewritten in place, so the queue
+  // may keep it under a second name instead of a copy.
+  int status =
+      spool_queue_message(command, reader_paths.spool_dir, show_spool_failure, SpoolData::may_link);
+  platform::remove_file(words.recipients_file);
   return status;
 }
 
@@ -399,36 +516,7 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
 }
 
 void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
-  // Lines are taken whole, however long, so that a marker or a separator-like text is only
-  // ever seen at the start of a line.
-  bool quoted_printable = !folder_copy && sending_shape.long_lines && !extended_mode;
-  TextLines lines(in);
-  std::string line;
-  while (lines.next(line)) {
-    if (line.starts_with("[no save]") || line.starts_with("[nosave]")) {
-      if (folder_copy) break;
-      continue;
-    }
-    if (folder_copy) {
-      if (line.starts_with("From ")) write_or_exit(out, ">");
-      write_or_exit(out, line);
-      continue;
-    }
-    if (has_eight_bit(line)) observed_shape.eight_bit = true;
-    if (line.size() - (line.ends_with('\n') ? 1 : 0) > smtp_line_limit)
-      observed_shape.long_lines = true;
-    if (quoted_printable) {
-      if (line.ends_with('\n')) line.pop_back();
-      write_or_exit(out, quoted_printable_line(line));
-    } else if (line == ".\n" || line == ".") {
-      write_or_exit(out, ". \n");
-    } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
-      // left out: it would read as a separator in a folder
-    } else {
-      write_or_exit(out, line);
-    }
-  }
-  if (folder_copy) write_or_exit(out, "\n");
+  BodyCopier(out, folder_copy).copy(in);
 }
 
 bool append_signature(platform::DosFile& out) {

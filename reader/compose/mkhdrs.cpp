@@ -1,6 +1,8 @@
 #include "reader/compose/mkhdrs.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/process/task_list.h"
@@ -113,7 +115,21 @@ std::string make_message_id(std::string_view host) {
   return id;
 }
 
-bool has_eight_bit(std::string_view text) { return !is_ascii_word(text); }
+bool has_eight_bit(std::string_view text) {
+  // Words at a time, four side by side: every body sent is looked through, and one may be 50 MB.
+  constexpr uint64_t high_bits = 0x8080808080808080ull;
+  uint64_t seen[4] = {};
+  size_t i = 0;
+  for (; i + 32 <= text.size(); i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i + 8 * size_t(k), 8);
+      seen[k] |= word;
+    }
+  }
+  for (; i < text.size(); ++i) seen[0] |= static_cast<unsigned char>(text[i]);
+  return ((seen[0] | seen[1] | seen[2] | seen[3]) & high_bits) != 0;
+}
 
 std::string encode_header_words(std::string_view text) {
   if (is_ascii_word(text)) return std::string(text);

@@ -1,6 +1,7 @@
 #include "common/spool_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,48 @@ TEST_F(SpoolWriterTest, LeavesOnlyTheQueueFilesBehind) {
     names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"c0000000", "d0000000", "sequence"}));
+}
+
+// A message file the caller lets go is linked into the spool when it is the user's own plain
+// file; anything else, or a caller that keeps its file, gets a copy. Either way the data file is
+// a plain file only the user can read.
+TEST_F(SpoolWriterTest, APrivateMessageFileIsLinkedAnythingElseCopied) {
+  struct Row {
+    const char* name;
+    SpoolData data;
+    unsigned mode;   // of the message file
+    bool symlink;    // the message path is a symbolic link to it
+    bool same_file;  // the data file is the message file under a second name
+  };
+  const Row rows[] = {
+      {"private file, may link", SpoolData::may_link, 0600, false, true},
+      {"private file, caller keeps it", SpoolData::copy, 0600, false, false},
+      {"file others may read", SpoolData::may_link, 0644, false, false},
+      {"symbolic link", SpoolData::may_link, 0600, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    orv_test::ScratchDir dir;
+    write_file(dir.file("real"), "To: you@y\n\nbody\n");
+    ::chmod(dir.file("real").c_str(), row.mode);
+    std::string message = dir.file("real");
+    if (row.symlink) {
+      message = dir.file("msg");
+      std::filesystem::create_symlink(dir.file("real"), message);
+    }
+    ASSERT_EQ(spool_queue_message(
+                  "sendmail " + message + " relay me@x you@y", dir.file("spool"),
+                  [](const std::string&) {}, row.data),
+              0);
+    struct stat real {
+    }, data{};
+    ASSERT_EQ(::stat(dir.file("real").c_str(), &real), 0);
+    ASSERT_EQ(::lstat(dir.file("spool/d0000000").c_str(), &data), 0);
+    EXPECT_EQ(real.st_ino == data.st_ino, row.same_file);
+    EXPECT_TRUE(S_ISREG(data.st_mode));
+    EXPECT_EQ(data.st_mode & 077, 0u);
+    EXPECT_EQ(read_file(dir.file("spool/d0000000")), "To: you@y\n\nbody\n");
+  }
 }
 
 }  // namespace

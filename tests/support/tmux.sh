@@ -12,7 +12,13 @@ pane_tmux() { tmux -S "$work/tmux.socket" "$@"; }
 # COLS ROWS CMD; temporary files of the programs stay in $work too.
 pane_start() { TMPDIR="$work" pane_tmux -f /dev/null new-session -d -s pane -x "$1" -y "$2" "$3"; }
 pane_keys() { pane_tmux send-keys -t pane "$@"; }
-pane_stop() { pane_tmux kill-server 2>/dev/null || true; }
+# kill-server returns before the server is gone; a new session started on the socket meanwhile
+# meets the dying server ("server exited unexpectedly"), so wait (bounded) until it answers no more.
+pane_stop() {
+  pane_tmux kill-server 2>/dev/null || true
+  for _ in $(seq 50); do pane_tmux list-sessions >/dev/null 2>&1 || break; sleep 0.1; done
+  rm -f "$work/tmux.socket"
+}
 screen() { pane_tmux capture-pane -p -t pane; }
 
 fail() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -44,6 +45,24 @@ TEST(DosFs, ListsDirectoryByPattern) {
   ASSERT_TRUE(platform::list_directory(dir.path(), "*.*", found));
   EXPECT_EQ(found.size(), 5u);
   EXPECT_FALSE(platform::list_directory(dir.file("none"), "*.*", found));
+}
+
+TEST(DosFs, LinksPlainFilesOnly) {
+  orv_test::ScratchDir dir;
+  orv_test::write_file(dir.file("a"), "text");
+  ASSERT_TRUE(platform::link_file(dir.file("a"), dir.file("b")));
+  platform::FileStat a, b;
+  ASSERT_TRUE(platform::stat_file(dir.file("a"), a));
+  ASSERT_TRUE(platform::stat_file(dir.file("b"), b));
+  EXPECT_EQ(a.inode, b.inode);
+  EXPECT_FALSE(platform::link_file(dir.file("a"), dir.file("b")));
+  EXPECT_EQ(errno, EEXIST);
+  ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("l").c_str()), 0);
+  EXPECT_FALSE(platform::link_file(dir.file("l"), dir.file("c")));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_FALSE(platform::link_file(dir.path(), dir.file("d")));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_FALSE(platform::file_exists(dir.file("c")));
 }
 
 }  // namespace

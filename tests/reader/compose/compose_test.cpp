@@ -9,6 +9,7 @@
 
 #include "common/spool_queue.h"
 #include "reader/compose/mkhdrs.h"
+#include "reader/compose/newalias.h"
 #include "reader/compose/recipients.h"
 #include "reader/config/options.h"
 #include "reader/ops/copy_message.h"
@@ -181,6 +182,18 @@ TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
   EXPECT_EQ(body_of(sent), "Grüße aus München\n");
 }
 
+// The body is looked through in blocks: a letter far into it still labels the message.
+TEST_F(Compose, EightBitTextFarIntoALongBodyStillGoesAsMime) {
+  std::string ascii;
+  while (ascii.size() < 200000) ascii += std::string(70, 'a') + "\n";
+  editor_appending(ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
+  details("bob@x.example", "Long");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  EXPECT_NE(header_of(sent).find("Content-Transfer-Encoding: 8bit\n"), std::string::npos);
+  EXPECT_EQ(body_of(sent), ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
+}
+
 TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
   orv_test::write_file(
       dir.path() + "/orvheaders",
@@ -208,6 +221,16 @@ TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
     longest = std::max(longest, nl - start);
   EXPECT_LE(longest, 76u);
   EXPECT_NE(body.find("short =3D line\n"), std::string::npos);
+}
+
+// A "[no save]" line is not sent, so its length does not make the message quoted-printable.
+TEST_F(Compose, ALongNoSaveLineIsNoLongLineOfTheMessage) {
+  editor_appending("[no save]" + std::string(1200, 'x') + "\nshort = line\n");
+  details("bob@x.example", "Marker");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  EXPECT_EQ(header_of(sent).find("Content-Transfer-Encoding"), std::string::npos) << sent;
+  EXPECT_EQ(body_of(sent), "short = line\n");
 }
 
 TEST_F(Compose, CancelKeepsTheMessageAndTheNextMailOffersItBack) {
@@ -328,6 +351,69 @@ TEST_F(Compose, ABangPathAsksForTheBounceBackCopy) {
       << header_of(queued_data());
   std::vector<std::string> words = queued_words();
   EXPECT_EQ(words.back(), "a!b!c!b!a!myhost!joe");
+}
+
+// The header texts are the program's for one composition at a time: what the header editor
+// set for one message (Bcc, Reply-To and the rest) never reaches the next.
+TEST_F(Compose, EachMessageStartsWithHeaderTextsOfItsOwn) {
+  editor_appending("x\n");
+  details("anne@x.example", "First");
+  compose_front.edit_verify = [](HeaderFields&) {
+    ComposeHeaders& h = compose_headers;
+    h.bcc = h.expanded_bcc = "dora@y.example";
+    h.reply_to = "list@x.example";
+    h.in_reply_to = "<1@x>; from \"someone\"";
+    h.references = "<1@x>";
+    h.expires = "Mon, 4 Jan 2027";
+    h.action = "Reply";
+    h.priority = "urgent";
+    h.user_header = "X-Extra: first";
+  };
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_NE(header_of(queued_data()).find("Reply-To: list@x.example\n"), std::string::npos);
+  std::filesystem::remove_all(reader_paths.spool_dir);
+
+  compose_front.edit_verify = nullptr;
+  details("bob@x.example", "Second");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string header = header_of(queued_data());
+  for (const char* gone : {"Reply-To:", "In-Reply-To:", "References:", "Expires:", "Action:",
+                           "Priority:", "X-Extra:", "dora"})
+    EXPECT_EQ(header.find(gone), std::string::npos) << gone << " in\n" << header;
+  std::vector<std::string> words = queued_words();
+  EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
+            std::vector<std::string>{"bob@x.example"});
+}
+
+// Aliases may expand past the 2560 characters the original kept for a list: every recipient
+// still gets the message, and the To header is folded before column 80.
+TEST_F(Compose, AnExpansionOfManyThousandCharactersLosesNoRecipient) {
+  std::string aliases, typed;
+  std::vector<std::string> everyone;
+  for (int group = 0; group < 8; ++group) {
+    std::string name = "team" + std::to_string(group), members;
+    for (int member = 0; member < 20; ++member) {
+      everyone.push_back("t" + std::to_string(group) + "-member-" + std::to_string(member) +
+                         "@x.example");
+      members += (member ? ", " : "") + everyone.back();
+    }
+    aliases += name + " = Team = " + members + "\n";
+    typed += (group ? " " : "") + name;
+  }
+  orv_test::write_file(dir.path() + "/aliastxt", aliases);
+  std::string error;
+  ASSERT_EQ(build_alias_database(dir.path(), error), 0) << error;
+  editor_appending("x\n");
+  details(typed, "Everyone");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_GT(compose_headers.expanded_to.size(), 2560u);
+  std::vector<std::string> words = queued_words();
+  EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()), everyone);
+  std::string header = header_of(queued_data());
+  for (size_t start = 0, end; (end = header.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_LE(end - start, 80u) << header.substr(start, end - start);
+  EXPECT_NE(header.find(everyone.back()), std::string::npos);
 }
 
 TEST(ComposeTexts, AddressHeadersWrapBeforeColumnEighty) {
