@@ -34,6 +34,8 @@ class FrontEnd {
   virtual void prompt_for_decryption_key() {}
   // One line of an "[encode]" section of the message shown, unscrambled in place.
   virtual void unscramble_line(std::string& /*line*/) {}
+  // Starts the MIME composer on the message file `file` and waits for it; returns 0.
+  virtual int compose_with_mime_composer(const std::string& /*file*/) { return 0; }
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
   // 322 Edit Headers (fields read back for all but Cancel).
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }

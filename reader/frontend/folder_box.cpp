@@ -601,6 +601,9 @@ int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
   return with_terminal_kept(view_with_mime_viewer_program(file));
 }
+int FolderBox::compose_with_mime_composer(const std::string& file) {
+  return with_terminal_kept(orv::compose_with_mime_composer(file));
+}
 
 int FolderBox::with_terminal_kept(int answer) {
   if (current_terminal_ != nullptr && win::IsWindowVisible(current_terminal_->hwnd()))

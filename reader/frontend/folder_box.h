@@ -87,6 +87,7 @@ class FolderBox : public FrontEnd {
   void show_terminal_for(std::string_view title) override;
   void prompt_for_decryption_key() override;
   void unscramble_line(std::string& line) override;
+  int compose_with_mime_composer(const std::string& file) override;
   int enter_details(HeaderFields& fields) override;
   int verify_send(HeaderFields& fields) override;
 
