@@ -26,7 +26,7 @@
 #include "platform/fs/dos_fs.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"

@@ -13,7 +13,7 @@
 #include "reader/core/startup.h"
 #include "reader/core/message_header.h"
 
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/frontend/dialogs.h"
 #include "reader/ops/limit.h"

@@ -15,7 +15,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/messages.h"

@@ -14,7 +14,7 @@
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/sort.h"
