@@ -10,11 +10,15 @@
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
-#include "reader/core/dispatch.h"
+#include "reader/commands/dispatch.h"
+#include "reader/compose/aliasdb.h"
+#include "reader/compose/compose.h"
+#include "reader/compose/mkhdrs.h"
+#include "reader/compose/returnadd.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
-#include "reader/core/later_operations.h"
+#include "reader/core/check_mail.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -23,6 +27,10 @@
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
+#include "reader/ops/leavembox.h"
+#include "reader/ops/ops_hooks.h"
+#include "reader/ops/pop_fetch.h"
+#include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 #include "resources/embedded.h"
 
@@ -101,6 +109,30 @@ const char* text_command_title(int key) {
   }
   if (key >= '1' && key <= '9') return "New Current Message";
   return nullptr;
+}
+
+int ask_by_template(std::string_view template_name, std::string_view /*question*/) {
+  if (template_name == "DELBOX") return ask_delete_box();
+  if (template_name == "RECBOX") return ask_received_box();
+  if (template_name == "KEEPBOX") return ask_keep_box();
+  return 'q';
+}
+
+void install_operation_hooks() {
+  folder_read_hooks.sort_messages = &sort_messages;
+  ops_hooks.ask_yes_no = &ask_by_template;
+  pop_fetch_hook = &fetch_pending_mail;
+  startup_hooks.read_domain = &read_domain_file;
+  startup_hooks.send_message = [](const std::string& to, const std::string& cc,
+                                  const std::string& subject, int) {
+    send_message(to, cc, subject, true, false);
+  };
+  startup_hooks.expand_aliases = [](const std::string& addresses) {
+    std::string expanded;
+    expand_address_list(addresses, expanded);
+    return format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
+  };
+  ops_hooks.get_return_address = [](std::string& out_r, int index) { get_return_address(out_r, index); };
 }
 
 }  // namespace
@@ -481,7 +513,7 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  int left = op_leave_folder(false, false, true);
+  int left = leave_folder(false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
     newmbox(f.folder_name, true);

@@ -14,7 +14,7 @@
 
 #include "reader/config/options.h"
 #include "reader/config/pop_setup.h"
-#include "reader/core/dispatch.h"
+#include "reader/commands/dispatch.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "tests/interop/spooler/interop_servers.h"

@@ -52,7 +52,4 @@ void show_message_debug();
 // Size of the open folder's file now; an incoming mailbox that does not exist counts as empty.
 int64_t folder_file_size();
 
-// Sets the error text for a command whose operation this build does not have yet.
-void operation_missing(std::string_view what);
-
 }  // namespace orv
