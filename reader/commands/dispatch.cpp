@@ -22,7 +22,6 @@
 #include "reader/core/startup.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/limit.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/pattern.h"
 #include "reader/ops/pop_fetch.h"
 #include "reader/ops/print.h"
@@ -358,7 +357,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (no_current()) {
         set_error("No mail to get return address of!");
       } else {
-        address = ops_return_address(fs.current - 1);
+        get_return_address(address, fs.current - 1);
         char shown[80];
         std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
         move_cursor(LINES, 0);

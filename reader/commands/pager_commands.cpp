@@ -12,7 +12,6 @@
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/print.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
@@ -92,7 +91,7 @@ int pager_command(int key) {
       pager_menu("Display return address");
       titled = true;
       std::string address;
-      address = ops_return_address(fs.current - 1);
+      get_return_address(address, fs.current - 1);
       set_error(address);
       break;
     }

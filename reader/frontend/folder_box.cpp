@@ -9,16 +9,11 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
-#include "reader/config/options.h"
 #include "reader/commands/dispatch.h"
-#include "reader/compose/aliasdb.h"
-#include "reader/compose/compose.h"
-#include "reader/compose/mkhdrs.h"
-#include "reader/compose/returnadd.h"
+#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
-#include "reader/core/check_mail.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -28,9 +23,6 @@
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
 #include "reader/ops/leavembox.h"
-#include "reader/ops/ops_hooks.h"
-#include "reader/ops/pop_fetch.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 #include "resources/embedded.h"
 
@@ -111,30 +103,6 @@ const char* text_command_title(int key) {
   return nullptr;
 }
 
-int ask_by_template(std::string_view template_name, std::string_view /*question*/) {
-  if (template_name == "DELBOX") return ask_delete_box();
-  if (template_name == "RECBOX") return ask_received_box();
-  if (template_name == "KEEPBOX") return ask_keep_box();
-  return 'q';
-}
-
-void install_operation_hooks() {
-  folder_read_hooks.sort_messages = &sort_messages;
-  ops_hooks.ask_yes_no = &ask_by_template;
-  pop_fetch_hook = &fetch_pending_mail;
-  startup_hooks.read_domain = &read_domain_file;
-  startup_hooks.send_message = [](const std::string& to, const std::string& cc,
-                                  const std::string& subject, int) {
-    send_message(to, cc, subject, true, false);
-  };
-  startup_hooks.expand_aliases = [](const std::string& addresses) {
-    std::string expanded;
-    expand_address_list(addresses, expanded);
-    return format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
-  };
-  ops_hooks.get_return_address = [](std::string& out_r, int index) { get_return_address(out_r, index); };
-}
-
 }  // namespace
 
 FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
@@ -147,7 +115,6 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
   previous_journal_ = keep_status_journal(&journal_);
-  install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box();
   set_meter_window(meter_box.get());
@@ -288,7 +255,6 @@ void FolderBox::start() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
-  set_startup_owner(hwnd_);
   if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
   ensure_weed_defaults();
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
@@ -641,10 +607,20 @@ int FolderBox::with_terminal_kept(int answer) {
 int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
 int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
 
+int FolderBox::ask_yes_no(std::string_view template_name, std::string_view /*question*/) {
+  if (template_name == "DELBOX") return ask_delete_box();
+  if (template_name == "RECBOX") return ask_received_box();
+  if (template_name == "KEEPBOX") return ask_keep_box();
+  return 'q';
+}
+
+win::HWND FolderBox::startup_dialog_owner() { return hwnd_; }
+
+// The window system gives the terminal back before the program's last words are printed.
+void FolderBox::program_ending(int /*code*/) { win::set_backend(nullptr); }
+
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;
-  // The window system gives the terminal back before the program's last words are printed.
-  set_end_program_hook([](int) { win::set_backend(nullptr); });
   return run_folder_box(argc, argv, reader_main);
 }
 
