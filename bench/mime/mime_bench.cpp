@@ -66,13 +66,13 @@ Result measure_command(const char* file, char* const argv[], const std::string& 
 
 void report(const char* what, double megabytes, const Result& r) {
   std::printf("%-38s %8.1f MB %7.3f s %9.1f MB/s %9.1f MB peak%s\n", what, megabytes, r.seconds,
-              megabytes / r.seconds, r.peak_kb / 1024.0, r.status ? "  (failed)" : "");
+              megabytes / r.seconds, static_cast<double>(r.peak_kb) / 1024.0, r.status ? "  (failed)" : "");
 }
 
 double file_mb(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
-  double mb = std::ftell(f) / 1e6;
+  double mb = static_cast<double>(std::ftell(f)) / 1e6;
   std::fclose(f);
   return mb;
 }
@@ -105,7 +105,7 @@ void make_quoted_printable(const std::string& path, size_t text_bytes) {
   while (written < text_bytes) {
     line.clear();
     while (line.size() < 72) {
-      unsigned r = rng() % 100;
+      unsigned r = static_cast<unsigned>(rng() % 100);
       if (r < 8) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "=%02X", static_cast<unsigned>(128 + rng() % 128));

@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
     double secs = 0;
     long count = 0, peak_kb = 0;
     size_t heap = 0;
-    int threads = 0;
-    in >> secs >> count >> peak_kb >> heap >> threads;
+    int threads_used = 0;
+    in >> secs >> count >> peak_kb >> heap >> threads_used;
     std::printf("%-28s %9.3f %9.0f %10ld %14.0f %14.0f %8d\n",
                 (std::string("newmbox, ") + mode + " folder").c_str(), secs, mb / secs, count,
-                count ? peak_kb * 1024.0 / double(count) : 0.0,
-                count ? double(heap) / double(count) : 0.0, threads);
+                count ? double(peak_kb) * 1024.0 / double(count) : 0.0,
+                count ? double(heap) / double(count) : 0.0, threads_used);
   }
   std::printf("goals: ordinary <= 2 x wc -l (%.3f s), incoming <= 1.5 x cp (%.3f s), "
               "<= 400 B/msg\n",

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   long peak_kb = status_kb("VmHWM:");
   std::printf("bench_reader_front (%s build), %s\n", ORV_BUILD_TYPE, folder_path.c_str());
   std::printf("  messages                     %d (%.0f MB)\n", count,
-              fs::file_size(folder_path) / 1e6);
+              static_cast<double>(fs::file_size(folder_path)) / 1e6);
   std::printf("  newmbox (folder read)        %.3f s\n", newmbox_seconds);
   std::printf("  message list filled          %.3f s (%.2f us a line)\n", fill_seconds,
               fill_seconds * 1e6 / std::max(count, 1));

@@ -105,8 +105,8 @@ const char* text_command_title(int key) {
 
 }  // namespace
 
-FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart start)
-    : arguments_(std::move(arguments)), start_(start) {
+FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_start)
+    : arguments_(std::move(arguments)), start_(reader_start) {
   hwnd_ = win::CreateDialog("FOLDERBOX", 0,
                             [this](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM l) {
                               if (hwnd_ == 0) hwnd_ = d;

@@ -241,8 +241,11 @@ CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder
 }
 
 struct FolderCopy::State {
-  State(platform::DosFile& folder, platform::DosFile& dest, std::string_view line_end)
-      : read_ahead(folder), out(dest, output_buffer), dest(dest), line_end(line_end) {}
+  State(platform::DosFile& folder, platform::DosFile& destination, std::string_view end_of_line)
+      : read_ahead(folder),
+        out(destination, output_buffer),
+        dest(destination),
+        line_end(end_of_line) {}
 
   // Large enough that the stream is written in pieces of about this size.
   static constexpr size_t output_buffer = size_t(1) << 20;

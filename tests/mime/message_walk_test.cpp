@@ -144,7 +144,7 @@ TEST_P(WalkTableTest, FindsTheParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkTableTest, ::testing::ValuesIn(walk_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessageWalkTest, PartsCarryTheirHeaderTextAndEncoding) {
   auto db = mailcap_from(dir, kTextOnly);
@@ -340,8 +340,8 @@ TEST_P(OddMessageTest, OpensAsCurrentReadersShowIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, OddMessageTest, ::testing::ValuesIn(odd_messages()),
-                         [](const auto& info) {
-                           std::string n = info.param.file;
+                         [](const auto& test) {
+                           std::string n = test.param.file;
                            return n.substr(0, n.find('.'));
                          });
 
@@ -356,8 +356,8 @@ std::vector<std::string> corpus_messages() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusWalkTest, ::testing::ValuesIn(corpus_messages()),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& test) {
+                           std::string n = test.param;
                            for (char& c : n)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;

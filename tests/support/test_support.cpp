@@ -25,10 +25,10 @@ Scratch& scratch() {
   static Scratch* s = [] {
     auto* made = new Scratch;
     std::atexit([] {
-      Scratch& s = scratch();
-      std::lock_guard<std::mutex> hold(s.lock);
+      Scratch& all = scratch();
+      std::lock_guard<std::mutex> hold(all.lock);
       std::error_code ec;
-      for (const auto& [path, maker] : s.paths)
+      for (const auto& [path, maker] : all.paths)
         if (maker == getpid()) std::filesystem::remove_all(path, ec);
     });
     return made;

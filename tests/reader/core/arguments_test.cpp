@@ -13,8 +13,8 @@ namespace {
 
 // An argv that lives as long as the test.
 struct Argv {
-  explicit Argv(std::vector<std::string> words) : words(std::move(words)) {
-    for (auto& w : this->words) pointers.push_back(w.data());
+  explicit Argv(std::vector<std::string> given) : words(std::move(given)) {
+    for (auto& w : words) pointers.push_back(w.data());
     pointers.push_back(nullptr);
   }
   int argc() const { return int(words.size()); }
