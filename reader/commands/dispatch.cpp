@@ -62,8 +62,6 @@ void set_page(DispatchFlags& flags) {
   if (page_of_message(f().current) == 2) flags.page_changed = true;
 }
 
-bool in_limit(int index) { return !limited() || (f().headers[index]->status & VISIBLE) != 0; }
-
 int first_visible() {
   if (empty()) return 0;
   return limited() ? message_of_visible(1) + 1 : 1;
@@ -540,24 +538,6 @@ int64_t folder_file_size() {
   platform::FileStat st;
   if (fs.folder_type == INCOMING_MAILBOX && !platform::stat_file(fs.folder_name, st)) return 0;
   return file_size(fs.folder_name);
-}
-
-int next_message(int from, bool skip_deleted) {
-  for (int i = from + 1; i < f().message_count; ++i) {
-    if (!in_limit(i)) continue;
-    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
-    return i;
-  }
-  return -1;
-}
-
-int previous_message(int from, bool skip_deleted) {
-  for (int i = std::min(from, f().message_count) - 1; i >= 0; --i) {
-    if (!in_limit(i)) continue;
-    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
-    return i;
-  }
-  return -1;
 }
 
 void delete_current(bool set_only) {

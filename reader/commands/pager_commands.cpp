@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "reader/commands/dispatch.h"
 #include "reader/compose/compose.h"
 #include "reader/compose/returnadd.h"
 #include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/index_screen.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
