@@ -12,7 +12,9 @@ pane_tmux() { tmux -S "$work/tmux.socket" "$@"; }
 # COLS ROWS CMD; temporary files of the programs stay in $work too.
 pane_start() { TMPDIR="$work" pane_tmux -f /dev/null new-session -d -s pane -x "$1" -y "$2" "$3"; }
 pane_keys() { pane_tmux send-keys -t pane "$@"; }
-pane_stop() { pane_tmux kill-server 2>/dev/null || true; }
+# The killed server exits after the command returns; a start on its socket meanwhile connects
+# to it and fails ("server exited unexpectedly"), so the next start gets a socket of its own.
+pane_stop() { pane_tmux kill-server 2>/dev/null || true; rm -f "$work/tmux.socket"; }
 screen() { pane_tmux capture-pane -p -t pane; }
 
 fail() {
