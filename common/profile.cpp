@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "platform/fs/dos_fs.h"
+#include "platform/fs/home_directory.h"
 #include "platform/profile/profile_file.h"
 
 namespace orv {

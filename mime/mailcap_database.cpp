@@ -6,7 +6,7 @@
 #include "mime/mailcap_reader.h"
 #include "mime/mime_text.h"
 #include "platform/fs/dos_file.h"
-#include "platform/fs/dos_fs.h"
+#include "platform/fs/home_directory.h"
 #include "platform/process/package_directory.h"
 
 namespace mime {

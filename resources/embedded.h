@@ -12,12 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace resources {
+#include "resources/embedded_file.h"
 
-struct EmbeddedFile {
-  std::string_view name;  // file name, e.g. "folderbox.dlg"
-  std::string_view text;
-};
+namespace resources {
 
 // The program's files in name order; empty for a program without templates.
 std::vector<EmbeddedFile> program_files(std::string_view program);

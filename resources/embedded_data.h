@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/embedded.h"
+#include "resources/embedded_file.h"
 
 namespace resources::detail {
 

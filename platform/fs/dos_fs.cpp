@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,13 +126,6 @@ std::string current_directory() {
 }
 
 bool change_directory(std::string_view path) { return ::chdir(native_path(path).c_str()) == 0; }
-
-std::string home_directory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return home;
-  if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return "/";
-}
 
 std::string private_temp_directory() {
   const char* base = std::getenv("TMPDIR");

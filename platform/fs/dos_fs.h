@@ -52,9 +52,6 @@ bool list_directory(std::string_view dir, std::string_view pattern, std::vector<
 std::string current_directory();
 bool change_directory(std::string_view path);
 
-// The user's home directory: $HOME, else the password database.
-std::string home_directory();
-
 // The user's own directory for temporary files: "orv-<uid>" in $TMPDIR, else in /tmp, made
 // mode 0700 when missing. One that is there but is not a directory of the user's own that only
 // the user can enter (a link, another user's) is not used; a fresh one beside it is made

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/fs/dos_fs.h"
+#include "platform/fs/home_directory.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/fs/home_directory.h"
 
 namespace platform {
 

@@ -1,47 +1,26 @@
 #include "platform/win/backend.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include "platform/win/detail/model.h"
-#include "platform/win/headless_backend.h"
-
-#include "platform/win/tty/tty_backend.h"
-
 namespace platform::win {
 
+namespace {
+
+std::unique_ptr<Backend>& installed() {
+  static std::unique_ptr<Backend> instance;
+  return instance;
+}
+
+}  // namespace
+
 Backend& backend() {
-  auto& m = detail::model();
-  if (!m.backend) m.backend = make_backend_from_environment();
-  return *m.backend;
+  auto& b = installed();
+  if (!b) b = make_backend_from_environment();
+  return *b;
 }
 
 std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> next) {
-  auto& m = detail::model();
-  std::unique_ptr<Backend> previous = std::move(m.backend);
-  m.backend = std::move(next);
+  std::unique_ptr<Backend> previous = std::move(installed());
+  installed() = std::move(next);
   return previous;
-}
-
-std::string_view chosen_display() {
-  const char* display = std::getenv("ORV_DISPLAY");
-  if (display && std::string_view(display) == "headless") return "headless";
-  if (display && std::string_view(display) == "tty") return "tty";
-  if (display && *display) {
-    std::fprintf(stderr, "ORV_DISPLAY=%s is neither tty nor headless\n", display);
-  }
-  return isatty(0) && isatty(1) ? "tty" : "headless";
-}
-
-std::unique_ptr<Backend> make_backend_from_environment() {
-  if (chosen_display() == "tty") {
-    if (auto tty = tty::make_tty_backend()) return tty;
-    std::fprintf(stderr, "the terminal cannot be used; running headless\n");
-  }
-  return make_headless_backend_from_environment();
 }
 
 }  // namespace platform::win

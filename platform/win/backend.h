@@ -41,18 +41,17 @@ class Backend {
   // (platform/process/terminal_handoff.h), which program start uses.
 };
 
-// The backend in use. Until one is set, the first use picks it from the environment.
+// The backend in use. Until one is set, the first use makes the one the environment asks for.
 Backend& backend();
 // Installs a backend (tests install headless explicitly); returns the previous one.
 std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> backend);
 
+// The choice between the backends, made in display_choice.cpp, the one unit that knows both
+// (the model and the backends know only this interface).
 // ORV_DISPLAY=tty|headless chooses; without it, tty when standard input and output are both
-// terminals, else headless. "tty" without a terminal, or a build without the tty backend, falls
-// back to headless with a note on standard error. The headless backend reads ORV_SCRIPT.
+// terminals, else headless. "tty" without a terminal falls back to headless with a note on
+// standard error. The headless backend reads ORV_SCRIPT.
 std::unique_ptr<Backend> make_backend_from_environment();
-// The tty backend provides, in platform/win/tty/tty_backend.h:
-//   namespace platform::win::tty { std::unique_ptr<Backend> make_tty_backend(); }
-// returning null when the terminal cannot be set up.
 // "tty" or "headless", by the rule above, without making anything.
 std::string_view chosen_display();
 

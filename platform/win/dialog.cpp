@@ -163,13 +163,8 @@ bool EndDialog(HWND dialog, int result) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  Window* d = live(dialog);
-  if (!d) return 0;
-  for (HWND h : d->children) {
-    Window* c = live(h);
-    if (c && c->id == id) return h;
-  }
-  return 0;
+  Window* c = detail::dialog_control(dialog, id);
+  return c ? c->hwnd : 0;
 }
 
 int GetDlgCtrlID(HWND control) {

@@ -10,6 +10,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_template.h"
 #include "platform/win/message_box.h"
+#include "platform/win/window.h"
 
 namespace platform::win {
 

@@ -5,7 +5,6 @@
 
 #include "platform/text/utf8.h"
 #include "platform/win/detail/model.h"
-#include "platform/win/dialog.h"
 
 namespace platform::win {
 
@@ -14,7 +13,7 @@ using detail::live;
 namespace {
 
 Window* list_of(HWND dialog, int id) {
-  Window* c = live(GetDlgItem(dialog, id));
+  Window* c = detail::dialog_control(dialog, id);
   return c && c->control == ControlKind::list_box ? c : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_template.h"
+#include "platform/win/window.h"
 
 namespace platform::win {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/win/detail/model.h"
-#include "platform/win/dialog.h"
 
 namespace platform::win {
 
@@ -109,7 +108,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg || !detail::live(msg->hwnd)) return 0;
   if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
     if (HWND dialog = detail::dialog_of(msg->hwnd)) {
-      if (IsDialogMessage(dialog, msg)) return 0;
+      if (detail::handle_dialog_key(dialog, *msg)) return 0;
     }
   }
   LRESULT r = detail::deliver(msg->hwnd, msg->message, msg->wparam, msg->lparam);

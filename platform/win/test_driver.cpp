@@ -12,6 +12,7 @@
 #include "platform/win/headless_backend.h"
 #include "platform/win/message_box.h"
 #include "platform/win/user_input.h"
+#include "platform/win/window.h"
 
 namespace platform::win {
 

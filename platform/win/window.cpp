@@ -7,6 +7,7 @@
 #include "platform/win/detail/lower.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog_template.h"
+#include "platform/win/message_loop.h"
 
 namespace platform::win {
 
@@ -18,6 +19,38 @@ namespace {
 using detail::lower;
 
 }  // namespace
+
+namespace detail {
+
+LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Window* w = live(hwnd);
+  if (!w) return 0;
+  switch (w->kind) {
+    case WindowKind::frame: {
+      if (!w->proc) return DefWindowProc(hwnd, message, wparam, lparam);
+      WindowProc proc = w->proc;
+      return proc(hwnd, message, wparam, lparam);
+    }
+    case WindowKind::dialog:
+      return dialog_window_proc(hwnd, message, wparam, lparam);
+    case WindowKind::control:
+      return control_proc(hwnd, message, wparam, lparam);
+  }
+  return 0;
+}
+
+void activate_next(HWND except) {
+  auto& tops = model().top_levels;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* t = live(*it);
+    if (t && *it != except && t->visible && t->enabled) {
+      SetActiveWindow(*it);
+      return;
+    }
+  }
+}
+
+}  // namespace detail
 
 bool RegisterClass(const WindowClass& window_class) {
   if (window_class.name.empty() || !window_class.proc) return false;
@@ -403,7 +436,6 @@ int startup_show_command() {
 
 void reset_window_system() {
   auto& m = model();
-  auto backend = std::move(m.backend);
   auto observer = std::move(m.dialog_initialised);
   m.windows.clear();
   m.top_levels.clear();
@@ -421,7 +453,6 @@ void reset_window_system() {
   m.active = 0;
   m.screen_rows = 0;
   m.screen_columns = 0;
-  m.backend = std::move(backend);
   m.dialog_initialised = std::move(observer);
 }
 

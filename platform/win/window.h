@@ -16,12 +16,6 @@
 
 namespace platform::win {
 
-struct WindowClass {
-  std::string name;
-  WindowProc proc;        // required
-  std::string icon = {};  // shown while a window of the class is minimized
-  std::string menu = {};  // menu template given to windows created without one
-};
 // False when the name is empty, the procedure missing, or the class already registered.
 bool RegisterClass(const WindowClass& window_class);
 

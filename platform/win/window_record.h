@@ -16,6 +16,14 @@ using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // Returns true when it handled the message; unhandled messages get the dialog defaults.
 using DialogProc = std::function<bool(HWND, UINT, WPARAM, LPARAM)>;
 
+// A window class for RegisterClass (window.h).
+struct WindowClass {
+  std::string name;
+  WindowProc proc;        // required
+  std::string icon = {};  // shown while a window of the class is minimized
+  std::string menu = {};  // menu template given to windows created without one
+};
+
 enum class WindowKind { frame, dialog, control };
 
 enum class ControlKind {

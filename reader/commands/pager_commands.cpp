@@ -5,9 +5,9 @@
 
 #include "reader/compose/compose.h"
 #include "reader/compose/returnadd.h"
-#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/help_screens.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"

@@ -10,6 +10,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/home_directory.h"
 #include "platform/text/ascii_case.h"
 #include "reader/compose/alias_file_format.h"
 #include "reader/compose/strings.h"

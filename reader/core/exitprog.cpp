@@ -4,9 +4,9 @@
 
 #include "platform/fs/dos_fs.h"
 #include "reader/config/options.h"
+#include "reader/core/env_path.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
-#include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
@@ -27,7 +27,9 @@ void remove_temp_files() {
     folder_state.mail_file.reset();
     platform::remove_file(folder_state.temp_file_name);
   }
-  platform::remove_file(expand_env_path(reader_paths.home_dir) + "/readmsg");
+  std::string home, failed_word;
+  if (expand_env_words(home, reader_paths.home_dir, failed_word))
+    platform::remove_file(home + "/readmsg");
 }
 
 void last_line() {

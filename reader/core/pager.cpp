@@ -15,7 +15,6 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/text/utf8.h"
-#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/errno.h"

@@ -1,9 +1,9 @@
 #include "reader/core/paths.h"
 
 #include <cctype>
-#include <cstdlib>
 
 #include "reader/config/options.h"
+#include "reader/core/env_path.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/messages.h"
@@ -13,56 +13,12 @@ namespace orv {
 
 SaveTarget save_target;
 
-namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string expand_word(std::string_view word) {
-  if (word.empty() || word[0] != '$') return word == "~" ? reader_paths.home_dir : std::string(word);
-  const char* orv = std::getenv("ORV");
-  if (word.size() > 2) return env(std::string(word.substr(1)).c_str());
-  if (word == "$D") {
-    if (orv && orv[0] && orv[1] == ':') return std::string(1, orv[0]) + ":";
-    return "c:";
-  }
-  if (word == "$E") return orv ? orv : reader_paths.orv_dir;
-  if (word == "$U") return reader_paths.user_name;
-  return {};
-}
-
-}  // namespace
-
 void expand_env_path(std::string& out, std::string_view in) {
-  out.clear();
-  if (!in.empty() && is_separator(in[0])) out = in.size() > 1 && in[1] == '/' ? "//" : "/";
-  size_t i = 0;
-  while (i < in.size()) {
-    while (i < in.size() && is_separator(in[i])) ++i;
-    size_t start = i;
-    while (i < in.size() && !is_separator(in[i])) ++i;
-    if (i == start) break;
-    std::string_view word = in.substr(start, i - start);
-    std::string value = expand_word(word);
-    if (word[0] == '$' && value.empty()) {
-      terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
-                       std::string(word).c_str());
-      normal_exit();
-    }
-    size_t lead = value.find_first_not_of(' ');
-    value = lead == std::string::npos ? std::string() : value.substr(lead);
-    if (!out.empty() && !is_separator(out.back())) out += '/';
-    out += value;
-  }
-  size_t lead = out.find_first_not_of(' ');
-  out = lead == std::string::npos ? std::string() : out.substr(lead);
-  for (char& c : out) {
-    if (c == ' ' || c == '\t') break;
-    if (c == '/') c = '\\';
+  std::string failed_word;
+  if (!expand_env_words(out, in, failed_word)) {
+    terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
+                     failed_word.c_str());
+    normal_exit();
   }
 }
 
@@ -75,10 +31,10 @@ std::string expand_env_path(std::string_view in) {
 std::string default_mailbox_path(std::string_view directory, std::string_view file) {
   std::string joined;
   if (!directory.empty()) {
-    if (is_separator(directory.back())) directory.remove_suffix(1);
+    if (is_path_separator(directory.back())) directory.remove_suffix(1);
     joined = std::string(directory);
     if (!file.empty()) {
-      if (is_separator(file.front())) file.remove_prefix(1);
+      if (is_path_separator(file.front())) file.remove_prefix(1);
       joined += '\\';
       joined += file;
     }
@@ -105,9 +61,9 @@ bool expand_folder_name(std::string& name, bool interactive) {
     return dir + (no_backslash ? "" : "\\") + std::string(rest);
   };
   char first = name[0];
-  if (first == '~' && name.size() > 1 && is_separator(name[1])) {
+  if (first == '~' && name.size() > 1 && is_path_separator(name[1])) {
     const std::string& home = reader_paths.home_dir;
-    bool has_sep = !home.empty() && is_separator(home.back());
+    bool has_sep = !home.empty() && is_path_separator(home.back());
     name = home + (has_sep ? "" : "\\") + name.substr(2);
   } else if (first == '~') {
     std::string user = name.substr(1);
@@ -120,7 +76,7 @@ bool expand_folder_name(std::string& name, bool interactive) {
     size_t end = 1;
     while (end < name.size() && std::isalnum(static_cast<unsigned char>(name[end]))) ++end;
     std::string var = name.substr(1, end - 1);
-    std::string value = var.empty() ? std::string() : env(var.c_str());
+    std::string value = var.empty() ? std::string() : env_value(var.c_str());
     if (value.empty()) {
       if (interactive) {
         show_error("Don't know what the value of $%s is!", var.c_str());

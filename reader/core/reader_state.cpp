@@ -5,8 +5,6 @@ namespace orv {
 StartupFlags startup_flags;
 ReaderPaths reader_paths;
 int task_number = 0;
-int LINES = 25;
-int COLUMNS = 80;
 int headers_per_page = 25;
 std::string version_string = "IBM-PC Windows v1 PL0";
 

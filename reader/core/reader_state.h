@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "reader/screen/screen_size.h"
+
 namespace orv {
 
 struct StartupFlags {
@@ -42,9 +44,7 @@ extern StartupFlags startup_flags;
 extern int task_number;
 extern ReaderPaths reader_paths;
 
-// Screen size of the text screens, and lines per index page.
-extern int LINES;
-extern int COLUMNS;
+// Lines per index page (the screen size is in screen_size.h).
 extern int headers_per_page;
 
 // "IBM-PC Windows v1 PL0", shown in the index title and the send-only banner.

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "reader/core/reader_state.h"
 #include "reader/screen/screen.h"
+#include "reader/screen/screen_size.h"
 
 namespace orv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/text/utf8.h"
-#include "reader/core/reader_state.h"
+#include "reader/screen/screen_size.h"
 #include "reader/screen/terminal_port.h"
 
 namespace orv {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "reader/config/options.h"
-#include "reader/config/read_options.h"
 #include "reader/core/exitprog.h"
+#include "reader/core/read_options.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "tests/fuzz/exit_throwing_front_end.h"

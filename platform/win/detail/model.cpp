@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win/window.h"
-
 namespace platform::win {
 
 namespace detail {
@@ -19,23 +17,6 @@ Window* live(HWND hwnd) {
   auto it = windows.find(hwnd);
   if (it == windows.end() || it->second->destroyed) return nullptr;
   return it->second.get();
-}
-
-LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  Window* w = live(hwnd);
-  if (!w) return 0;
-  switch (w->kind) {
-    case WindowKind::frame: {
-      if (!w->proc) return DefWindowProc(hwnd, message, wparam, lparam);
-      WindowProc proc = w->proc;
-      return proc(hwnd, message, wparam, lparam);
-    }
-    case WindowKind::dialog:
-      return dialog_window_proc(hwnd, message, wparam, lparam);
-    case WindowKind::control:
-      return control_proc(hwnd, message, wparam, lparam);
-  }
-  return 0;
 }
 
 HWND new_window(std::unique_ptr<Window> w) {
@@ -68,6 +49,16 @@ std::vector<MenuItem> standard_system_menu() {
   return items;
 }
 
+Window* dialog_control(HWND dialog, int id) {
+  Window* d = live(dialog);
+  if (!d) return nullptr;
+  for (HWND h : d->children) {
+    Window* c = live(h);
+    if (c && c->id == id) return c;
+  }
+  return nullptr;
+}
+
 HWND dialog_of(HWND hwnd) {
   Window* w = live(hwnd);
   if (!w) return 0;
@@ -84,17 +75,6 @@ bool accepts_input(HWND hwnd) {
     return dialog && dialog->visible && dialog->enabled && !dialog->minimized;
   }
   return true;
-}
-
-void activate_next(HWND except) {
-  auto& tops = model().top_levels;
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    Window* t = live(*it);
-    if (t && *it != except && t->visible && t->enabled) {
-      SetActiveWindow(*it);
-      return;
-    }
-  }
 }
 
 void notify_changed(HWND hwnd) {

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "platform/win/backend.h"
-#include "platform/win/message_loop.h"
-#include "platform/win/window.h"
 #include "platform/win/window_record.h"
 
 namespace platform::win {
@@ -35,7 +33,7 @@ struct Model {
   std::vector<Timer> timers;
   std::map<std::string, WindowClass> classes;  // by lower-case name
 
-  IdleHook idle_hook;
+  std::function<bool()> idle_hook;  // message_loop.h's IdleHook
   std::chrono::milliseconds idle_interval{50};
   bool idle_due = true;  // a message was delivered since the hook last ran
   std::optional<Clock::time_point> idle_again_at;
@@ -49,7 +47,6 @@ struct Model {
   int screen_rows = 0;  // the desktop the backend shows; 0 when it has none
   int screen_columns = 0;
 
-  std::unique_ptr<Backend> backend;
   // Told of every dialog once its WM_INITDIALOG has been handled (the test driver listens).
   std::function<void(HWND)> dialog_initialised;
 };
@@ -57,7 +54,7 @@ struct Model {
 Model& model();
 // The record of a live window, or null.
 Window* live(HWND hwnd);
-// Copies of the proc are called, so a handler may destroy its own window.
+// Copies of the proc are called, so a handler may destroy its own window. (window.cpp)
 LRESULT deliver(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 HWND new_window(std::unique_ptr<Window> w);
 std::vector<MenuItem> standard_system_menu();
@@ -74,13 +71,15 @@ bool handle_dialog_key(HWND dialog, const MSG& msg);
 // controls (an edit's typing).
 LRESULT dialog_window_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT control_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+// The control `id` of a live dialog, or null.
+Window* dialog_control(HWND dialog, int id);
 // The dialog of a control, or the dialog itself; 0 for others.
 HWND dialog_of(HWND hwnd);
 // True when the window and every window above it is visible and enabled.
 bool accepts_input(HWND hwnd);
 // The active window went away (hidden, destroyed or disabled): the topmost visible, enabled
 // window other than `except` takes the keyboard, so typed keys still reach a window that can
-// use them (the terminal window shown beside a disabled main window).
+// use them (the terminal window shown beside a disabled main window). (window.cpp)
 void activate_next(HWND except);
 void notify_changed(HWND hwnd);
 void notify_control(Window& control);

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <thread>
 
-#include "reader/config/options.h"
-#include "reader/config/pop_setup.h"
 #include "reader/commands/dispatch.h"
+#include "reader/config/options.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "reader/config/read_options.h"
+#include "reader/core/read_options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

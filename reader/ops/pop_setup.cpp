@@ -1,4 +1,4 @@
-#include "reader/config/pop_setup.h"
+#include "reader/ops/pop_setup.h"
 
 #include "reader/config/options.h"
 #include "reader/core/reader_state.h"

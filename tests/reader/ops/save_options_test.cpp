@@ -1,4 +1,4 @@
-#include "reader/config/save_options.h"
+#include "reader/ops/save_options.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
-#include "reader/config/read_options.h"
+#include "reader/core/read_options.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/recording_port.h"
@@ -200,7 +200,7 @@ TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
   options.weedout.push_back("X-Mailer-Info:");
   options.alternatives = {"joe@example.com"};
   options.tmpdir = PathOption{"\\orv\\tmp\\", "\\orv\\tmp\\"};  // the default is the user's own
-  const std::string fixtures = orv_test::source_dir() + "/tests/reader/config/fixtures/";
+  const std::string fixtures = orv_test::source_dir() + "/tests/reader/ops/fixtures/";
   EXPECT_EQ(options_file_text(fixtures + "notes.inf"),
             orv_test::read_file(fixtures + "saved-orv.rc"));
 }

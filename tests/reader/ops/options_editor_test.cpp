@@ -1,4 +1,4 @@
-#include "reader/config/options_editor.h"
+#include "reader/ops/options_editor.h"
 
 #include <gtest/gtest.h>
 

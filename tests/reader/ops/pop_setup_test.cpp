@@ -1,4 +1,4 @@
-#include "reader/config/pop_setup.h"
+#include "reader/ops/pop_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reader/config/options_editor.h"
+#include "reader/ops/options_editor.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "reader/config/escapes.h"
-#include "reader/config/help_screens.h"
 #include "reader/config/options.h"
-#include "reader/config/save_options.h"
 #include "reader/config/sort_names.h"
+#include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/save_options.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"

@@ -1,4 +1,4 @@
-#include "reader/config/save_options.h"
+#include "reader/ops/save_options.h"
 
 #include <cerrno>
 #include <cstdio>

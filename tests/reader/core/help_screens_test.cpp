@@ -1,4 +1,4 @@
-#include "reader/config/help_screens.h"
+#include "reader/core/help_screens.h"
 
 #include <gtest/gtest.h>
 
