@@ -46,6 +46,8 @@ std::string NetConnection::open(std::string_view host_text, uint16_t port) {
   }
   open_ = true;
   broken_ = false;
+  secure_ = false;
+  host_ = where.host;
   output_count_ = 0;
   input_count_ = input_pos_ = 0;
   pending_cr_ = false;
@@ -159,12 +161,31 @@ long NetConnection::reply_number(std::string_view line, long limit) {
   return n;
 }
 
+std::string NetConnection::start_tls(const std::string& ca_file) {
+  flush();
+  std::string failure;
+  if (!is_open()) {
+    failure = "TLS: the connection to " + host_ + " was lost";
+  } else if (input_pos_ != input_count_ || pending_cr_) {
+    failure = "TLS: " + host_ + " sent more than its answer before the handshake";
+  } else if (trace) {
+    list_.message(message_printf("TLS handshake with %s\n", host_.c_str()));
+  }
+  if (failure.empty() && transport_.start_tls(host_, ca_file, timeouts.connect_ms, failure)) {
+    secure_ = true;
+    return {};
+  }
+  close();
+  return failure;
+}
+
 void NetConnection::close() {
   if (open_) {
     flush();
     transport_.close();
     open_ = false;
   }
+  secure_ = false;
 }
 
 std::string NetConnection::error_text() const {

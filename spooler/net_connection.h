@@ -47,6 +47,12 @@ class NetConnection {
   std::string open(std::string_view host, uint16_t port);
   // False once closed, or once a send has failed.
   bool is_open() const { return open_ && !broken_; }
+  // Turns the open connection into TLS with the host it was opened to, checking the server's
+  // certificate against `ca_file` (empty: the system's trusted certificates). Empty on success,
+  // else the message text, and the connection is closed. Refused when the server has sent
+  // anything not yet read: bytes that came before the handshake must not count as protected.
+  std::string start_tls(const std::string& ca_file);
+  bool secure() const { return secure_; }
 
   // Appends text: each "\n" goes out as CR LF, each "\r" as CR NUL. Echoed when tracing.
   void write_text(std::string_view text);
@@ -87,6 +93,8 @@ class NetConnection {
   MessageList& list_;
   bool open_ = false;
   bool broken_ = false;
+  bool secure_ = false;
+  std::string host_;  // the name the connection was opened to, which its certificate must name
   char output_[output_size];
   size_t output_count_ = 0;
   char input_[input_size];

@@ -26,6 +26,19 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
   size_t w = 1;
   for (; w < words.size() && words[w].size() > 1 && words[w][0] == '-'; ++w) {
     const std::string& word = words[w];
+    if (word.starts_with("--security=")) {
+      orv::MailSecurity security;
+      if (!orv::parse_mail_security(word.substr(11), security)) {
+        problem_r = message_printf("%s: --security takes none, starttls or tls\n", program.c_str());
+        return 0;
+      }
+      args_r.security = security;
+      continue;
+    }
+    if (word.starts_with("--ca-file=") && word.size() > 10) {
+      args_r.ca_file = word.substr(10);
+      continue;
+    }
     for (size_t i = 1; i < word.size(); ++i) {
       char letter = word[i];
       if (letter == 'd') {
@@ -69,6 +82,7 @@ void blank_password_arguments(int argc, char** argv) {
   // the parser takes it from: "-p X", "-pX", "-dpX", "-dp X".
   for (int w = 1; w < argc && argv[w][0] == '-' && argv[w][1] != '\0'; ++w) {
     char* word = argv[w];
+    if (word[1] == '-') continue;  // a long option takes no password
     for (size_t i = 1; word[i] != '\0'; ++i) {
       char letter = word[i];
       if (letter == 'd') continue;

@@ -1,12 +1,17 @@
 #pragma once
 // The command line of the POP3 retriever:
-//   pop3 [-d] [-f user | -u user] [-p password] [-v] <mailbox file> <host> [debug value]
+//   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
+//        [--ca-file=FILE] <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
-// else the next word.
+// else the next word. Without --security the connection is TLS when the host's port is 995,
+// else plain; "starttls" asks for STLS (RFC 2595) and "tls" connects to 995 unless a port is
+// named.
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/mail_security.h"
 
 struct Pop3Arguments {
   bool delete_after = false;
@@ -16,6 +21,8 @@ struct Pop3Arguments {
   std::string host;
   std::optional<int> debug_value;
   bool version = false;  // "-v": show the version and stop
+  std::optional<orv::MailSecurity> security;
+  std::string ca_file;  // certificates to trust instead of the system's
 };
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is

@@ -28,6 +28,8 @@ const char* pop3_state_name(Pop3State state) {
   switch (state) {
     case Pop3State::greeting:
       return "greeting";
+    case Pop3State::stls:
+      return "stls";
     case Pop3State::user:
       return "user";
     case Pop3State::pass:
@@ -104,13 +106,23 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
     net_.trace = (*args_.debug_value & 2) != 0;
     list_.message(message_printf("Debug mode: %d\n", *args_.debug_value & 1));
   }
-  std::string failure = net_.open(args_.host, pop3_port);
+  security_ = args_.security.value_or(orv::implied_security(args_.host, 995));
+  std::string failure = net_.open(args_.host, orv::default_pop3_port(security_));
   if (!failure.empty()) {
     error_text_ =
         "\n\nPOP ERROR\nCould not connect to the pop3 server " + args_.host + "\n" + failure + "\n";
     error_code_ = 1;
     state_ = Pop3State::failed;
     return finish();
+  }
+  if (security_ == orv::MailSecurity::tls) {
+    failure = net_.start_tls(args_.ca_file);
+    if (!failure.empty()) {
+      error_text_ = failure + "\n";
+      error_code_ = 1;
+      state_ = Pop3State::failed;
+      return finish();
+    }
   }
   switch (mailbox_.open(args_.mailbox)) {
     case 0:
@@ -157,7 +169,9 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
         break;
     }
     if (!ok) {
-      if (state_ == Pop3State::user) {
+      if (state_ == Pop3State::stls && error_code_ == 13) {
+        error_text_ = "POP3: the server offers no STLS: " + error_text_;
+      } else if (state_ == Pop3State::user) {
         error_text_ = "Username " + args_.user + " is unknown to the pop server.";
       } else if (state_ == Pop3State::pass) {
         error_text_ = "Password for username " + args_.user + " not accepted.";
@@ -207,6 +221,9 @@ void Pop3Retriever::enter(Pop3State state) {
     case Pop3State::failed:
     case Pop3State::done:
       break;
+    case Pop3State::stls:
+      net_.write_text("STLS\n");
+      break;
     case Pop3State::user:
       net_.write_text("USER " + args_.user + "\n");
       break;
@@ -249,6 +266,13 @@ Pop3State Pop3Retriever::next_state(bool ok) {
   if (!ok) return Pop3State::failed;
   switch (state_) {
     case Pop3State::greeting:
+      return security_ == orv::MailSecurity::starttls ? Pop3State::stls : Pop3State::user;
+    case Pop3State::stls:
+      if (std::string failure = net_.start_tls(args_.ca_file); !failure.empty()) {
+        error_text_ = failure + "\n";
+        error_code_ = 1;
+        return Pop3State::failed;
+      }
       return Pop3State::user;
     case Pop3State::user:
       return Pop3State::pass;

@@ -12,6 +12,11 @@
 // (with -d it is deleted). A server without UIDL is fetched as without the file.
 // A local failure (the mailbox cannot be written or locked) still ends with QUIT, after the
 // mailbox was flushed to disk, so the server forgets the messages that were stored and deleted.
+//
+// With --security=tls the session is TLS from the start (POP3S, port 995 by default); with
+// starttls it asks for STLS (RFC 2595) after the greeting. Either way a server that refuses the
+// upgrade, or whose certificate does not verify, ends the run before USER, so neither the user
+// name nor the password crosses the network in the clear.
 
 #include <map>
 #include <set>
@@ -24,7 +29,20 @@
 #include "spooler/pop3_arguments.h"
 #include "spooler/pop3_seen_ids.h"
 
-enum class Pop3State { greeting, user, pass, stat, uidl, retr, store, dele, quit, done, failed };
+enum class Pop3State {
+  greeting,
+  stls,
+  user,
+  pass,
+  stat,
+  uidl,
+  retr,
+  store,
+  dele,
+  quit,
+  done,
+  failed
+};
 
 const char* pop3_state_name(Pop3State state);
 
@@ -74,4 +92,5 @@ class Pop3Retriever {
   int error_code_ = 0;
   std::string error_text_;
   Pop3State state_ = Pop3State::greeting;
+  orv::MailSecurity security_ = orv::MailSecurity::none;
 };

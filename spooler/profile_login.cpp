@@ -22,3 +22,7 @@ int ProfileLogin::login_box(platform::win::HWND owner, SpoolerLoginState& login)
   }
   return result;
 }
+
+void ProfileLogin::read_security(SpoolerLoginState& login) {
+  orv::read_mail_security(login.user, login.security, login.security_problem);
+}

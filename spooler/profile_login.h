@@ -7,4 +7,5 @@ class ProfileLogin : public SpoolerLogin {
  public:
   void read_profile(SpoolerLoginState& login) override;
   int login_box(platform::win::HWND owner, SpoolerLoginState& login) override;
+  void read_security(SpoolerLoginState& login) override;
 };

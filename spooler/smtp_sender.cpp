@@ -6,6 +6,7 @@
 
 #include "common/spool_words.h"
 #include "platform/fs/dos_file.h"
+#include "spooler/smtp_auth.h"
 
 namespace {
 
@@ -44,7 +45,14 @@ void append_escaped(std::string& out, std::string_view part) {
 int expected_code(SmtpState state) {
   switch (state) {
     case SmtpState::greeting:
+    case SmtpState::starttls:
       return 220;
+    case SmtpState::auth_plain:
+    case SmtpState::auth_login_password:
+      return 235;
+    case SmtpState::auth_login:
+    case SmtpState::auth_login_user:
+      return 334;
     case SmtpState::data:
       return 354;
     case SmtpState::quit:
@@ -64,6 +72,18 @@ const char* smtp_state_name(SmtpState state) {
       return "greeting";
     case SmtpState::helo:
       return "helo";
+    case SmtpState::ehlo:
+      return "ehlo";
+    case SmtpState::starttls:
+      return "starttls";
+    case SmtpState::auth_plain:
+      return "auth_plain";
+    case SmtpState::auth_login:
+      return "auth_login";
+    case SmtpState::auth_login_user:
+      return "auth_login_user";
+    case SmtpState::auth_login_password:
+      return "auth_login_password";
     case SmtpState::rset:
       return "rset";
     case SmtpState::mail_from:
@@ -128,9 +148,16 @@ void SmtpSender::show_progress() {
 void SmtpSender::note_failure(long code, bool lost) {
   if (classified_) return;
   classified_ = true;
-  temporary_ = lost || code / 100 == 4;
-  relay_unavailable_ =
-      lost || code == 421 || state_ == SmtpState::greeting || state_ == SmtpState::helo;
+  const bool authenticating = state_ == SmtpState::auth_plain || state_ == SmtpState::auth_login ||
+                              state_ == SmtpState::auth_login_user ||
+                              state_ == SmtpState::auth_login_password;
+  // A refused AUTH, or a relay that cannot do what the profile asks, is the account's problem,
+  // not the message's: it waits until the settings work.
+  temporary_ = lost || code / 100 == 4 || authenticating || state_ == SmtpState::starttls ||
+               state_ == SmtpState::ehlo;
+  relay_unavailable_ = lost || code == 421 || state_ == SmtpState::greeting ||
+                       state_ == SmtpState::helo || state_ == SmtpState::ehlo ||
+                       state_ == SmtpState::starttls || authenticating;
 }
 
 bool SmtpSender::read_reply(int expected, int timeout_ms) {
@@ -148,6 +175,7 @@ bool SmtpSender::read_reply(int expected, int timeout_ms) {
       return false;
     }
     if (net_.debug) list_.message(line);
+    if (state_ == SmtpState::ehlo) ehlo_lines_.push_back(line);
     if (line.size() > 3 && line[3] == '-') continue;  // continuation of a multi-line reply
     // Reply codes have three digits: a longer number is no code of any hundred.
     long code = NetConnection::reply_number(line, 1000);
@@ -202,6 +230,28 @@ void SmtpSender::enter(SmtpState state) {
     case SmtpState::helo:
       net_.write_text("HELO " + helo_domain_ + "\n");
       break;
+    case SmtpState::ehlo:
+      ehlo_lines_.clear();
+      capabilities_ = SmtpCapabilities{};
+      net_.write_text("EHLO " + helo_domain_ + "\n");
+      break;
+    case SmtpState::starttls:
+      net_.write_text("STARTTLS\n");
+      break;
+    case SmtpState::auth_plain:
+      if (net_.trace) list_.message("AUTH PLAIN (not shown)\n");
+      net_.write_secret(smtp_auth_plain_command(settings_.user, settings_.password) + "\n");
+      break;
+    case SmtpState::auth_login:
+      net_.write_text("AUTH LOGIN\n");
+      break;
+    case SmtpState::auth_login_user:
+      net_.write_text(smtp_base64(settings_.user) + "\n");
+      break;
+    case SmtpState::auth_login_password:
+      if (net_.trace) list_.message("(password not shown)\n");
+      net_.write_secret(smtp_base64(settings_.password) + "\n");
+      break;
     case SmtpState::rset:
       net_.write_text("RSET\n");
       break;
@@ -234,13 +284,59 @@ void SmtpSender::enter(SmtpState state) {
   }
 }
 
+// The session could not be set up as the settings require: nothing of the message has gone, and
+// it waits for the next round.
+SmtpState SmtpSender::session_failure(std::string text) {
+  reply_text_ = std::move(text);
+  result_ = 1;
+  classified_ = temporary_ = relay_unavailable_ = true;
+  return SmtpState::failed;
+}
+
+bool SmtpSender::may_authenticate() const {
+  if (settings_.auth == orv::SmtpAuthUse::never || settings_.password.empty()) return false;
+  return net_.secure() || settings_.auth == orv::SmtpAuthUse::plaintext;
+}
+
+SmtpState SmtpSender::after_ehlo() {
+  capabilities_ = smtp_parse_capabilities(ehlo_lines_);
+  if (security_ == orv::MailSecurity::starttls && !net_.secure()) {
+    if (!capabilities_.starttls) return session_failure("SMTP: the server offers no STARTTLS\n");
+    return SmtpState::starttls;
+  }
+  if (may_authenticate()) {
+    if (capabilities_.auth_plain) return SmtpState::auth_plain;
+    if (capabilities_.auth_login) return SmtpState::auth_login;
+  }
+  return SmtpState::mail_from;
+}
+
 // The reply each state waits for, and where its answer leads.
-SmtpState SmtpSender::next_state(bool reply_ok) const {
+SmtpState SmtpSender::next_state(bool reply_ok) {
   switch (state_) {
     case SmtpState::greeting:
-      return SmtpState::helo;  // checked together with HELO
+      // checked together with HELO
+      return security_ == orv::MailSecurity::none && settings_.auth != orv::SmtpAuthUse::plaintext
+                 ? SmtpState::helo
+                 : SmtpState::ehlo;
     case SmtpState::helo:
       return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
+    case SmtpState::ehlo:
+      return result_ == 0 ? after_ehlo() : SmtpState::failed;
+    case SmtpState::starttls:
+      if (!reply_ok) return SmtpState::failed;
+      if (std::string failure = net_.start_tls(settings_.ca_file); !failure.empty())
+        return session_failure(failure + "\n");
+      return SmtpState::ehlo;  // the relay forgets what it knew before the upgrade
+    case SmtpState::auth_plain:
+    case SmtpState::auth_login_password:
+      if (!reply_ok) return session_failure("SMTP: the server refused AUTH: " + reply_text_);
+      return SmtpState::mail_from;
+    case SmtpState::auth_login:
+    case SmtpState::auth_login_user:
+      if (!reply_ok) return session_failure("SMTP: the server refused AUTH: " + reply_text_);
+      return state_ == SmtpState::auth_login ? SmtpState::auth_login_user
+                                             : SmtpState::auth_login_password;
     case SmtpState::rset:
       return reply_ok ? SmtpState::mail_from : SmtpState::failed;
     case SmtpState::mail_from:
@@ -317,7 +413,8 @@ int SmtpSender::send(const std::vector<std::string>& words) {
     return report("");
   }
   message_file_ = words[1];
-  relay_ = words[2];
+  relay_ = settings_.relay.empty() ? words[2] : settings_.relay;
+  security_ = settings_.security.value_or(orv::implied_security(relay_, 465));
   relay_host_ = host_and_port(relay_, smtp_port).host;
   sender_ = words.size() > 3 ? words[3] : "";
   domain_ = smtp_default_domain(relay_host_, sender_);
@@ -342,9 +439,14 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   if (!reuse) {
     net_.close();
     transaction_open_ = false;
-    std::string failure = net_.open(relay_, smtp_port);
+    std::string failure = net_.open(relay_, orv::default_smtp_port(security_));
     if (!failure.empty()) {
       reply_text_ = "Failed to connect to " + relay_ + "\nError " + failure + "\n";
+    } else if (security_ == orv::MailSecurity::tls) {
+      failure = net_.start_tls(settings_.ca_file);
+      if (!failure.empty()) reply_text_ = failure + "\n";
+    }
+    if (!failure.empty()) {
       result_ = 3;
       classified_ = temporary_ = relay_unavailable_ = true;
       state_ = SmtpState::failed;

@@ -10,16 +10,42 @@
 // A round sends several messages over one connection: between begin_round() and end_round()
 // the connection stays open after each message, and the next message to the same relay goes
 // over it after RSET (a relay given as another name or port gets a connection of its own).
+//
+// configure() adds what a mail provider asks for: another relay than the queued one, TLS
+// (implicit, or STARTTLS after EHLO, RFC 3207, with EHLO again after the upgrade) and AUTH
+// PLAIN or LOGIN (RFC 4954) as the relay offers them. A required upgrade that the relay does
+// not offer, a certificate that does not verify or a refused AUTH ends the run before MAIL
+// FROM: the message stays queued (failure_is_temporary()). AUTH goes only over an encrypted
+// connection unless the settings allow plain text. Without configure() the sender speaks
+// HELO and plain SMTP.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/mail_security.h"
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
+#include "spooler/smtp_capabilities.h"
+
+struct SmtpSettings {
+  std::string relay;  // name[:port]; empty: the relay the message was queued for
+  std::optional<orv::MailSecurity> security;  // empty: tls on port 465, else none
+  std::string user;                           // for AUTH
+  std::string password;
+  orv::SmtpAuthUse auth = orv::SmtpAuthUse::tls_only;
+  std::string ca_file;
+};
 
 enum class SmtpState {
   greeting,
   helo,
+  ehlo,
+  starttls,
+  auth_plain,
+  auth_login,
+  auth_login_user,
+  auth_login_password,
   rset,
   mail_from,
   rcpt_to,
@@ -45,6 +71,7 @@ class SmtpSender {
  public:
   SmtpSender(NetConnection& net, MessageList& list) : net_(net), list_(list) {}
   int send(const std::vector<std::string>& words);
+  void configure(SmtpSettings settings) { settings_ = std::move(settings); }
   // The state the last run ended in (done or failed), for tests and the trace.
   SmtpState final_state() const { return state_; }
 
@@ -60,7 +87,10 @@ class SmtpSender {
 
  private:
   void enter(SmtpState state);
-  SmtpState next_state(bool reply_ok) const;
+  SmtpState next_state(bool reply_ok);
+  SmtpState after_ehlo();
+  SmtpState session_failure(std::string text);
+  bool may_authenticate() const;
   // `timeout_ms` below 0: the connection's reply bound.
   bool read_reply(int expected, int timeout_ms = -1);
   void note_failure(long code, bool lost);
@@ -70,6 +100,10 @@ class SmtpSender {
   void show_progress();
   int report(const std::string& file);
 
+  SmtpSettings settings_;
+  orv::MailSecurity security_ = orv::MailSecurity::none;  // of this run
+  std::vector<std::string> ehlo_lines_;
+  SmtpCapabilities capabilities_;
   NetConnection& net_;
   MessageList& list_;
   int result_ = 0;
@@ -86,7 +120,7 @@ class SmtpSender {
   std::string message_file_;
   SmtpState state_ = SmtpState::greeting;
   bool in_round_ = false;
-  std::string session_relay_;  // the relay the open connection goes to
+  std::string session_relay_;      // the relay the open connection goes to
   bool transaction_open_ = false;  // MAIL sent and not yet closed by an accepted text or RSET
   bool classified_ = false;
   bool temporary_ = false;

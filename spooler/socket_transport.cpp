@@ -63,7 +63,7 @@ bool SocketTransport::connect(uint16_t port, int timeout_ms) {
   return platform::connect_result(socket_) == 0;
 }
 
-long SocketTransport::send(const char* data, size_t size, int timeout_ms) {
+long SocketTransport::send_plain(const char* data, size_t size, int timeout_ms) {
   if (!wait_ready(true, timeout_ms)) return -1;
   int n = platform::send_some(socket_, data, as_int(size));
   if (n == 0) {
@@ -73,13 +73,96 @@ long SocketTransport::send(const char* data, size_t size, int timeout_ms) {
   return n == platform::SOCKET_ERROR ? -1 : n;
 }
 
-long SocketTransport::receive(char* buffer, size_t size, int timeout_ms) {
+long SocketTransport::receive_plain(char* buffer, size_t size, int timeout_ms) {
   if (!wait_ready(false, timeout_ms)) return -1;
   int n = platform::recv(socket_, buffer, as_int(size));
   return n == platform::SOCKET_ERROR ? -1 : n;
 }
 
+bool SocketTransport::send_tls_output(int timeout_ms) {
+  while (!tls_->pending_output().empty()) {
+    std::string_view out = tls_->pending_output();
+    long n = send_plain(out.data(), out.size(), timeout_ms);
+    if (n < 0) {
+      if (platform::WSAGetLastError() == EAGAIN) continue;
+      return false;
+    }
+    tls_->drop_output(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool SocketTransport::receive_tls_input(int timeout_ms) {
+  char buffer[16 * 1024];
+  long n = receive_plain(buffer, sizeof buffer, timeout_ms);
+  if (n < 0) return false;
+  tls_->feed(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+bool SocketTransport::start_tls(const std::string& host, const std::string& ca_file, int timeout_ms,
+                                std::string& error_r) {
+  tls_ = std::make_unique<platform::TlsEngine>();
+  if (!tls_->start(host, ca_file)) {
+    error_r = tls_->error();
+    return false;
+  }
+  for (;;) {
+    platform::TlsStep step = tls_->handshake();
+    if (!send_tls_output(timeout_ms)) {
+      error_r = "TLS: handshake with " + host +
+                " failed: " + platform::socket_error_text(platform::WSAGetLastError());
+      return false;
+    }
+    if (step == platform::TlsStep::ok) return true;
+    if (step == platform::TlsStep::needs_input && receive_tls_input(timeout_ms)) continue;
+    if (step == platform::TlsStep::failed) {
+      error_r = tls_->error();
+    } else {
+      error_r = "TLS: handshake with " + host + " failed: " +
+                (step == platform::TlsStep::closed
+                     ? std::string("the connection was closed")
+                     : platform::socket_error_text(platform::WSAGetLastError()));
+    }
+    return false;
+  }
+}
+
+long SocketTransport::send(const char* data, size_t size, int timeout_ms) {
+  if (!tls_) return send_plain(data, size, timeout_ms);
+  size_t taken = 0;
+  platform::TlsStep step = tls_->write(data, size, taken);
+  if (!send_tls_output(timeout_ms)) return -1;
+  if (step != platform::TlsStep::ok) {
+    platform::WSASetLastError(ECONNRESET);
+    return -1;
+  }
+  return static_cast<long>(taken);
+}
+
+long SocketTransport::receive(char* buffer, size_t size, int timeout_ms) {
+  if (!tls_) return receive_plain(buffer, size, timeout_ms);
+  for (;;) {
+    size_t got = 0;
+    platform::TlsStep step = tls_->read(buffer, size, got);
+    if (!send_tls_output(timeout_ms)) return -1;  // a key update may want an answer
+    switch (step) {
+      case platform::TlsStep::ok:
+        return static_cast<long>(got);
+      case platform::TlsStep::closed:
+        return 0;
+      case platform::TlsStep::failed:
+        platform::WSASetLastError(ECONNRESET);
+        return -1;
+      case platform::TlsStep::needs_input:
+        if (!receive_tls_input(timeout_ms)) return -1;
+        break;
+    }
+  }
+}
+
 void SocketTransport::close() {
+  tls_.reset();
   if (socket_ != platform::INVALID_SOCKET) {
     platform::closesocket(socket_);
     socket_ = platform::INVALID_SOCKET;

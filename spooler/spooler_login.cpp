@@ -73,3 +73,24 @@ void blank_spooler_password(int argc, char** argv) {
     if (value != nullptr && letter == 'p') std::memset(value, 'x', std::strlen(value));
   }
 }
+
+SmtpSettings spooler_smtp_settings(const SpoolerLoginState& login) {
+  SmtpSettings settings;
+  settings.relay = login.security.smtp_host;
+  settings.security = login.security.smtp_security;
+  settings.user = login.security.smtp_user.empty() ? login.user : login.security.smtp_user;
+  settings.password = login.password;
+  settings.auth = login.security.smtp_auth;
+  settings.ca_file = login.security.ca_file;
+  return settings;
+}
+
+std::vector<std::string> spooler_fetch_words(const SpoolerLoginState& login) {
+  // The password as a word of its own: an empty one must not take the next word's place.
+  std::vector<std::string> words = {"pop3", "-df" + login.user, "-p", login.password};
+  for (std::string& option : orv::pop3_security_options(login.security))
+    words.push_back(std::move(option));
+  words.push_back(spooler_mailbox(login));
+  words.push_back(login.mail_host);
+  return words;
+}

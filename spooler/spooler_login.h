@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/mail_security.h"
 #include "platform/win/win_types.h"
+#include "spooler/smtp_sender.h"
 
 struct SpoolerLoginState {
   std::string user;
   std::string password;
   std::string mail_host;
   std::string home_dir;
-  bool password_given = false;  // -p on the command line (an empty password counts)
+  bool password_given = false;              // -p on the command line (an empty password counts)
+  orv::MailSecuritySettings security = {};  // TLS, AUTH and the SMTP relay, from the profile
+  std::string security_problem = {};        // a setting that was not understood: nothing connects
 };
 
 // "-u user -p password -s host -h home": each letter takes the rest of its word or the next
@@ -40,4 +44,16 @@ class SpoolerLogin {
   // Shows the login box filled with what is known; 1 when finished with Done (the state then
   // holds what was entered), anything else when cancelled.
   virtual int login_box(platform::win::HWND owner, SpoolerLoginState& login) = 0;
+  // Fills login.security (and login.security_problem) for the user; the default asks for
+  // nothing new.
+  virtual void read_security(SpoolerLoginState& login) {
+    login.security = {};
+    login.security_problem.clear();
+  }
 };
+
+// The SMTP sender's settings for the logged-in user: the relay, TLS and AUTH of the profile,
+// with the login's name and password for AUTH unless SmtpUser names another.
+SmtpSettings spooler_smtp_settings(const SpoolerLoginState& login);
+// The words of a fetch, with the profile's TLS choices as pop3 options.
+std::vector<std::string> spooler_fetch_words(const SpoolerLoginState& login);

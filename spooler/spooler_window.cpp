@@ -171,6 +171,7 @@ void SpoolerWindow::do_login() {
     return;
   }
   first_login_ = false;
+  login_step_.read_security(login_);
   runner_ = std::make_unique<QueueRunner>(sender_, *this, spooler_spool_dir(login_),
                                           spooler_folder_dir(login_));
   post_command(hwnd_, spooler_command::show_queue);
@@ -195,6 +196,12 @@ void SpoolerWindow::fill_queue_list(bool rescan) {
 // One scan, then every queued message over one session; the list shows what is left.
 void SpoolerWindow::send_next() {
   if (!runner_) return;
+  if (!login_.security_problem.empty()) {
+    error_report(login_.security_problem + "\n");
+    fill_queue_list(true);
+    return;
+  }
+  sender_.configure(spooler_smtp_settings(login_));
   if (runner_->scan()) runner_->send_round();
   fill_queue_list(false);
 }
@@ -204,9 +211,11 @@ void SpoolerWindow::fetch() {
     message("Mail server host has not been specified!");
     return;
   }
-  // The password as a word of its own: an empty one must not take the next word's place.
-  retriever_.retrieve({"pop3", "-df" + login_.user, "-p", login_.password, spooler_mailbox(login_),
-                       login_.mail_host});
+  if (!login_.security_problem.empty()) {
+    error_report(login_.security_problem + "\n");
+    return;
+  }
+  retriever_.retrieve(spooler_fetch_words(login_));
 }
 
 bool SpoolerWindow::mail_waiting() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The byte stream under the network layer: the steps of opening a TCP connection, sending and
-// receiving. The socket transport runs over platform/net; tests script one in memory.
+// receiving, and the upgrade to TLS. The socket transport runs over platform/net; tests script
+// one in memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,16 @@ class Transport {
   // Closes the connection and cleans up what start_up() started.
   virtual void close() = 0;
   virtual int last_error() const = 0;
+  // Turns the open connection into a TLS session with the server `host` (its certificate must
+  // be trusted and name it; `ca_file` empty: the system's trusted certificates). False with
+  // `error_r` ("TLS: certificate of NAME not trusted: REASON") when it cannot be done; the
+  // connection is then no good.
+  virtual bool start_tls(const std::string& host, const std::string& ca_file, int timeout_ms,
+                         std::string& error_r) {
+    (void)host, (void)ca_file, (void)timeout_ms;
+    error_r = "TLS: not available on this connection";
+    return false;
+  }
   // Called again and again while a step waits (a few times a second), so that a program with
   // windows keeps them alive. The default transport of a test never waits.
   virtual void set_waiting_hook(std::function<void()> hook) { (void)hook; }

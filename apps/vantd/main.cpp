@@ -30,7 +30,9 @@ void print_usage() {
       "\t\t\t(with -u and -p the login box is not shown)\n"
       "\t-s host\t\tthe mail server: POP3 server and SMTP relay\n"
       "\t-h homedir\tthe home directory (spool, incoming mailbox, folders)\n"
-      "Minimized, vantd fetches every 30 seconds and sends every 45 seconds.\n",
+      "Minimized, vantd fetches every 30 seconds and sends every 45 seconds.\n"
+      "TLS, SMTP AUTH and a separate SMTP relay: the keys PopSecurity, SmtpSecurity,\n"
+      "SmtpHost, SmtpUser, SmtpAuth and CAFile of the profile (man WINORV.INI).\n",
       stdout);
 }
 

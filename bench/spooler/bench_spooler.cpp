@@ -1,8 +1,11 @@
 // The spooler's side of bench/spooler/run_bench.py: queue, send or fetch, then print a count.
 //   bench_spooler queue SPOOLDIR RELAY SENDER RECIPIENT FILE...
 //   bench_spooler send SPOOLDIR FOLDERDIR     (one send round: the whole queue, one session)
-//   bench_spooler fetch USER PASSWORD HOST MAILBOX
+//   bench_spooler fetch USER PASSWORD HOST MAILBOX [POP3 OPTION...]   (--security=, --ca-file=)
+// With ORV_BENCH_SMTP_RELAY set, send goes there instead, with ORV_BENCH_SMTP_SECURITY,
+// ORV_BENCH_SMTP_USER, ORV_BENCH_SMTP_PASSWORD and ORV_BENCH_CA_FILE (TLS and AUTH).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +31,25 @@ class CountingList : public MessageList {
   int errors = 0;
 };
 
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The sender's settings from the environment; none when no relay is named there.
+void configure_from_environment(SmtpSender& sender) {
+  SmtpSettings settings;
+  settings.relay = env("ORV_BENCH_SMTP_RELAY");
+  if (settings.relay.empty()) return;
+  orv::MailSecurity security;
+  if (orv::parse_mail_security(env("ORV_BENCH_SMTP_SECURITY"), security))
+    settings.security = security;
+  settings.user = env("ORV_BENCH_SMTP_USER");
+  settings.password = env("ORV_BENCH_SMTP_PASSWORD");
+  settings.ca_file = env("ORV_BENCH_CA_FILE");
+  sender.configure(settings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +70,7 @@ int main(int argc, char** argv) {
     SocketTransport transport;
     NetConnection net(transport, list);
     SmtpSender sender(net, list);
+    configure_from_environment(sender);
     QueueRunner runner(sender, list, argv[2], argv[3]);
     runner.scan();
     const size_t queued = runner.queue().entries().size();
@@ -57,13 +80,17 @@ int main(int argc, char** argv) {
     std::printf("sent %zu left %zu\n", queued - left, left);
     return result == 0 ? 0 : 1;
   }
-  if (argc == 6 && std::strcmp(argv[1], "fetch") == 0) {
+  if (argc >= 6 && std::strcmp(argv[1], "fetch") == 0) {
     CountingList list;
     SocketTransport transport;
     NetConnection net(transport, list);
     Pop3Retriever pop(net, list);
-    int result = pop.retrieve(
-        {"pop3", std::string("-df") + argv[2], std::string("-p") + argv[3], argv[5], argv[4]});
+    std::vector<std::string> words = {"pop3", std::string("-df") + argv[2],
+                                      std::string("-p") + argv[3]};
+    for (int i = 6; i < argc; ++i) words.push_back(argv[i]);
+    words.push_back(argv[5]);
+    words.push_back(argv[4]);
+    int result = pop.retrieve(words);
     std::printf("fetch result %d\n", result);
     return result;
   }

@@ -2,7 +2,7 @@
 """Spooler benchmark against real servers on 127.0.0.1, side by side with smtplib, msmtp and
 fetchmail.
 
-usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 1000] [--fetch 5000]
+usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 1000] [--fetch 5000] [--no-tls]
 
 Sending: SEND queued messages of 5 KB, sent by one round of the spooler's queue runner (the
 whole queue over one SMTP connection, RSET only after a message the relay did not take), the
@@ -11,6 +11,10 @@ connection each), all to the same aiosmtpd relay. Fetching: FETCH messages (tool
 mean ~4.6 KB) put into a Dovecot maildrop and fetched with delete, once by the spooler's POP3
 retriever into a mailbox and once, from an identical maildrop, by fetchmail into a BSMTP file
 (no delivery agent).
+With TLS (unless --no-tls): the same sends over STARTTLS with AUTH PLAIN to the TLS sink of
+scripts/servers (the spooler's round, smtplib over one connection, msmtp a connection each), and
+the same fetch over POP3S from Dovecot (the spooler's retriever, fetchmail), every certificate
+checked against the test CA. Beside them the plain runs of the same counts: the TLS cost.
 Prints wall-clock seconds, messages per second and peak resident memory of each.
 """
 import argparse
@@ -97,6 +101,33 @@ def count_received(out_dir):
     return sum(1 for n in os.listdir(out_dir) if n.endswith(".eml"))
 
 
+def fetch_ours(bench, user, password, host, mailbox, homes, options=()):
+    """The spooler's retriever into MAILBOX; (messages stored, seconds, peak RSS)."""
+    secs, rss = run_measured([[bench, "fetch", user, password, host, mailbox] + list(options)])
+    with open(mailbox, "rb") as f:
+        got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
+    if maildrop_count(homes, user) != 0:
+        sys.exit("the spooler left messages on the server")
+    return got, secs, rss
+
+
+def fetch_fetchmail(work, name, rc_text):
+    """fetchmail with the run control RC_TEXT into a BSMTP file; (messages, seconds, peak RSS)."""
+    home = os.path.join(work, name + "-home")
+    os.makedirs(home)
+    rc = os.path.join(home, ".fetchmailrc")
+    with open(rc, "w") as f:
+        f.write(rc_text)
+    os.chmod(rc, 0o600)
+    bsmtp = os.path.join(work, name + ".bsmtp")
+    os.environ["HOME"] = home
+    os.environ["FETCHMAILHOME"] = home
+    secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
+    with open(bsmtp, "rb") as f:
+        got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+    return got, secs, rss
+
+
 # Python's smtplib over one connection: the yardstick for a send round.
 SMTPLIB_SENDER = """
 import smtplib, sys
@@ -108,11 +139,78 @@ s.quit()
 """
 
 
+# smtplib with STARTTLS and AUTH over one connection, the certificate checked.
+SMTPLIB_TLS_SENDER = """
+import smtplib, ssl, sys
+ctx = ssl.create_default_context(cafile=sys.argv[3])
+s = smtplib.SMTP(sys.argv[1], int(sys.argv[2]), local_hostname="orv.example")
+s.starttls(context=ctx)
+s.login(sys.argv[4], sys.stdin.readline().strip())
+for name in sys.argv[5:]:
+    with open(name, "rb") as f:
+        s.sendmail("sender@orv.example", ["rcpt@bench.example"], f.read())
+s.quit()
+"""
+
+
+def tls_rows(args, bench, work, env, files, messages, password):
+    """The TLS half: STARTTLS sends and POP3S fetches, ours beside msmtp, smtplib, fetchmail."""
+    rows = []
+    ca = env["ORV_TEST_CA_FILE"]
+    out = env["ORV_TEST_SMTP_TLS_OUT"]
+    host, port = env["ORV_TEST_SMTP_STARTTLS"].split(":")
+    secret = os.path.join(work, "password")
+    with open(secret, "w") as f:
+        f.write(password + "\n")
+    os.chmod(secret, 0o600)
+
+    spool = os.path.join(work, "spool-tls")
+    subprocess.run([bench, "queue", spool, "unused.example", "sender@orv.example", "rcpt@bench.example"]
+                   + files, check=True, stdout=subprocess.DEVNULL)
+    os.environ.update({"ORV_BENCH_SMTP_RELAY": env["ORV_TEST_SMTP_STARTTLS"],
+                       "ORV_BENCH_SMTP_SECURITY": "starttls", "ORV_BENCH_SMTP_USER": "orvtest",
+                       "ORV_BENCH_SMTP_PASSWORD": password, "ORV_BENCH_CA_FILE": ca})
+    before = count_received(out)
+    secs, rss = run_measured([[bench, "send", spool, os.path.join(work, "folders-tls")]])
+    for k in ("ORV_BENCH_SMTP_RELAY", "ORV_BENCH_SMTP_PASSWORD"):
+        del os.environ[k]
+    rows.append(("send", "vantd STARTTLS+AUTH", count_received(out) - before, secs, rss))
+
+    before = count_received(out)
+    secs, rss = run_measured([[sys.executable, "-c", SMTPLIB_TLS_SENDER, host, port, ca, "orvtest"] + files],
+                             [secret])
+    rows.append(("send", "smtplib STARTTLS+AUTH", count_received(out) - before, secs, rss))
+
+    before = count_received(out)
+    msmtp = ["msmtp", "-C", "/dev/null", "--host=localhost", "--port=" + port, "--tls=on",
+             "--tls-starttls=on", "--tls-trust-file=" + ca, "--auth=plain", "--user=orvtest",
+             "--passwordeval=cat " + secret, "--domain=orv.example", "--from=sender@orv.example",
+             "rcpt@bench.example"]
+    secs, rss = run_measured([msmtp] * len(files), files)
+    rows.append(("send", "msmtp STARTTLS+AUTH", count_received(out) - before, secs, rss))
+
+    homes = env["ORV_TEST_POP3_HOMES"]
+    fill_maildrop(homes, "benchtls", messages)
+    fill_maildrop(homes, "benchtlsfetchmail", messages)
+    got, secs, rss = fetch_ours(bench, "benchtls", password, env["ORV_TEST_POP3S"],
+                                os.path.join(work, "mailbox-tls"), homes,
+                                ["--security=tls", "--ca-file=" + ca])
+    rows.append(("fetch", "vantd POP3S", got, secs, rss))
+    got, secs, rss = fetch_fetchmail(
+        work, "fetchmail-tls",
+        'poll localhost with proto POP3 service %s\n  user "benchtlsfetchmail" there with password "%s"\n'
+        '  options fetchall nokeep ssl sslcertck sslcertfile "%s"\n'
+        % (env["ORV_TEST_POP3S"].split(":")[1], password, ca))
+    rows.append(("fetch", "fetchmail POP3S", got, secs, rss))
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin"))
     ap.add_argument("--send", type=int, default=1000)
     ap.add_argument("--fetch", type=int, default=5000)
+    ap.add_argument("--no-tls", action="store_true", help="only the plain runs")
     args = ap.parse_args()
     bench = os.path.join(args.bin, "bench_spooler")
     for tool in ("msmtp", "fetchmail", "dovecot", "/usr/bin/time"):
@@ -162,29 +260,17 @@ def main():
         messages = maildrop_messages(args.fetch)
         fill_maildrop(homes, "benchours", messages)
         fill_maildrop(homes, "benchfetchmail", messages)
-        mailbox = os.path.join(work, "mailbox")
-        secs, rss = run_measured([[bench, "fetch", "benchours", password, pop3, mailbox]])
-        with open(mailbox, "rb") as f:
-            got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
-        if maildrop_count(homes, "benchours") != 0:
-            sys.exit("the spooler left messages on the server")
+        got, secs, rss = fetch_ours(bench, "benchours", password, pop3, os.path.join(work, "mailbox"), homes)
         results.append(("fetch", "vantd POP3 retriever", got, secs, rss))
-
-        home = os.path.join(work, "fetchmail-home")
-        os.makedirs(home)
-        rc = os.path.join(home, ".fetchmailrc")
         host, port = pop3.split(":")
-        with open(rc, "w") as f:
-            f.write('poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'
-                    '  options fetchall nokeep sslproto ""\n' % (host, port, password))
-        os.chmod(rc, 0o600)
-        bsmtp = os.path.join(work, "fetchmail.bsmtp")
-        os.environ["HOME"] = home
-        os.environ["FETCHMAILHOME"] = home
-        secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
-        with open(bsmtp, "rb") as f:
-            got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+        got, secs, rss = fetch_fetchmail(
+            work, "fetchmail",
+            'poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'
+            '  options fetchall nokeep sslproto ""\n' % (host, port, password))
         results.append(("fetch", "fetchmail", got, secs, rss))
+
+        if not args.no_tls:
+            results += tls_rows(args, bench, work, env, files, messages, password)
 
         print()
         print("%-6s %-22s %9s %9s %10s %14s" % ("", "program", "messages", "seconds", "msgs/s", "peak RSS (KB)"))

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/mail_security.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
@@ -70,14 +71,24 @@ int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
     set_error("POP Setup Aborted!");
     return 0;
   }
+  // TLS for the POP server, as the profile chooses it for the spooler too.
+  MailSecuritySettings security;
+  std::string problem;
+  if (read_mail_security(reader_paths.user_name, security, problem) != 1) {
+    set_error(problem);
+    return 1;
+  }
   if (!quiet) put_line(LINES - 4, 0, "Using POP to look for new mail");
 
-  std::vector<std::string> words = {pop3_program(), "-u" + reader_paths.user_name, "-d",
-                                    platform::native_path(mailbox), options.popserver};
+  std::vector<std::string> words = {pop3_program(), "-u" + reader_paths.user_name, "-d"};
+  for (std::string& option : pop3_security_options(security)) words.push_back(std::move(option));
+  words.push_back(platform::native_path(mailbox));
+  words.push_back(options.popserver);
   int exit_status = -1;
   int result = run_program(words, {"POP3_PASSWORD=" + pop_password}, exit_status);
   if (result == 0) result = exit_status < 0 ? 1 : exit_status;
-  if (result != 0 && !quiet) print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
+  if (result != 0 && !quiet)
+    print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
   if (quiet) return result;
   if (show_error_file()) result = 1;
   if (result != 0) {

@@ -34,7 +34,8 @@ std::string without_dates(std::string box) {
   return box;
 }
 
-Run run(const std::string& server, size_t chunk) {
+// `stls`: the dialogue with STLS first (the scripted transport pretends the upgrade).
+Run run(const std::string& server, size_t chunk, bool stls) {
   const std::string box = orv_fuzz::scratch_file("box");
   std::remove(box.c_str());
   ScriptedTransport transport(server, chunk);
@@ -42,7 +43,9 @@ Run run(const std::string& server, size_t chunk) {
   NetConnection net(transport, list);
   Pop3Retriever pop(net, list);
   Run r;
-  r.result = pop.retrieve({"pop3", "-dfme", "-psecret", box, "pop.example"});
+  std::vector<std::string> words = {"pop3", "-dfme", "-psecret", box, "pop.example"};
+  if (stls) words.insert(words.begin() + 3, "--security=starttls");
+  r.result = pop.retrieve(words);
   ORV_FUZZ_CHECK(r.result == 0 || r.result == 1 || r.result == 13, "an unknown error code");
   ORV_FUZZ_CHECK(pop.final_state() == Pop3State::done || pop.final_state() == Pop3State::failed,
                  "the retriever stopped in the middle");
@@ -64,8 +67,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   size_t chunk = 1 + data[0] % 16;
+  const bool stls = (data[0] & 0x80) != 0;
   std::string server(reinterpret_cast<const char*>(data) + 1, size - 1);
-  ORV_FUZZ_CHECK(run(server, SIZE_MAX) == run(server, chunk),
+  ORV_FUZZ_CHECK(run(server, SIZE_MAX, stls) == run(server, chunk, stls),
                  "the retriever depends on how the server's bytes arrive");
   return 0;
 }

@@ -33,11 +33,20 @@ const std::string& message_file() {
   return path;
 }
 
-Run run(const std::string& server, size_t chunk) {
+// `upgrade`: STARTTLS and AUTH as a provider asks (the scripted transport pretends the upgrade),
+// so the relay's EHLO answer is parsed too.
+Run run(const std::string& server, size_t chunk, bool upgrade) {
   ScriptedTransport transport(server, chunk);
   RecordingMessageList list;
   NetConnection net(transport, list);
   SmtpSender sender(net, list);
+  if (upgrade) {
+    SmtpSettings settings;
+    settings.security = orv::MailSecurity::starttls;
+    settings.user = "me";
+    settings.password = "secret";
+    sender.configure(settings);
+  }
   Run r;
   r.result = sender.send({"sendmail", message_file(), "relay.example", "me@orv.example",
                           "you@there", "\"two words\"@y"});
@@ -60,8 +69,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   size_t chunk = 1 + data[0] % 16;
+  const bool upgrade = (data[0] & 0x80) != 0;
   std::string server(reinterpret_cast<const char*>(data) + 1, size - 1);
-  ORV_FUZZ_CHECK(run(server, SIZE_MAX) == run(server, chunk),
+  ORV_FUZZ_CHECK(run(server, SIZE_MAX, upgrade) == run(server, chunk, upgrade),
                  "the sender depends on how the relay's bytes arrive");
   return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory peer for the network layer: what the server says is queued up front and handed
 // out `chunk` bytes per receive; what the client sends is recorded. After the script the peer
-// closes (receive gives 0), or fails (-1) when `fail_at_end` is set.
+// closes (receive gives 0), or fails (-1) when `fail_at_end` is set. The server's part after a
+// marker `tls_marker` is handed out only once the client has started TLS.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 class ScriptedTransport : public Transport {
  public:
+  static inline const std::string tls_marker = "<TLS>";
   explicit ScriptedTransport(std::string server_says = "", size_t chunk = SIZE_MAX)
       : script_(std::move(server_says)), chunk_(chunk) {}
 
@@ -41,8 +43,9 @@ class ScriptedTransport : public Transport {
     ++receives;
     receive_timeouts.push_back(timeout_ms);
     if (!connected) return -1;
-    if (at_ == script_.size()) return fail_at_end ? -1 : 0;
-    size_t n = std::min({size, chunk_, script_.size() - at_});
+    size_t end = std::min(script_.find(tls_marker, at_), script_.size());
+    if (at_ == end) return fail_at_end ? -1 : 0;
+    size_t n = std::min({size, chunk_, end - at_});
     script_.copy(buffer, n, at_);
     at_ += n;
     return static_cast<long>(n);
@@ -52,6 +55,23 @@ class ScriptedTransport : public Transport {
     ++closes;
   }
   int last_error() const override { return 111; }
+  // The upgrade is pretended: the bytes go on in the clear, and `sent_in_clear` keeps what was
+  // sent before it. Server bytes not yet handed out that come before the marker are refused
+  // as NetConnection refuses those it holds already, so that a dialogue does not depend on how
+  // its bytes arrive.
+  bool start_tls(const std::string& host, const std::string& ca_file, int,
+                 std::string& error_r) override {
+    if (tls_starts.empty()) sent_in_clear = sent;
+    tls_starts.push_back(host + " " + ca_file);
+    if (script_.compare(at_, tls_marker.size(), tls_marker) == 0) {
+      at_ += tls_marker.size();
+    } else if (at_ < script_.size()) {
+      error_r = "TLS: " + host + " sent more than its answer before the handshake";
+      return false;
+    }
+    if (fail_tls) error_r = "TLS: certificate of " + host + " not trusted: scripted";
+    return !fail_tls;
+  }
   void set_waiting_hook(std::function<void()> hook) override { waiting_ = std::move(hook); }
 
   std::string sent;
@@ -64,6 +84,9 @@ class ScriptedTransport : public Transport {
   int receives = 0;
   std::vector<int> connect_timeouts, send_timeouts, receive_timeouts;
   int closes = 0;
+  std::vector<std::string> tls_starts;  // "HOST CAFILE" of each upgrade
+  std::string sent_in_clear;            // what was sent before the first upgrade
+  bool fail_tls = false;
 
  private:
   std::string script_;

@@ -66,6 +66,23 @@ class SpoolerWindowTest : public ::testing::Test {
                "T " + std::to_string(n) + "\r\nA 127.0.0.1:2525\r\nF me@x\r\nR you@y\r\n");
   }
 
+  // Logs `window` in as "me" from a profile with `keys` beside the mail host and home, with one
+  // message queued, then clicks Fetch New and Send Next.
+  HWND fetch_and_send(const std::string& keys, SpoolerWindow& window) {
+    setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+    write_file(scratch.file("WINORV.INI"),
+               "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() + "\r\n" + keys);
+    queue_message();
+    HWND box = window.create(SW_SHOWNORMAL);
+    run_pending_messages();
+    unsetenv("ORV_PROFILE");
+    for (int command : {spooler_command::fetch, spooler_command::send_next}) {
+      EXPECT_TRUE(click_control(box, command));
+      run_pending_messages();
+    }
+    return box;
+  }
+
   orv_test::ScratchDir scratch;
   FakeLogin login;
   ScriptedTransport transport;  // connects to nothing: every exchange fails at once
@@ -302,6 +319,36 @@ TEST_F(SpoolerWindowTest, WindowStaysAliveWhileWaitingAndCommandsRunAfterwards) 
   EXPECT_FALSE(slow.left_waiting);
   EXPECT_EQ(slow.max_depth, 1);
   EXPECT_EQ(slow.ports.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile's TLS keys reach the exchanges: POP3S to the mail host, the queue to SmtpHost.
+TEST_F(SpoolerWindowTest, ProfileChoosesTlsAndTheRelay) {
+  ProfileLogin profile;
+  SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
+  fetch_and_send(
+      "PopSecurity=tls\r\nSmtpHost=127.0.0.1:2626\r\nSmtpSecurity=tls\r\nCAFile=/my/ca.pem\r\n",
+      window);
+  EXPECT_EQ(transport.ports, (std::vector<uint16_t>{1100, 2626}));
+  EXPECT_EQ(transport.tls_starts,
+            (std::vector<std::string>{"127.0.0.1 /my/ca.pem", "127.0.0.1 /my/ca.pem"}));
+}
+
+TEST_F(SpoolerWindowTest, ASettingNotUnderstoodStopsEveryExchange) {
+  ProfileLogin profile;
+  SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
+  HWND box = fetch_and_send("SmtpSecurity=ssl\r\n", window);
+  EXPECT_TRUE(transport.ports.empty());
+  const std::string problem =
+      "SmtpSecurity of me in WINORV.INI is \"ssl\": it must be none, starttls or tls";
+  EXPECT_EQ(list_text(box, spooler_message_list, 0), problem);
+  EXPECT_EQ(list_text(box, spooler_message_list, 1), problem);
+  EXPECT_TRUE(window.schedule().error());
+  EXPECT_EQ(list_text(box, spooler_queue_list, 0),
+            "   0   you@y                                   ");
 }
 
 }  // namespace

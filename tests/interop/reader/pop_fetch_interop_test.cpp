@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +143,34 @@ TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));  // shown, then removed
   EXPECT_EQ(maildrop_count(servers, user), 1);
   EXPECT_EQ(folder_state.message_count, 0);
+}
+
+// The profile's POP3 choices reach pop3: STLS with the test CA works, and a certificate that
+// does not verify is what the reader shows.
+TEST_F(ReaderPopFetch, ProfileChoosesTlsForTheFetch) {
+  const char* ca_file = std::getenv("ORV_TEST_CA_FILE");
+  const char* unknown_ca = std::getenv("ORV_TEST_TLS_UNKNOWN_CA");
+  if (ca_file == nullptr || unknown_ca == nullptr) GTEST_SKIP() << "no TLS test servers";
+  user += "tls";  // a maildrop of its own
+  reader_paths.user_name = user;
+  fill_maildrop(servers, user, {message(1)});
+  orv_test::write_file(dir.file("WINORV.INI"), "[" + user + "]\nPopSecurity=starttls\nCAFile=" +
+                                                   std::string(ca_file) + "\n");
+  options.popserver = servers.pop3;
+  options.popsignature = scramble(servers.pop3_password);
+  fetch_command();
+  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+
+  fill_maildrop(servers, user, {message(2)});
+  orv_test::write_file(dir.file("WINORV.INI"),
+                       "[" + user + "]\nPopSecurity=tls\nCAFile=" + std::string(ca_file) + "\n");
+  options.popserver = unknown_ca;
+  terminal.type(" ");
+  fetch_command();
+  EXPECT_TRUE(screen_shown("TLS: certificate of 127.0.0.1 not trusted: self-signed certificate"));
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+  EXPECT_EQ(folder_state.message_count, 1);
 }
 
 }  // namespace

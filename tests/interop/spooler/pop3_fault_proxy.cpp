@@ -1,44 +1,17 @@
 #include "tests/interop/spooler/pop3_fault_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace {
-
-int connect_to(const std::string& host, int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-}  // namespace
+#include "tests/interop/spooler/loopback_relay.h"
 
 Pop3FaultProxy::Pop3FaultProxy(const std::string& upstream, Fault fault, int message, size_t bytes)
     : fault_(fault), message_(message), bytes_(bytes) {
-  size_t colon = upstream.rfind(':');
-  upstream_host_ = upstream.substr(0, colon);
-  upstream_port_ = std::atoi(upstream.c_str() + colon + 1);
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listener_, 1);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  loopback_relay::split(upstream, upstream_host_, upstream_port_);
+  listener_ = loopback_relay::listen_any(port_);
   thread_ = std::thread([this] { relay(); });
 }
 
@@ -51,7 +24,7 @@ Pop3FaultProxy::~Pop3FaultProxy() {
 void Pop3FaultProxy::relay() {
   int client = ::accept(listener_, nullptr, nullptr);
   if (client < 0) return;
-  int server = connect_to(upstream_host_, upstream_port_);
+  int server = loopback_relay::connect_to(upstream_host_, upstream_port_);
   const std::string trigger =
       fault_ == Fault::cut_during_retr ? "RETR " + std::to_string(message_) + "\r\n" : "QUIT\r\n";
   std::string from_client;
