@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
-#include "reader/core/dispatch.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"

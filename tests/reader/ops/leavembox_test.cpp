@@ -1,4 +1,4 @@
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
