@@ -6,7 +6,9 @@
 //   - HandleMessage over a message of 10,000 parts;
 //   - a 200 MB base64 part after a first text part of a multipart: the walk that finds it, the
 //     decode of it as a play does it, and both together as a user opening the message and
-//     playing that part waits for them, beside "base64 -d" on the same base64 bytes.
+//     playing that part waits for them, beside "base64 -d" on the same base64 bytes;
+//   - the composer's Ok on one 200 MB binary file: write_mime_body alone, and a whole tarvrec
+//     run (headless: Open the file, Ok), beside coreutils "base64 -w 72" of the same file.
 // Figures are printed; nothing is asserted.
 
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "mime/composer/body_writer.h"
 #include "mime/mailcap_database.h"
 #include "mime/message_walk.h"
 #include "mime/part_file.h"
@@ -66,7 +69,8 @@ Result measure_command(const char* file, char* const argv[], const std::string& 
 
 void report(const char* what, double megabytes, const Result& r) {
   std::printf("%-38s %8.1f MB %7.3f s %9.1f MB/s %9.1f MB peak%s\n", what, megabytes, r.seconds,
-              megabytes / r.seconds, static_cast<double>(r.peak_kb) / 1024.0, r.status ? "  (failed)" : "");
+              megabytes / r.seconds, static_cast<double>(r.peak_kb) / 1024.0,
+              r.status ? "  (failed)" : "");
 }
 
 double file_mb(const std::string& path) {
@@ -181,6 +185,54 @@ int decode_file(const std::string& in_path, const std::string& out_path, int cod
   return out->close() ? 0 : 1;
 }
 
+// 200 MB of random bytes.
+void make_binary(const std::string& path, size_t bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::mt19937_64 rng(3);
+  std::vector<uint64_t> block(1 << 17);
+  for (size_t written = 0; written < bytes; written += block.size() * 8) {
+    for (uint64_t& v : block) v = rng();
+    std::fwrite(block.data(), 8, std::min(block.size(), (bytes - written + 7) / 8), f);
+  }
+  std::fclose(f);
+}
+
+int compose_body(const std::string& bin, const std::string& out) {
+  mime::MailcapDatabase db;
+  db.entries.push_back({"application/octet-stream", " od %s", {}, false, false, {}});
+  std::vector<mime::composer::ComposeItem> items = {{bin, "application/octet-stream", {}}};
+  return write_mime_body(items, mime::composer::Subtype::mixed, db, out, 0).status ==
+                 mime::composer::BodyResult::written
+             ? 0
+             : 1;
+}
+
+// tarvrec as a user runs it: the file opened through the file dialog, then Ok.
+int run_tarvrec(const std::string& dir, const std::string& bin, const std::string& out) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 127;
+  std::string program(self, static_cast<size_t>(n));
+  program = program.substr(0, program.rfind('/') + 1) + "tarvrec";
+  std::string mailcap = dir + "/orv-bench.mailcap", script = dir + "/orv-bench.orvscript";
+  std::FILE* f = std::fopen(mailcap.c_str(), "w");
+  std::fputs("application/octet-stream; od %s\n", f);
+  std::fclose(f);
+  f = std::fopen(script.c_str(), "w");
+  std::fprintf(f,
+               "wait dialog ENCODEBOX 10\nselect 153 0\nclick 309\nwait dialog FILEOPEN 10\n"
+               "set 100 \"%s\"\nclick 1\nwait dialog ENCODEBOX 10\nclick 100\n",
+               bin.c_str());
+  std::fclose(f);
+  setenv("MAILCAPS", mailcap.c_str(), 1);
+  setenv("TEMP", dir.c_str(), 1);
+  setenv("ORV_DISPLAY", "headless", 1);
+  setenv("ORV_SCRIPT", script.c_str(), 1);
+  unsetenv("ORV_TEXT_CRLF");
+  execl(program.c_str(), "tarvrec", out.c_str(), static_cast<char*>(nullptr));
+  return 127;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +280,25 @@ int main(int argc, char** argv) {
     report("walk, then play part 2 (decode)", file_mb(two),
            measure([&] { return walk_and_play(dir, two, out, true); }));
   }
+
+  std::string bin = dir + "/orv-bench.bin";
+  make_binary(bin, 200'000'000);
+  std::printf("\nthe composer's Ok on one binary file:\n");
+  for (int round = 0; round < 2; ++round) {
+    char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-w"), const_cast<char*>("72"),
+                    bin.data(), nullptr};
+    report("coreutils base64 -w 72 (same file)", file_mb(bin),
+           measure_command("base64", args, out));
+    // The floor: the same bytes copied, not encoded, to the same output file.
+    char* copy[] = {const_cast<char*>("cat"), bin.data(), nullptr};
+    report("floor: cat of the same file", file_mb(bin), measure_command("cat", copy, out));
+    report("write_mime_body, one part (base64)", file_mb(bin),
+           measure([&] { return compose_body(bin, out); }));
+    report("tarvrec run: Open, Ok", file_mb(bin),
+           measure([&] { return run_tarvrec(dir, bin, out); }));
+  }
+  for (const std::string& f : {dir + "/orv-bench.mailcap", dir + "/orv-bench.orvscript", bin})
+    std::remove(f.c_str());
 
   for (const std::string& f : {b64, qp, out, msg, two}) std::remove(f.c_str());
   return 0;

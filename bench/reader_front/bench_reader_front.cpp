@@ -21,8 +21,8 @@
 
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
+#include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
-#include "reader/core/dispatch.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"

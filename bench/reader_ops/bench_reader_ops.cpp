@@ -24,12 +24,13 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "reader/commands/reader_front_end.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/leavembox.h"
 #include "reader/ops/pattern.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
   options.tmpdir.expanded = dir + "/";
   options.sortby = SORT_MAILBOX;
   options.alwaysdelete = 1;
-  folder_read_hooks.sort_messages = &sort_messages;
+  ReaderFrontEnd front;  // the index sorted as the reader sorts it
+  set_front_end(&front);
 
   leave_after_reading_the_last(folder);
 

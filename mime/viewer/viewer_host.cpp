@@ -3,8 +3,8 @@
 #include <string>
 
 #include "mime/fatal_error.h"
+#include "mime/task_wait.h"
 #include "mime/viewer/trace_box.h"
-#include "platform/process/task_list.h"
 #include "platform/win/win.h"
 
 namespace mime::viewer {
@@ -34,21 +34,6 @@ void ViewerHost::add_info(std::string_view line) {
 }
 
 void ViewerHost::wait_for_task(int task) { wait_with_window(main_, task); }
-
-void wait_with_window(win::HWND window, int task) {
-  // The timer keeps messages coming so that the loop checks the task at least twice a second.
-  bool timer = window && win::SetTimer(window, 1, 500) != 0;
-  if (timer) win::EnableWindow(window, false);
-  win::MSG msg;
-  while (platform::IsTask(task) && !win::is_quitting() && win::GetMessage(&msg)) {
-    win::TranslateMessage(&msg);
-    win::DispatchMessage(&msg);
-  }
-  if (timer) {
-    win::EnableWindow(window, true);
-    win::KillTimer(window, 1);
-  }
-}
 
 ViewerHost& install_viewer_host() {
   set_engine_host(&g_host);

@@ -21,10 +21,6 @@ class ViewerHost : public EngineHost {
   platform::win::HWND main_ = 0;
 };
 
-// Dispatches messages, with timer 1 every 500 ms and the window disabled, until the task has
-// ended or the program is quitting.
-void wait_with_window(platform::win::HWND window, int task);
-
 // The viewer's one host, installed as the engine's host and as fatal_error's message box.
 ViewerHost& install_viewer_host();
 

@@ -102,8 +102,14 @@ int start_program(const std::vector<std::string>& argv, int show,
   if (int code = find_program(argv[0], program_search_directories(), path); code != 0) {
     return code;
   }
+  // A DOS name whose ".exe" the search dropped ("tarvrec.exe") reaches the program under the
+  // name it has here, which is also the name its per-program settings (ORV_SCRIPT_<NAME>) use.
+  std::string program_name = argv[0];
+  if (program_name.ends_with(".exe") && !path.ends_with(".exe"))
+    program_name.resize(program_name.size() - 4);
   std::vector<char*> args;
-  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(program_name.data());
+  for (size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<char*>(argv[i].c_str()));
   args.push_back(nullptr);
   std::vector<std::string> env_words = child_environment(environment);
   std::vector<char*> envp;

@@ -10,6 +10,7 @@
 #include "platform/fs/dos_path.h"
 #include "reader/compose/alias_file_format.h"
 #include "reader/compose/aliasdb.h"
+#include "reader/compose/returnadd.h"
 #include "reader/compose/strings.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
@@ -17,7 +18,6 @@
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
@@ -334,7 +334,9 @@ bool alias_current_message() {
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
   ask_line("Enter full name for " + name + ": ", full_name, line_input_limit, true);
-  std::string address = drop_comments(ops_return_address(f.current - 1));
+  std::string address;
+  get_return_address(address, f.current - 1);
+  address = drop_comments(address);
   while (!address.empty() && (address.back() == ' ' || address.back() == '\t')) address.pop_back();
   return confirm_and_add(name, full_name, address);
 }

@@ -14,6 +14,7 @@
 #include "reader/compose/encode.h"
 #include "reader/compose/hand_off.h"
 #include "reader/compose/header_editor.h"
+#include "reader/compose/mime_body.h"
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
@@ -713,7 +714,8 @@ int compose_and_send(int include_original, bool edit) {
     if (early_signature) {
       if (file && append_signature(*file)) has_content = true;
     } else {
-      late_signature = true;
+      // Not after the MIME composer's body: it would run into the body's last part.
+      late_signature = !extended_mode;
     }
   }
   if (file) file->close();
@@ -728,7 +730,7 @@ int compose_and_send(int include_original, bool edit) {
   for (;;) {
     if (step == 'e') {
       result = 1;
-      bool failed = extended_mode ? (set_error("Extended Mode: not built yet."), true)
+      bool failed = extended_mode ? (front_end().compose_with_mime_composer(message_path), false)
                                   : invoke_editor(message_path, has_content);
       if (failed) {
         message_kept = true;
@@ -742,6 +744,10 @@ int compose_and_send(int include_original, bool edit) {
     if (choice == 'f') {
       message_kept = true;
       return 'f';
+    }
+    if (choice == 's' && extended_mode && !mime_body_ready(message_path)) {
+      message_kept = true;
+      return result;
     }
     if (choice == 's') break;
     step = char(choice);

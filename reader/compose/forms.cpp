@@ -54,9 +54,9 @@ bool read_typed_line(std::string& line, char under, size_t shown_width) {
   line.clear();
   for (;;) {
     int key = read_key();
-    if (key == -1 || key == 4) return false;
+    if (key == -1 || key == ctrl('D')) return false;
     if (key == '\r' || key == '\n') break;
-    if (key == screen_state.erase_char || key == 8 || key == 127) {
+    if (key == screen_state.erase_char || key == '\b' || key == platform::text::delete_key) {
       if (line.empty()) continue;
       line.pop_back();
       int at = column + int(line.size());

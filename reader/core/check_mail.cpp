@@ -7,11 +7,10 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
+#include "reader/core/front_end.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
-
-void (*pop_fetch_hook)() = nullptr;
 
 MailCheck check_for_mail(std::string_view path) {
   std::string name(path);
@@ -23,8 +22,8 @@ MailCheck check_for_mail(std::string_view path) {
   } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
     state = MailCheck::no_permission;
   }
-  if (options.poptime != 0 && pop_fetch_hook) {
-    pop_fetch_hook();
+  if (options.poptime != 0) {
+    front_end().fetch_pop_mail();
   } else if (state == MailCheck::present) {
     if (st.size <= 1) {
       state = MailCheck::none;

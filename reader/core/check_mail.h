@@ -1,7 +1,8 @@
 #pragma once
 // The is-there-mail-at-all test of "-z".
 //
-// Returns what it found, and prints the matching line for all but mail being there.
+// Returns what it found, and prints the matching line for all but mail being there. With a POP
+// interval set, the front end fetches the waiting mail instead.
 
 #include <string_view>
 
@@ -10,8 +11,5 @@ namespace orv {
 enum class MailCheck { present = 0, none = 1, forwarded = 2, no_permission = -1 };
 
 MailCheck check_for_mail(std::string_view path);
-
-// Set by the POP fetch code: fetches new mail when a POP interval is set.
-extern void (*pop_fetch_hook)();
 
 }  // namespace orv

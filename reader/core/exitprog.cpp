@@ -6,6 +6,7 @@
 #include "reader/config/options.h"
 #include "reader/core/env_path.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
@@ -13,8 +14,6 @@
 namespace orv {
 
 namespace {
-
-void (*end_hook)(int) = nullptr;
 
 void leave_modes() {
   set_raw(false);
@@ -40,10 +39,8 @@ void last_line() {
 
 }  // namespace
 
-void set_end_program_hook(void (*hook)(int)) { end_hook = hook; }
-
 [[noreturn]] void end_program(int code) {
-  if (end_hook) end_hook(code);
+  front_end().program_ending(code);
   flush_held_terminal_output();
   std::exit(code);
 }

@@ -7,15 +7,13 @@
 
 namespace orv {
 
-[[noreturn]] void normal_exit();        // removes the temp files; code 0
-[[noreturn]] void quick_exit();         // removes the "snd" file only; code 0
-[[noreturn]] void write_failure_exit(); // reports, removes the temp files; code 1
-[[noreturn]] void emergency_exit();     // reports, removes nothing; code 1
+[[noreturn]] void normal_exit();         // removes the temp files; code 0
+[[noreturn]] void quick_exit();          // removes the "snd" file only; code 0
+[[noreturn]] void write_failure_exit();  // reports, removes the temp files; code 1
+[[noreturn]] void emergency_exit();      // reports, removes nothing; code 1
 
-// Ends the program with `code` after the program's own clean-up (the window system).
+// Ends the program with `code` after the front end's own clean-up (the window system).
 [[noreturn]] void end_program(int code);
-// Set by the program: run before the process ends (restores the terminal).
-void set_end_program_hook(void (*hook)(int code));
 
 // "%s%s%d" of the temp directory, "snd" and the task number.
 std::string send_temp_file_name();

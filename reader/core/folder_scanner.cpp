@@ -115,7 +115,7 @@ bool is_address_end(char c) { return c == ',' || c == '\t' || c == '\n' || c == 
 
 }  // namespace
 
-void collect_addressee_default(std::string_view text, std::string& to_r) {
+void collect_addressee(std::string_view text, std::string& to_r) {
   size_t quote = text.find('"');
   if (quote != std::string_view::npos) {
     if (!to_r.empty()) return;
@@ -149,7 +149,6 @@ FolderScanner::FolderScanner(FolderState& folder, bool incoming, bool add_new_on
       hooks_(hooks) {
   first_new_ = add_new_only ? folder.message_count : 0;
   count_ = first_new_;
-  if (!hooks_.collect_addressee) hooks_.collect_addressee = collect_addressee_default;
   // An add-new scan continues a folder already known to be one.
   if (add_new_only && first_new_ > 0) first_line_rule_ = false;
 }
@@ -159,7 +158,6 @@ FolderScanner::FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& record
     : headers_(records), max_headers_(nullptr), incoming_(incoming), hooks_(hooks) {
   first_new_ = 0;
   count_ = 0;
-  if (!hooks_.collect_addressee) hooks_.collect_addressee = collect_addressee_default;
   first_line_rule_ = first_part;
 }
 
@@ -306,7 +304,7 @@ bool FolderScanner::rest_of_header_line(std::string_view part) {
   if (in_subject_) {
     add_to_subject(part);
   } else if (in_to_list_) {
-    hooks_.collect_addressee(part, draft_[HeaderField::to]);
+    collect_addressee(part, draft_[HeaderField::to]);
   }
   return true;
 }
@@ -423,7 +421,7 @@ void FolderScanner::header_line(std::string_view s) {
     case 't':
       if (starts_blind(s, "to:")) {
         draft_[HeaderField::to].clear();
-        hooks_.collect_addressee(s.substr(3), draft_[HeaderField::to]);
+        collect_addressee(s.substr(3), draft_[HeaderField::to]);
         in_to_list_ = true;
         return;
       }
@@ -432,7 +430,7 @@ void FolderScanner::header_line(std::string_view s) {
       break;
   }
   if (continuation) {
-    if (in_to_list_) hooks_.collect_addressee(s, draft_[HeaderField::to]);
+    if (in_to_list_) collect_addressee(s, draft_[HeaderField::to]);
     if (in_subject_) add_to_subject(s);
     return;
   }

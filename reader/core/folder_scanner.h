@@ -18,9 +18,6 @@ namespace orv {
 class FolderScanner {
  public:
   struct Hooks {
-    // Adds the addresses of a To: header (or a continuation line) to the record's to field.
-    // Null: collect_addressee_default, which parts of a folder scanned at once may share.
-    void (*collect_addressee)(std::string_view text, std::string& to_r) = nullptr;
     // A new message was found; `count` messages so far.
     void (*message_found)(int count, void* context) = nullptr;
     void* context = nullptr;
@@ -97,8 +94,9 @@ class FolderScanner {
   bool draft_open_ = false;
 };
 
-// Default To: collector: the text between double quotes when there are any, else the first
-// address, read as the From: parser reads a sender. Safe to call on several threads at once.
-void collect_addressee_default(std::string_view text, std::string& to_r);
+// Adds the addresses of a To: header (or a continuation line) to the record's to field: the
+// text between double quotes when there are any, else the first address, read as the From:
+// parser reads a sender. Safe to call on several threads at once.
+void collect_addressee(std::string_view text, std::string& to_r);
 
 }  // namespace orv

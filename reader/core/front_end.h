@@ -1,12 +1,15 @@
 #pragma once
-// What the reader core asks of the window front end: the screen hook around commands, the
-// caption, a repaint of the message list, the yes/no dialogs of the pager and the MIME viewer.
-// The folder box implements it; without one the defaults do nothing and every question is
-// answered No.
+// What the reader core and the message operations ask of the layers above them: the window
+// front end (the screen hook around commands, the captions, a repaint of the message list, the
+// dialogs) and the operations that live higher up (sorting, return addresses, composing, the
+// POP fetch). One front end is installed at start-up, by the program or a test fixture; without
+// one the defaults below apply: nothing is shown, every question is answered No, and the
+// operations above do nothing.
 
 #include <string>
 #include <string_view>
 
+#include "platform/win/win_types.h"
 #include "reader/core/header_fields.h"
 
 namespace orv {
@@ -14,17 +17,28 @@ namespace orv {
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
-  // A command starts; `code` says whether it needs the terminal window (see dispatch.h).
+
+  // A command starts; `code` says whether it needs the terminal window (see ScreenHookCode of
+  // reader/commands/dispatch.h).
   virtual void screen_hook(std::string_view /*title*/, int /*code*/) {}
   // The folder box's caption (the index title) and the terminal window's (the pager title).
   virtual void set_caption(std::string_view /*caption*/) {}
   virtual void set_terminal_caption(std::string_view /*caption*/) {}
   // The index page or a message's line changed.
   virtual void repaint_index() {}
+  // Redraw the index line of message n (1-based) when it is on the page.
+  virtual void redraw_index_line(int /*n*/) {}
+  // The window that owns the dialogs of start-up (the login box, the creation question).
+  virtual platform::win::HWND startup_dialog_owner() { return 0; }
+
   // QUERYBOX: 1 for Yes, 0 otherwise. PGPBOX: 2 or 0. PEMBOX: 3 or 0.
   virtual int ask_multimedia() { return 0; }
   virtual int ask_pgp() { return 0; }
   virtual int ask_pem() { return 0; }
+  // A yes/no dialog of leaving a folder built from `template_name` ("DELBOX", "RECBOX",
+  // "KEEPBOX") asking `question`: 'y', 'n', or 'q' when it could not be asked (the caller
+  // abandons). Default: the window system's modal dialog from the template.
+  virtual int ask_yes_no(std::string_view template_name, std::string_view question);
   // Starts the MIME viewer on `file` and waits for it; returns 1.
   virtual int view_with_mime_viewer(const std::string& /*file*/) { return 1; }
   // A command that runs without the terminal window (composing) is about to draw a text
@@ -34,10 +48,29 @@ class FrontEnd {
   virtual void prompt_for_decryption_key() {}
   // One line of an "[encode]" section of the message shown, unscrambled in place.
   virtual void unscramble_line(std::string& /*line*/) {}
+  // Starts the MIME composer on the message file `file` and waits for it; returns 0.
+  virtual int compose_with_mime_composer(const std::string& /*file*/) { return 0; }
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
   // 322 Edit Headers (fields read back for all but Cancel).
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }
   virtual int verify_send(HeaderFields& /*fields*/) { return 2; }
+
+  // Orders the index of `count` messages by the sortby option, once a folder is read.
+  virtual void sort_index(int /*count*/, bool /*announce*/) {}
+  // The address a reply to message `message_index` (0-based, index order) goes to.
+  virtual std::string return_address(int /*message_index*/) { return {}; }
+  // A POP interval is set: fetches what waits on the server (the "-z" check).
+  virtual void fetch_pop_mail() {}
+  // Send-only mode: compose and send to `to` with `subject`; the program ends after it.
+  virtual void send_batch_message(const std::string& /*to*/, const std::string& /*cc*/,
+                                  const std::string& /*subject*/, int /*forms*/) {}
+  // Check-alias mode: the expansion of the addresses, formatted for "Expands to: %s".
+  virtual std::string expand_aliases(const std::string& addresses) { return addresses; }
+  // The domain from the domain file, when the options leave it empty.
+  virtual std::string read_domain() { return {}; }
+
+  // The program ends with `code` after this (the window system gives the terminal back).
+  virtual void program_ending(int /*code*/) {}
 };
 
 // The front end in use (a do-nothing one until set_front_end).

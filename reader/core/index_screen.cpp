@@ -182,6 +182,33 @@ int message_of_visible(int k) {
   return f.message_count + 1;
 }
 
+namespace {
+bool in_limit(int index) {
+  const FolderState& f = folder_state;
+  return f.selected <= 0 || (f.headers[size_t(index)]->status & VISIBLE) != 0;
+}
+}  // namespace
+
+int next_message(int from, bool skip_deleted) {
+  const FolderState& f = folder_state;
+  for (int i = from + 1; i < f.message_count; ++i) {
+    if (!in_limit(i)) continue;
+    if (skip_deleted && (f.headers[size_t(i)]->status & DELETED)) continue;
+    return i;
+  }
+  return -1;
+}
+
+int previous_message(int from, bool skip_deleted) {
+  const FolderState& f = folder_state;
+  for (int i = std::min(from, f.message_count) - 1; i >= 0; --i) {
+    if (!in_limit(i)) continue;
+    if (skip_deleted && (f.headers[size_t(i)]->status & DELETED)) continue;
+    return i;
+  }
+  return -1;
+}
+
 bool fix_header_page() {
   FolderState& f = folder_state;
   int last_page = headers_per_page > 0 ? (f.message_count - 1) / headers_per_page : 0;

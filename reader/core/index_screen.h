@@ -35,5 +35,9 @@ int page_of_message(int n);
 int visible_number(int n);
 // 0-based index of the k-th VISIBLE message, or message_count + 1 when there are fewer.
 int message_of_visible(int k);
+// The message after or before the 0-based index `from` inside the limit (skipping deleted ones
+// when asked): its 0-based index, or -1 when there is none.
+int next_message(int from, bool skip_deleted);
+int previous_message(int from, bool skip_deleted);
 
 }  // namespace orv

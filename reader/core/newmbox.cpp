@@ -22,6 +22,7 @@
 #include "reader/core/folder_rewrite.h"
 #include "reader/core/folder_scanner.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -32,8 +33,6 @@
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
-
-FolderReadHooks folder_read_hooks;
 
 namespace {
 
@@ -171,7 +170,6 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
                                  ScanProgress& progress) {
   FolderState& f = folder_state;
   FolderScanner::Hooks hooks;
-  hooks.collect_addressee = folder_read_hooks.collect_addressee;
   hooks.message_found = &ScanProgress::found;
   hooks.context = &progress;
   FolderScanner scanner(f, f.folder_type == INCOMING_MAILBOX, add_new_only, hooks);
@@ -193,10 +191,8 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
 
 // A full scan in parts, when the folder is large enough and nothing asks for the sequential
 // scan. False when the folder was not read, and is to be read from top to bottom.
-// The addressee hook of a caller is not known to be safe on several threads at once.
 bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
                             ScanProgress& progress, SequentialScan& result_r) {
-  if (folder_read_hooks.collect_addressee != nullptr) return false;
   int64_t size = folder.size();
   int parts = scan_parts_for(size);
   if (parts < 2) return false;
@@ -370,7 +366,7 @@ int read_headers(bool add_new_only) {
     f.mail_file = std::move(folder);
     f.print = take_folder_print(f.folder_name, f.mailfile_size);
   }
-  if (folder_read_hooks.sort_messages) folder_read_hooks.sort_messages(f.message_count, true);
+  front_end().sort_index(f.message_count, true);
   choose_current(add_new_only);
   progress.done();
   close_meter();

@@ -24,13 +24,4 @@ std::string private_copy_name(std::string_view name);
 // Size of a file by name; a file that cannot be examined ends the program.
 int64_t file_size(std::string_view name);
 
-// Hooks for the parts that order and show the index once a folder is read.
-struct FolderReadHooks {
-  void (*sort_messages)(int count, bool announce) = nullptr;
-  // Null for the default collector. A collector set here is called from one thread only:
-  // folders are then read from top to bottom, never in parts at once.
-  void (*collect_addressee)(std::string_view text, std::string& to_r) = nullptr;
-};
-extern FolderReadHooks folder_read_hooks;
-
 }  // namespace orv

@@ -16,12 +16,9 @@
 #include "platform/text/utf8.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
-#include "reader/core/dispatch.h"
 #include "reader/core/errno.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
-#include "reader/core/help_screens.h"
-#include "reader/core/later_operations.h"
 #include "reader/core/mime_kind.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
@@ -42,11 +39,8 @@ constexpr size_t longest_line = 2559;
 constexpr int tab_spacing = 8;
 constexpr const char* form_rule =
     "\n------------------------------------------------------------------------------\n";
-constexpr const char* menu_rule =
-    "-----------------------------------------------------------------------------\n";
 
 FolderState& f() { return folder_state; }
-bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
 
 // A line that fills the width leaves the grid's cursor in the last column while the cursor
 // bookkeeping has moved on (and would swallow the line break); bring the grid along so the
@@ -220,6 +214,8 @@ struct BodyHeader {
   }
 };
 
+}  // namespace
+
 int show_message_with(int n, bool weeding) {
   FolderState& fs = f();
   if (n < 1 || n > fs.message_count || !fs.mail_file) return 0;
@@ -343,163 +339,11 @@ int show_message_with(int n, bool weeding) {
   return (key == 'i' || key == 'q' || key < 0) ? 0 : key;
 }
 
-int show_other(int index) {
-  if (index < 0) return 0;
-  f().current = index + 1;
-  return show_message(f().current);
-}
-
-void pager_menu(std::string_view title) {
-  move_cursor(LINES - 4, 0);
-  clear_to_eos();
-  put_line(LINES - 4, 0, menu_rule);
-  put_line(LINES - 3, 0, "Command: ");
-  write_colour(ColourRole::menu);
-  put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
-  write_colour(ColourRole::normal);
-  move_cursor(LINES - 2, 0);
-  clear_to_eos();
-  put_line(LINES - 3, 9, title);
-}
-
-}  // namespace
-
 int show_message(int n) { return show_message_with(n, options.weed != 0); }
 int show_message_unweeded(int n) { return show_message_with(n, false); }
 
-void pager_loop(bool weeding) {
-  int key = show_message_with(f().current, weeding);
-  while (key != 0) key = pager_command(key);
-}
-
-int pager_command(int key) {
-  FolderState& fs = f();
-  MessageHeader* h = fs.message(fs.current);
-  if (h == nullptr || key <= 0) return 0;
-  clear_error();
-  bool titled = false;
-  switch (key) {
-    case '\n':
-    case '\r':
-      return show_message(fs.current);
-    case ' ':
-    case 'j':
-    case 'n':
-      return show_other(next_message(fs.current - 1, true));
-    case 'k':
-      return show_other(previous_message(fs.current - 1, true));
-    case 'J':
-      return show_other(next_message(fs.current - 1, false));
-    case 'K':
-      return show_other(previous_message(fs.current - 1, false));
-    case escape_key: {
-      int c = read_key();
-      if (c == '[' || c == 'O') c = read_key();
-      if (c == 'A') return show_other(previous_message(fs.current - 1, true));
-      if (c == 'B') return show_other(next_message(fs.current - 1, true));
-      return 0;
-    }
-    case '!':
-      pager_menu("System call");
-      titled = true;
-      op_shell_escape();
-      break;
-    case '%': {
-      pager_menu("Display return address");
-      titled = true;
-      std::string address;
-      if (op_return_address(fs.current - 1, address)) set_error(address);
-      break;
-    }
-    case '<':
-      set_error("Can't scan for calendar entries!");
-      break;
-    case 's':
-    case '>':
-    case 'C': {
-      bool is_save = key != 'C';
-      pager_menu(is_save ? "Save" : "Copy");
-      titled = true;
-      int redraw_out = 0;
-      if (op_save_messages(redraw_out, true, is_save) == 1 && is_save && options.resolve)
-        return show_other(next_message(fs.current - 1, true));
-      break;
-    }
-    case '?':
-      key_help(HelpContext::pager);
-      pager_menu("");
-      titled = true;
-      break;
-    case 'b':
-      pager_menu("Bounce message");
-      titled = true;
-      op_bounce();
-      break;
-    case 'd':
-      h->status |= DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, true));
-      set_error("Message marked for deletion.");
-      break;
-    case 'f':
-      pager_menu("Forward message");
-      titled = true;
-      op_forward();
-      break;
-    case 'g':
-      pager_menu("Group reply");
-      titled = true;
-      op_group_reply();
-      break;
-    case 'h':
-      return show_message_unweeded(fs.current);
-    case 'i':
-    case 'q':
-      return 0;
-    case 'm':
-      pager_menu("Mail message");
-      titled = true;
-      op_send_mail();
-      break;
-    case 'p':
-      pager_menu("Print message");
-      titled = true;
-      if (op_print_messages() == 1) set_error("Queued for printing.");
-      break;
-    case 'r':
-      pager_menu("Reply to message");
-      titled = true;
-      op_reply();
-      break;
-    case 't':
-      h->status ^= TAGGED;
-      set_error((h->status & TAGGED) ? "Message tagged." : "Message untagged.");
-      break;
-    case 'u':
-      h->status &= ~DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, false));
-      set_error("Message undeleted.");
-      break;
-    case 'x':
-      pager_menu("Exit");
-      titled = true;
-      op_exit_without_changes();
-      break;
-    default:
-      write_char('\a');
-  }
-  if (titled && menu_on()) {
-    put_line(LINES - 3, 0, "Command: ");
-    put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
-    put_centred(LINES, error_text);
-    move_cursor(LINES - 3, 9);
-  } else {
-    move_cursor(LINES, 0);
-    clear_to_eol();
-    start_standout();
-    write_text(printf_string("%s Command ('i' to return to index): ", error_text.c_str()));
-    end_standout();
-  }
-  return read_key();
+void operation_missing(std::string_view what) {
+  show_error("%.*s: not built yet.", static_cast<int>(what.size()), what.data());
 }
 
 void pager_start(int total_lines) {

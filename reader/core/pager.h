@@ -4,8 +4,8 @@
 // the MIME viewer instead; PGP and PEM messages are asked about and shown as text.
 //
 // Contract: show_message returns the key typed at the end of the display, or 0 when it was 'i'
-// or 'q' or nothing was typed. pager_command returns the next key to hand it, or 0 to go back
-// to the index. pager_text returns 0 when the text was shown, else the key that stopped it.
+// or 'q' or nothing was typed. pager_text returns 0 when the text was shown, else the key that
+// stopped it. The commands typed at the pager's prompt are in reader/commands/pager_commands.h.
 
 #include <string>
 #include <string_view>
@@ -17,9 +17,11 @@ namespace orv {
 int show_message(int n);
 // The same with weeding forced off for this one display ('h').
 int show_message_unweeded(int n);
-int pager_command(int key);
-// Runs show_message on the current message and then pager_command until it returns 0.
-void pager_loop(bool weeding);
+// The same with weeding on or off as given.
+int show_message_with(int n, bool weeding);
+
+// Sets the error text for a command whose operation this build does not have yet.
+void operation_missing(std::string_view what);
 
 void pager_start(int total_lines);
 int pager_text(std::string_view text);

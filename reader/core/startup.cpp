@@ -14,6 +14,7 @@
 #include "reader/core/check_mail.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/read_options.h"
@@ -25,7 +26,6 @@
 
 namespace orv {
 
-StartupHooks startup_hooks;
 std::time_t last_pop_check = 0;
 int pop_interval = 0;
 std::string index_pointer_start = "->";
@@ -34,7 +34,6 @@ bool has_standout = false;
 
 namespace {
 
-platform::win::HWND owner_window = 0;
 char** environment = nullptr;
 
 std::string env(const char* name) {
@@ -43,11 +42,12 @@ std::string env(const char* name) {
 }
 
 void message_box(const char* text, const char* caption) {
-  platform::win::MessageBox(owner_window, text, caption, platform::win::MB_OK);
+  platform::win::MessageBox(front_end().startup_dialog_owner(), text, caption,
+                            platform::win::MB_OK);
 }
 
 bool ask_create_box() {
-  return platform::win::DialogBox("CONFIGBOX", owner_window) == 1;
+  return platform::win::DialogBox("CONFIGBOX", front_end().startup_dialog_owner()) == 1;
 }
 
 void compose_host_full_name() {
@@ -76,8 +76,6 @@ void screen_size_from_environment() {
 
 }  // namespace
 
-void set_startup_owner(platform::win::HWND owner) { owner_window = owner; }
-
 void initialize_reader(const std::string& requested_folder) {
   StartupFlags& f = startup_flags;
   ReaderPaths& p = reader_paths;
@@ -92,7 +90,7 @@ void initialize_reader(const std::string& requested_folder) {
   // in for -u.
   std::string known_user = f.user_override;
   if (known_user.empty() && profile_has_user(env("USER"))) known_user = env("USER");
-  p.user_name = reader_login(owner_window, known_user, p.home_dir, p.orv_dir);
+  p.user_name = reader_login(front_end().startup_dialog_owner(), known_user, p.home_dir, p.orv_dir);
   if (p.user_name.empty()) {
     p.user_name = env("USER");
     if (p.user_name.empty()) end_program(1);
@@ -141,8 +139,8 @@ void initialize_reader(const std::string& requested_folder) {
   colour_roles.colours_off = options.monochrome != 0;
   default_colour_roles();
 
-  if (p.domain.empty() && startup_hooks.read_domain) {
-    p.domain = startup_hooks.read_domain().substr(0, 256);
+  if (p.domain.empty()) {
+    p.domain = front_end().read_domain().substr(0, 256);
     if (!p.domain.empty() && p.domain[0] != '.') p.domain = "." + p.domain;
   }
   compose_host_full_name();
@@ -166,8 +164,8 @@ void initialize_reader(const std::string& requested_folder) {
     auto probe = platform::DosFile::open(folder, "rb");
     int err = errno;
     if (!probe && (folder != p.incoming_mailbox || err != ENOENT))
-      platform::win::MessageBox(owner_window, "Could not open mailbox", "Trace",
-                                platform::win::MB_OK);
+      platform::win::MessageBox(front_end().startup_dialog_owner(), "Could not open mailbox",
+                                "Trace", platform::win::MB_OK);
   }
 
   screen_size_from_environment();
@@ -206,13 +204,11 @@ int reader_main(int argc, char** argv, char** envp) {
 
   if (startup_flags.send_only > 0) {
     put_centred(1, "Send only mode [ORV " + version_string + "]");
-    if (startup_hooks.send_message)
-      startup_hooks.send_message(address_list, "", startup_flags.batch_subject, options.forms);
+    front_end().send_batch_message(address_list, "", startup_flags.batch_subject, options.forms);
     normal_exit();
   }
   if (startup_flags.check_only) {
-    std::string expanded =
-        startup_hooks.expand_aliases ? startup_hooks.expand_aliases(address_list) : address_list;
+    std::string expanded = front_end().expand_aliases(address_list);
     terminal_printf("Expands to: %s\n", expanded.c_str());
     normal_exit();
   }

@@ -10,13 +10,11 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
-#include "reader/compose/encode.h"
+#include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
-#include "reader/core/dispatch.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
-#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -25,6 +23,7 @@
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
+#include "reader/ops/leavembox.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "resources/embedded.h"
@@ -118,7 +117,6 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_star
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
   previous_journal_ = keep_status_journal(&journal_);
-  install_operation_hooks();
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box(hwnd_);
   set_meter_window(meter_box.get());
@@ -259,7 +257,6 @@ void FolderBox::start() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
-  set_startup_owner(hwnd_);
   if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
   ensure_weed_defaults();
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
@@ -484,7 +481,7 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  int left = op_leave_folder(false, false, true);
+  int left = leave_folder(false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
     newmbox(f.folder_name, true);
@@ -603,6 +600,9 @@ int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
   return with_terminal_kept(view_with_mime_viewer_program(file));
 }
+int FolderBox::compose_with_mime_composer(const std::string& file) {
+  return with_terminal_kept(orv::compose_with_mime_composer(file));
+}
 
 int FolderBox::with_terminal_kept(int answer) {
   if (current_terminal_ != nullptr && win::IsWindowVisible(current_terminal_->hwnd()))
@@ -612,15 +612,23 @@ int FolderBox::with_terminal_kept(int answer) {
 void FolderBox::show_terminal_for(std::string_view title) {
   if (nesting_ == 0) show_terminal(title);
 }
-void FolderBox::prompt_for_decryption_key() { prompt_for_key(false); }
-void FolderBox::unscramble_line(std::string& line) { cipher_line(line); }
 int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
 int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
 
+int FolderBox::ask_yes_no(std::string_view template_name, std::string_view /*question*/) {
+  if (template_name == "DELBOX") return ask_delete_box();
+  if (template_name == "RECBOX") return ask_received_box();
+  if (template_name == "KEEPBOX") return ask_keep_box();
+  return 'q';
+}
+
+win::HWND FolderBox::startup_dialog_owner() { return hwnd_; }
+
+// The window system gives the terminal back before the program's last words are printed.
+void FolderBox::program_ending(int /*code*/) { win::set_backend(nullptr); }
+
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;
-  // The window system gives the terminal back before the program's last words are printed.
-  set_end_program_hook([](int) { win::set_backend(nullptr); });
   return run_folder_box(argc, argv, reader_main);
 }
 

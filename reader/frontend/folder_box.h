@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/win/win_types.h"
-#include "reader/core/front_end.h"
+#include "reader/commands/reader_front_end.h"
 #include "reader/core/message_header.h"
 
 namespace orv {
@@ -54,7 +54,7 @@ struct MessageSummary {
 // The start-up of the reader: reader_main's shape.
 using ReaderStart = int (*)(int argc, char** argv, char** envp);
 
-class FolderBox : public FrontEnd {
+class FolderBox : public ReaderFrontEnd {
  public:
   // Creates the box, makes it the front end and the dialog owner, and posts the start-up
   // command, on which `start` runs once with the arguments. Templates must be registered.
@@ -85,10 +85,12 @@ class FolderBox : public FrontEnd {
   int ask_pem() override;
   int view_with_mime_viewer(const std::string& file) override;
   void show_terminal_for(std::string_view title) override;
-  void prompt_for_decryption_key() override;
-  void unscramble_line(std::string& line) override;
+  int compose_with_mime_composer(const std::string& file) override;
   int enter_details(HeaderFields& fields) override;
   int verify_send(HeaderFields& fields) override;
+  int ask_yes_no(std::string_view template_name, std::string_view question) override;
+  platform::win::HWND startup_dialog_owner() override;
+  void program_ending(int code) override;
 
  private:
   bool on_message(platform::win::UINT message, platform::win::WPARAM wparam,

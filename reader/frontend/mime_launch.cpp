@@ -95,7 +95,16 @@ int view_with_mime_viewer_program(const std::string& file) {
 }
 
 int compose_with_mime_composer(const std::string& file) {
-  run_and_wait(mime_composer_command(platform::native_path(file)), true);
+  // The composer overwrites the file it is named: a name split at a blank by the program start,
+  // or cut short by the command line's buffer, would have it write another file.
+  std::string native = platform::native_path(file);
+  std::string command = mime_composer_command(native);
+  if (native.find_first_of(" \t") != std::string::npos || !command.ends_with(" " + native)) {
+    trace("tarvrec cannot be given this file (a name with blanks, or too long):\n" + native,
+          "system");
+    return 0;
+  }
+  run_and_wait(command, true);
   return 0;
 }
 

@@ -5,7 +5,8 @@
 // run_and_wait returns 0 after waiting (also when the started task could not be found), 0 when
 // not waiting, or the WinExec result minus 32 (negative) when the program could not be
 // started; failures are shown in message boxes. view_with_mime_viewer returns 1,
-// compose_with_mime_composer 0.
+// compose_with_mime_composer 0; it refuses (with a message box) a file name that the command line
+// would split or cut short, since the composer overwrites the file it is named.
 
 #include <string>
 #include <string_view>

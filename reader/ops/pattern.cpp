@@ -7,9 +7,9 @@
 
 #include "platform/fs/dos_fs.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/message_lines.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -94,7 +94,7 @@ bool mark_by_pattern(int action) {
           MessageHeader* m = f.message(i);
           if (m->status & TAGGED) {
             m->status &= uint16_t(~TAGGED);
-            ops_redraw_index_line(i);
+            front_end().redraw_index_line(i);
           }
         }
       }
@@ -124,7 +124,7 @@ bool mark_by_pattern(int action) {
     } else {
       m->status &= uint16_t(~DELETED);
     }
-    ops_redraw_index_line(i);
+    front_end().redraw_index_line(i);
     ++count;
     if (i == f.current) current_changed = true;
   }

@@ -7,13 +7,13 @@
 #include "platform/fs/mailbox_lock.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/folder_name_from_address.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/out_utils.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -135,7 +135,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
     std::string answer;
     if (options.savename) {
       std::string user;
-      folder_name_from_address(ops_return_address(selected.first - 1), user, true);
+      folder_name_from_address(front_end().return_address(selected.first - 1), user, true);
       answer = "=" + user;
     }
     if (first_round && options.userlevel == 0) {
@@ -192,7 +192,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
     save_one_message(
         i, *out, is_save, reported++ != 0, name,
         folder_mode && form == FolderForm::mailbox ? FromLines::quoted : FromLines::as_is);
-    if (!from_pager) ops_redraw_index_line(i);
+    if (!from_pager) front_end().redraw_index_line(i);
     if (folder_mode && form == FolderForm::two_control_a) {
       out->puts(two_control_a_line);
     } else if (!folder_mode && save_target.separator) {

@@ -19,11 +19,10 @@
 #include "reader/compose/newalias.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 // Up to 20 name-like words of the input.
 std::vector<std::string> words_of(std::string_view text) {
@@ -46,7 +45,7 @@ std::vector<std::string> words_of(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   orv::reader_paths.user_name = "joe";
   orv::reader_paths.home_dir = orv_fuzz::scratch_file("home");
   return 0;

@@ -15,15 +15,14 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/leavembox.h"
 #include "reader/screen/messages.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 void reset_folder() {
   orv::folder_state.mail_file.reset();
@@ -64,7 +63,7 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   const std::string& dir = orv_fuzz::scratch_dir();
   std::filesystem::create_directories(dir + "/tmp");
   std::filesystem::create_directories(dir + "/folders");

@@ -18,11 +18,10 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/reader_state.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 void reset_folder() {
   orv::folder_state.mail_file.reset();
@@ -72,7 +71,7 @@ Scan read(const std::string& path, int threads, int64_t min_part) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   const std::string& dir = orv_fuzz::scratch_dir();
   std::filesystem::create_directories(dir + "/tmp");
   std::filesystem::create_directories(dir + "/folders");

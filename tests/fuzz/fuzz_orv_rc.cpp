@@ -11,17 +11,12 @@
 #include "reader/core/read_options.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
-
-namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   return 0;
 }
 

@@ -21,11 +21,10 @@
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 // Draws nothing; hands out the queued keys, then ends the input.
 class SpaceBar : public orv::TerminalPort {
@@ -57,7 +56,7 @@ void format_at(std::string_view text, int width) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   const std::string& dir = orv_fuzz::scratch_dir();
   std::filesystem::create_directories(dir + "/tmp");
   orv::reader_paths.user_name = "joe";

@@ -18,7 +18,7 @@ LAYERS = [
     ["common", "resources"],
     ["platform"],
 ]
-# Inside reader/, its own stack, top to bottom (reader/commands may not exist yet).
+# Inside reader/, its own stack, top to bottom.
 READER_LAYERS = [
     ["reader/frontend"],
     ["reader/commands"],
@@ -29,35 +29,10 @@ READER_LAYERS = [
     ["reader/screen"],
 ]
 
-# Edges the one-way work on the reader core is removing: the core's includes up to ops, compose
-# and frontend, and the includes of the dispatcher by the pager and later_operations that close
-# the cycle {dispatch, later_operations, pager}. Listed edge by edge, so that nothing new hides
-# behind them; an entry that is no longer in the tree fails the test until it is taken out.
-KNOWN_EXCEPTIONS = [
-    ("reader/core/later_operations.cpp", "reader/compose/alias_menu.h"),
-    ("reader/core/later_operations.cpp", "reader/compose/aliasdb.h"),
-    ("reader/core/later_operations.cpp", "reader/compose/compose.h"),
-    ("reader/core/later_operations.cpp", "reader/compose/mkhdrs.h"),
-    ("reader/core/later_operations.cpp", "reader/compose/returnadd.h"),
-    ("reader/core/later_operations.cpp", "reader/frontend/dialogs.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/limit.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/options_editor.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/ops_hooks.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/pattern.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/pop_fetch.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/print.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/save.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/shell.h"),
-    ("reader/core/later_operations.cpp", "reader/ops/sort.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/copy_message.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/folder_directory_screen.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/ops_hooks.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/out_utils.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/save.h"),
-    ("reader/core/leavembox.cpp", "reader/ops/sort.h"),
-    ("reader/core/later_operations.cpp", "reader/core/dispatch.h"),
-    ("reader/core/pager.cpp", "reader/core/dispatch.h"),
-]
+# Edges allowed against the rules while a change removes them, listed edge by edge so that
+# nothing new hides behind them; an entry that is no longer in the tree fails the test until it
+# is taken out. None today.
+KNOWN_EXCEPTIONS = []
 
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -11,12 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "reader/commands/reader_front_end.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
-#include "reader/core/leavembox.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/leavembox.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   options.receivedmail.expanded = home + "/received";
   options.alwaysdelete = 1;
   options.sortby = -SORT_SENT;
-  folder_read_hooks.sort_messages = &sort_messages;
+  ReaderFrontEnd front;  // the index sorted as the reader sorts it
+  set_front_end(&front);
   newmbox(folder, false);
   std::fprintf(stdout, "read=%d\n", folder_state.message_count);
   std::fflush(stdout);

@@ -1,8 +1,6 @@
 // The reader fetches with the pop3 program from the real Dovecot: the setup screen on the first
 // fetch, nothing asked on the second, pop3's error file shown after a refusal, and the password
 // on no process's command line while pop3 runs.
-#include "reader/ops/pop_fetch.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,10 +11,11 @@
 #include <sstream>
 #include <thread>
 
+#include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
-#include "reader/core/dispatch.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/pop_fetch.h"
 #include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"

@@ -308,19 +308,6 @@ TEST_F(PartsScan, RecordsAreReusedInTheirSlotsAfterALargerFolder) {
   EXPECT_TRUE(index == base_small.index) << first_difference(base_small.index, index);
 }
 
-void collect_marker(std::string_view, std::string& to_r) { to_r = "collected"; }
-
-TEST_F(PartsScan, AnAddresseeHookOfTheCallerIsCalledFromOneThread) {
-  std::string path = place("hooked", messages(60, plain_body), false);
-  parallel_scan_settings = {1, 8, 4};
-  folder_read_hooks.collect_addressee = collect_marker;
-  newmbox(path, false);
-  folder_read_hooks.collect_addressee = nullptr;
-  EXPECT_EQ(last_scan_parts, 1);
-  ASSERT_EQ(folder_state.message_count, 60);
-  EXPECT_EQ(folder_state.message(60)->to(), "collected");
-}
-
 TEST_F(PartsScan, ProgressEndsWithTheMessageCount) {
   RecordingPort port;
   std::string path = place("progress", messages(60, plain_body), false);

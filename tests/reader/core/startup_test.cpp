@@ -14,6 +14,7 @@
 #include "reader/config/options.h"
 #include "reader/core/check_mail.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
@@ -22,6 +23,25 @@ namespace orv {
 namespace {
 
 namespace pw = platform::win;
+
+// Records what start-up and the mail check ask of the layers above the core.
+class AskedFrontEnd : public FrontEnd {
+ public:
+  AskedFrontEnd() : previous_(set_front_end(this)) {}
+  ~AskedFrontEnd() override { set_front_end(previous_); }
+  void sort_index(int count, bool announce) override {
+    sorted.push_back(std::to_string(count) + (announce ? " announced" : " quiet"));
+  }
+  void fetch_pop_mail() override { ++fetches; }
+  std::string read_domain() override { return domain; }
+
+  std::vector<std::string> sorted;
+  int fetches = 0;
+  std::string domain;
+
+ private:
+  FrontEnd* previous_;
+};
 
 class Startup : public ::testing::Test {
  protected:
@@ -65,8 +85,9 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, KnownUserReadsTheProfileOptionsAndTheIncomingMailbox) {
-  orv_test::write_file(dir.path() + "/inbox",
-                       "From a Mon Jan  4 10:00:00 1993\n\none\nFrom b Mon Jan  4 11:00:00 1993\n\n");
+  orv_test::write_file(
+      dir.path() + "/inbox",
+      "From a Mon Jan  4 10:00:00 1993\n\none\nFrom b Mon Jan  4 11:00:00 1993\n\n");
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
   EXPECT_EQ(reader_paths.user_name, "joe");
   EXPECT_EQ(reader_paths.home_dir, home);
@@ -175,6 +196,18 @@ TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
             dir.path() + "/login-home/newbie");
 }
 
+TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolderComeFromTheFrontEnd) {
+  orv_test::write_file(
+      dir.path() + "/inbox",
+      "From a Mon Jan  4 10:00:00 1993\n\none\nFrom b Mon Jan  4 11:00:00 1993\n\n");
+  AskedFrontEnd front;
+  front.domain = "example.org";
+  EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
+  EXPECT_EQ(reader_paths.domain, ".example.org");
+  EXPECT_EQ(front.sorted, std::vector<std::string>{"2 announced"});
+  EXPECT_EQ(front.fetches, 0);
+}
+
 TEST_F(Startup, ZeroSwitchWithoutMailEnds) {
   orv_test::write_file(dir.path() + "/inbox", "");
   EXPECT_EXIT(run({"winorv", "-z", "-u", "joe"}), ::testing::ExitedWithCode(0), "");
@@ -200,6 +233,20 @@ TEST(CheckForMail, States) {
     EXPECT_EQ(check_for_mail(dir.file("locked")), MailCheck::no_permission);
     EXPECT_NE(port.take().find("You have no permission to read"), std::string::npos);
   }
+}
+
+TEST(CheckForMail, APopIntervalHandsTheCheckToTheFrontEndsFetch) {
+  orv_test::ScratchDir dir;
+  RecordingPort port;
+  options = Options{};
+  options.poptime = 5;
+  AskedFrontEnd front;
+  orv_test::write_file(dir.file("fwd"), "Forward to ann@elsewhere\r\n");
+  EXPECT_EQ(check_for_mail(dir.file("fwd")),
+            MailCheck::present);  // the file itself is not looked into
+  EXPECT_EQ(front.fetches, 1);
+  EXPECT_EQ(port.take(), "");
+  options = Options{};
 }
 
 }  // namespace

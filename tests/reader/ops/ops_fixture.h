@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "reader/commands/reader_front_end.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_port.h"
@@ -49,6 +49,23 @@ class ScriptedTerminal : public TerminalPort {
   std::function<void()> before_key;  // runs before every key is taken
 };
 
+// The reader's own front end, with the leaving questions answered from a list (and recorded)
+// and the program's end thrown.
+class OpsFrontEnd : public ReaderFrontEnd {
+ public:
+  int ask_yes_no(std::string_view template_name, std::string_view question) override {
+    asked.push_back(std::string(template_name) + ": " + std::string(question));
+    if (answers.empty()) return 'n';
+    int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  void program_ending(int code) override { throw ProgramEnded{code}; }
+
+  std::vector<std::string> asked;
+  std::vector<int> answers;
+};
+
 class OpsFixture : public FolderFixture {
  protected:
   void SetUp() override {
@@ -59,37 +76,18 @@ class OpsFixture : public FolderFixture {
     options.sentmail.expanded = dir.path() + "/folders/sent";
     options.userlevel = 1;  // no folder listing before the prompt unless a test asks for it
     options.sortby = SORT_MAILBOX;
-    folder_read_hooks.sort_messages = &sort_messages;
     previous_port_ = set_terminal_port(&terminal);
-    set_end_program_hook([](int code) { throw ProgramEnded{code}; });
-    ops_hooks = OpsHooks{};
-    ops_hooks.ask_yes_no = [](std::string_view template_name, std::string_view question) {
-      asked().push_back(std::string(template_name) + ": " + std::string(question));
-      if (answers().empty()) return int('n');
-      int a = answers().front();
-      answers().erase(answers().begin());
-      return a;
-    };
-    asked().clear();
-    answers().clear();
+    previous_front_ = set_front_end(&front_);
     clear_error();
   }
   void TearDown() override {
     set_terminal_port(previous_port_);
-    set_end_program_hook(nullptr);
-    folder_read_hooks = FolderReadHooks{};
-    ops_hooks = OpsHooks{};
+    set_front_end(previous_front_);
     FolderFixture::TearDown();
   }
 
-  static std::vector<std::string>& asked() {
-    static std::vector<std::string> v;
-    return v;
-  }
-  static std::vector<int>& answers() {
-    static std::vector<int> v;
-    return v;
-  }
+  std::vector<std::string>& asked() { return front_.asked; }
+  std::vector<int>& answers() { return front_.answers; }
 
   // Writes `bytes` as a folder and opens it.
   std::string open_folder(const std::string& name, const std::string& bytes) {
@@ -101,7 +99,9 @@ class OpsFixture : public FolderFixture {
   ScriptedTerminal terminal;
 
  private:
+  OpsFrontEnd front_;
   TerminalPort* previous_port_ = nullptr;
+  FrontEnd* previous_front_ = nullptr;
 };
 
 // A folder of plain messages "From a@b ..." with the given subjects, one body line each.

@@ -1,20 +1,33 @@
-#include "reader/core/dispatch.h"
+#include "reader/commands/dispatch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/fs/dos_fs.h"
+#include "reader/commands/pager_commands.h"
+#include "reader/compose/alias_menu.h"
+#include "reader/compose/compose.h"
+#include "reader/compose/returnadd.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/index_screen.h"
-#include "reader/core/later_operations.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/startup.h"
+#include "reader/ops/leavembox.h"
+#include "reader/ops/limit.h"
+#include "reader/ops/options_editor.h"
+#include "reader/ops/pattern.h"
+#include "reader/ops/pop_fetch.h"
+#include "reader/ops/print.h"
+#include "reader/ops/save.h"
+#include "reader/ops/shell.h"
+#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -39,11 +52,15 @@ bool arrow_on() { return startup_flags.arrow_cursor > 0 || options.arrow != 0; }
 
 void hook(std::string_view title, int code) { front_end().screen_hook(title, code); }
 
+// 'z': the fetch restarts the POP interval's clock.
+void fetch_mail(bool quiet) {
+  fetch_mail_with_pop(reader_paths.incoming_mailbox, quiet);
+  if (options.poptime != 0) last_pop_check = std::time(nullptr);
+}
+
 void set_page(DispatchFlags& flags) {
   if (page_of_message(f().current) == 2) flags.page_changed = true;
 }
-
-bool in_limit(int index) { return !limited() || (f().headers[index]->status & VISIBLE) != 0; }
 
 int first_visible() {
   if (empty()) return 0;
@@ -137,7 +154,7 @@ void save_or_copy(int key, DispatchFlags& flags) {
   put_line_fmt(LINES - 3, 9, "%s to folder", copy ? "Copy" : "Save");
   put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
   int redraw_out = 0;
-  if (op_save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
+  if (save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
     move_to_next_undeleted(flags);
   if (redraw_out) flags.redraw = true;
   move_cursor(LINES - 2, 0);
@@ -150,7 +167,7 @@ void quit_command(bool quick) {
     set_error(quick ? "New Mail!  Quick Quit cancelled..." : "New Mail!  Quit cancelled...");
     return;
   }
-  op_quit(!quick);
+  quit(!quick);
 }
 
 void show_current(bool weeding, DispatchFlags& flags) {
@@ -220,7 +237,7 @@ void run_key(int key, DispatchFlags& flags) {
     case ctrl('D'):
       if (empty())
         set_error("No mail to delete!");
-      else if (op_mark_by_pattern(DELETED) == 1 && options.resolve)
+      else if (mark_by_pattern(DELETED) && options.resolve)
         move_to_next_undeleted(flags);
       break;
     case 'd':
@@ -246,7 +263,7 @@ void run_key(int key, DispatchFlags& flags) {
     case ctrl('Q'):
     case 'x':
       hook("Exit", HOOK_EXIT);
-      op_exit_without_changes();
+      exit_without_changes();
       break;
     case 't':
       if (empty())
@@ -258,13 +275,13 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty())
         set_error("No mail to tag!");
       else
-        op_mark_by_pattern(TAGGED);
+        mark_by_pattern(TAGGED);
       break;
     case ctrl('U'):
       if (empty())
         set_error("No mail to undelete!");
       else
-        op_mark_by_pattern(0);
+        mark_by_pattern(0);
       break;
     case 'u':
       if (empty()) {
@@ -299,18 +316,14 @@ void run_key(int key, DispatchFlags& flags) {
       previous_page(flags);
       break;
     case '/':
-      switch (op_search_pattern()) {
-        case 1:
-          set_page(flags);
-          break;
-        case 0:
-          set_error("pattern not found!");
-          break;
-      }
+      if (search_pattern())
+        set_page(flags);
+      else
+        set_error("pattern not found!");
       break;
     case '!':
       write_char('!');
-      op_shell_escape();
+      shell_escape();
       flags.redraw = true;
       break;
     case '|':
@@ -318,7 +331,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty())
         set_error("No mail to pipe!");
       else
-        op_pipe_messages();
+        pipe_messages();
       flags.redraw = true;
       break;
     case '#':
@@ -335,13 +348,14 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '$':
       hook("Resynchronize folder", HOOK_RESYNC);
-      if (op_resynchronise() == 1) flags.redraw = true;
+      if (resynchronise() == 1) flags.redraw = true;
       break;
     case '%': {
       std::string address;
       if (no_current()) {
         set_error("No mail to get return address of!");
-      } else if (op_return_address(fs.current - 1, address)) {
+      } else {
+        get_return_address(address, fs.current - 1);
         char shown[80];
         std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
         move_cursor(LINES, 0);
@@ -370,7 +384,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'a':
       hook("Alias Menu", HOOK_ALIAS);
-      if (op_alias_menu() != 0)
+      if (alias_menu() != 0)
         flags.redraw = true;
       else
         flags.menu_redraw = true;
@@ -379,18 +393,18 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Bounce message", HOOK_BOUNCE);
       if (empty())
         set_error("No mail to bounce!");
-      else if (op_bounce() != 0)
+      else if (bounce() != 0)
         flags.menu_redraw = true;
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
-      if (op_change_folder() == 1) flags.redraw = true;
+      if (change_folder() == 1) flags.redraw = true;
       break;
     case 'f':
       hook("Forward", HOOK_FORWARD);
       if (no_current())
         set_error("No mail to forward!");
-      else if (op_forward() != 0)
+      else if (forward() != 0)
         flags.redraw = true;
       break;
     case 'g':
@@ -399,7 +413,7 @@ void run_key(int key, DispatchFlags& flags) {
         set_error("No mail to reply to!");
       else if (fs.message(fs.current)->status & FORM_LETTER)
         set_error("Can't group reply to a Form!!");
-      else if (op_group_reply() != 0)
+      else if (group_reply() != 0)
         flags.redraw = true;
       break;
     case 'h':
@@ -409,7 +423,7 @@ void run_key(int key, DispatchFlags& flags) {
     case 'l':
       hook("Limit displayed messages by...", HOOK_LIMIT);
       clear_error();
-      if (op_limit_messages() == 1) {
+      if (limit_messages()) {
         set_page(flags);
         flags.redraw = true;
       } else {
@@ -418,7 +432,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
-      if (op_send_mail() != 0) flags.redraw = true;
+      if (send_message("", "", "", false, false) != 0) flags.redraw = true;
       break;
     case 'n':
       hook("Next Message", HOOK_NEXT);
@@ -433,7 +447,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'o':
       hook("Options", HOOK_OPTIONS);
-      switch (op_options_editor()) {
+      switch (options_editor(&apply_sort_order)) {
         case 1:
           set_page(flags);
           break;
@@ -447,7 +461,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty()) {
         set_error("No mail to print!");
       } else {
-        op_print_messages();
+        print_messages();
         flags.redraw = true;
       }
       break;
@@ -461,7 +475,7 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Reply to message", HOOK_REPLY);
       if (no_current())
         set_error("No mail to reply to!");
-      else if (op_reply() != 0)
+      else if (reply() != 0)
         flags.redraw = true;
       break;
     case 'X':
@@ -472,7 +486,7 @@ void run_key(int key, DispatchFlags& flags) {
     case 'z':
     case 'Z':
       hook("Fetch mail with POP", HOOK_FETCH);
-      op_fetch_mail(startup_flags.zero_exit > 0);
+      fetch_mail(startup_flags.zero_exit > 0);
       flags.redraw = true;
       break;
     case escape_key:
@@ -519,33 +533,11 @@ bool screen_hook_is_silent(int code) {
          (code >= HOOK_PRINT && code <= HOOK_EXIT);
 }
 
-void operation_missing(std::string_view what) {
-  show_error("%.*s: not built yet.", static_cast<int>(what.size()), what.data());
-}
-
 int64_t folder_file_size() {
   const FolderState& fs = f();
   platform::FileStat st;
   if (fs.folder_type == INCOMING_MAILBOX && !platform::stat_file(fs.folder_name, st)) return 0;
   return file_size(fs.folder_name);
-}
-
-int next_message(int from, bool skip_deleted) {
-  for (int i = from + 1; i < f().message_count; ++i) {
-    if (!in_limit(i)) continue;
-    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
-    return i;
-  }
-  return -1;
-}
-
-int previous_message(int from, bool skip_deleted) {
-  for (int i = std::min(from, f().message_count) - 1; i >= 0; --i) {
-    if (!in_limit(i)) continue;
-    if (skip_deleted && (f().headers[i]->status & DELETED)) continue;
-    return i;
-  }
-  return -1;
 }
 
 void delete_current(bool set_only) {

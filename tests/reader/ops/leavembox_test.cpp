@@ -1,4 +1,4 @@
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -102,11 +102,10 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChan
   EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
   std::string bytes = orv_test::read_file(path);
   // The first message, unchanged, stays as it was on disk.
-  EXPECT_EQ(
-      bytes,
-      original.substr(0, original.find("From sender2")) +
-          "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
-          "Body of three\n\x01\x01\n");
+  EXPECT_EQ(bytes,
+            original.substr(0, original.find("From sender2")) +
+                "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
+                "Body of three\n\x01\x01\n");
   EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
   EXPECT_EQ(count_in(path), 2);
   // No temporary file is left beside the folder.
@@ -155,9 +154,8 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
       MessageHeader m = *folder_state.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
       out->puts("\x01\x01\n");
-      ASSERT_EQ(
-          copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
-          CopyResult::copied);
+      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
+                CopyResult::copied);
       out->puts("\x01\x01\n");
     }
     ASSERT_TRUE(out->close());

@@ -1,4 +1,4 @@
-#include "reader/core/leavembox.h"
+#include "reader/ops/leavembox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,13 +14,13 @@
 #include "reader/core/folder_print.h"
 #include "reader/core/folder_rewrite.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/folder_directory_screen.h"
-#include "reader/ops/ops_hooks.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/save.h"
 #include "reader/ops/sort.h"
@@ -89,7 +89,7 @@ int count_undecided(Pred wanted) {
 // The answer to one leaving question: the default, or the user's when asking.
 int answer(bool asking, bool default_yes, const char* template_name, const std::string& question) {
   if (!asking) return default_yes ? 'y' : 'n';
-  return ops_ask_yes_no(template_name, question);
+  return front_end().ask_yes_no(template_name, question);
 }
 
 bool abandons(int key) { return key == 'q' || key == 'Q' || key == escape_key; }

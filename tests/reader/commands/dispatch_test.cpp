@@ -1,11 +1,10 @@
-#include "reader/core/dispatch.h"
+#include "reader/commands/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "reader/core/index_screen.h"
-#include "reader/core/later_operations.h"
 #include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 

@@ -4,7 +4,6 @@
 // one of the codes below; the front end shows the terminal window for all but the silent ones.
 //
 // Contract: dispatch_command returns 1 (refusals are reported through error_text).
-// next_message and previous_message return a 0-based index, or -1 when there is none.
 // ask_message_number returns the number typed, or the current message when input was aborted.
 
 #include <cstdint>
@@ -39,8 +38,6 @@ bool screen_hook_is_silent(int code);
 
 int dispatch_command(int key);
 
-int next_message(int from, bool skip_deleted);
-int previous_message(int from, bool skip_deleted);
 // Change the current message's flags and redraw its status columns when its line is shown.
 void delete_current(bool set_only);
 void undelete_current();
@@ -51,8 +48,5 @@ void show_message_debug();
 
 // Size of the open folder's file now; an incoming mailbox that does not exist counts as empty.
 int64_t folder_file_size();
-
-// Sets the error text for a command whose operation this build does not have yet.
-void operation_missing(std::string_view what);
 
 }  // namespace orv

@@ -1,0 +1,160 @@
+#include "mime/composer/body_writer.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "mime/base64_encode.h"
+#include "mime/composer/temporary_copy.h"
+#include "mime/composer/text_shape.h"
+#include "mime/mailcap_database.h"
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
+
+namespace mime::composer {
+
+namespace {
+
+enum class Encoding { seven_bit, eight_bit, base64 };
+
+const char* encoding_name(Encoding e) {
+  switch (e) {
+    case Encoding::seven_bit:
+      return "7bit";
+    case Encoding::eight_bit:
+      return "8bit";
+    case Encoding::base64:
+      return "base64";
+  }
+  return "base64";
+}
+
+struct PartPlan {
+  const ComposeItem* item = nullptr;
+  const MailcapEntry* entry = nullptr;
+  Encoding encoding = Encoding::base64;
+  bool empty = false;
+};
+
+// Looks every item up and reads what decides its encoding; collects the marker-like lines.
+BodyResult plan_parts(const std::vector<ComposeItem>& items, MailcapDatabase& mailcap,
+                      std::vector<PartPlan>& plans_r, std::vector<std::string>& marker_lines_r) {
+  for (const ComposeItem& item : items) {
+    PartPlan plan;
+    plan.item = &item;
+    plan.entry = mailcap.find_entry_by_name(item.type);
+    if (!plan.entry) return {BodyResult::no_entry, item.type};
+    auto in = platform::DosFile::open(item.data_file(), "rb");
+    if (!in) return {BodyResult::cannot_open_input, item.file_name};
+    plan.empty = in->size() == 0;
+    in.reset();
+    if (plan.entry->type.starts_with("text")) {
+      std::optional<TextShape> shape = scan_text_file(item.data_file());
+      if (!shape) return {BodyResult::cannot_open_input, item.file_name};
+      plan.encoding = shape->long_lines  ? Encoding::base64
+                      : shape->eight_bit ? Encoding::eight_bit
+                                         : Encoding::seven_bit;
+      // A base64 line never starts with "-" or holds "_": only text can look like a delimiter.
+      if (plan.encoding != Encoding::base64)
+        for (std::string& l : shape->marker_lines) marker_lines_r.push_back(std::move(l));
+    }
+    plans_r.push_back(plan);
+  }
+  return {};
+}
+
+bool copy_text(const std::string& path, platform::DosFile& out) {
+  auto in = platform::DosFile::open(path, "r");
+  if (!in) return false;
+  char block[10240];
+  while (size_t got = in->read(block, sizeof block))
+    if (out.write(block, got) != got) return false;
+  return !in->error();
+}
+
+bool write_data(const PartPlan& plan, platform::DosFile& out) {
+  if (plan.encoding != Encoding::base64) return copy_text(plan.item->data_file(), out);
+  auto in = platform::DosFile::open(plan.item->data_file(), "rb");
+  return in && encode_base64(*in, out);
+}
+
+std::string part_header(const PartPlan& plan) {
+  return "Content-Type: " + plan.entry->type +
+         "\nContent-Transfer-Encoding: " + encoding_name(plan.encoding) + "\n\n";
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(platform::native_path(a), platform::native_path(b), ec);
+}
+
+}  // namespace
+
+const char* subtype_name(Subtype subtype) {
+  switch (subtype) {
+    case Subtype::parallel:
+      return "parallel";
+    case Subtype::alternative:
+      return "alternative";
+    case Subtype::mixed:
+      return "mixed";
+  }
+  return "mixed";
+}
+
+BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtype,
+                           MailcapDatabase& mailcap, const std::string& output, std::time_t now,
+                           const RandomText& random) {
+  if (items.empty()) return {BodyResult::no_items, {}};
+  // A file that is also the output (the reader's message file, attached as it stood) is read
+  // from a copy: creating the output empties it.
+  std::vector<ComposeItem> sources = items;
+  std::vector<std::string> copies;
+  for (ComposeItem& item : sources) {
+    if (!same_file(item.data_file(), output)) continue;
+    std::string copy = temporary_copy(item.data_file());
+    if (copy.empty()) return {BodyResult::cannot_open_input, item.file_name};
+    copies.push_back(copy);
+    item.working_copy = copy;
+  }
+  struct RemoveCopies {
+    std::vector<std::string>& names;
+    ~RemoveCopies() {
+      for (const std::string& n : names) platform::remove_file(n);
+    }
+  } remove_copies{copies};
+
+  std::vector<PartPlan> plans;
+  std::vector<std::string> marker_lines;
+  BodyResult planned = plan_parts(sources, mailcap, plans, marker_lines);
+  if (planned.status != BodyResult::written) return planned;
+
+  auto out = platform::DosFile::open(output, "w");
+  if (!out) return {BodyResult::cannot_open_output, output};
+  bool ok = out->puts("MIME-Version: 1.0\n");
+  if (plans.size() == 1) {
+    ok = ok && out->puts(part_header(plans.front())) && write_data(plans.front(), *out);
+  } else {
+    bool eight_bit = false;
+    for (const PartPlan& p : plans) eight_bit = eight_bit || p.encoding == Encoding::eight_bit;
+    // Chosen once the parts are known, so that none of their lines can end a part early.
+    std::string boundary = choose_boundary(now, marker_lines, random);
+    ok = ok && out->puts(std::string("Content-Transfer-Encoding: ") +
+                         (eight_bit ? "8bit" : "7bit") + "\nContent-Type: multipart/" +
+                         subtype_name(subtype) + " ; boundary=" + boundary + "\n\n");
+    for (const PartPlan& p : plans) {
+      ok = ok && out->puts("--" + boundary + "\nMIME-Version: 1.0\n") &&
+           out->puts(part_header(p)) && write_data(p, *out);
+      // The line break before a delimiter belongs to the delimiter: text keeps its own last
+      // line end, and a text without one does not run into the delimiter line.
+      if (p.encoding != Encoding::base64 || p.empty) ok = ok && out->puts("\n");
+    }
+    ok = ok && out->puts("--" + boundary + "--\n");
+  }
+  ok = out->close() && ok;
+  if (!ok) return {BodyResult::cannot_write_output, output};
+  return {};
+}
+
+}  // namespace mime::composer

@@ -1,0 +1,128 @@
+#include "reader/compose/mime_body.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "reader/compose/compose.h"
+#include "reader/config/options.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+TEST(MimeBody, BeginsWithHeaderBlock) {
+  struct Row {
+    const char* text;
+    bool header_block;
+  } rows[] = {
+      {"MIME-Version: 1.0\nContent-Type: text/plain\n\nbody\n", true},
+      {"MIME-Version: 1.0\r\n\r\n", true},
+      {"Content-Type: multipart/mixed;\n boundary=b\n\n--b\n", true},
+      {"", false},
+      {"\nbody\n", false},
+      {"Dear Bob,\n\nthe text as the user wrote it\n", false},
+      {"Note: no empty line follows\n", false},
+      {" Folded: first line\n\n", false},
+      {"Two words: value\n\n", false},
+      {": value\n\n", false},
+  };
+  orv_test::ScratchDir dir;
+  for (const Row& r : rows) {
+    orv_test::write_file(dir.file("m"), r.text);
+    EXPECT_EQ(begins_with_header_block(dir.file("m")), r.header_block) << r.text;
+  }
+  EXPECT_FALSE(begins_with_header_block(dir.file("missing")));
+}
+
+// The front end's composer writes `body` into the message file, or leaves it (cancelled).
+struct ComposerFrontEnd : RecordingFrontEnd {
+  int enter_details(HeaderFields& fields) override {
+    fields = details;
+    return 1;
+  }
+  int verify_send(HeaderFields&) override { return 1; }
+  int compose_with_mime_composer(const std::string& file) override {
+    composed.push_back(file);
+    if (body) orv_test::write_file(file, *body);
+    return 0;
+  }
+  HeaderFields details;
+  std::optional<std::string> body;
+  std::vector<std::string> composed;
+};
+
+class ExtendedMode : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    set_front_end(&composer);
+    reader_paths.host_name = "myhost";
+    reader_paths.host_full_name = "myhost.example.org";
+    reader_paths.spool_dir = dir.path() + "/spool";
+    options.popserver = "relay.example.org";
+    options.userlevel = 1;
+    message_kept = false;
+    composer.details.to = "bob@x.example";
+    composer.details.subject = "Files";
+    composer.details.extended_mode = 1;
+    composer.details.edit = 1;
+  }
+  std::string queued_data() {
+    for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+      if (std::tolower(e.path().filename().string()[0]) == 'd')
+        return orv_test::read_file(e.path().string());
+    return "(nothing queued)";
+  }
+
+  ComposerFrontEnd composer;
+};
+
+TEST_F(ExtendedMode, TheComposersBodyEndsTheHeaderBlock) {
+  const std::string body =
+      "MIME-Version: 1.0\nContent-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n"
+      "Gr\xc3\xbc\xc3\x9f"
+      "e\n";
+  composer.body = body;
+  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(error_text, "Mail sent!");
+  ASSERT_EQ(composer.composed.size(), 1u);
+  EXPECT_EQ(composer.composed[0], dir.path() + "/tmp/tmpmail.tmp");
+  std::string sent = queued_data();
+  std::erase(sent, '\r');
+  size_t start = sent.find("MIME-Version: ");
+  ASSERT_NE(start, std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(start), body);  // the reader adds no MIME lines of its own
+  EXPECT_EQ(sent.find("MIME-Version: ", start + 1), std::string::npos);
+  EXPECT_EQ(sent.find("\n\n"), sent.find("\n\nGr"));  // one header block, ended once
+  EXPECT_NE(sent.rfind("X-Mailer: ", start), std::string::npos);
+}
+
+// Without an editor the signature is added once the body is written; the composer's body is
+// whole already, and text after it would run into its last part's base64.
+TEST_F(ExtendedMode, NoSignatureIsAddedAfterTheComposersBody) {
+  orv_test::write_file(dir.path() + "/sig", "Joe\n");
+  options.localsignature = {dir.path() + "/sig", dir.path() + "/sig"};
+  options.remotesignature = options.localsignature;
+  options.editor = {"none", "none"};
+  const std::string body =
+      "MIME-Version: 1.0\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lG\n";
+  composer.body = body;
+  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  std::string sent = queued_data();
+  std::erase(sent, '\r');
+  EXPECT_EQ(sent.substr(sent.find("MIME-Version: ")), body);
+}
+
+TEST_F(ExtendedMode, ACancelledComposerSendsNothingAndKeepsTheText) {
+  EXPECT_EQ(send_message("", "", "", false, false), 1);
+  EXPECT_EQ(composer.composed.size(), 1u);
+  EXPECT_TRUE(message_kept);
+  EXPECT_EQ(error_text, "No MIME body composed (Edit runs tarvrec); the message is kept.");
+  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
+}
+
+}  // namespace
+}  // namespace orv
