@@ -9,16 +9,13 @@ vantd=$2
 package_dir=$3
 
 . "$(dirname "$0")/../../support/tmux.sh"
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 require_tmux
 command -v vi >/dev/null || skip "vi is not installed"
 
-work=$(mktemp -d /tmp/orv-compose-vi.XXXXXX)
-cleanup() { pane_stop; rm -rf "$work"; }
-trap cleanup EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv/bin" "$work/tmp"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home compose-vi
+mkdir -p "$work/orv/bin"
 cp "$package_dir/bin/newalias" "$work/orv/bin/"
 rcpt="vi$RANDOM$RANDOM@dest.example"
 {
@@ -68,12 +65,9 @@ wait_for "Mail sent!" 15
 pane_keys X
 wait_for "winorv-ended" 15
 
-printf 'wait dialog SPOOLERBOX 20\nclick 102\nsleep 3\nquit\n' > "$work/send.orvscript"
-printf 'vi-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
-  ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u joe -p - > "$work/vantd.out" 2>&1 ||
-  fail "vantd failed: $(cat "$work/vantd.out")"
+deliver_queue joe vi-password
 
-got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$rcpt")
 [ -n "$got" ] || fail "the relay received nothing for $rcpt"
 grep -q "A line typed in vi." "${got%.json}.eml" || fail "the body typed in vi did not arrive"
 grep -q "^Subject: Typed in vi" "${got%.json}.eml" || fail "the subject did not arrive"

@@ -9,15 +9,12 @@ vantd=$2
 package_dir=$3
 
 . "$(dirname "$0")/../../support/tmux.sh"
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 require_tmux
 
-work=$(mktemp -d /tmp/orv-form-reply.XXXXXX)
-cleanup() { pane_stop; rm -rf "$work"; }
-trap cleanup EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv/bin" "$work/tmp"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home form-reply
+mkdir -p "$work/orv/bin"
 desk="forms$RANDOM$RANDOM@desk.example"
 {
   cat "$package_dir/orvrc.def"
@@ -56,12 +53,9 @@ wait_for "Mail sent!" 15
 pane_keys X
 wait_for "winorv-ended" 15
 
-printf 'wait dialog SPOOLERBOX 20\nclick 102\nsleep 3\nquit\n' > "$work/send.orvscript"
-printf 'pw\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
-  ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u joe -p - > "$work/vantd.out" 2>&1 ||
-  fail "vantd failed: $(cat "$work/vantd.out")"
+deliver_queue joe pw
 
-got=$(grep -l "$desk" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$desk")
 [ -n "$got" ] || fail "the relay received no reply for $desk"
 python3 - "${got%.json}.eml" <<'PY' || fail "the reply at the relay is not the filled-in form"
 import email, email.policy, sys

@@ -14,13 +14,11 @@ skip() {
   if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
   echo "SKIP: $1"; exit 77
 }
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 
-work=$(mktemp -d /tmp/orv-extended-e2e.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv" "$work/tmp" "$work/mime"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home extended-e2e
+mkdir -p "$work/mime"
 rcpt="ext$RANDOM$RANDOM@dest.example"
 {
   cat "$package_dir/orvrc.def"
@@ -79,12 +77,9 @@ SCRIPT
     timeout 90 "$winorv" -u joe ) > "$work/winorv.out" 2>&1 || fail "winorv failed" "$work/winorv.out"
 [ -z "$(ls "$work/mime")" ] || fail "tarvrec left files in its temporary directory"
 
-printf 'wait dialog SPOOLERBOX 20\nclick 102\nsleep 3\nquit\n' > "$work/send.orvscript"
-printf 'ext-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
-  ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u joe -p - > "$work/vantd.out" 2>&1 ||
-  fail "vantd failed" "$work/vantd.out"
+deliver_queue joe ext-password
 
-got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$rcpt")
 [ -n "$got" ] || fail "the relay received nothing for $rcpt" "$work/vantd.out"
 eml="${got%.json}.eml"
 python3 - "$eml" "$work" <<'PY'

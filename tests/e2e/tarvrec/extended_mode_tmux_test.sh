@@ -9,15 +9,12 @@ vantd=$2
 package_dir=$3
 
 . "$(dirname "$0")/../../support/tmux.sh"
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 require_tmux
 
-work=$(mktemp -d /tmp/orv-extended-tmux.XXXXXX)
-cleanup() { pane_stop; rm -rf "$work"; }
-trap cleanup EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv" "$work/tmp" "$work/mime"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home extended-tmux
+mkdir -p "$work/mime"
 rcpt="tmux$RANDOM$RANDOM@dest.example"
 {
   cat "$package_dir/orvrc.def"
@@ -61,12 +58,9 @@ pane_keys X
 wait_for "winorv-ended" 15
 [ -z "$(ls "$work/mime")" ] || fail "tarvrec left files in its temporary directory"
 
-printf 'wait dialog SPOOLERBOX 20\nclick 102\nsleep 3\nquit\n' > "$work/send.orvscript"
-printf 'tmux-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
-  ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u joe -p - > "$work/vantd.out" 2>&1 ||
-  fail "vantd failed: $(cat "$work/vantd.out")"
+deliver_queue joe tmux-password
 
-got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$rcpt")
 [ -n "$got" ] || fail "the relay received nothing for $rcpt"
 python3 - "${got%.json}.eml" "$work/data.bin" <<'PY' || fail "the attachment did not arrive whole"
 import email, email.policy, sys
