@@ -1,6 +1,14 @@
-# Shared by the composing tests that send through the test relay (source it after defining or
-# sourcing `fail`): a fresh home and package directory, the queue delivered by vantd, and the
-# relay's record of what arrived.
+# Shared by the composing tests that send through the test relay: a fresh home and package
+# directory, the queue delivered by vantd, and the relay's record of what arrived. Source it
+# after tmux.sh in a terminal test; a headless test gets its fail and skip from here.
+
+if ! declare -F fail >/dev/null; then
+  fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
+  skip() {
+    if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
+    echo "SKIP: $1"; exit 77
+  }
+fi
 
 # compose_home TAG: makes $work (removed at exit, after pane_stop when the test drives tmux),
 # $home with its folders/ directory, $work/orv holding the options files of $package_dir,

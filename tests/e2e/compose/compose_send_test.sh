@@ -7,18 +7,11 @@ winorv=$1
 vantd=$2
 package_dir=$3
 
-fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
-  echo "SKIP: $1"; exit 77
-}
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 
-work=$(mktemp -d /tmp/orv-compose-e2e.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv/bin" "$work/tmp"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home compose-e2e
+mkdir -p "$work/orv/bin"
 user="joe"
 rcpt="e2e$RANDOM$RANDOM@dest.example"
 
@@ -99,7 +92,7 @@ printf 'e2e-password\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DI
   ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u "$user" -p - > "$work/vantd.out" 2>&1 ||
   fail "vantd failed" "$work/vantd.out"
 
-got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$rcpt")
 [ -n "$got" ] || fail "the relay received nothing for $rcpt" "$work/vantd.out"
 eml="${got%.json}.eml"
 python3 - "$eml" "$got" "$rcpt" <<'PY'
@@ -123,7 +116,7 @@ assert b"\r\n" in raw and b"\n\n" not in raw.replace(b"\r\n", b"\r")  # CR LF on
 print("ok")
 PY
 # The reply to the fetched message: to its sender, threaded on its Message-ID.
-got=$(grep -l "$sender" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$sender")
 [ -n "$got" ] || fail "the relay received no reply for $sender" "$work/vantd.out"
 python3 - "${got%.json}.eml" "$sender" "$popuser" <<'PY'
 import email, email.policy, sys

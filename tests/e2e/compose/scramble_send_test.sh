@@ -11,18 +11,11 @@ vantd=$2
 package_dir=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
-skip() {
-  if [ "${CI:-}" = "true" ]; then echo "FAIL: $1 (required in CI)"; exit 1; fi
-  echo "SKIP: $1"; exit 77
-}
+. "$(dirname "$0")/../../support/compose_home.sh"
 [ -n "${ORV_TEST_SMTP:-}" ] && [ -n "${ORV_TEST_SMTP_OUT:-}" ] || skip "no test servers (run under scripts/test)"
 
-work=$(mktemp -d /tmp/orv-scramble-e2e.XXXXXX)
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-home="$work/home"
-mkdir -p "$home/folders" "$work/orv/bin" "$work/tmp"
-cp "$package_dir"/orvrc.def "$package_dir"/orvrc.inf "$work/orv/"
+compose_home scramble-e2e
+mkdir -p "$work/orv/bin"
 user="joe"
 rcpt="scramble$RANDOM$RANDOM@dest.example"
 key="open sesame"
@@ -76,7 +69,7 @@ SCRIPT
 printf 'pw\n' | env HOME="$home" ORV_PROFILE="$work/WINORV.INI" ORV_DISPLAY=headless \
   ORV_SCRIPT="$work/send.orvscript" timeout 60 "$vantd" -u "$user" -p - > "$work/vantd.out" 2>&1 ||
   fail "vantd failed" "$work/vantd.out"
-got=$(grep -l "$rcpt" "$ORV_TEST_SMTP_OUT"/*.json 2>/dev/null | head -1)
+got=$(relay_record "$rcpt")
 [ -n "$got" ] || fail "the relay received nothing for $rcpt" "$work/vantd.out"
 python3 - "${got%.json}.eml" "$key" "$here/../../reader/compose" <<'PY'
 import sys
