@@ -40,45 +40,45 @@ void show(pw::HWND d, Box& box) {
 
 int login_box(pw::HWND owner, LoginRecord& record) {
   Box box{record, LoginBoxLogic(record)};
-  return pw::DialogBox("LOGINBOX", owner, [&box](pw::HWND d, pw::UINT message, pw::WPARAM w,
-                                                 pw::LPARAM) -> bool {
-    switch (message) {
-      case pw::WM_INITDIALOG:
-        pw::edit_limit_text(d, LOGIN_USER_ID, int(login_name_limit));
-        pw::edit_limit_text(d, LOGIN_PASSWORD_ID, int(login_name_limit));
-        for (int id : {LOGIN_MAIL_SERVER_ID, LOGIN_ORV_DIR_ID, LOGIN_HOME_DIR_ID})
-          pw::edit_limit_text(d, id, int(login_field_limit));
-        box.logic.open();
-        show(d, box);
-        return true;
-      case pw::WM_COMMAND:
-        switch (pw::command_id(w)) {
-          case LOGIN_CONTINUE_ID:
-            read_fields(d, box.record);
-            box.logic.enter();
+  return pw::DialogBox(
+      "LOGINBOX", owner, [&box](pw::HWND d, pw::UINT message, pw::WPARAM w, pw::LPARAM) -> bool {
+        switch (message) {
+          case pw::WM_INITDIALOG:
+            pw::edit_limit_text(d, LOGIN_USER_ID, int(login_name_limit));
+            pw::edit_limit_text(d, LOGIN_PASSWORD_ID, int(login_name_limit));
+            for (int id : {LOGIN_MAIL_SERVER_ID, LOGIN_ORV_DIR_ID, LOGIN_HOME_DIR_ID})
+              pw::edit_limit_text(d, id, int(login_field_limit));
+            box.logic.open();
             show(d, box);
             return true;
-          case LOGIN_FINISH_ID:
-            read_fields(d, box.record);
-            if (box.logic.finish()) {
-              pw::EndDialog(d, 1);
-            } else {
-              show(d, box);
+          case pw::WM_COMMAND:
+            switch (pw::command_id(w)) {
+              case LOGIN_CONTINUE_ID:
+                read_fields(d, box.record);
+                box.logic.enter();
+                show(d, box);
+                return true;
+              case LOGIN_FINISH_ID:
+                read_fields(d, box.record);
+                if (box.logic.finish()) {
+                  pw::EndDialog(d, 1);
+                } else {
+                  show(d, box);
+                }
+                return true;
+              case LOGIN_CHANGE_PASSWORD_ID:
+                read_fields(d, box.record);
+                box.logic.change_password();
+                show(d, box);
+                return true;
+              case LOGIN_CANCEL_ID:
+                pw::EndDialog(d, LOGIN_CANCEL_ID);
+                return true;
             }
-            return true;
-          case LOGIN_CHANGE_PASSWORD_ID:
-            read_fields(d, box.record);
-            box.logic.change_password();
-            show(d, box);
-            return true;
-          case LOGIN_CANCEL_ID:
-            pw::EndDialog(d, LOGIN_CANCEL_ID);
-            return true;
+            return false;
         }
         return false;
-    }
-    return false;
-  });
+      });
 }
 
 std::string reader_login(pw::HWND owner, std::string_view known_user, std::string& home_dir,

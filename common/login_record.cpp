@@ -59,8 +59,8 @@ bool LoginBoxLogic::finish() {
     return false;
   }
   if (check_password()) {
-    write_profile(record_.user_name, record_.stored_digest, record_.mail_server,
-                  record_.orv_dir, record_.home_dir);
+    write_profile(record_.user_name, record_.stored_digest, record_.mail_server, record_.orv_dir,
+                  record_.home_dir);
     return true;
   }
   show({"Password is incorrect!. Re-Enter password or", "use Cancel"});

@@ -26,8 +26,8 @@ const MeterView& meter_view();
 // (remaining) parts of it at `percent`; at 0 % nothing is drawn.
 struct MeterBar {
   int left, top, right, bottom;
-  int red_right;    // red from left to red_right
-  int green_left;   // green from green_left to right
+  int red_right;   // red from left to red_right
+  int green_left;  // green from green_left to right
 };
 MeterBar meter_bar(int width, int height, int percent);
 

@@ -26,8 +26,7 @@ bool write_key(const std::string& section, const char* key, std::string_view val
     return platform::WritePrivateProfileString(section.c_str(), key, nullptr, profile_file_name);
   }
   std::string text(value);
-  return platform::WritePrivateProfileString(section.c_str(), key, text.c_str(),
-                                             profile_file_name);
+  return platform::WritePrivateProfileString(section.c_str(), key, text.c_str(), profile_file_name);
 }
 
 }  // namespace
@@ -44,9 +43,8 @@ bool read_profile(std::string_view user_name, std::string* digest, std::string* 
   return any;
 }
 
-bool write_profile(std::string_view user_name, std::string_view digest,
-                   std::string_view mail_host, std::string_view bin_dir,
-                   std::string_view home_dir) {
+bool write_profile(std::string_view user_name, std::string_view digest, std::string_view mail_host,
+                   std::string_view bin_dir, std::string_view home_dir) {
   if (user_name.empty()) return true;
   std::string section(user_name);
   bool ok = write_key(section, "Password", digest, true);

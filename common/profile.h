@@ -20,9 +20,8 @@ bool read_profile(std::string_view user_name, std::string* digest, std::string* 
 // Writes Password when a digest is known and deletes it otherwise; writes MailHost when not
 // empty and deletes it otherwise; writes BinDir and HomeDir only when not empty. An empty user
 // name writes nothing. False when the file could not be written.
-bool write_profile(std::string_view user_name, std::string_view digest,
-                   std::string_view mail_host, std::string_view bin_dir,
-                   std::string_view home_dir);
+bool write_profile(std::string_view user_name, std::string_view digest, std::string_view mail_host,
+                   std::string_view bin_dir, std::string_view home_dir);
 
 // Whether the profile has a section for the user (names are case-blind). False for "".
 bool profile_has_user(std::string_view user_name);

@@ -17,7 +17,8 @@ constexpr std::string_view kAlphabet =
 constexpr std::array<unsigned char, 256> make_values() {
   std::array<unsigned char, 256> t{};
   for (auto& v : t) v = 0xFF;
-  for (size_t i = 0; i < kAlphabet.size(); ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+  for (size_t i = 0; i < kAlphabet.size(); ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
   return t;
 }
 constexpr std::array<unsigned char, 256> kValues = make_values();

@@ -12,8 +12,7 @@ namespace win = platform::win;
 namespace {
 
 constexpr int kHelp = 109, kEdit = 106, kTypes = 101, kFields = 105, kNeedsTerminal = 103,
-              kCopiousOutput = 104, kUpdate = 1, kSelect = 111, kSave = 107, kOk = 100,
-              kCancel = 2;
+              kCopiousOutput = 104, kUpdate = 1, kSelect = 111, kSave = 107, kOk = 100, kCancel = 2;
 constexpr std::string_view kNewEntry = "New Entry";
 
 class MailcapEditor {
@@ -154,7 +153,8 @@ void MailcapEditor::update() {
       win::list_select(d_, kTypes, 0);
       return;
     case kTypeName: {
-      if (win::IsDlgButtonChecked(d_, kNeedsTerminal) || win::IsDlgButtonChecked(d_, kCopiousOutput)) {
+      if (win::IsDlgButtonChecked(d_, kNeedsTerminal) ||
+          win::IsDlgButtonChecked(d_, kCopiousOutput)) {
         help("Select type before 'needs terminal' or 'copious output'");
         return;
       }
@@ -274,10 +274,14 @@ bool MailcapEditor::on_message(win::HWND d, win::UINT m, win::WPARAM w) {
       if (note == win::LBN_DBLCLK) show_field_value();
       return true;
     case kSelect:
-      if (mode_ == kTypeName) show_command();
-      else if (mode_ == kCommand) show_type_name();
-      else if (mode_ == kFieldName) show_field_value();
-      else if (mode_ == kFieldValue) show_field_name();
+      if (mode_ == kTypeName)
+        show_command();
+      else if (mode_ == kCommand)
+        show_type_name();
+      else if (mode_ == kFieldName)
+        show_field_value();
+      else if (mode_ == kFieldValue)
+        show_field_name();
       return true;
     case kUpdate:
       update();

@@ -15,9 +15,8 @@ namespace {
 // A new private file under the next free temporary name.
 std::unique_ptr<platform::DosFile> make_temp(const std::optional<std::string>& extension,
                                              std::string& name_r) {
-  std::unique_ptr<platform::DosFile> f =
-      temp_names().create(extension ? std::optional<std::string_view>(*extension) : std::nullopt,
-                          name_r);
+  std::unique_ptr<platform::DosFile> f = temp_names().create(
+      extension ? std::optional<std::string_view>(*extension) : std::nullopt, name_r);
   if (!f) fatal_error("Can't create temporary file");
   return f;
 }

@@ -13,7 +13,9 @@
 
 #include "mime/mailcap_entry.h"
 
-namespace platform { class DosFile; }
+namespace platform {
+class DosFile;
+}
 
 namespace mime {
 

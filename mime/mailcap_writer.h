@@ -9,7 +9,9 @@
 
 #include "mime/mailcap_database.h"
 
-namespace platform { class DosFile; }
+namespace platform {
+class DosFile;
+}
 
 namespace mime {
 

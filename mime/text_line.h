@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <string>
 
-namespace platform { class DosFile; }
+namespace platform {
+class DosFile;
+}
 
 namespace mime {
 

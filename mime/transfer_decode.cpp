@@ -16,8 +16,8 @@ constexpr size_t kChunk = 256 * 1024;
 // Feeds the body through `decoder` chunk by chunk. The budget is a hard limit: nothing past
 // the end of the part (its delimiter line) is ever decoded into it.
 template <typename Decoder, typename AtEnd>
-int64_t run_decoder(platform::DosFile& in, platform::DosFile& out, int64_t budget,
-                    Decoder& decoder, AtEnd at_end) {
+int64_t run_decoder(platform::DosFile& in, platform::DosFile& out, int64_t budget, Decoder& decoder,
+                    AtEnd at_end) {
   std::vector<unsigned char> buf(kChunk);
   std::string decoded;
   decoded.reserve(kChunk);
@@ -65,9 +65,8 @@ int64_t decode_base64(platform::DosFile& in, platform::DosFile& out, int64_t bud
 
 int64_t decode_quoted_printable(platform::DosFile& in, platform::DosFile& out, int64_t budget) {
   QuotedPrintableDecoder decoder;
-  return run_decoder(in, out, budget, decoder, [&decoder](std::string& tail) {
-    decoder.finish(tail);
-  });
+  return run_decoder(in, out, budget, decoder,
+                     [&decoder](std::string& tail) { decoder.finish(tail); });
 }
 
 int64_t decode_body(platform::DosFile& in, platform::DosFile& out, int encoding_code,

@@ -3,13 +3,16 @@
 //
 // The budget is the number of input bytes that belong to the body (the part's end minus the
 // input position); nothing beyond it is read, so a group or "=" sequence that it cuts short is
-// handled as at the end of the input. A negative budget runs to the end of the input. Each function returns the number of bytes written. A base64 body that ends inside
-// a group is reported as "Premature EOF!" on the standard error stream; what was decoded so far
-// stays. Write errors are left to the caller, who checks the closing of the output.
+// handled as at the end of the input. A negative budget runs to the end of the input. Each function
+// returns the number of bytes written. A base64 body that ends inside a group is reported as
+// "Premature EOF!" on the standard error stream; what was decoded so far stays. Write errors are
+// left to the caller, who checks the closing of the output.
 
 #include <cstdint>
 
-namespace platform { class DosFile; }
+namespace platform {
+class DosFile;
+}
 
 namespace mime {
 

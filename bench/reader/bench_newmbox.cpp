@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
   if (!fs::exists(folder)) {
     std::printf("generating %s ...\n", folder.c_str());
     std::string gen = std::string("python3 ") + ORV_SHARED_DIR + "/tools/gen_mbox.py --messages " +
-                      std::to_string(messages) + " --seed " + std::to_string(seed) + " > " +
-                      folder;
+                      std::to_string(messages) + " --seed " + std::to_string(seed) + " > " + folder;
     if (std::system(gen.c_str()) != 0) return 1;
   }
   double mb = double(fs::file_size(folder)) / 1e6;
@@ -120,9 +119,10 @@ int main(int argc, char** argv) {
                 count ? double(peak_kb) * 1024.0 / double(count) : 0.0,
                 count ? double(heap) / double(count) : 0.0, threads_used);
   }
-  std::printf("goals: ordinary <= 2 x wc -l (%.3f s), incoming <= 1.5 x cp (%.3f s), "
-              "<= 400 B/msg\n",
-              2 * wc, 1.5 * cp);
+  std::printf(
+      "goals: ordinary <= 2 x wc -l (%.3f s), incoming <= 1.5 x cp (%.3f s), "
+      "<= 400 B/msg\n",
+      2 * wc, 1.5 * cp);
   fs::remove_all(work);
   return 0;
 }

@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     std::printf("%d %d %04x %d %d %lld %d-%d-%d %d:%d %lld e%d k%d", m.index_number, m.lines,
-                unsigned(m.status), m.encrypted, m.status_changed, (long long)m.offset, m.received_year,
-                m.received_month, m.received_day, m.received_hour, m.received_minute,
-                (long long)m.time_sent, m.encrypted, m.content_kind);
+                unsigned(m.status), m.encrypted, m.status_changed, (long long)m.offset,
+                m.received_year, m.received_month, m.received_day, m.received_hour,
+                m.received_minute, (long long)m.time_sent, m.encrypted, m.content_kind);
     for (size_t k = 0; k < header_field_count; ++k)
       std::printf("|%s", std::string(m.texts.get(HeaderField(k))).c_str());
     std::printf("\n");

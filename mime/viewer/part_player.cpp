@@ -120,7 +120,8 @@ void PartPlayer::wait_for_parallel_parts() {
       }
     if (!running) break;
     win::MSG msg;
-    while (platform::IsTask(static_cast<int>(running->task)) && !win::is_quitting() && win::GetMessage(&msg)) {
+    while (platform::IsTask(static_cast<int>(running->task)) && !win::is_quitting() &&
+           win::GetMessage(&msg)) {
       win::TranslateMessage(&msg);
       win::DispatchMessage(&msg);
     }

@@ -32,13 +32,18 @@ ParsedMode parse_mode(std::string_view mode) {
   bool plus = mode.find('+') != std::string_view::npos;
   m.binary = mode.find('b') != std::string_view::npos;
   switch (mode[0]) {
-    case 'r': m.flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'r':
+      m.flags = plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
     case 'a':
       m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
       m.append = true;
       break;
-    default: return m;
+    default:
+      return m;
   }
   for (char c : mode.substr(1)) {
     if (c != '+' && c != 'b' && c != 't') return m;
@@ -86,8 +91,12 @@ std::unique_ptr<DosFile> DosFile::create_exclusive(std::string_view path, bool b
 }
 
 DosFile::DosFile(int fd, bool binary, bool append, std::string native)
-    : fd_(fd), binary_(binary), append_(append), native_(std::move(native)),
-      buf_(new char[kBufferSize]), cap_(kBufferSize) {
+    : fd_(fd),
+      binary_(binary),
+      append_(append),
+      native_(std::move(native)),
+      buf_(new char[kBufferSize]),
+      cap_(kBufferSize) {
   if (append_) {
     off_t end = lseek(fd_, 0, SEEK_END);
     buf_offset_ = end < 0 ? 0 : end;

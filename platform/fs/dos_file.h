@@ -50,8 +50,8 @@ class DosFile {
   // Sets aside disk space for the first `size` bytes (the file grows to at least that size),
   // so that positioned writes need not allocate as they go; false when the file system cannot.
   bool reserve(int64_t size) const;
-  int getc();                   // next character or -1
-  bool ungetc(int c);           // one character of push-back
+  int getc();          // next character or -1
+  bool ungetc(int c);  // one character of push-back
   // Like fgets: appends characters to `line` up to and including '\n', or `max` characters,
   // whichever comes first. False when nothing was read.
   bool gets(std::string& line, size_t max = SIZE_MAX);
@@ -60,11 +60,17 @@ class DosFile {
 
   int64_t tell();
   bool seek(int64_t offset, int whence);  // SEEK_SET, SEEK_CUR, SEEK_END
-  bool rewind() { clear_error(); return seek(0, 0); }
+  bool rewind() {
+    clear_error();
+    return seek(0, 0);
+  }
 
   bool eof() const { return eof_; }
   bool error() const { return error_; }
-  void clear_error() { eof_ = false; error_ = false; }
+  void clear_error() {
+    eof_ = false;
+    error_ = false;
+  }
 
   bool flush();
   bool sync();   // flush and fsync: the data is on disk when it returns true

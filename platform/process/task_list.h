@@ -18,7 +18,7 @@ struct TaskEntry {
   int instance = 0;    // what WinExec returned
   std::string module;  // program name without directory and ".exe", upper case
   int process_id = 0;
-  int next = 0;        // used by TaskNext; 0 after the last entry
+  int next = 0;  // used by TaskNext; 0 after the last entry
 };
 
 bool TaskFirst(TaskEntry& entry_r);

@@ -18,8 +18,8 @@
 
 namespace platform {
 
-inline constexpr int kStartHidden = 0;       // SW_HIDE
-inline constexpr int kStartShowNormal = 1;   // SW_SHOWNORMAL
+inline constexpr int kStartHidden = 0;      // SW_HIDE
+inline constexpr int kStartShowNormal = 1;  // SW_SHOWNORMAL
 
 // Splits the command line at blanks and tabs (no shell, no quoting) and starts the program it
 // names, found as program_search.h describes.

@@ -36,8 +36,7 @@ ReadResult read_document(const std::string& path, IniDocument& doc_r) {
 bool write_document(const IniDocument& doc, const std::string& path) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp =
-        path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     std::unique_ptr<DosFile> out = DosFile::create_exclusive(temp, /*binary=*/false);
     if (!out) {
       if (errno == EEXIST) continue;
@@ -134,7 +133,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (doc.value(section, key) == std::string(value)) return true;
     doc.set_value(section, key, value);
   }
-  if (read == ReadResult::kMissing && where.in_profile_directory && !make_parent_directories(where.path)) {
+  if (read == ReadResult::kMissing && where.in_profile_directory &&
+      !make_parent_directories(where.path)) {
     return false;
   }
   return write_document(doc, where.path);

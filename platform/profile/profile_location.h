@@ -10,7 +10,7 @@ namespace platform {
 std::string winorv_profile_path();
 
 struct ProfileLocation {
-  std::string path;               // native path of the file
+  std::string path;                   // native path of the file
   bool in_profile_directory = false;  // a bare name: its directory may be created on write
 };
 

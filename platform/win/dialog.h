@@ -9,10 +9,10 @@
 //
 // A dialog procedure returns true for what it handled. Unhandled messages get the defaults:
 // WM_CLOSE becomes WM_COMMAND IDCANCEL; in a modal dialog an unhandled WM_COMMAND IDCANCEL
-// (BN_CLICKED) ends it with IDCANCEL, and IDOK with IDOK when the dialog has a control 1. Controls notify their dialog with WM_COMMAND
-// (wparam = make_wparam(id, notification), lparam = the control's HWND). Enter presses the
-// default button, Esc is IDCANCEL, Tab moves the focus (the dialog keys are handled when a key
-// message reaches a dialog or one of its controls).
+// (BN_CLICKED) ends it with IDCANCEL, and IDOK with IDOK when the dialog has a control 1. Controls
+// notify their dialog with WM_COMMAND (wparam = make_wparam(id, notification), lparam = the
+// control's HWND). Enter presses the default button, Esc is IDCANCEL, Tab moves the focus (the
+// dialog keys are handled when a key message reaches a dialog or one of its controls).
 //
 // Control functions take the dialog and the control id and return false (or -1, or "") when
 // there is no such control.

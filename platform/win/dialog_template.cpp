@@ -1,10 +1,10 @@
 #include "platform/win/dialog_template.h"
 
-#include "platform/win/detail/lower.h"
-
 #include <cctype>
 #include <map>
 #include <memory>
+
+#include "platform/win/detail/lower.h"
 
 namespace platform::win {
 

@@ -3,10 +3,9 @@
 #include <map>
 #include <set>
 
-#include "platform/win/dialog_template.h"
-
 #include "platform/win/detail/line_tokens.h"
 #include "platform/win/detail/lower.h"
+#include "platform/win/dialog_template.h"
 
 namespace platform::win {
 

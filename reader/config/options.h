@@ -20,8 +20,13 @@ struct PathOption {
 
 // Sort codes shared with the sorting code; the negative code is the reverse order.
 enum SortCode : int16_t {
-  SORT_SENT = 1, SORT_RECEIVED = 2, SORT_FROM = 3, SORT_LINES = 4, SORT_SUBJECT = 5,
-  SORT_STATUS = 6, SORT_MAILBOX = 7,
+  SORT_SENT = 1,
+  SORT_RECEIVED = 2,
+  SORT_FROM = 3,
+  SORT_LINES = 4,
+  SORT_SUBJECT = 5,
+  SORT_STATUS = 6,
+  SORT_MAILBOX = 7,
 };
 
 inline constexpr size_t weed_list_limit = 150;
@@ -83,7 +88,7 @@ struct Options {
   std::string popsignature;  // scrambled form
 
   // Not options of their own, but set by reading the file.
-  int clear_pages = 0;              // pager "builtin+"/"internal+": clear before each page
+  int clear_pages = 0;  // pager "builtin+"/"internal+": clear before each page
   bool receivedmail_from_file = false;
   bool sentmail_from_file = false;
 };
@@ -91,12 +96,20 @@ struct Options {
 extern Options options;
 
 enum class OptionKind : uint8_t {
-  path, text, flag, number, long_number, character, escaped_text, sort_key, list,
+  path,
+  text,
+  flag,
+  number,
+  long_number,
+  character,
+  escaped_text,
+  sort_key,
+  list,
 };
 
 using OptionVariable =
-    std::variant<PathOption Options::*, std::string Options::*, int Options::*,
-                 long Options::*, char Options::*, std::optional<std::string> Options::*,
+    std::variant<PathOption Options::*, std::string Options::*, int Options::*, long Options::*,
+                 char Options::*, std::optional<std::string> Options::*,
                  std::vector<std::string> Options::*>;
 
 struct OptionRow {

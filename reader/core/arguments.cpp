@@ -29,8 +29,7 @@ int next_option(OptionScanner& s, int argc, char** argv, const char* letters) {
     ++s.next_index;
   };
   if (found == nullptr) {
-    if (s.print_errors)
-      terminal_fprintf(stderr, "%s: illegal option -- %c\n", argv[0], letter);
+    if (s.print_errors) terminal_fprintf(stderr, "%s: illegal option -- %c\n", argv[0], letter);
     if (arg[++s.position] == '\0') next_word();
     return '?';
   }
@@ -109,25 +108,47 @@ std::string parse_arguments(int argc, char** argv, std::string& address_list) {
       case 'h':
         print_usage();
         end_program(1);
-      case 'a': ++f.arrow_cursor; break;
-      case 'c': ++f.check_only; break;
-      case 'd': f.debug_level = std::atoi(s.argument.c_str()); break;
-      case 'f': f.requested_folder = s.argument.substr(0, 255); break;
-      case 'k': ++f.keypad; break;
+      case 'a':
+        ++f.arrow_cursor;
+        break;
+      case 'c':
+        ++f.check_only;
+        break;
+      case 'd':
+        f.debug_level = std::atoi(s.argument.c_str());
+        break;
+      case 'f':
+        f.requested_folder = s.argument.substr(0, 255);
+        break;
+      case 'k':
+        ++f.keypad;
+        break;
       case 'K':
         ++f.keypad;
         ++f.softkeys;
         break;
-      case 'm': f.menu_shown = 0; break;
-      case 's': f.batch_subject = s.argument.substr(0, 255); break;
+      case 'm':
+        f.menu_shown = 0;
+        break;
+      case 's':
+        f.batch_subject = s.argument.substr(0, 255);
+        break;
       case 'u':
-      case 'U': f.user_override = s.argument; break;
-      case 'V': ++f.voyeur; break;
+      case 'U':
+        f.user_override = s.argument;
+        break;
+      case 'V':
+        ++f.voyeur;
+        break;
       case 'v':
         print_version();
         end_program(1);
-      case 'w': f.warnings = 0; break;
-      case 'z': ++f.zero_exit; break;
+      case 'w':
+        f.warnings = 0;
+        break;
+      case 'z':
+        ++f.zero_exit;
+        break;
     }
   }
   if (f.debug_level != 0) {

@@ -11,9 +11,9 @@
 namespace orv {
 
 struct OptionScanner {
-  int next_index = 1;     // next argument to look at
-  int position = 1;       // inside a combined argument
-  std::string argument;   // the option's argument
+  int next_index = 1;    // next argument to look at
+  int position = 1;      // inside a combined argument
+  std::string argument;  // the option's argument
   int last_letter = 0;
   int print_errors = 1;
 };

@@ -1,7 +1,7 @@
 #include "reader/core/date.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -18,12 +18,12 @@ struct Zone {
   int minutes;
 };
 constexpr Zone zones[] = {
-    {"ut", 0},       {"gmt", 0},       {"est", -300},  {"edt", -240},   {"cst", -360},
-    {"cdt", -300},   {"mst", -420},    {"mdt", -360},  {"pst", -480},   {"pdt", -420},
-    {"z", 0},        {"wet", 0},       {"wet dst", 60}, {"met", 60},    {"met dst", 120},
-    {"eet", 120},    {"eet dst", 180}, {"bst", 60},    {"ast", -240},   {"adt", -180},
-    {"nst", -210},   {"ndt", -150},    {"yst", -540},  {"ydt", -480},   {"hst", -600},
-    {"jst", 540},    {"sst", 480},     {"nzst", 720},  {"nzdt", 780},   {"wst", 480},
+    {"ut", 0},     {"gmt", 0},       {"est", -300},   {"edt", -240}, {"cst", -360},
+    {"cdt", -300}, {"mst", -420},    {"mdt", -360},   {"pst", -480}, {"pdt", -420},
+    {"z", 0},      {"wet", 0},       {"wet dst", 60}, {"met", 60},   {"met dst", 120},
+    {"eet", 120},  {"eet dst", 180}, {"bst", 60},     {"ast", -240}, {"adt", -180},
+    {"nst", -210}, {"ndt", -150},    {"yst", -540},   {"ydt", -480}, {"hst", -600},
+    {"jst", 540},  {"sst", 480},     {"nzst", 720},   {"nzdt", 780}, {"wst", 480},
     {"wdt", 540},
 };
 
@@ -60,7 +60,8 @@ int month_number(std::string_view name) {
   };
   static const std::array<uint32_t, 12> keys = [&] {
     std::array<uint32_t, 12> k{};
-    for (int m = 0; m < 12; ++m) k[m] = key(month_names[m][0], month_names[m][1], month_names[m][2]);
+    for (int m = 0; m < 12; ++m)
+      k[m] = key(month_names[m][0], month_names[m][1], month_names[m][2]);
     return k;
   }();
   uint32_t k = key(name[0], name[1], name[2]);

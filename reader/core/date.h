@@ -41,8 +41,8 @@ int64_t seconds_since_1970(int year, int month, int day, int hour, int minute, i
                            int zone_minutes);
 
 struct ScannedDate {
-  int year = 0;  // full year
-  int month = 0; // 0-11
+  int year = 0;   // full year
+  int month = 0;  // 0-11
   int day = 0;
   int hour = 0, minute = 0, second = 0;
   int zone_minutes = 0;

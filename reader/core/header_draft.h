@@ -18,7 +18,7 @@ struct HeaderDraft {
   void clear() {
     for (auto& t : text) t.clear();
   }
-  void load(const MessageHeader& header);  // the record's current texts
+  void load(const MessageHeader& header);   // the record's current texts
   void store(MessageHeader& header) const;  // packs the texts into the record
 };
 

@@ -39,7 +39,17 @@ enum ContentKind : uint8_t { PLAIN_TEXT = 0, NEEDS_MIME_VIEWER = 1, PGP_BLOCK = 
 
 // The text fields, in record order, with the most characters each keeps.
 enum class HeaderField : uint8_t {
-  from, to, message_id, dayname, month, day, year, time, time_zone, subject, mailx_status,
+  from,
+  to,
+  message_id,
+  dayname,
+  month,
+  day,
+  year,
+  time,
+  time_zone,
+  subject,
+  mailx_status,
 };
 inline constexpr size_t header_field_count = 11;
 inline constexpr std::array<uint16_t, header_field_count> header_field_limit = {
@@ -119,7 +129,7 @@ struct MessageHeader {
   // Delivery date from the separator line: month 0-11, year without 1900.
   int16_t received_month = 0, received_day = 0, received_year = 0, received_hour = 0,
           received_minute = 0;
-  int64_t time_sent = 0;  // seconds since 1 January 1970, 00:00 GMT
+  int64_t time_sent = 0;                  // seconds since 1 January 1970, 00:00 GMT
   MessageHeader* next_in_list = nullptr;  // used only by the folder box's message list
   HeaderTexts texts;
 

@@ -6,7 +6,7 @@
 namespace orv {
 
 void* dosmalloc(size_t n);
-void dosfree(void* p);  // a null pointer ends the reader
+void dosfree(void* p);     // a null pointer ends the reader
 size_t dosmalloc_total();  // bytes handed out and not yet freed
 
 }  // namespace orv

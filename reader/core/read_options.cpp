@@ -107,14 +107,21 @@ struct Synonym {
 };
 // Path options and their synonyms, matched first (so "page" always means pager).
 constexpr Synonym path_keys[] = {
-    {"calendar", &Options::calendar},         {"editor", &Options::editor},
-    {"mailedit", &Options::editor},           {"localsignature", &Options::localsignature},
-    {"maildir", &Options::maildir},           {"folders", &Options::maildir},
-    {"pager", &Options::pager},               {"page", &Options::pager},
-    {"print", &Options::print},               {"printmail", &Options::print},
+    {"calendar", &Options::calendar},
+    {"editor", &Options::editor},
+    {"mailedit", &Options::editor},
+    {"localsignature", &Options::localsignature},
+    {"maildir", &Options::maildir},
+    {"folders", &Options::maildir},
+    {"pager", &Options::pager},
+    {"page", &Options::pager},
+    {"print", &Options::print},
+    {"printmail", &Options::print},
     {"remotesignature", &Options::remotesignature},
-    {"sentmail", &Options::sentmail},         {"savemail", &Options::sentmail},
-    {"saveto", &Options::sentmail},           {"shell", &Options::shell},
+    {"sentmail", &Options::sentmail},
+    {"savemail", &Options::sentmail},
+    {"saveto", &Options::sentmail},
+    {"shell", &Options::shell},
     {"tmpdir", &Options::tmpdir},
 };
 
@@ -123,21 +130,36 @@ struct FlagKey {
   int Options::*flag;
 };
 constexpr FlagKey flag_keys[] = {
-    {"alwaysdelete", &Options::alwaysdelete}, {"delete", &Options::alwaysdelete},
-    {"alwayskeep", &Options::alwayskeep},     {"alwaysstore", &Options::alwaysstore},
-    {"store", &Options::alwaysstore},         {"ask", &Options::ask},
-    {"question", &Options::ask},              {"askcc", &Options::askcc},
-    {"cc", &Options::askcc},                  {"autocopy", &Options::autocopy},
-    {"copy", &Options::copy},                 {"forcename", &Options::forcename},
-    {"keepempty", &Options::keepempty},       {"keep", &Options::keepempty},
-    {"keypad", &Options::keypad},             {"hpkeypad", &Options::keypad},
-    {"movepage", &Options::movepage},         {"movewhenpaged", &Options::movepage},
-    {"names", &Options::names},               {"noheader", &Options::noheader},
-    {"pointnew", &Options::pointnew},         {"promptafter", &Options::promptafter},
-    {"resolve", &Options::resolve},           {"savename", &Options::savename},
-    {"savebyname", &Options::savename},       {"sigdashes", &Options::sigdashes},
-    {"titles", &Options::titles},             {"warnings", &Options::warnings},
-    {"warning", &Options::warnings},          {"weed", &Options::weed},
+    {"alwaysdelete", &Options::alwaysdelete},
+    {"delete", &Options::alwaysdelete},
+    {"alwayskeep", &Options::alwayskeep},
+    {"alwaysstore", &Options::alwaysstore},
+    {"store", &Options::alwaysstore},
+    {"ask", &Options::ask},
+    {"question", &Options::ask},
+    {"askcc", &Options::askcc},
+    {"cc", &Options::askcc},
+    {"autocopy", &Options::autocopy},
+    {"copy", &Options::copy},
+    {"forcename", &Options::forcename},
+    {"keepempty", &Options::keepempty},
+    {"keep", &Options::keepempty},
+    {"keypad", &Options::keypad},
+    {"hpkeypad", &Options::keypad},
+    {"movepage", &Options::movepage},
+    {"movewhenpaged", &Options::movepage},
+    {"names", &Options::names},
+    {"noheader", &Options::noheader},
+    {"pointnew", &Options::pointnew},
+    {"promptafter", &Options::promptafter},
+    {"resolve", &Options::resolve},
+    {"savename", &Options::savename},
+    {"savebyname", &Options::savename},
+    {"sigdashes", &Options::sigdashes},
+    {"titles", &Options::titles},
+    {"warnings", &Options::warnings},
+    {"warning", &Options::warnings},
+    {"weed", &Options::weed},
     {"monochrome", &Options::monochrome},
 };
 
@@ -332,16 +354,35 @@ int sort_key_code(std::string_view value) {
     int code;
   };
   static constexpr Name names[] = {
-      {"sent", 1},          {"reverse-sent", -1},     {"rev-sent", -1},
-      {"received", 2},      {"recieved", 2},          {"from", 3},
-      {"sender", 3},        {"reverse-from", -3},     {"rev-from", -3},
-      {"reverse-sender", -3}, {"rev-sender", -3},     {"size", 4},
-      {"lines", 4},         {"reverse-size", -4},     {"rev-size", -4},
-      {"reverse-lines", -4}, {"rev-lines", -4},       {"subject", 5},
-      {"reverse-subject", -5}, {"rev-subject", -5},   {"status", 6},
-      {"reverse-status", -6}, {"rev-status", -6},     {"mailbox", 7},
-      {"folder", 7},        {"reverse-mailbox", -7},  {"rev-mailbox", -7},
-      {"reverse-folder", -7}, {"rev-folder", -7},
+      {"sent", 1},
+      {"reverse-sent", -1},
+      {"rev-sent", -1},
+      {"received", 2},
+      {"recieved", 2},
+      {"from", 3},
+      {"sender", 3},
+      {"reverse-from", -3},
+      {"rev-from", -3},
+      {"reverse-sender", -3},
+      {"rev-sender", -3},
+      {"size", 4},
+      {"lines", 4},
+      {"reverse-size", -4},
+      {"rev-size", -4},
+      {"reverse-lines", -4},
+      {"rev-lines", -4},
+      {"subject", 5},
+      {"reverse-subject", -5},
+      {"rev-subject", -5},
+      {"status", 6},
+      {"reverse-status", -6},
+      {"rev-status", -6},
+      {"mailbox", 7},
+      {"folder", 7},
+      {"reverse-mailbox", -7},
+      {"rev-mailbox", -7},
+      {"reverse-folder", -7},
+      {"rev-folder", -7},
   };
   for (const auto& n : names) {
     if (v == n.name) return n.code;
@@ -351,9 +392,10 @@ int sort_key_code(std::string_view value) {
 }
 
 void set_option_defaults() {
-  options.weedout = {">From", "In-Reply-To:", "References:", "Newsgroups:", "Received:",
-                     "Apparently-To:", "Message-Id:", "Content-Type:", "From", "X-Mailer:",
-                     "Status:", std::string(weed_defaults_marker)};
+  options.weedout = {">From",       "In-Reply-To:",  "References:",
+                     "Newsgroups:", "Received:",     "Apparently-To:",
+                     "Message-Id:", "Content-Type:", "From",
+                     "X-Mailer:",   "Status:",       std::string(weed_defaults_marker)};
   options.alternatives.clear();
   options.localsignature = PathOption{};
   options.remotesignature = PathOption{};
@@ -385,8 +427,8 @@ void read_option_line(std::string_view line, int line_number) {
 
   size_t i = 0;
   std::string key;
-  while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-' ||
-                             line[i] == '_')) {
+  while (i < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-' || line[i] == '_')) {
     char c = char(std::tolower(static_cast<unsigned char>(line[i])));
     key += c == '_' ? '-' : c;
     ++i;
@@ -450,8 +492,9 @@ void finish_options() {
   platform::FileStat st;
   if (!platform::stat_file(options.maildir.expanded, st) || !st.is_directory) {
     if (startup_flags.send_only) {
-      terminal_printf("\n\rNotice:\n\rORV requires the use of a folders directory to store your "
-                      "mail folders in.\n\r");
+      terminal_printf(
+          "\n\rNotice:\n\rORV requires the use of a folders directory to store your "
+          "mail folders in.\n\r");
       terminal_printf("I'd like to create the directory %s for you,\n\rbut I can't in",
                       options.maildir.expanded.c_str());
       terminal_printf(" \"batch mode\". Please run ORV in \"normal mode\" first.\n\r");

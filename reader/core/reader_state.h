@@ -9,20 +9,20 @@
 namespace orv {
 
 struct StartupFlags {
-  int arrow_cursor = 0;   // -a; option "arrow"
-  int check_only = 0;     // -c
-  int debug_level = 0;    // -d n, always reset to 0
+  int arrow_cursor = 0;          // -a; option "arrow"
+  int check_only = 0;            // -c
+  int debug_level = 0;           // -d n, always reset to 0
   std::string requested_folder;  // -f name
-  int keypad = 0;         // -k, -K
-  int softkeys = 0;       // -K; option "softkeys"
-  int menu_shown = 1;     // -m sets 0; option "menu"
-  std::string batch_subject;  // -s subject
-  std::string user_override;  // -u name, -U name
-  int voyeur = 0;         // -V
-  int warnings = 1;       // -w sets 0
-  int zero_exit = 0;      // -z; cleared again when addresses are given
-  int send_only = 0;      // one per address argument, unless -c
-  std::string address_list;   // the addresses joined by single blanks (at most 256 characters)
+  int keypad = 0;                // -k, -K
+  int softkeys = 0;              // -K; option "softkeys"
+  int menu_shown = 1;            // -m sets 0; option "menu"
+  std::string batch_subject;     // -s subject
+  std::string user_override;     // -u name, -U name
+  int voyeur = 0;                // -V
+  int warnings = 1;              // -w sets 0
+  int zero_exit = 0;             // -z; cleared again when addresses are given
+  int send_only = 0;             // one per address argument, unless -c
+  std::string address_list;      // the addresses joined by single blanks (at most 256 characters)
 };
 
 struct ReaderPaths {
@@ -35,7 +35,7 @@ struct ReaderPaths {
   std::string incoming_mailbox;
   std::string spool_dir;
   std::string host_name;
-  std::string domain;     // with a leading '.'
+  std::string domain;  // with a leading '.'
   std::string host_full_name;
 };
 

@@ -23,9 +23,12 @@ std::string lowered(std::string_view s) {
 
 std::string_view field_of(const MessageHeader& m, LimitField field) {
   switch (field) {
-    case LimitField::subject: return m.subject();
-    case LimitField::from: return m.from();
-    case LimitField::to: return m.to();
+    case LimitField::subject:
+      return m.subject();
+    case LimitField::from:
+      return m.from();
+    case LimitField::to:
+      return m.to();
   }
   return {};
 }
@@ -58,8 +61,8 @@ int select_messages(LimitField field, std::string_view pattern, bool adding) {
   int count = 0;
   for (int i = 1; i <= f.message_count; ++i) {
     MessageHeader* m = f.message(i);
-    bool inside = contains_ignoring_case(field_of(*m, field), pattern) &&
-                  (!adding || (m->status & VISIBLE));
+    bool inside =
+        contains_ignoring_case(field_of(*m, field), pattern) && (!adding || (m->status & VISIBLE));
     if (inside) {
       m->status |= VISIBLE;
       ++count;

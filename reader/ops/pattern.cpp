@@ -44,7 +44,8 @@ bool contains_lowered(std::string_view text, std::string_view p) {
   size_t i = 0;
   while (i <= last) {
     const char* a = static_cast<const char*>(std::memchr(base + i, lo, last - i + 1));
-    const char* b = up == lo ? nullptr : static_cast<const char*>(std::memchr(base + i, up, last - i + 1));
+    const char* b =
+        up == lo ? nullptr : static_cast<const char*>(std::memchr(base + i, up, last - i + 1));
     const char* hit = a && b ? std::min(a, b) : a ? a : b;
     if (hit == nullptr) return false;
     size_t at = size_t(hit - base);
@@ -83,7 +84,8 @@ bool mark_by_pattern(int action) {
     for (int i = 1; i <= f.message_count; ++i)
       if (f.message(i)->status & TAGGED) ++tagged;
     if (tagged > 0) {
-      put_line(LINES - 2, 0, tagged > 1 ? "Some messages are already tagged." : "A message is already tagged.");
+      put_line(LINES - 2, 0,
+               tagged > 1 ? "Some messages are already tagged." : "A message is already tagged.");
       write_at_cursor(" Remove tag%s? y%c", tagged == 1 ? "" : "s", '\b');
       int key = read_key();
       if (key == 'n' || key == 'N') {
@@ -130,8 +132,12 @@ bool mark_by_pattern(int action) {
   }
   move_cursor(LINES - 2, 0);
   clear_to_eol();
-  const char* done = action == TAGGED ? "Tagged" : action == DELETED ? "Marked for deletion" : "Undeleted";
-  const char* none = action == TAGGED ? "tagged" : action == DELETED ? "marked for deletion" : "undeleted";
+  const char* done = action == TAGGED    ? "Tagged"
+                     : action == DELETED ? "Marked for deletion"
+                                         : "Undeleted";
+  const char* none = action == TAGGED    ? "tagged"
+                     : action == DELETED ? "marked for deletion"
+                                         : "undeleted";
   if (count > 0) {
     show_error("%s %d messsage%s.", done, count, count == 1 ? "" : "s");
   } else {
@@ -197,10 +203,11 @@ bool search_text(std::string_view pattern) {
   for (int i = std::max(f.current, 1); i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     bool found = false;
-    bool positioned = read_message_lines(*f.mail_file, m.offset, m.lines, [&](std::string_view line) {
-      found = contains_lowered(line, p);
-      return !found;
-    });
+    bool positioned =
+        read_message_lines(*f.mail_file, m.offset, m.lines, [&](std::string_view line) {
+          found = contains_lowered(line, p);
+          return !found;
+        });
     if (!positioned) {
       int err = errno;
       show_error("ORV [match] failed looking %ld bytes into file (%s).", long(m.offset),

@@ -14,7 +14,8 @@
 namespace orv {
 
 int16_t shell_escape() {
-  if (options.userlevel == 0) put_line(LINES - 3, COLUMNS - 40, "(Use the shell name for a shell.)");
+  if (options.userlevel == 0)
+    put_line(LINES - 3, COLUMNS - 40, "(Use the shell name for a shell.)");
   put_line(LINES - 2, 0, "Shell command: ");
   clear_to_eol();
   for (int row = LINES - 1; row <= LINES; ++row) {

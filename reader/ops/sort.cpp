@@ -6,14 +6,13 @@
 
 #include "reader/config/options.h"
 #include "reader/config/sort_names.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/address_tail.h"
+#include "reader/core/folder_state.h"
 #include "reader/screen/messages.h"
 
 namespace orv {
 
 namespace {
-
 
 int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
@@ -48,14 +47,22 @@ int compare_bytes(const std::string& a, const std::string& b) { return sign(a.co
 int compare_by(int code, const MessageHeader& a, const MessageHeader& b, const std::string* key_a,
                const std::string* key_b) {
   switch (code) {
-    case SORT_SENT: return sign(a.time_sent - b.time_sent);
-    case SORT_RECEIVED: return sign(compare_received(a, b));
-    case SORT_FROM: return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(sender_key(a), sender_key(b));
-    case SORT_LINES: return sign(int64_t(a.lines) - b.lines);
-    case SORT_SUBJECT: return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(subject_key(a), subject_key(b));
-    case SORT_STATUS: return sign(int(a.status) - int(b.status));
-    case SORT_MAILBOX: return sign(int64_t(a.index_number) - b.index_number);
-    default: return 0;
+    case SORT_SENT:
+      return sign(a.time_sent - b.time_sent);
+    case SORT_RECEIVED:
+      return sign(compare_received(a, b));
+    case SORT_FROM:
+      return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(sender_key(a), sender_key(b));
+    case SORT_LINES:
+      return sign(int64_t(a.lines) - b.lines);
+    case SORT_SUBJECT:
+      return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(subject_key(a), subject_key(b));
+    case SORT_STATUS:
+      return sign(int(a.status) - int(b.status));
+    case SORT_MAILBOX:
+      return sign(int64_t(a.index_number) - b.index_number);
+    default:
+      return 0;
   }
 }
 

@@ -9,18 +9,22 @@ ColourRoles colour_roles;
 namespace {
 
 constexpr const char* foregrounds[8] = {"\033[30m", "\033[31m", "\033[1;32m", "\033[33m",
-                                        "\033[34m", "\033[35m", "\033[36m", "\033[1;37m"};
+                                        "\033[34m", "\033[35m", "\033[36m",   "\033[1;37m"};
 constexpr const char* backgrounds[8] = {"\033[40m", "\033[41m", "\033[1;42m", "\033[43m",
-                                        "\033[44m", "\033[45m", "\033[46m", "\033[1;47m"};
+                                        "\033[44m", "\033[45m", "\033[46m",   "\033[1;47m"};
 
 int modulo8(int n) { return ((n % 8) + 8) % 8; }
 
 const std::string& role_text(ColourRole role) {
   switch (role) {
-    case ColourRole::title: return colour_roles.title;
-    case ColourRole::normal: return colour_roles.normal;
-    case ColourRole::menu: return colour_roles.menu;
-    case ColourRole::prompt: break;
+    case ColourRole::title:
+      return colour_roles.title;
+    case ColourRole::normal:
+      return colour_roles.normal;
+    case ColourRole::menu:
+      return colour_roles.menu;
+    case ColourRole::prompt:
+      break;
   }
   return colour_roles.prompt;
 }

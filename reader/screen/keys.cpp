@@ -11,15 +11,22 @@ int interrupt_count = 0;
 
 const char* sequence_for_scan_code(int code) {
   switch (code) {
-    case 0x47: return "\033[H";  // Home
-    case 0x48: return "\033[A";  // Up
-    case 0x49:                   // PgUp
-    case 0x4B: return "\033[D";  // Left
-    case 0x4D:                   // Right
-    case 0x51: return "\033[C";  // PgDn
-    case 0x4F: return "\033[E";  // End
-    case 0x50: return "\033[B";  // Down
-    default: return nullptr;
+    case 0x47:
+      return "\033[H";  // Home
+    case 0x48:
+      return "\033[A";  // Up
+    case 0x49:          // PgUp
+    case 0x4B:
+      return "\033[D";  // Left
+    case 0x4D:          // Right
+    case 0x51:
+      return "\033[C";  // PgDn
+    case 0x4F:
+      return "\033[E";  // End
+    case 0x50:
+      return "\033[B";  // Down
+    default:
+      return nullptr;
   }
 }
 

@@ -19,9 +19,7 @@ namespace pw = platform::win;
 
 class LoginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("ORV_PROFILE", profile.c_str(), 1);
-  }
+  void SetUp() override { ::setenv("ORV_PROFILE", profile.c_str(), 1); }
   void TearDown() override { ::unsetenv("ORV_PROFILE"); }
 
   std::string key(const char* user, const char* name) {
@@ -55,7 +53,7 @@ TEST_F(Profile, WritesAndDeletesKeysAsTheirRulesSay) {
   ASSERT_TRUE(write_profile("joe", "", "", "", ""));
   EXPECT_EQ(key("joe", "Password"), "<absent>");
   EXPECT_EQ(key("joe", "MailHost"), "<absent>");
-  EXPECT_EQ(key("joe", "BinDir"), "c:\\orv");    // written only when not empty
+  EXPECT_EQ(key("joe", "BinDir"), "c:\\orv");  // written only when not empty
   EXPECT_EQ(key("joe", "HomeDir"), "/home/joe");
 }
 
@@ -91,8 +89,8 @@ TEST_F(LoginLogic, FirstPasswordIsStoredThenChecked) {
   r.user_name = "joe";
   r.password = "wrong";
   EXPECT_FALSE(box.finish());
-  EXPECT_EQ(box.messages(),
-            (std::vector<std::string>{"Password is incorrect!. Re-Enter password or", "use Cancel"}));
+  EXPECT_EQ(box.messages(), (std::vector<std::string>{
+                                "Password is incorrect!. Re-Enter password or", "use Cancel"}));
   EXPECT_EQ(r.password, "");
   EXPECT_FALSE(box.finish());  // an empty password against a stored digest fails too
   r.password = "secret";

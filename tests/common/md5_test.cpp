@@ -23,7 +23,8 @@ const DigestCase rfc1321_suite[] = {
 };
 
 TEST(Md5, Rfc1321TestSuite) {
-  for (const auto& c : rfc1321_suite) EXPECT_EQ(md5_hex(c.input), c.digest) << '"' << c.input << '"';
+  for (const auto& c : rfc1321_suite)
+    EXPECT_EQ(md5_hex(c.input), c.digest) << '"' << c.input << '"';
 }
 
 TEST(Md5, FedOneByteAtATimeGivesTheSameDigest) {

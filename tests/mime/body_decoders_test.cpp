@@ -17,7 +17,8 @@ std::string decode(const std::string& input, size_t step, bool* premature = null
   Decoder d;
   std::string out;
   const auto* p = reinterpret_cast<const unsigned char*>(input.data());
-  for (size_t i = 0; i < input.size(); i += step) d.feed(p + i, std::min(step, input.size() - i), out);
+  for (size_t i = 0; i < input.size(); i += step)
+    d.feed(p + i, std::min(step, input.size() - i), out);
   if constexpr (std::is_same_v<Decoder, mime::Base64Decoder>) {
     if (premature) *premature = d.finish();
   } else {
@@ -69,7 +70,9 @@ TEST(QuotedPrintableDecoderTest, Table) {
   const Row rows[] = {
       {"plain text and line ends unchanged", "a b\r\nc\n", "a b\r\nc\n"},
       {"hex digits in either case", "=4a=4A=3d", "JJ="},
-      {"an = in place of a digit", "=4=3d", "\xff" "3d"},
+      {"an = in place of a digit", "=4=3d",
+       "\xff"
+       "3d"},
       {"soft break with LF", "ab=\ncd", "abcd"},
       {"soft break with CR LF", "ab=\r\ncd", "abcd"},
       {"bad second digit gives 0xFF", "=4g", "\xff"},

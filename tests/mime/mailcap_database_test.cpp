@@ -1,7 +1,6 @@
 #include "mime/mailcap_database.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,8 +38,8 @@ TEST(TypeMatchesTest, Table) {
 
 TEST(MailcapDatabaseTest, LookupsTakeTheFirstInFileOrder) {
   orv_test::ScratchDir dir;
-  auto db = mime_test::mailcap_from(dir,
-                                    "# head\ntext/* ; first\ntext/plain; second\nText/Plain; third\n");
+  auto db = mime_test::mailcap_from(
+      dir, "# head\ntext/* ; first\ntext/plain; second\nText/Plain; third\n");
   ASSERT_EQ(db.entries.size(), 4u);
   mime::MailcapEntry* e = db.find_entry_for_type("text/plain");
   ASSERT_NE(e, nullptr);

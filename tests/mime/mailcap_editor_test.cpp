@@ -27,7 +27,8 @@ class MailcapEditorTest : public ::testing::Test {
     win::reset_window_system();
     win::use_headless();
     ASSERT_GT(resources::register_program("tarvplay"), 0);
-    db = mime_test::mailcap_from(dir, "# comment\ntext/plain; more %s; test=true\nimage/*; xv %s; needsterminal\n");
+    db = mime_test::mailcap_from(
+        dir, "# comment\ntext/plain; more %s; test=true\nimage/*; xv %s; needsterminal\n");
   }
   void TearDown() override { win::reset_window_system(); }
 
@@ -49,11 +50,11 @@ TEST_F(MailcapEditorTest, OpensWithTheTypesBelowNewEntry) {
   std::vector<std::string> types;
   std::string first_help;
   EXPECT_EQ(run({[&](win::HWND d) {
-                   types = lines(d, 101);
-                   first_help = help(d);
-                   EXPECT_EQ(win::list_selection(d, 101), 0);
-                   win::click_control(d, 2);
-                 }}),
+              types = lines(d, 101);
+              first_help = help(d);
+              EXPECT_EQ(win::list_selection(d, 101), 0);
+              win::click_control(d, 2);
+            }}),
             2);
   EXPECT_EQ(types, (std::vector<std::string>{"New Entry", "image/*", "text/plain"}));
   EXPECT_EQ(first_help, "Select Media Type");

@@ -31,8 +31,8 @@ std::vector<std::string> read_all(const std::string& text) {
 TEST(MailcapReaderTest, Rfc1524Sample) {
   ORV_REQUIRE_CORPUS();
   mime::MailcapDatabase db;
-  ASSERT_TRUE(mime::load_mailcap_file(
-      orv_test::corpus_dir() + "/mailcap/rfc1524-sample.mailcap", db));
+  ASSERT_TRUE(
+      mime::load_mailcap_file(orv_test::corpus_dir() + "/mailcap/rfc1524-sample.mailcap", db));
   std::vector<std::string> got;
   for (const MailcapEntry& e : db.entries) got.push_back(describe(e));
   std::vector<std::string> expected = {
@@ -81,14 +81,17 @@ TEST(MailcapReaderTest, EdgeCases) {
        {"[text/plain][ more %s] copiousoutput"}},
       {"continuation keeps leading white space", "a/b; x\\\n  y\n", {"[a/b][ x  y]"}},
       {"escaped ; stays in the command, escaped % doubles",
-       "a/b; x \\; y 50\\%\n", {"[a/b][ x ; y 50%%]"}},
+       "a/b; x \\; y 50\\%\n",
+       {"[a/b][ x ; y 50%%]"}},
       {"test without = is an extra field", "a/b; x %s; test\n", {"[a/b][ x %s] test"}},
       {"test with = is the test", "a/b;x;test=true\n", {"[a/b][x] test=[true]"}},
-      {"flags with values still set", "a/b;x; needsterminal=no ;COPIOUSOUTPUT\n",
+      {"flags with values still set",
+       "a/b;x; needsterminal=no ;COPIOUSOUTPUT\n",
        {"[a/b][x] needsterminal copiousoutput"}},
       {"field values are not trimmed", "a/b;x; Name = v \n", {"[a/b][x] name=[ v ]"}},
       {"comment after a continuation drops what came before",
-       "a/b; x\\\n# note\nc/d; y\n", {"[#][# note]", "[c/d][ y]"}},
+       "a/b; x\\\n# note\nc/d; y\n",
+       {"[#][# note]", "[c/d][ y]"}},
       {"blank lines give nothing", "\n   \n\t\na/b;x\n", {"[a/b][x]"}},
       {"empty command is kept", "a/b;\n", {"[a/b][]"}},
       {"CR LF lines read as text", "a/b; x\r\nc/d; y\r\n", {"[a/b][ x]", "[c/d][ y]"}},

@@ -95,8 +95,8 @@ TEST(MailcapWriterTest, SavedFilesReadBackTheSame) {
   ORV_REQUIRE_CORPUS();
   orv_test::ScratchDir dir;
   mime::MailcapDatabase db;
-  ASSERT_TRUE(mime::load_mailcap_file(
-      orv_test::corpus_dir() + "/mailcap/rfc1524-sample.mailcap", db));
+  ASSERT_TRUE(
+      mime::load_mailcap_file(orv_test::corpus_dir() + "/mailcap/rfc1524-sample.mailcap", db));
   mime::MailcapEntry made;  // as the editor makes one
   made.type = "image/png";
   made.command = "display %s";

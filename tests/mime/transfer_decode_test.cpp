@@ -57,7 +57,8 @@ TEST_F(TransferDecodeTest, BudgetEndsTheBodyWherever) {
 TEST_F(TransferDecodeTest, LargeBodiesStreamAcrossChunks) {
   // Larger than the decoders' buffers, with line breaks falling across their edges.
   std::string plain;
-  for (int i = 0; i < 700000; ++i) plain += static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
+  for (int i = 0; i < 700000; ++i)
+    plain += static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
   write_file(dir.file("plain"), plain);
   auto in = platform::DosFile::open(dir.file("plain"), "rb");
   auto out = platform::DosFile::open(dir.file("enc"), "wb");

@@ -119,8 +119,8 @@ TEST_F(SmtpSenderTest, Replies) {
     const char* name;
     std::string server;
     int result;
-    const char* error;  // the error report, "" for none
-    std::string sent;   // all the sender wrote
+    const char* error;    // the error report, "" for none
+    std::string sent;     // all the sender wrote
     const char* message;  // a plain line shown on success
   } rows[] = {
       {"multi-line greeting",

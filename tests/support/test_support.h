@@ -12,12 +12,12 @@ namespace orv_test {
 std::string corpus_dir();
 
 // Skips the current test (or fails it under CI=true) when the corpus is missing.
-#define ORV_REQUIRE_CORPUS()                                              \
-  do {                                                                    \
-    if (::orv_test::corpus_dir().empty()) {                               \
-      if (::orv_test::running_in_ci()) FAIL() << "corpus missing in CI";  \
-      GTEST_SKIP() << "outside corpus not found beside the project";      \
-    }                                                                     \
+#define ORV_REQUIRE_CORPUS()                                             \
+  do {                                                                   \
+    if (::orv_test::corpus_dir().empty()) {                              \
+      if (::orv_test::running_in_ci()) FAIL() << "corpus missing in CI"; \
+      GTEST_SKIP() << "outside corpus not found beside the project";     \
+    }                                                                    \
   } while (0)
 
 bool running_in_ci();

@@ -13,13 +13,27 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool read_escape(std::string_view line, std::size_t& i, char& out_r, std::string& error_r) {
   char e = line[i++];
   switch (e) {
-    case 'n': out_r = '\n'; return true;
-    case 'r': out_r = '\r'; return true;
-    case 't': out_r = '\t'; return true;
-    case 'e': out_r = '\x1b'; return true;
-    case 'b': out_r = '\b'; return true;
-    case '\\': out_r = '\\'; return true;
-    case '"': out_r = '"'; return true;
+    case 'n':
+      out_r = '\n';
+      return true;
+    case 'r':
+      out_r = '\r';
+      return true;
+    case 't':
+      out_r = '\t';
+      return true;
+    case 'e':
+      out_r = '\x1b';
+      return true;
+    case 'b':
+      out_r = '\b';
+      return true;
+    case '\\':
+      out_r = '\\';
+      return true;
+    case '"':
+      out_r = '"';
+      return true;
     case 'x':
       if (i + 2 > line.size() || !std::isxdigit(static_cast<unsigned char>(line[i])) ||
           !std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {

@@ -46,8 +46,7 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
 
 // list_left: how far each list box (by its HWND) is moved sideways, when any is.
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
-                             const MenuPopup* menu,
-                             const std::map<HWND, int>* list_left = nullptr);
+                             const MenuPopup* menu, const std::map<HWND, int>* list_left = nullptr);
 
 // The rows an icon takes (its art, or "[label]" when it has none, then the caption under it)
 // and its width.

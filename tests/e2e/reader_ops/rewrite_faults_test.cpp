@@ -45,7 +45,8 @@ std::string make_folder(int count, int seed) {
                   i, i % 60, i % 97, i);
     out += head;
     int lines = 1 + int(rng() % 12);
-    for (int l = 0; l < lines; ++l) out += "body line " + std::to_string(l) + " of message " + std::to_string(i) + "\n";
+    for (int l = 0; l < lines; ++l)
+      out += "body line " + std::to_string(l) + " of message " + std::to_string(i) + "\n";
   }
   return out;
 }
@@ -56,7 +57,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& out_file = 
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -147,7 +149,8 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
     if (now == old_bytes) {
       ++saw_old;
     } else {
-      ASSERT_EQ(now.size(), new_bytes.size()) << "round " << round << ": a folder neither old nor new";
+      ASSERT_EQ(now.size(), new_bytes.size())
+          << "round " << round << ": a folder neither old nor new";
       ASSERT_TRUE(now == new_bytes) << "round " << round;
       ++saw_new;
     }
@@ -155,9 +158,10 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
       ASSERT_EQ(e.path().filename().string().find("folder.snd"), std::string::npos)
           << "round " << round << ": " << e.path() << " left";
   }
-  std::printf("100 kills: %d left the old folder, %d the new one, %d finished at the next start "
-              "(leaving takes %lld ms); 300 appended, none lost\n",
-              saw_old, saw_new, finished, static_cast<long long>(span / 1200));
+  std::printf(
+      "100 kills: %d left the old folder, %d the new one, %d finished at the next start "
+      "(leaving takes %lld ms); 300 appended, none lost\n",
+      saw_old, saw_new, finished, static_cast<long long>(span / 1200));
   EXPECT_EQ(saw_old + saw_new, 100);
 }
 
@@ -168,7 +172,8 @@ class PrivateMounts : public ::testing::Test {
   void SetUp() override {
     mount_point = scratch.file("small");
     fs::create_directories(mount_point);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0) {
       std::string why = std::strerror(errno);
       if (orv_test::running_in_ci()) FAIL() << "cannot mount a tmpfs in CI: " << why;
@@ -200,7 +205,9 @@ TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   EXPECT_EQ(wait_for(agent), 0);
   std::string said = orv_test::read_file(out);
   EXPECT_NE(said.find("Write in copy_message failed"), std::string::npos) << said;
-  EXPECT_NE(said.find("Write to temp file failed, exiting leaving mailbox intact!"), std::string::npos) << said;
+  EXPECT_NE(said.find("Write to temp file failed, exiting leaving mailbox intact!"),
+            std::string::npos)
+      << said;
   EXPECT_TRUE(orv_test::read_file(folder) == bytes + appended_messages("full", 2));
   std::vector<std::string> left;
   for (auto& e : fs::directory_iterator(mount_point)) left.push_back(e.path().filename());
@@ -226,8 +233,10 @@ TEST_F(PrivateMounts, AFullDiskFoundOnlyAtTheFlushLeavesTheFolderIntact) {
   for (auto& e : fs::directory_iterator(tiny)) left.push_back(e.path().filename());
   umount(tiny.c_str());
   EXPECT_EQ(code, 1);
-  EXPECT_NE(orv_test::read_file(out).find("Write to temp file failed, exiting leaving mailbox intact!"),
-            std::string::npos) << orv_test::read_file(out);
+  EXPECT_NE(
+      orv_test::read_file(out).find("Write to temp file failed, exiting leaving mailbox intact!"),
+      std::string::npos)
+      << orv_test::read_file(out);
   EXPECT_EQ(orv_test::read_file(scratch.file("emergncy.mbx")), "");  // no rescue of a torso
   EXPECT_EQ(after, bytes);
   EXPECT_EQ(left, std::vector<std::string>{"folder"});
@@ -239,13 +248,15 @@ TEST_F(PrivateMounts, AFolderThatCannotBeRenamedOverIsRewrittenInPlace) {
   std::string folder = scratch.file("pinned");
   std::string bytes = make_folder(50, 4);
   orv_test::write_file(folder, bytes);
-  ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
   std::string out = scratch.file("out.txt");
   int code = run_helper(scratch.path(), folder, "delete-first", out);
   std::string after = orv_test::read_file(folder);
   umount(folder.c_str());
   EXPECT_EQ(code, 0);
-  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
+  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
+      << orv_test::read_file(out);
   EXPECT_FALSE(fs::exists(scratch.file("emergncy.mbx")));
   EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
   EXPECT_EQ(after.find("Subject: message 1\n"), std::string::npos);
@@ -268,7 +279,8 @@ TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) 
   orv_test::write_file(folder, "");
   orv_test::write_file(backing, bytes);
   ASSERT_EQ(mount(mail_dir.c_str(), mail_dir.c_str(), nullptr, MS_BIND, nullptr), 0);
-  ASSERT_EQ(mount(nullptr, mail_dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  ASSERT_EQ(mount(nullptr, mail_dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+            0);
   ASSERT_EQ(mount(backing.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0);
   std::string out = scratch.file("out.txt");
   int code = run_helper(scratch.path(), folder, "delete-first", out);
@@ -276,7 +288,8 @@ TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) 
   umount(folder.c_str());
   umount(mail_dir.c_str());
   EXPECT_EQ(code, 0) << orv_test::read_file(out);
-  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos) << orv_test::read_file(out);
+  EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
+      << orv_test::read_file(out);
   EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
   EXPECT_NE(after.find("Subject: message 60\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(backing), after);
@@ -377,7 +390,8 @@ TEST(AppendWhileQuitting, NothingTheRetrieverFetchesIsLost) {
     std::vector<std::string> messages;
     for (int k = 0; k < per_round; ++k) {
       std::string id = "fetched-" + std::to_string(round) + "-" + std::to_string(k);
-      messages.push_back("From: pop@example.com\r\nSubject: " + id + "\r\n\r\nbody of " + id + "\r\n");
+      messages.push_back("From: pop@example.com\r\nSubject: " + id + "\r\n\r\nbody of " + id +
+                         "\r\n");
       fetched[id] = 0;
     }
     std::thread serving([&] { server.serve_one(messages); });

@@ -12,7 +12,8 @@ namespace win = platform::win;
 using V = std::vector<std::string>;
 
 TEST(TraceLinesTest, SplitsAtLineFeedsAndAt79Characters) {
-  EXPECT_EQ(mime::viewer::trace_lines("WinExec returned 2 \r\ncmd"), (V{"WinExec returned 2 ", "cmd"}));
+  EXPECT_EQ(mime::viewer::trace_lines("WinExec returned 2 \r\ncmd"),
+            (V{"WinExec returned 2 ", "cmd"}));
   EXPECT_EQ(mime::viewer::trace_lines(std::string(80, 'x')), (V{std::string(79, 'x'), "x"}));
   EXPECT_EQ(mime::viewer::trace_lines(std::string(158, 'y')),
             (V{std::string(79, 'y'), std::string(79, 'y')}));

@@ -200,7 +200,8 @@ TEST(DosFile, LargeWritesBetweenSmallOnesLandInOrder) {
     EXPECT_EQ(f->tell(), int64_t(mode[0] == 'a' ? 3 : 0) + 4 + int64_t(large.size()));
     ASSERT_TRUE(f->puts("tail"));
     ASSERT_TRUE(f->close());
-    EXPECT_EQ(orv_test::read_file(path), (mode[0] == 'a' ? "old" : "") + std::string("head") + large + "tail");
+    EXPECT_EQ(orv_test::read_file(path),
+              (mode[0] == 'a' ? "old" : "") + std::string("head") + large + "tail");
   }
   auto full = DosFile::open("/dev/full", "wb");
   ASSERT_TRUE(full);

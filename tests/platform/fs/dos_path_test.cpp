@@ -47,11 +47,11 @@ TEST(DosWildcard, MatchesAsDirectorySearchDoes) {
     const char* name;
     bool match;
   } rows[] = {
-      {"*.*", "README", true},       {"*.*", "a.b", true},
-      {"C*", "c0000012", true},      {"C???????", "C0000012", true},
-      {"C???????", "C00000123", false}, {"*.txt", "notes.TXT", true},
+      {"*.*", "README", true},           {"*.*", "a.b", true},
+      {"C*", "c0000012", true},          {"C???????", "C0000012", true},
+      {"C???????", "C00000123", false},  {"*.txt", "notes.TXT", true},
       {"*.txt", "notes.txt.bak", false}, {"notes.*", "notes", true},
-      {"D*", "C0000001", false},     {"a*b*c", "aXbYc", true},
+      {"D*", "C0000001", false},         {"a*b*c", "aXbYc", true},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(platform::dos_wildcard_match(row.pattern, row.name), row.match)

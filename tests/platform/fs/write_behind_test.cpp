@@ -1,7 +1,7 @@
 #include "platform/fs/write_behind.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>

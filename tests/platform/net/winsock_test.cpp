@@ -103,8 +103,7 @@ TEST_F(WinsockTest, SendToAPeerThatHasGoneIsAnErrorNotASignal) {
   int rc = 0;
   for (int i = 0; i < 100 && rc != SOCKET_ERROR; ++i) rc = send(client, "DATA\r\n", 6);
   EXPECT_EQ(rc, SOCKET_ERROR);
-  EXPECT_TRUE(WSAGetLastError() == EPIPE || WSAGetLastError() == ECONNRESET)
-      << WSAGetLastError();
+  EXPECT_TRUE(WSAGetLastError() == EPIPE || WSAGetLastError() == ECONNRESET) << WSAGetLastError();
   closesocket(client);
 }
 

@@ -8,12 +8,11 @@
 
 namespace orv_test {
 
-inline void write_script(const std::string& path, const std::string& body,
-                         bool executable = true) {
+inline void write_script(const std::string& path, const std::string& body, bool executable = true) {
   write_file(path, "#!/bin/sh\n" + body + "\n");
   namespace fs = std::filesystem;
-  fs::permissions(path,
-                  executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(
+      path, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace orv_test

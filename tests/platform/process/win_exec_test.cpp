@@ -40,7 +40,9 @@ class WinExecTest : public ::testing::Test {
     fs::create_directory(bin_);
     out_ = dir_.file("out");
     // Writes its name and each argument on a line of its own.
-    write_script(bin_ + "/rec", "{ echo \"$(basename \"$0\")\"; for a in \"$@\"; do echo \"$a\"; done; } > " + out_);
+    write_script(
+        bin_ + "/rec",
+        "{ echo \"$(basename \"$0\")\"; for a in \"$@\"; do echo \"$a\"; done; } > " + out_);
   }
   void TearDown() override {
     setenv("PATH", saved_path_.c_str(), 1);

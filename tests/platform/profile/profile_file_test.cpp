@@ -32,8 +32,10 @@ class ProfileFileTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
   void save(const std::string& name) {
@@ -171,7 +173,7 @@ TEST_F(ProfileFileTest, ReadsNumbers) {
     const char* key;
     int expected;
   };
-  const Row rows[] = {{"port", 110}, {"neg", -3}, {"lead", 42},
+  const Row rows[] = {{"port", 110}, {"neg", -3},  {"lead", 42},
                       {"word", 0},   {"empty", 0}, {"missing", 7}};
   for (const Row& row : rows) {
     EXPECT_EQ(GetPrivateProfileInt("s", row.key, 7, "WINORV.INI"), row.expected) << row.key;

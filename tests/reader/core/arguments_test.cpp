@@ -57,8 +57,7 @@ TEST(NextOption, FollowsTheSingleLetterConvention) {
   port.take();
   while (next_option(s, bad.argc(), bad.argv(), "f:") != -1) {
   }
-  EXPECT_EQ(port.take(),
-            "winorv: illegal option -- q\nwinorv: option requires an argument -- f\n");
+  EXPECT_EQ(port.take(), "winorv: illegal option -- q\nwinorv: option requires an argument -- f\n");
 }
 
 class ParseArguments : public ::testing::Test {

@@ -142,7 +142,7 @@ TEST_F(IndexTitle, ShortFolderNames) {
   options.maildir.expanded = "c:\\mail";
   reader_paths.home_dir = "c:\\home\\joe";
   EXPECT_EQ(short_folder_name("c:\\mail/work"), "=work");
-  EXPECT_EQ(short_folder_name("c:\\mailwork"), "=work");  // a plain prefix test
+  EXPECT_EQ(short_folder_name("c:\\mailwork"), "=work");                   // a plain prefix test
   EXPECT_EQ(short_folder_name("c:\\home\\joe\\Mail\\old"), "~/Mail/old");  // as Linux writes it
   EXPECT_EQ(short_folder_name("c:\\mail\\sub\\box"), "=sub/box");
   EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");

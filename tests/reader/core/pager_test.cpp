@@ -91,7 +91,9 @@ TEST_F(Pager, NotesTable) {
 TEST_F(Pager, BodyLinesAreShownAsTheyAre) {
   // A body line beginning "From " is text; a Ctrl-Z shows as ^Z and does not end the message;
   // a line of 600 characters counts as two, so the next message's separator stays out of view.
-  open(write_folder("f", make_message(1, 0) + "before\nFrom here on it is a body\nafter\x1a" "Z\n" +
+  open(write_folder("f", make_message(1, 0) +
+                             "before\nFrom here on it is a body\nafter\x1a"
+                             "Z\n" +
                              std::string(600, 'w') + "\nlast\n" + make_message(2, 0)));
   ASSERT_EQ(folder_state.message_count, 2);
   show(1, "i");

@@ -74,12 +74,12 @@ TEST(ParseFromLine, TextFieldsKeepTheWordsAsWritten) {
 
 TEST(ZoneTable, EveryZoneMovesTheTimeByItsOffset) {
   const std::pair<const char*, int> zones[] = {
-      {"ut", 0},      {"gmt", 0},       {"est", -300},   {"edt", -240},  {"cst", -360},
-      {"cdt", -300},  {"mst", -420},    {"mdt", -360},   {"pst", -480},  {"pdt", -420},
-      {"z", 0},       {"wet", 0},       {"wet dst", 60}, {"met", 60},    {"met dst", 120},
-      {"eet", 120},   {"eet dst", 180}, {"bst", 60},     {"ast", -240},  {"adt", -180},
-      {"nst", -210},  {"ndt", -150},    {"yst", -540},   {"ydt", -480},  {"hst", -600},
-      {"jst", 540},   {"sst", 480},     {"nzst", 720},   {"nzdt", 780},  {"wst", 480},
+      {"ut", 0},     {"gmt", 0},       {"est", -300},   {"edt", -240}, {"cst", -360},
+      {"cdt", -300}, {"mst", -420},    {"mdt", -360},   {"pst", -480}, {"pdt", -420},
+      {"z", 0},      {"wet", 0},       {"wet dst", 60}, {"met", 60},   {"met dst", 120},
+      {"eet", 120},  {"eet dst", 180}, {"bst", 60},     {"ast", -240}, {"adt", -180},
+      {"nst", -210}, {"ndt", -150},    {"yst", -540},   {"ydt", -480}, {"hst", -600},
+      {"jst", 540},  {"sst", 480},     {"nzst", 720},   {"nzdt", 780}, {"wst", 480},
       {"wdt", 540},
   };
   const int64_t base = 726141600;  // 4 Jan 1993 10:00 GMT
@@ -122,10 +122,9 @@ TEST(ParseDateHeader, Table) {
       {"Wed, 9 Feb 2000 15:44:05 -0500", true, "Wed", "Feb", "9", "2000", "15:44:05", "-300",
        950129045},
       {"9 Feb 00 22:02:01 +0100", true, "", "Feb", "9", "2000", "22:02:01", "60", 950130121},
-      {"Mon, 4 Jan 93 10:00 EST", true, "Mon", "Jan", "4", "1993", "10:00:00", "est",
-       726159600},
-      {"mon,4 jan 1993 10:00:00 met dst", true, "Mon", "Jan", "4", "1993", "10:00:00",
-       "met dst", 726134400},
+      {"Mon, 4 Jan 93 10:00 EST", true, "Mon", "Jan", "4", "1993", "10:00:00", "est", 726159600},
+      {"mon,4 jan 1993 10:00:00 met dst", true, "Mon", "Jan", "4", "1993", "10:00:00", "met dst",
+       726134400},
       {"Mon Jan  4 10:00:00 1993", true, "Mon", "Jan", "4", "1993", "10:00:00", "", 726141600},
       {"Thu, 4 Jan 2024 10:00:00 +0000 (UTC)", true, "Thu", "Jan", "4", "2024", "10:00:00", "0",
        1704362400},
@@ -188,8 +187,7 @@ TEST(ParseForwardedFrom, Table) {
   const Row rows[] = {
       {">From bob Mon Jan  4 09:00:00 1993 remote from relay", "relay!bob", "4", "Jan", "1993"},
       {">From bob Mon 4 Jan 1993 09:00:00 remote from relay", "relay!bob", "4", "Jan", "1993"},
-      {">From bob Mon Jan  4 09:00:00 EST 1993 remote from relay", "relay!bob", "4", "Jan",
-       "1993"},
+      {">From bob Mon Jan  4 09:00:00 EST 1993 remote from relay", "relay!bob", "4", "Jan", "1993"},
       {">From bob Mon Jan  4 09:00:00 1993", "bob", "4", "Jan", "1993"},
       {">From bob Mon Jan  4 09:00:00 1993 remote from bob", "bob", "4", "Jan", "1993"},
       {">From", "anonymous", "", "", ""},

@@ -46,8 +46,8 @@ class ReadOptions : public ::testing::Test {
 };
 
 TEST_F(ReadOptions, EditorSpellingsAndSynonyms) {
-  for (const char* line : {"Editor=emacs", "editor = emacs", "editor emacs", "EDITOR=emacs",
-                           "editor\t=\temacs  \t"}) {
+  for (const char* line :
+       {"Editor=emacs", "editor = emacs", "editor emacs", "EDITOR=emacs", "editor\t=\temacs  \t"}) {
     options.editor = PathOption{};
     read_options_text(line);
     EXPECT_EQ(options.editor.raw, "emacs") << line;
@@ -150,8 +150,8 @@ TEST_F(ReadOptions, EscapedSeparators) {
 }
 
 TEST_F(ReadOptions, SwitchesFromTheCommandLineWin) {
-  options.menu = 0;  // -m
-  options.arrow = 1; // -a
+  options.menu = 0;   // -m
+  options.arrow = 1;  // -a
   read_options_text("menu = on\narrow = off\n");
   EXPECT_EQ(options.menu, 0);
   EXPECT_NE(options.arrow, 0);
@@ -222,8 +222,7 @@ TEST_F(ReadOptions, TooManyWeedHeadersEndTheProgram) {
   for (int i = 0; i < 138; ++i) text += (i % 20 == 19 ? "\n\t" : " ") + std::to_string(i) + ":";
   read_options_text(text);
   EXPECT_EQ(options.weedout.size(), 150u);
-  EXPECT_EXIT(read_options_text("weedout = one-more:"), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(read_options_text("weedout = one-more:"), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ReadOptions, DefaultsFollowTheEnvironment) {

@@ -44,17 +44,17 @@ std::vector<CopyCase> copy_cases() {
       {"old Status with continuation is dropped even without update",
        from_line + "Status: RO\n  continued\nSubject: hi\n\nb\n", 0, "", false, false, false,
        "Subject: hi\n\nb\n"},
-      {"prefix before every line, not before the inserted one",
-       from_line + "Subject: hi\nbody\n", 0, "> ", false, false, true,
-       "> Subject: hi\n> Status: OR\n\n> body\n"},
+      {"prefix before every line, not before the inserted one", from_line + "Subject: hi\nbody\n",
+       0, "> ", false, false, true, "> Subject: hi\n> Status: OR\n\n> body\n"},
       {"header removed with its continuations", from_line + "Subject: hi\n  more\nTo: x\n\nbody\n",
        0, "", true, false, false, "\nbody\n"},
       {"remote copy drops Sender lines", from_line + "Sender: s\n  cont\nSubject: hi\n\nbody\n", 0,
        "", false, true, false, "Subject: hi\n\nbody\n"},
-      {"CR LF lines come out as LF", "From joe Mon Jan  4 10:00:00 1993\r\nSubject: hi\r\n\r\nb\r\n", 0,
-       "", false, false, false, "Subject: hi\n\nb\n"},
-      {"a line of 300 characters stays whole", from_line + "Subject: hi\n\n" + long300 + "\nend\n", 0,
-       "", false, false, false, "Subject: hi\n\n" + long300 + "\nend\n"},
+      {"CR LF lines come out as LF",
+       "From joe Mon Jan  4 10:00:00 1993\r\nSubject: hi\r\n\r\nb\r\n", 0, "", false, false, false,
+       "Subject: hi\n\nb\n"},
+      {"a line of 300 characters stays whole", from_line + "Subject: hi\n\n" + long300 + "\nend\n",
+       0, "", false, false, false, "Subject: hi\n\n" + long300 + "\nend\n"},
       {"a line of 600 characters stays whole, the rest follows",
        from_line + "Subject: hi\n\n" + long600 + "\nend\n", 0, "", false, false, false,
        "Subject: hi\n\n" + long600 + "\nend\n"},
@@ -63,11 +63,15 @@ std::vector<CopyCase> copy_cases() {
       {"a long header line left out goes whole",
        from_line + "Status: " + long600 + "\nSubject: hi\n\nb\n", 0, "", false, false, false,
        "Subject: hi\n\nb\n"},
-      {"a Ctrl-Z is data", from_line + "Subject: hi\n\nbefore\x1a" "after\nmore\n", 0, "", false,
-       false, false, "Subject: hi\n\nbefore\x1a" "after\nmore\n"},
+      {"a Ctrl-Z is data",
+       from_line + "Subject: hi\n\nbefore\x1a"
+                   "after\nmore\n",
+       0, "", false, false, false,
+       "Subject: hi\n\nbefore\x1a"
+       "after\nmore\n"},
       {"body lines beginning From are kept",
-       from_line + "Subject: hi\n\nFrom my point of view\nFrom \n" + std::string(520, 'F') + "\n", 0,
-       "", false, false, false,
+       from_line + "Subject: hi\n\nFrom my point of view\nFrom \n" + std::string(520, 'F') + "\n",
+       0, "", false, false, false,
        "Subject: hi\n\nFrom my point of view\nFrom \n" + std::string(520, 'F') + "\n"},
   };
 }
@@ -77,7 +81,8 @@ using CopyMessage = OpsFixture;
 TEST_F(CopyMessage, WritesTheExpectedBytes) {
   for (const auto& c : copy_cases()) {
     SCOPED_TRACE(c.name);
-    std::string path = open_folder("folder", c.message + from_line + "Subject: next\n\nnext body\n");
+    std::string path =
+        open_folder("folder", c.message + from_line + "Subject: next\n\nnext body\n");
     ASSERT_GE(folder_state.message_count, 1);
     MessageHeader& m = *folder_state.message(1);
     m.status = c.status;
@@ -124,7 +129,11 @@ LongBody long_body() {
     b.add(std::string(size_t(i), 'v') + "\ra carriage return inside", "\n",
           {std::string(size_t(i), 'v') + "\ra carriage return inside"});
   }
-  b.add("the end", "\x1a" "after the end\n", {"the end\x1a" "after the end"});
+  b.add("the end",
+        "\x1a"
+        "after the end\n",
+        {"the end\x1a"
+         "after the end"});
   return b;
 }
 
@@ -139,8 +148,8 @@ TEST_F(CopyMessage, LongBodiesAreCopiedLineForLine) {
   for (Form form : {Form{"", "\n"}, Form{"", "\r\n"}, Form{"> ", "\n"}, Form{"> ", "\r\n"}}) {
     SCOPED_TRACE(std::string("prefix '") + form.prefix + "', line end of " +
                  std::to_string(std::strlen(form.line_end)));
-    std::string expected = std::string(form.prefix) + "Subject: long" + form.line_end +
-                           form.prefix + form.line_end;
+    std::string expected =
+        std::string(form.prefix) + "Subject: long" + form.line_end + form.prefix + form.line_end;
     for (const auto& line : body.copied) expected += form.prefix + line + form.line_end;
     std::string out_path = dir.file("out");
     auto out = platform::DosFile::open(out_path, "wb");
@@ -176,7 +185,8 @@ TEST_F(CopyMessage, StopsAtTheLineCountAlsoAmongPlainBodyLines) {
 
 TEST_F(CopyMessage, ForwardKeepsTheHeaderLessItsDeliveryLines) {
   open_folder("folder", from_line +
-                            "Received: by x\n  cont\nReturn-Path: <a@b>\n>From joe Mon Jan  4 10:00:00 1993 remote from relay\nStatus: RO\n"
+                            "Received: by x\n  cont\nReturn-Path: <a@b>\n>From joe Mon Jan  4 "
+                            "10:00:00 1993 remote from relay\nStatus: RO\n"
                             "Subject: hi\n\nbody\n");
   forward_in_progress = true;
   std::string out_path = dir.file("out");
@@ -190,7 +200,8 @@ TEST_F(CopyMessage, ForwardKeepsTheHeaderLessItsDeliveryLines) {
 
 TEST_F(CopyMessage, LeavesOutOnlyItsOwnSeparatorAndControlALines) {
   // Two messages read as one record: only the first separator is the copy's own.
-  open_folder("folder", from_line + "Subject: a\n\none\n\x01\x01\n" + from_line + "Subject: b\n\ntwo\n");
+  open_folder("folder",
+              from_line + "Subject: a\n\none\n\x01\x01\n" + from_line + "Subject: b\n\ntwo\n");
   ASSERT_GE(folder_state.message_count, 2);
   for (int i = 2; i <= folder_state.message_count; ++i)
     folder_state.message(1)->lines += folder_state.message(i)->lines;
@@ -199,7 +210,8 @@ TEST_F(CopyMessage, LeavesOutOnlyItsOwnSeparatorAndControlALines) {
   folder_state.current = 1;
   copy_message("", *out, false, false, false);
   out->close();
-  EXPECT_EQ(orv_test::read_file(out_path), "Subject: a\n\none\n" + from_line + "Subject: b\n\ntwo\n");
+  EXPECT_EQ(orv_test::read_file(out_path),
+            "Subject: a\n\none\n" + from_line + "Subject: b\n\ntwo\n");
 }
 
 TEST_F(CopyMessage, FromLinesAreQuotedOnlyWhenAskedFor) {
@@ -299,7 +311,10 @@ std::vector<FolderKind> folder_kinds() {
            "Subject: b\n\nFrom there\n",
        false},
       {"Ctrl-Z in the last message",
-       from_line + "Subject: a\n\na\n" + from_line + "Subject: b\n\nb\x1a" "gone\n", false},
+       from_line + "Subject: a\n\na\n" + from_line +
+           "Subject: b\n\nb\x1a"
+           "gone\n",
+       false},
       {"varied, several read-ahead blocks", varied_folder(1500, 7), false},
       {"varied, the incoming mailbox", varied_folder(300, 11), true},
   };
@@ -380,8 +395,9 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
         std::string expected = orv_test::read_file(old_path);
         std::string got = orv_test::read_file(new_path);
         ASSERT_EQ(got.size(), expected.size());
-        ASSERT_TRUE(got == expected) << "first difference at byte "
-                                     << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+        ASSERT_TRUE(got == expected)
+            << "first difference at byte "
+            << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
       }
     }
     reset_folder();

@@ -111,8 +111,8 @@ inline std::string simple_folder(const std::vector<std::string>& subjects,
   int day = 1;
   for (const auto& s : subjects) {
     char from_line[80];
-    std::snprintf(from_line, sizeof from_line, "From sender%d@example.com Mon Jan %2d 10:00:00 1993\n",
-                  day, (day - 1) % 28 + 1);
+    std::snprintf(from_line, sizeof from_line,
+                  "From sender%d@example.com Mon Jan %2d 10:00:00 1993\n", day, (day - 1) % 28 + 1);
     out += from_line;
     out += "From: Sender " + std::to_string(day) + " <sender" + std::to_string(day) +
            "@example.com>\n";
@@ -142,19 +142,32 @@ inline std::string varied_folder(int count, uint32_t seed) {
     out += control_a ? "\x01\x01" : from_line;
     out += end;
     out += "From: Sender " + std::to_string(i) + " <s" + std::to_string(i) + "@example.com>" + end;
-    if (next(3) == 0) out += std::string("Status: ") + (next(2) ? "RO" : "O") + end + "  folded" + end;
+    if (next(3) == 0)
+      out += std::string("Status: ") + (next(2) ? "RO" : "O") + end + "  folded" + end;
     out += "Subject: message " + std::to_string(i) + end;
     if (next(6) != 0) out += end;  // else the header runs into the body
     int lines = int(next(4) == 0 ? next(400) : next(30));
     for (int l = 0; l < lines; ++l) {
       switch (next(12)) {
-        case 0: out += std::string(next(1200), char('a' + next(26))); break;
-        case 1: out += "From the body " + std::to_string(l); break;
-        case 2: out += ">From quoted"; break;
-        case 3: out += "-- dash"; break;
-        case 4: break;
-        case 5: out += "carriage\rinside"; break;
-        default: out += "body line " + std::to_string(l) + " of message " + std::to_string(i);
+        case 0:
+          out += std::string(next(1200), char('a' + next(26)));
+          break;
+        case 1:
+          out += "From the body " + std::to_string(l);
+          break;
+        case 2:
+          out += ">From quoted";
+          break;
+        case 3:
+          out += "-- dash";
+          break;
+        case 4:
+          break;
+        case 5:
+          out += "carriage\rinside";
+          break;
+        default:
+          out += "body line " + std::to_string(l) + " of message " + std::to_string(i);
       }
       out += next(8) == 0 ? "\r\n" : end;
     }

@@ -165,11 +165,18 @@ TEST(ContainsIgnoringCase, Table) {
     const char* pattern;
     bool found;
   } rows[] = {
-      {"Hello World", "world", true}, {"Hello World", "WORLD", true}, {"abc", "abcd", false},
-      {"abc", "", false},             {"", "", false},               {"aaab", "aab", true},
-      {"xyz", "y", true},             {"Smithers", "smith", true},   {"S-mith", "smith", false},
+      {"Hello World", "world", true},
+      {"Hello World", "WORLD", true},
+      {"abc", "abcd", false},
+      {"abc", "", false},
+      {"", "", false},
+      {"aaab", "aab", true},
+      {"xyz", "y", true},
+      {"Smithers", "smith", true},
+      {"S-mith", "smith", false},
   };
-  for (const auto& r : rows) EXPECT_EQ(contains_ignoring_case(r.text, r.pattern), r.found) << r.text << "/" << r.pattern;
+  for (const auto& r : rows)
+    EXPECT_EQ(contains_ignoring_case(r.text, r.pattern), r.found) << r.text << "/" << r.pattern;
 }
 
 class Limits : public Patterns {};
@@ -207,9 +214,11 @@ TEST_F(Limits, AnUnknownCriterionIsNamedAndAskedAgain) {
   terminal.before_key = [&] { errors.push_back(error_text); };
   terminal.type("date 1993\n?\nto nobody\n");
   EXPECT_FALSE(limit_messages());  // nothing selected, nothing was limited before
-  EXPECT_NE(std::find(errors.begin(), errors.end(), "\"date\" not a valid criterion."), errors.end());
-  EXPECT_NE(std::find(errors.begin(), errors.end(), "Enter: {\"subject\",\"to\",\"from\"} [pattern]"),
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "\"date\" not a valid criterion."),
             errors.end());
+  EXPECT_NE(
+      std::find(errors.begin(), errors.end(), "Enter: {\"subject\",\"to\",\"from\"} [pattern]"),
+      errors.end());
   EXPECT_EQ(error_text, "No messages selected.");
 }
 

@@ -25,10 +25,16 @@ class OutsideCommands : public OpsFixture {
     record = dir.file("record.txt");
     orv_test::write_file(recorder,
                          "#!/bin/sh\n"
-                         "for a in \"$@\"; do printf '[%s]' \"$a\"; done > " + record + "\n"
-                         "echo >> " + record + "\n"
-                         "if [ -f \"$1\" ]; then cat \"$1\" >> " + record + "; fi\n"
-                         "exit 7\n");
+                         "for a in \"$@\"; do printf '[%s]' \"$a\"; done > " +
+                             record +
+                             "\n"
+                             "echo >> " +
+                             record +
+                             "\n"
+                             "if [ -f \"$1\" ]; then cat \"$1\" >> " +
+                             record +
+                             "; fi\n"
+                             "exit 7\n");
     chmod(recorder.c_str(), 0755);
   }
   std::string recorder, record;
@@ -92,7 +98,8 @@ TEST_F(OutsideCommands, ASecondPrintAsksBeforeOverwritingAndNLeavesEverything) {
   folder_state.message(3)->status |= TAGGED;
   terminal.type("X\rn");  // other keys, Enter's carriage return included, are ignored
   EXPECT_EQ(print_messages(), 0);
-  EXPECT_NE(terminal.output.find("Print file already exists. Overwrite? y/n (n):"), std::string::npos);
+  EXPECT_NE(terminal.output.find("Print file already exists. Overwrite? y/n (n):"),
+            std::string::npos);
   EXPECT_EQ(orv_test::read_file(print_file_name()), "earlier printout\n");
   EXPECT_FALSE(std::filesystem::exists(record));
   EXPECT_TRUE(folder_state.message(3)->status & TAGGED);

@@ -19,9 +19,12 @@ std::string message(const char* received, const char* sent, const char* from, co
 
 // Subjects name the messages: "lunch" A, "apples" B, "march" C, "zebra" D.
 const std::string sort_folder =
-    message("Mon Jan  4 10:00:00 1993", "Tue, 5 Jan 1993 09:00:00 +0000", "zed@x", "Re: RE: lunch", "RO", 1) +
-    message("Sat Jan  2 10:00:00 1993", "Fri, 8 Jan 1993 09:00:00 +0000", "adam@x", "apples", "", 4) +
-    message("Sun Jan  3 10:00:00 1993", "Fri, 1 Jan 1993 09:00:00 +0000", "mike@x", "Report: March", "O", 2) +
+    message("Mon Jan  4 10:00:00 1993", "Tue, 5 Jan 1993 09:00:00 +0000", "zed@x", "Re: RE: lunch",
+            "RO", 1) +
+    message("Sat Jan  2 10:00:00 1993", "Fri, 8 Jan 1993 09:00:00 +0000", "adam@x", "apples", "",
+            4) +
+    message("Sun Jan  3 10:00:00 1993", "Fri, 1 Jan 1993 09:00:00 +0000", "mike@x", "Report: March",
+            "O", 2) +
     message("Fri Jan  1 10:00:00 1993", "Sun, 3 Jan 1993 09:00:00 +0000", "bob@x", "zebra", "", 5);
 
 class SortMessages : public OpsFixture {
@@ -36,15 +39,16 @@ class SortMessages : public OpsFixture {
   }
   MessageHeader* by_subject(std::string_view s) {
     for (int i = 1; i <= folder_state.message_count; ++i)
-      if (folder_state.message(i)->subject().find(s) != std::string_view::npos) return folder_state.message(i);
+      if (folder_state.message(i)->subject().find(s) != std::string_view::npos)
+        return folder_state.message(i);
     return nullptr;
   }
   std::string order() {
     std::string out;
     for (int i = 1; i <= folder_state.message_count; ++i) {
       std::string_view s = folder_state.message(i)->subject();
-      out += s.find("lunch") != std::string_view::npos ? 'A'
-             : s == "apples"                            ? 'B'
+      out += s.find("lunch") != std::string_view::npos   ? 'A'
+             : s == "apples"                             ? 'B'
              : s.find("March") != std::string_view::npos ? 'C'
                                                          : 'D';
     }
@@ -57,11 +61,11 @@ TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
     int code;
     const char* order;
   } rows[] = {
-      {SORT_SENT, "CDAB"},     {-SORT_SENT, "BADC"},     {SORT_RECEIVED, "DBCA"},
-      {-SORT_RECEIVED, "ACBD"}, {SORT_FROM, "BDCA"},      {-SORT_FROM, "ACDB"},
-      {SORT_LINES, "ACBD"},    {-SORT_LINES, "DBCA"},    {SORT_SUBJECT, "BACD"},
-      {-SORT_SUBJECT, "DCAB"}, {SORT_STATUS, "ABDC"},    {-SORT_STATUS, "CDBA"},
-      {SORT_MAILBOX, "ABCD"},  {-SORT_MAILBOX, "DCBA"},
+      {SORT_SENT, "CDAB"},      {-SORT_SENT, "BADC"},    {SORT_RECEIVED, "DBCA"},
+      {-SORT_RECEIVED, "ACBD"}, {SORT_FROM, "BDCA"},     {-SORT_FROM, "ACDB"},
+      {SORT_LINES, "ACBD"},     {-SORT_LINES, "DBCA"},   {SORT_SUBJECT, "BACD"},
+      {-SORT_SUBJECT, "DCAB"},  {SORT_STATUS, "ABDC"},   {-SORT_STATUS, "CDBA"},
+      {SORT_MAILBOX, "ABCD"},   {-SORT_MAILBOX, "DCBA"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(sort_name(1) + " -> " + std::to_string(row.code));
@@ -125,15 +129,12 @@ TEST(SkipReplyPrefixes, FromATable) {
     const char* in;
     const char* out;
   } rows[] = {
-      {"re: lunch", "lunch"},
-      {"re: re:  re:\tlunch", "lunch"},
-      {"  re: lunch", "lunch"},
-      {"report: march", "march"},
+      {"re: lunch", "lunch"},       {"re: re:  re:\tlunch", "lunch"},
+      {"  re: lunch", "lunch"},     {"report: march", "march"},
       {"re lunch", "re lunch"},      // no colon: unchanged
       {"  lunch", "  lunch"},        // not "re": unchanged, blanks kept
       {"re: really", "re: really"},  // "really" begins with re and has no colon: all unchanged
-      {"re: re", "re: re"},
-      {"", ""},
+      {"re: re", "re: re"},         {"", ""},
   };
   for (const auto& r : rows) EXPECT_EQ(skip_reply_prefixes(r.in), r.out) << r.in;
 }

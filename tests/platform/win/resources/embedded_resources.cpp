@@ -52,8 +52,8 @@ TEST(EmbeddedResources, NoTwoControlsOfADialogOverlap) {
           for (std::size_t j = i + 1; j < solid.size(); ++j) {
             const ControlTemplate& a = *solid[i];
             const ControlTemplate& b = *solid[j];
-            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                         a.y + a.height <= b.y || b.y + b.height <= a.y;
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                         b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << program << "/" << file.name << " " << d.name << ": \"" << a.text
                                << "\" (" << a.id << ") overlaps \"" << b.text << "\" (" << b.id
                                << ")";
