@@ -21,11 +21,10 @@
 #include "reader/screen/colours.h"
 #include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void throw_exit(int code) { throw orv_fuzz::ProgramExit{code}; }
 
 class TypedKeys : public orv::TerminalPort {
  public:
@@ -65,7 +64,7 @@ void check_field_line(std::string_view line, std::string_view answer) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv::set_end_program_hook(throw_exit);
+  orv_fuzz::install_exit_throwing_front_end();
   const std::string& dir = orv_fuzz::scratch_dir();
   std::filesystem::create_directories(dir + "/tmp");
   orv::reader_paths.user_name = "joe";
