@@ -342,10 +342,6 @@ int show_message_with(int n, bool weeding) {
 int show_message(int n) { return show_message_with(n, options.weed != 0); }
 int show_message_unweeded(int n) { return show_message_with(n, false); }
 
-void operation_missing(std::string_view what) {
-  show_error("%.*s: not built yet.", static_cast<int>(what.size()), what.data());
-}
-
 void pager_start(int total_lines) {
   pager_state.lines_left = LINES - 1;
   pager_state.lines_shown = 0;

@@ -20,9 +20,6 @@ int show_message_unweeded(int n);
 // The same with weeding on or off as given.
 int show_message_with(int n, bool weeding);
 
-// Sets the error text for a command whose operation this build does not have yet.
-void operation_missing(std::string_view what);
-
 void pager_start(int total_lines);
 int pager_text(std::string_view text);
 // pager_text without the separator rule: for text that cannot be a separator line (a decoded
