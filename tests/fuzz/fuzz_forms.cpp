@@ -63,15 +63,7 @@ void check_field_line(std::string_view line, std::string_view answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::isolate_environment();
-  orv_fuzz::install_exit_throwing_front_end();
-  const std::string& dir = orv_fuzz::scratch_dir();
-  std::filesystem::create_directories(dir + "/tmp");
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = dir;
-  orv::reader_paths.mail_home = dir;
-  orv::reader_paths.incoming_mailbox = dir + "/joe";
-  orv::options.tmpdir.expanded = dir + "/tmp/";
+  orv_fuzz::set_up_reader_home();
   orv::options.editor = {"none", "none"};
   orv::LINES = 25;
   orv::COLUMNS = 80;

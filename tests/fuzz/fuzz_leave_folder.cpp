@@ -62,16 +62,8 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::isolate_environment();
-  orv_fuzz::install_exit_throwing_front_end();
-  const std::string& dir = orv_fuzz::scratch_dir();
-  std::filesystem::create_directories(dir + "/tmp");
+  const std::string& dir = orv_fuzz::set_up_reader_home();
   std::filesystem::create_directories(dir + "/folders");
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = dir;
-  orv::reader_paths.mail_home = dir;
-  orv::reader_paths.incoming_mailbox = dir + "/joe";
-  orv::options.tmpdir.expanded = dir + "/tmp/";
   orv::options.maildir.expanded = dir + "/folders";
   orv::options.receivedmail.expanded = dir + "/folders/received";
   orv::options.sentmail.expanded = dir + "/folders/sent";

@@ -95,7 +95,7 @@ assert picture.get_payload(decode=True) == open(work + "/picture.gif", "rb").rea
 print("ok")
 PY
 
-# The message as received, played in our viewer: the picture is part 1.2.
+# The message as received, played in our viewer: the picture is its second attachment (1.2).
 cat > "$work/viewer.orvscript" <<'SCRIPT'
 wait dialog MMDISPLAYBOX 10
 expect line 404 1 "1.2 M image/gif"
