@@ -47,8 +47,9 @@ class TarvrecHeadlessTest(unittest.TestCase):
         return self.path(name)
 
     def run_tarvrec(self, args, script):
-        env = dict(os.environ, ORV_DISPLAY="headless", MAILCAPS=self.path("mailcap"),
-                   TEMP=self.tmp, ORV_SCRIPT=self.path("run.orvscript"))
+        env = dict(os.environ, HOME=self.dir, ORV_DISPLAY="headless",
+                   MAILCAPS=self.path("mailcap"), TEMP=self.tmp,
+                   ORV_SCRIPT=self.path("run.orvscript"))
         env.pop("ORV_TEXT_CRLF", None)
         with open(self.path("run.orvscript"), "w") as f:
             f.write("\n".join(["wait dialog ENCODEBOX 5"] + script) + "\n")
