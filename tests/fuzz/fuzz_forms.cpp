@@ -1,8 +1,7 @@
 // A form letter replied to, as the reader does it: the input's first line is what the user
 // types ('|' for Return), the rest the body of a "Content-Type: mailform" message followed in
-// the folder by another message. The filled-in form never holds text of that next message,
-// every colon of a field line is one field, and each answer fills its field as the form file
-// writes it.
+// the folder by another message. The filled-in form never holds text of that next message, every
+// colon of a field line is one field, and each answer fills its field as the form file writes it.
 
 #include <algorithm>
 #include <cstddef>
@@ -42,7 +41,8 @@ class TypedKeys : public orv::TerminalPort {
 };
 
 TypedKeys terminal;
-constexpr std::string_view next_message_text = "TEXT-OF-THE-NEXT-MESSAGE";
+// Made of a character the typed keys never hold, so that no answer, however edited, spells it.
+constexpr std::string_view next_message_text = "TEXT#OF#THE#NEXT#MESSAGE";
 
 void check_field_line(std::string_view line, std::string_view answer) {
   int colons = int(std::count(line.begin(), line.end(), ':'));
@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::compose_headers = orv::ComposeHeaders{};
   orv::message_kept = false;
   terminal.keys = std::string(typed);
+  std::erase(terminal.keys, '#');
   terminal.at = 0;
   try {
     orv::newmbox(folder, false);
