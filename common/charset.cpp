@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -13,7 +14,73 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
+// Bytes in the longest valid start of a UTF-8 sequence at `at` (its second byte's range
+// depends on the first, as in the Unicode standard's table 3-7), and the length that the
+// first byte asks for; 0 and 0 for a byte that starts none.
+struct SequenceStart {
+  size_t valid = 0;
+  size_t wanted = 0;
+};
+
+SequenceStart sequence_start(std::string_view s, size_t at) {
+  auto b = static_cast<unsigned char>(s[at]);
+  unsigned char low = 0x80, high = 0xBF;
+  size_t wanted = 0;
+  if (b < 0x80) return {1, 1};
+  if (b >= 0xC2 && b <= 0xDF) {
+    wanted = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    wanted = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    wanted = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return {0, 0};
+  }
+  size_t n = 1;
+  while (n < wanted && at + n < s.size()) {
+    auto c = static_cast<unsigned char>(s[at + n]);
+    if (c < low || c > high) break;
+    low = 0x80, high = 0xBF;
+    ++n;
+  }
+  return {n, wanted};
+}
+
+// Appends the valid UTF-8 of `s`; a sequence cut by the end of `s` goes to `cut_r` when given
+// (the next piece may complete it), else it is replaced.
+void append_valid(std::string_view s, std::string& out_r, std::string* cut_r) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t run = i;  // copy valid text in runs
+    while (run < s.size()) {
+      SequenceStart q = sequence_start(s, run);
+      if (q.valid == 0 || q.valid < q.wanted) break;
+      run += q.valid;
+    }
+    out_r.append(s.substr(i, run - i));
+    i = run;
+    if (i >= s.size()) break;
+    SequenceStart q = sequence_start(s, i);
+    if (q.valid > 0 && i + q.valid == s.size() && cut_r != nullptr) {
+      cut_r->assign(s.substr(i));
+      return;
+    }
+    out_r.append(replacement);
+    i += std::max<size_t>(q.valid, 1);
+  }
+}
+
 }  // namespace
+
+std::string valid_utf8(std::string_view bytes) {
+  std::string out;
+  append_valid(bytes, out, nullptr);
+  return out;
+}
 
 bool charset_is_utf8(std::string_view charset) {
   for (std::string_view name :
@@ -36,14 +103,17 @@ bool CharsetConverter::open(std::string_view charset) {
   if (charset_is_utf8(charset)) return true;
   std::string name(charset);
   iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // read as UTF-8
   handle_ = cd;
   return true;
 }
 
 void CharsetConverter::convert(std::string_view bytes, std::string& out_r) {
   if (handle_ == nullptr) {
-    out_r.append(bytes);
+    std::string input = pending_;
+    input.append(bytes);
+    pending_.clear();
+    append_valid(input, out_r, &pending_);
     return;
   }
   std::string input = pending_;
@@ -72,7 +142,11 @@ void CharsetConverter::convert(std::string_view bytes, std::string& out_r) {
 }
 
 void CharsetConverter::finish(std::string& out_r) {
-  if (handle_ == nullptr) return;
+  if (handle_ == nullptr) {
+    if (!pending_.empty()) out_r.append(replacement);
+    pending_.clear();
+    return;
+  }
   if (!pending_.empty()) {
     out_r.append(replacement);
     pending_.clear();

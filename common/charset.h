@@ -3,9 +3,11 @@
 // reader needs to show mail written in ISO-8859-x, windows-125x, KOI8-R, ISO-2022-JP, ...
 //
 // Contract: open() returns false for a character set the system does not know; the converter
-// then copies bytes unchanged. Bytes that are not valid in the character set each become
-// U+FFFD. Input may be fed in pieces that cut a character: the cut part waits for the next
-// piece, and finish() flushes what is left.
+// then reads the bytes as UTF-8. Bytes that are not valid in the character set become U+FFFD
+// (one for each byte that starts no character, or for the start of a character cut short), so
+// the output is always valid UTF-8. Input may be fed in pieces that cut a character: the cut
+// part waits for the next piece, and finish() flushes what is left; the text comes out the
+// same however the input is cut.
 
 #include <string>
 #include <string_view>
@@ -30,6 +32,9 @@ class CharsetConverter {
   void* handle_ = nullptr;  // an iconv_t, null when bytes are copied as they are
   std::string pending_;     // the start of a character cut at the end of a piece
 };
+
+// `bytes` read as UTF-8, each invalid sequence as U+FFFD.
+std::string valid_utf8(std::string_view bytes);
 
 // True for names that mean UTF-8 or a subset of it (us-ascii): no conversion needed.
 bool charset_is_utf8(std::string_view charset);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/charset.h"
 #include "common/encoded_words.h"
 #include "platform/text/utf8.h"
 #include "reader/core/date.h"
@@ -36,7 +37,8 @@ bool starts_blind(std::string_view s, const char (&prefix)[N]) {
   return true;
 }
 
-// A long unfolded subject is cut here: far more than the index can show.
+// A long unfolded subject, sender or To: header is cut here: far more than the index can
+// show, and enough for a long name in encoded words.
 constexpr size_t raw_subject_limit = 4096;
 
 // The line without its first word and the blanks after it.
@@ -54,8 +56,14 @@ std::string_view trim_right(std::string_view s) {
 }
 
 // Into `out`, whose buffer is kept from message to message: at most 127 characters (a UTF-8
-// sequence is one), control characters as ^ and a letter.
-void shown_subject(std::string_view text, std::string& out) {
+// sequence is one), control characters as ^ and a letter, bytes that are no UTF-8 as U+FFFD.
+void shown_subject(std::string_view raw, std::string& out) {
+  thread_local std::string valid;
+  std::string_view text = raw;
+  if (!platform::text::is_valid_utf8(raw)) {
+    valid = valid_utf8(raw);
+    text = valid;
+  }
   out.clear();
   size_t characters = 0;
   for (char c : text) {
@@ -78,15 +86,21 @@ void shown_subject(std::string_view text, std::string& out) {
   out.resize(trim_right(out).size());
 }
 
-// An address text with its encoded words shown, at most 127 characters.
-void decode_shown(std::string& text) {
-  if (!has_encoded_words(text)) return;
-  std::string decoded = decode_encoded_words(text);
-  for (char& c : decoded) {
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+// A name or address as the index shows it: encoded words decoded, every run of blanks and
+// control characters one blank, bytes that are no UTF-8 as U+FFFD, then cut to 127 characters.
+void shown_name(std::string& text) {
+  thread_local std::string decoded, out;
+  decoded = has_encoded_words(text) ? decode_encoded_words(text) : text;
+  if (!platform::text::is_valid_utf8(decoded)) decoded = valid_utf8(decoded);
+  out.clear();
+  for (char c : decoded) {
+    bool blank = static_cast<unsigned char>(c) < 32 || c == ' ';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
   }
-  decoded.resize(platform::text::prefix_characters(decoded, 127));
-  text.swap(decoded);
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  out.resize(platform::text::prefix_characters(out, 127));
+  text.swap(out);
 }
 
 // "22:02" or "15:44:05" as the index shows times: "10:02 pm", "12:05 am".
@@ -111,7 +125,7 @@ bool twelve_hour(std::string_view time, std::string& out) {
   return true;
 }
 
-bool is_address_end(char c) { return c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_address_end(char c) { return c == ',' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
@@ -120,7 +134,7 @@ void collect_addressee(std::string_view text, std::string& to_r) {
   if (quote != std::string_view::npos) {
     if (!to_r.empty()) return;
     std::string_view rest = text.substr(quote + 1);
-    to_r.assign(rest.substr(0, std::min<size_t>(rest.find('"'), 127)));
+    to_r.assign(rest.substr(0, std::min<size_t>(rest.find('"'), raw_subject_limit)));
     return;
   }
   if (!to_r.empty()) return;
@@ -133,8 +147,8 @@ void collect_addressee(std::string_view text, std::string& to_r) {
     if (!address.empty()) {
       thread_local std::string line;  // reused: one To: per message in a large folder
       line.assign("From: ");
-      line.append(address.substr(0, 249));
-      parse_from_header(line, to_r);
+      line.append(address.substr(0, raw_subject_limit));
+      parse_from_header(line, to_r, raw_subject_limit);
       if (!to_r.empty()) return;
     }
     b = e + 1;
@@ -161,11 +175,16 @@ FolderScanner::FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& record
   first_line_rule_ = first_part;
 }
 
+void FolderScanner::end_field() {
+  if (in_from_) parse_from_header(raw_from_, draft_[HeaderField::from], raw_subject_limit);
+  if (in_to_list_) collect_addressee(raw_to_, draft_[HeaderField::to]);
+  in_from_ = in_to_list_ = in_subject_ = false;
+}
+
 void FolderScanner::end_header() {
   if (!in_header_) return;
+  end_field();
   in_header_ = false;
-  in_to_list_ = false;
-  in_subject_ = false;
   if (subject_seen_) {
     if (has_encoded_words(raw_subject_)) {
       shown_subject(decode_encoded_words(raw_subject_), draft_[HeaderField::subject]);
@@ -173,8 +192,8 @@ void FolderScanner::end_header() {
       shown_subject(raw_subject_, draft_[HeaderField::subject]);
     }
   }
-  decode_shown(draft_[HeaderField::from]);
-  decode_shown(draft_[HeaderField::to]);
+  shown_name(draft_[HeaderField::from]);
+  shown_name(draft_[HeaderField::to]);
   std::string& year = draft_[HeaderField::year];
   if (!year.empty() && year.find_first_not_of("0123456789") == std::string::npos &&
       year.size() <= 6) {
@@ -240,6 +259,7 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
   line_counter_ = 0;
   in_header_ = true;
   in_to_list_ = false;
+  in_from_ = false;
   subject_seen_ = false;
   in_subject_ = false;
   raw_subject_.clear();
@@ -293,29 +313,31 @@ bool FolderScanner::examine_line(std::string_view s, int64_t offset) {
   return true;
 }
 
-void FolderScanner::add_to_subject(std::string_view text) {
-  if (raw_subject_.size() >= raw_subject_limit) return;
-  raw_subject_.append(text.substr(0, raw_subject_limit - raw_subject_.size()));
+void FolderScanner::add_to_subject(std::string_view text) { add_cut(raw_subject_, text); }
+
+void FolderScanner::add_cut(std::string& raw, std::string_view text) {
+  if (raw.size() >= raw_subject_limit) return;
+  raw.append(text.substr(0, raw_subject_limit - raw.size()));
+}
+
+void FolderScanner::add_to_field(std::string_view text) {
+  if (in_subject_) add_to_subject(text);
+  if (in_from_) add_cut(raw_from_, text);
+  if (in_to_list_) add_cut(raw_to_, text);
 }
 
 bool FolderScanner::rest_of_header_line(std::string_view part) {
   ++line_counter_;
   if (current_ == nullptr || !in_header_) return true;
-  if (in_subject_) {
-    add_to_subject(part);
-  } else if (in_to_list_) {
-    collect_addressee(part, draft_[HeaderField::to]);
-  }
+  add_to_field(part);
   return true;
 }
 
 void FolderScanner::header_line(std::string_view s) {
   MessageHeader& m = *current_;
   bool continuation = !s.empty() && (s[0] == ' ' || s[0] == '\t');
-  if (!continuation) {
-    in_to_list_ = false;
-    in_subject_ = false;
-  }
+  // A field's value is parsed once it is whole: unfolded over its continuation lines.
+  if (!continuation) end_field();
   if (s.empty()) {
     end_header();
     return;
@@ -324,7 +346,9 @@ void FolderScanner::header_line(std::string_view s) {
   switch (first) {
     case '>':
       if (starts_blind(s, ">from:")) {
-        parse_from_header(s, draft_[HeaderField::from]);
+        raw_from_.clear();
+        add_cut(raw_from_, s);
+        in_from_ = true;
         return;
       }
       if (starts(s, ">From")) {
@@ -364,7 +388,9 @@ void FolderScanner::header_line(std::string_view s) {
       break;
     case 'f':
       if (starts_blind(s, "from:")) {
-        parse_from_header(s, draft_[HeaderField::from]);
+        raw_from_.clear();
+        add_cut(raw_from_, s);
+        in_from_ = true;
         return;
       }
       break;
@@ -421,7 +447,8 @@ void FolderScanner::header_line(std::string_view s) {
     case 't':
       if (starts_blind(s, "to:")) {
         draft_[HeaderField::to].clear();
-        collect_addressee(s.substr(3), draft_[HeaderField::to]);
+        raw_to_.clear();
+        add_cut(raw_to_, s.substr(3));
         in_to_list_ = true;
         return;
       }
@@ -430,8 +457,7 @@ void FolderScanner::header_line(std::string_view s) {
       break;
   }
   if (continuation) {
-    if (in_to_list_) collect_addressee(s, draft_[HeaderField::to]);
-    if (in_subject_) add_to_subject(s);
+    add_to_field(s);
     return;
   }
   if (s.find(':') == std::string_view::npos) end_header();

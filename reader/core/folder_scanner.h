@@ -62,6 +62,9 @@ class FolderScanner {
   bool examine_line(std::string_view content, int64_t offset);
   bool rest_of_header_line(std::string_view part);
   void add_to_subject(std::string_view text);
+  static void add_cut(std::string& raw, std::string_view text);
+  void add_to_field(std::string_view text);  // a continuation of the field being read
+  void end_field();
   void start_message(int64_t offset, bool mmdf);
   void close_message();
   void end_header();
@@ -90,13 +93,17 @@ class FolderScanner {
   bool subject_seen_ = false;
   bool in_subject_ = false;      // continuation lines unfold into the subject
   bool continues_line_ = false;  // the last part did not end its raw line
+  bool in_from_ = false;         // continuation lines unfold into raw_from_
   std::string raw_subject_;      // unfolded, before its encoded words are decoded
+  std::string raw_from_;         // the From: (or >From:) line, unfolded
+  std::string raw_to_;           // the To: value, unfolded
   bool draft_open_ = false;
 };
 
-// Adds the addresses of a To: header (or a continuation line) to the record's to field: the
-// text between double quotes when there are any, else the first address, read as the From:
-// parser reads a sender. Safe to call on several threads at once.
+// Sets the record's to field from an unfolded To: value when it is still empty: the text
+// between double quotes when there are any, else the first address, read as the From: parser
+// reads a sender; uncut, for the index to decode and cut. Safe to call on several threads at
+// once.
 void collect_addressee(std::string_view text, std::string& to_r);
 
 }  // namespace orv

@@ -43,7 +43,7 @@ size_t last_of(std::string_view s, char a, char b) {
 
 }  // namespace
 
-void parse_from_header(std::string_view line, std::string& from_r) {
+void parse_from_header(std::string_view line, std::string& from_r, size_t most) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   std::string_view found;
   if (!line.empty() && line.back() == '>') {
@@ -62,7 +62,7 @@ void parse_from_header(std::string_view line, std::string& from_r) {
     }
     found = trim_sender(found);
   }
-  if (!found.empty()) from_r.assign(found.substr(0, 127));
+  if (!found.empty()) from_r.assign(found.substr(0, most));
 }
 
 }  // namespace orv

@@ -50,15 +50,25 @@ TEST(BodyText, EightBitWindows1252AndAnUnendedLastLine) {
             (std::vector<std::string>{"\u201chi\u201d", "last"}));
 }
 
+TEST(BodyText, BytesNotValidInTheirCharsetShowAsReplacementCharacters) {
+  EXPECT_EQ(decode("text/plain; charset=utf-8", "quoted-printable", {"ok=FF=C3", "x=E2=82"}),
+            (std::vector<std::string>{"ok\xEF\xBF\xBD\xEF\xBF\xBD", "x\xEF\xBF\xBD"}));
+  EXPECT_EQ(decode("text/plain; charset=us-ascii", "base64", {"bmHvdmU="}),
+            (std::vector<std::string>{"na\xEF\xBF\xBDve"}));
+  // UTF-7 in base64 whose lines cut its shifted runs: the same text as the whole.
+  EXPECT_EQ(decode("text/plain; charset=utf-7", "base64", {"SGkgK0FP", "UUE5Z0Q4LSE="}),
+            (std::vector<std::string>{"Hi äöü!"}));
+}
+
 TEST(BodyText, WhatIsLeftAlone) {
   EXPECT_FALSE(BodyText("text/plain; charset=utf-8", "8bit").changes_text());
   EXPECT_FALSE(BodyText("", "").changes_text());
   EXPECT_FALSE(BodyText("text/html; charset=iso-8859-1", "quoted-printable").changes_text());
   EXPECT_FALSE(BodyText("multipart/mixed", "base64").changes_text());
   EXPECT_TRUE(BodyText("", "quoted-printable").changes_text());  // no type is text/plain
-  // An unknown character set: the transfer encoding is still undone, the bytes kept.
-  EXPECT_EQ(decode("text/plain; charset=x-unknown", "quoted-printable", {"a=E9"}),
-            (std::vector<std::string>{"a\xE9"}));
+  // An unknown character set: the transfer encoding is still undone, the text read as UTF-8.
+  EXPECT_EQ(decode("text/plain; charset=x-unknown", "quoted-printable", {"a=E9", "=C3=A4"}),
+            (std::vector<std::string>{"a\xEF\xBF\xBD", "ä"}));
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ TEST(EncodedWords, DecodesHeaderText) {
       {"unknown charset keeps its bytes", "=?x-nonesuch?Q?abc?=", "abc"},
       {"lone =? kept", "a =? b", "a =? b"},
       {"bad byte in charset", "=?ISO-8859-8?Q?=FF?=", "\xEF\xBF\xBD"},
+      {"bad bytes in utf-8", "=?UTF-8?Q?a=FFb=C3?=",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
+      {"unknown charset, 8-bit bytes", "=?x-nonesuch?Q?=E9t=E9?=", "\xEF\xBF\xBDt\xEF\xBF\xBD"},
+      {"character cut before a word of another charset",
+       "=?UTF-8?Q?=C3?= =?ISO-8859-1?Q?=E9?=", "\xEF\xBF\xBD\xC3\xA9"},
+      {"utf-7 over two words", "=?UTF-7?Q?+AOQA?= =?UTF-7?Q?9g-?=", "äö"},
   };
   for (const Row& row : rows) EXPECT_EQ(decode_encoded_words(row.in), row.out) << row.name;
 }

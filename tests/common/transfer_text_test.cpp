@@ -76,12 +76,13 @@ TEST(Charset, ConvertsAndKeepsCutCharacters) {
   EXPECT_EQ(out, "hé");
 }
 
-TEST(Charset, UnknownNamesCopyBytes) {
+TEST(Charset, UnknownNamesReadAsUtf8) {
   CharsetConverter c;
   EXPECT_FALSE(c.open("x-no-such-set"));
   std::string out;
   c.convert("abc\xE9", out);
-  EXPECT_EQ(out, "abc\xE9");
+  c.finish(out);
+  EXPECT_EQ(out, "abc\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -173,6 +173,22 @@ std::vector<Row> rows() {
        "", 3, VISIBLE, 0},
       {"forwarding notice in an ordinary folder", "Forward to joe@elsewhere\n", false, -1, "", "",
        "", 0, 0, 0},
+      {"a folded sender is unfolded, then decoded",
+       sep + "From: =?utf-8?q?Bj=C3=B6rn?=\n =?utf-8?q?_M=C3=BCller?= <b@x.org>\n\n", false, 1,
+       "Björn Müller", "", "", 4, VISIBLE, 0},
+      {"a folded plain sender", sep + "From: Bjorn\n\tMuller <b@x.org>\nSubject: s\n\n", false, 1,
+       "Bjorn Muller", "s", "", 5, VISIBLE, 0},
+      {"a long encoded name is cut after it is decoded",
+       sep + "From: =?iso-2022-jp?b?GyRCOzNFREJATzoxRDZISXQbKEIgGyRCQmgwbDFENkgyXRsoQiA=?=\n"
+             " =?iso-2022-jp?b?GyRCMl1EOUJlTX0bKEIgGyRCRWw1fktcPFIbKEI=?= <yamada@example.jp>\n\n",
+       false, 1, "山田太郎営業部 第一営業課 課長代理 東京本社", "", "", 4, VISIBLE, 0},
+      {"a tab inside a To: name", sep + "To: Ann\tLee <a@x>\n\n", false, 1, "joe", "", "Ann Lee", 3,
+       VISIBLE, 0},
+      {"a folded To: name", sep + "To: =?utf-8?q?=C3=85sa?=\n\t<a@y>, b@z\n\n", false, 1, "joe", "",
+       "Åsa", 4, VISIBLE, 0},
+      {"bytes that are no UTF-8 in a subject and a sender",
+       sep + "Subject: caf\xe9\nFrom: J\xf6rg <j@x>\n\n", false, 1, "J\xEF\xBF\xBDrg",
+       "caf\xEF\xBF\xBD", "", 4, VISIBLE, 0},
   };
 }
 
