@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/body_text.h"
-#include "common/encoded_words.h"
+#include "common/charset.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
@@ -19,6 +19,7 @@
 #include "reader/core/errno.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/header_display.h"
 #include "reader/core/mime_kind.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
@@ -263,6 +264,7 @@ int show_message_with(int n, bool weeding) {
       return 0;
     }
     if (unscrambling) front_end().unscramble_line(text);
+    if (!platform::text::is_valid_utf8(text)) text = valid_utf8(text);
     if (form && weeding) {
       if (text.starts_with("***")) {
         ++section;
@@ -277,6 +279,17 @@ int show_message_with(int n, bool weeding) {
   auto show_decoded = [&]() -> int {
     for (std::string& d : decoded) {
       if (int k = show(d, body->undoes_transfer_encoding())) return k;
+    }
+    return 0;
+  };
+  // A header field is shown once it is whole, decoded over its continuation lines.
+  std::vector<std::string> field;
+  auto show_field = [&]() -> int {
+    if (field.empty()) return 0;
+    std::vector<std::string> shown = header_display_lines(field, COLUMNS);
+    field.clear();
+    for (std::string& text : shown) {
+      if (int k = show(text, false)) return k;
     }
     return 0;
   };
@@ -295,6 +308,7 @@ int show_message_with(int n, bool weeding) {
     if (in_header && line.empty()) {
       in_header = false;
       skipping_continuation = false;
+      if ((key = show_field()) != 0) break;
       if (state != 0 && hand_over_special(h, state)) return 0;
       body = std::make_unique<BodyText>(body_header.content_type, body_header.transfer_encoding);
       if (!body->changes_text()) body.reset();
@@ -303,18 +317,27 @@ int show_message_with(int n, bool weeding) {
     }
     if (in_header) {
       body_header.note(line);
-      if (weeding) {
-        if (skipping_continuation && (line.starts_with(' ') || line.starts_with('\t'))) continue;
+      bool continuation = line.starts_with(' ') || line.starts_with('\t');
+      if (continuation && skipping_continuation) continue;
+      if (continuation && !field.empty()) {
+        field.push_back(line);
+        continue;
+      }
+      if (!continuation) {
+        if ((key = show_field()) != 0) break;
         skipping_continuation = false;
-        if (weeded(line)) {
+        if (weeding && weeded(line)) {
           skipping_continuation = true;
           continue;
         }
       }
-      if (has_encoded_words(line)) line = decode_encoded_words(line);
       // The message's own separator shows as a blank line; a body line that begins "From "
       // is text.
       if (first_line_read && line.starts_with("From ")) line = " ";
+      if (!first_line_read && !continuation) {
+        field.push_back(line);  // shown once its continuation lines are in
+        continue;
+      }
     } else if (body) {
       decoded.clear();
       body->line(line, decoded);
@@ -323,6 +346,7 @@ int show_message_with(int n, bool weeding) {
     }
     if ((key = show(line, false)) != 0) break;
   }
+  if (key == 0) key = show_field();
   if (key == 0 && body) {
     decoded.clear();
     body->finish(decoded);

@@ -143,6 +143,27 @@ TEST_F(Pager, EncodedHeadersAndAQuotedPrintableBodyShowTheirCharacters) {
   EXPECT_EQ(orv_test::read_file(folder_state.folder_name), m);
 }
 
+// A header whose encoded words are split over folded lines (a character cut between two of
+// them) is decoded whole, as the index decodes it; invalid bytes never reach the screen.
+TEST_F(Pager, FoldedHeadersAreDecodedUnfolded) {
+  std::string m =
+      "From bm@example.de Wed Feb  9 15:44:05 2000\n"
+      "X-Topic: =?UTF-8?B?TcO8bmNoZW4gdW5kIEvDtmxu?= =?UTF-8?Q?_sind_gr=C3?=\n"
+      " =?UTF-8?Q?=B6=C3=9Fer?= als Bonn\n"
+      "X-Plain: one\n"
+      "  two\n"
+      "X-Raw: caf\xe9 \xff\n"
+      "\n"
+      "body \xc3\n";
+  open(write_folder("f", m));
+  show(1, "i");
+  const std::string& screen = terminal.screens.at(0);
+  EXPECT_TRUE(has(screen, "X-Topic: München und Köln sind größer als Bonn\n")) << screen;
+  EXPECT_TRUE(has(screen, "X-Plain: one\n  two\n")) << screen;  // nothing encoded: as it stands
+  EXPECT_TRUE(has(screen, "X-Raw: caf\uFFFD \uFFFD\n")) << screen;
+  EXPECT_TRUE(has(screen, "body \uFFFD\n")) << screen;
+}
+
 TEST_F(Pager, BodiesInOtherCharsetsAndBase64) {
   const struct {
     const char* name;
