@@ -44,7 +44,7 @@ TEST_F(ReturnAddress, FromATable) {
        "\nb\n",
        "gateway!bob"},
       {"From x Mon Jan  4 10:00:00 1993\nFrom:\n  folded@f.example\n\nb\n",
-       "folded@f.example (x)"},  // the index's from text is a name
+       "folded@f.example"},  // the index reads the folded From: too: no name beside the address
   };
   for (const Row& row : rows) {
     SetUp();
