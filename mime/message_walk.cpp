@@ -13,8 +13,23 @@ namespace mime {
 
 namespace {
 
+// The parameters that `templ` names in "%{name}" references, as the engine has them now.
+void note_parameters(const Tarvo& e, std::optional<std::string> templ, BodyPart& part) {
+  if (!templ) return;
+  for (size_t at = templ->find("%{"); at != std::string::npos; at = templ->find("%{", at + 2)) {
+    size_t close = templ->find('}', at + 2);
+    if (close == std::string::npos) return;
+    std::string name = lower_text(std::string_view(*templ).substr(at + 2, close - at - 2));
+    if (std::optional<std::string> value = content_parameter(e, name))
+      part.parameters.emplace_back(name, *value);
+  }
+}
+
 void add_part(Tarvo& e, const MailcapEntry& entry, int64_t start, int64_t end) {
   BodyPart part;
+  part.content_type = e.content_type;
+  note_parameters(e, entry.command, part);
+  note_parameters(e, entry_field(entry, "out-filter"), part);
   part.start = start;
   part.end = end;
   part.encoding_code = e.encoding_code;

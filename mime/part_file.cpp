@@ -26,6 +26,8 @@ bool open_part_input(Tarvo& engine, const BodyPart& part) {
   if (!engine.open_input(part.file_name)) return false;
   engine.input_name = part.file_name;
   engine.encoding_code = part.encoding_code;
+  engine.content_type = part.content_type;
+  engine.parameters = part.parameters;
   return engine.input->seek(part.start, SEEK_SET);
 }
 

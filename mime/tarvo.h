@@ -36,6 +36,10 @@ struct BodyPart {
   char mode = 'M';  // 'P' parallel, 'A' alternative, 'M' otherwise
   long task = -1;   // task of a part started without waiting
   std::unique_ptr<Tarvo> kept_engine;
+  // What the entry's command and out-filter substitute for "%t" and "%{name}", as the walk
+  // found them: the engine that plays the part starts with these.
+  std::optional<std::string> content_type;
+  std::vector<std::pair<std::string, std::string>> parameters;  // only the names asked for
 };
 
 struct Tarvo {

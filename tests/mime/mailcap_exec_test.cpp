@@ -213,6 +213,29 @@ TEST_F(MailcapExecTest, HostileParametersStayOneWord) {
   }
 }
 
+// The viewer plays a part on an engine of its own, after the walk: the part's type and the
+// parameters its command names still reach the command, each part its own.
+TEST_F(MailcapExecTest, TypeAndParametersReachACommandPlayedAfterTheWalk) {
+  const std::string message =
+      "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+      "Content-Type: text/plain; charset=us-ascii; name=\"a file.txt\"\n\none\n--b\n"
+      "Content-Type: Text/Enriched; CHARSET=iso-8859-1; name=b.txt\n\ntwo\n--b--\n";
+  const std::string mailcap =
+      "text/*; " + script("record_run.sh") + " %s %t %{charset} %{Name} %{none}\n";
+  for (size_t index : {0u, 1u}) {
+    fs::remove_all(records());
+    fs::create_directories(records());
+    play(mailcap, message, index);
+    auto r = runs();
+    ASSERT_EQ(r.size(), 1u) << index;
+    ASSERT_EQ(r[0].args.size(), 5u) << index;
+    EXPECT_EQ(r[0].args[1], index == 0 ? "text/plain" : "text/enriched");
+    EXPECT_EQ(r[0].args[2], index == 0 ? "us-ascii" : "iso-8859-1");
+    EXPECT_EQ(r[0].args[3], index == 0 ? "a file.txt" : "b.txt");
+    EXPECT_EQ(r[0].args[4], "");
+  }
+}
+
 TEST_F(MailcapExecTest, MissingParametersGiveAnEmptyWord) {
   mime::Tarvo engine(&db);
   auto cmd = mime::expand_command("v %s %{Missing} %t", "/tmp\\f", engine);
