@@ -16,6 +16,20 @@ constexpr std::string_view kHeaderPrefix = "MM_HEADERS=\n";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A line that a header block may hold: a field ("name:", the name of printable characters
+// without blanks), its continuation, or a "From " envelope line. Any other line is the first
+// line of the body, though no empty line came before it (RFC 5322 2.2: a field name ends in
+// ":").
+bool is_header_line(std::string_view line) {
+  if (line.empty()) return false;
+  if (is_blank(line[0]) || line.starts_with("From ")) return true;
+  for (char c : line) {
+    if (c == ':') return true;
+    if (c < '!' || c > '~') return false;
+  }
+  return false;
+}
+
 // The value of the header whose name (with "\n" before and ":" after) starts at `at`,
 // continuation lines included and unfolded, blanks after the colon skipped.
 std::string header_value(std::string_view text, size_t at, size_t name_len) {
@@ -132,6 +146,12 @@ HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> defau
     const size_t line_end = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
     std::erase(line, '\r');  // carriage returns are dropped wherever they stand
     if (line == "\n") {
+      how = HeaderEnd::kBody;
+      break;
+    }
+    if (!is_header_line(line)) {
+      // The body begins without the empty line: this line is its first.
+      in.seek(line_start, SEEK_SET);
       how = HeaderEnd::kBody;
       break;
     }

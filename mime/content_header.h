@@ -15,7 +15,8 @@ namespace mime {
 struct Tarvo;
 
 enum class HeaderEnd {
-  kBody,        // the empty line: the input stands at the first body byte
+  kBody,        // the empty line, or a line that is no header line (the body's first): the
+                // input stands at the first body byte
   kDelimiter,   // a delimiter line of an open multipart, now read: the engine's last_delimiter
   kEndOfInput,  // the input ended inside the block, inside a multipart or a decoded message
 };

@@ -13,6 +13,18 @@ bool only_blanks(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
+// A character that may stand in a boundary (RFC 2046 5.1.1 bchars), the blank aside.
+bool is_boundary_char(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view("'()+_,-./:=?").find(c) != std::string_view::npos;
+}
+
+// Text after the boundary that cannot make it a longer one: the line still begins with the
+// delimiter, which is all that RFC 2046 asks of a delimiter line's start.
+bool ends_the_boundary(std::string_view rest) {
+  return !rest.empty() && !is_boundary_char(rest[0]);
+}
+
 // The line without its line feed and the carriage returns before it.
 std::string_view without_line_end(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -30,7 +42,8 @@ bool may_be_delimiter(std::string_view start, const std::vector<std::string>& de
     }
     if (start.substr(0, d.size()) != d) continue;
     std::string_view rest = start.substr(d.size());
-    if (only_blanks(rest) || rest == "-" || rest.substr(0, 2) == "--") return true;
+    if (only_blanks(rest) || rest == "-" || rest.substr(0, 2) == "--" || ends_the_boundary(rest))
+      return true;
   }
   return false;
 }
@@ -90,17 +103,20 @@ int64_t end_of_line(BlockReader& r, int64_t from) {
 std::optional<DelimiterMatch> match_delimiter_line(std::string_view line,
                                                    const std::vector<std::string>& delimiters) {
   line = without_line_end(line);
-  std::optional<DelimiterMatch> closing_with_text;
+  std::optional<DelimiterMatch> with_text;
   for (size_t i = 0; i < delimiters.size(); ++i) {
     const std::string& d = delimiters[i];
     if (line.substr(0, d.size()) != d) continue;
     std::string_view rest = line.substr(d.size());
     if (only_blanks(rest)) return DelimiterMatch{static_cast<int>(i), false};
-    if (rest.substr(0, 2) != "--") continue;
-    if (only_blanks(rest.substr(2))) return DelimiterMatch{static_cast<int>(i), true};
-    if (!closing_with_text) closing_with_text = DelimiterMatch{static_cast<int>(i), true};
+    if (rest.substr(0, 2) == "--") {
+      if (only_blanks(rest.substr(2))) return DelimiterMatch{static_cast<int>(i), true};
+      if (!with_text) with_text = DelimiterMatch{static_cast<int>(i), true};
+    } else if (ends_the_boundary(rest) && !with_text) {
+      with_text = DelimiterMatch{static_cast<int>(i), false};
+    }
   }
-  return closing_with_text;
+  return with_text;
 }
 
 DelimiterLine find_delimiter_line(platform::DosFile& in,

@@ -2,9 +2,11 @@
 // Delimiter lines of multipart bodies (RFC 2046 5.1.1), and the search for the next one.
 //
 // A delimiter line is "--" and the boundary followed by nothing but blanks; a closing one has
-// "--" after the boundary, then blanks, or any text (which is ignored). A line that merely
-// begins with the boundary is not a delimiter line. The line break before a delimiter line
-// belongs to it: a body ends where that line break begins.
+// "--" after the boundary, then blanks, or any text (which is ignored). Text after the boundary
+// that begins with a blank or with a character no boundary holds is ignored too, as RFC 2046
+// asks only that the line begin with the delimiter; but a line whose boundary goes on (as
+// "--==_.REL" goes on from the boundary "==_") is not a delimiter line of the shorter one. The
+// line break before a delimiter line belongs to it: a body ends where that line break begins.
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +26,7 @@ struct DelimiterMatch {
 };
 
 // The level whose delimiter `line` (its line end, if any, aside) is. Exact lines are looked for
-// outermost first; a closing delimiter followed by text counts only when no level matches
-// exactly.
+// outermost first; a delimiter followed by text counts only when no level matches exactly.
 std::optional<DelimiterMatch> match_delimiter_line(std::string_view line,
                                                    const std::vector<std::string>& delimiters);
 

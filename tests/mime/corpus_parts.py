@@ -6,8 +6,10 @@ parameters, folding, quoting, transfer encodings); delimiter lines are found by 
 raw bytes as RFC 2046 5.1.1 defines them; the data of each part is decoded with Python's
 binascii. Where real mail is not quite right, the rules that current MIME readers follow:
 the end of the input or a delimiter of an enclosing multipart closes every multipart still
-open; a header block that runs into a delimiter line ends there; a closing delimiter followed
-by text still closes; a boundary folded onto the next line without its ";" is found; a
+open; a header block that runs into a delimiter line ends there, and one that meets a line that
+is no header line ends before it, the line beginning the body (as Python's parser has it); a
+closing delimiter followed by text still closes, and a delimiter followed by text that does not
+go on with the boundary still separates; a boundary folded onto the next line without its ";" is found; a
 message/rfc822 body in base64 or quoted-printable is decoded and walked, or shown as text when
 it holds no message.
 
@@ -27,6 +29,7 @@ import re
 import sys
 from email import policy
 from email.errors import MissingHeaderBodySeparatorDefect
+from email.feedparser import headerRE
 from email.message import Message
 from email.parser import BytesHeaderParser
 
@@ -108,9 +111,14 @@ def line_content(line):
     return line.rstrip(b"\r")
 
 
+# The characters of a boundary (RFC 2046 5.1.1 bchars), the blank aside.
+BCHARS = re.compile(rb"[0-9A-Za-z'()+_,\-./:=?]")
+
+
 def delimiter_match(line, delims):
-    """(level, closing) of a delimiter line, exact lines first, outermost first; then a closing
-    delimiter followed by text."""
+    """(level, closing) of a delimiter line, exact lines first, outermost first; then, as
+    RFC 2046 asks only that the line begin with the delimiter, one followed by text: a closing
+    one, or one whose boundary does not go on (the text begins with no boundary character)."""
     line = line_content(line)
     for level, d in enumerate(delims):
         m = re.fullmatch(re.escape(d) + rb"(--)?[ \t]*", line)
@@ -119,6 +127,9 @@ def delimiter_match(line, delims):
     for level, d in enumerate(delims):
         if line.startswith(d + b"--"):
             return level, True
+        rest = line[len(d):]
+        if line.startswith(d) and rest and not BCHARS.match(rest[:1]):
+            return level, False
     return None
 
 
@@ -210,6 +221,8 @@ class Walk:
             bare = line.replace(b"\r", b"")
             if bare == b"\n":
                 return block, "body", start + len(line)
+            if not headerRE.match(bare.decode("latin-1")):
+                return block, "body", start  # Python's parser: the body's first line
             block += bare
             line_break = start + len(line) - (2 if line.endswith(b"\r\n") else 1)
         return block, "end", None

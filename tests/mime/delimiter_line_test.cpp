@@ -33,7 +33,15 @@ TEST(MatchDelimiterLineTest, Table) {
       {&nested, "--==_.REL", "1 separating"},  // begins with the outer one, is the inner one
       {&nested, "--==_.REL--\r\n", "1 closing"},
       {&nested, "--==_.RELATED", "none"},
-      {&nested, "--==_ x", "none"},
+      // Text after the boundary: the line begins with the delimiter, unless the boundary
+      // goes on.
+      {&nested, "--==_ x", "0 separating"},
+      {&nested, "--==_\tpart two\r\n", "0 separating"},
+      {&nested, "--==_<x>", "0 separating"},
+      {&nested, "--==_.REL text", "1 separating"},
+      {&nested, "--==_.RELx y", "none"},
+      {&nested, "--==_0", "none"},
+      {&suffixed, "--a--b x", "0 closing"},  // closing with text, outermost first
       {&nested, " --==_", "none"},
       {&nested, "--==", "none"},
       {&nested, "", "none"},
@@ -44,6 +52,7 @@ TEST(MatchDelimiterLineTest, Table) {
       {&empty, "-- ", "0 separating"},
       {&empty, "----", "0 closing"},
       {&empty, "--x", "none"},
+      {&empty, "-- x", "0 separating"},
   };
   for (const Row& r : rows)
     EXPECT_EQ(show(mime::match_delimiter_line(r.line, *r.delimiters)), r.expected) << r.line;
@@ -114,6 +123,9 @@ TEST_F(FindDelimiterLineTest, LinesThatOnlyBeginLikeADelimiterAreRead) {
       {"a dash at the end of the input", "text\n-", -1},
       {"nothing", "", -1},
       {"blanks after the boundary across a block edge", long_blank, 4095},
+      {"text after the boundary across a block edge",
+       std::string(4094, 'a') + "\n--b" + std::string(6000, ' ') + "text\nx", 4095},
+      {"a longer boundary across a block edge", std::string(4094, 'a') + "\n--b.x\n", -1},
   };
   for (const Row& r : rows) {
     auto in = over(r.bytes);
