@@ -92,9 +92,14 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+bool is_terminal_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 int char_width(char32_t c) {
   if (c < 0x7F) return 1;
-  if (c < 0xA0) return 1;
+  if (is_terminal_control(c)) return 1;
   locale_t loc = utf8_locale();
   if (loc == static_cast<locale_t>(nullptr)) return fallback_width(c);
   locale_t previous = uselocale(loc);

@@ -24,7 +24,12 @@ void append_utf8(std::string& out, char32_t code);
 // True when every byte belongs to a valid sequence.
 bool is_valid_utf8(std::string_view text);
 
-// Columns on a terminal: 0, 1 or 2. Control characters count one (callers show them as one
+// Characters that never reach a terminal as they are, for they command it: the C0 and C1
+// controls, DEL, and the bidirectional controls that reorder the text after them (U+061C,
+// U+200E, U+200F, U+202A-U+202E, U+2066-U+2069). Each is shown as one visible mark.
+bool is_terminal_control(char32_t code);
+
+// Columns on a terminal: 0, 1 or 2. Terminal controls count one (callers show them as one
 // visible character).
 int char_width(char32_t code);
 // Sum of the character widths; an invalid byte counts one.

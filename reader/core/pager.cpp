@@ -423,7 +423,7 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
       // UTF-8 takes the columns its character shows in; a byte that starts no character is
       // a '?'.
       platform::text::DecodedChar d = platform::text::decode_at(cursor, 0);
-      bool shown = d.valid && d.code >= 0xA0;
+      bool shown = d.valid && !platform::text::is_terminal_control(d.code);
       int w = shown ? platform::text::char_width(d.code) : 1;
       if (column + w > width) {
         out += "\n\r";

@@ -160,9 +160,10 @@ void put_text_at(int row, int column, std::string_view text) {
       ++i;
       continue;
     }
-    // UTF-8 goes to the screen whole; a byte that starts no valid sequence is a '?'.
+    // UTF-8 goes to the screen whole; a byte that starts no valid sequence, or a character
+    // that would command the terminal, is a '?'.
     platform::text::DecodedChar d = platform::text::decode_at(text, i);
-    if (!d.valid || d.code < 0xA0) {
+    if (!d.valid || platform::text::is_terminal_control(d.code)) {
       write_one('?');
     } else {
       write_wide(text.substr(i, size_t(d.length)), platform::text::char_width(d.code));

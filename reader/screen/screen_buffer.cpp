@@ -223,7 +223,9 @@ void ScreenBuffer::blank_cell(int row, int column) {
 void ScreenBuffer::write_glyph(const std::string& glyph) {
   platform::text::DecodedChar d = platform::text::decode_at(glyph, 0);
   int width = d.valid ? platform::text::char_width(d.code) : 1;
-  std::string shown = d.valid && (d.code < 0x80 || d.code >= 0xA0) ? glyph : std::string("?");
+  std::string shown = d.valid && (d.code < 0x80 || !platform::text::is_terminal_control(d.code))
+                          ? glyph
+                          : std::string("?");
   if (width == 0) {
     // A combining mark joins the character before it.
     if (last_row_ >= 0 && last_row_ < rows_ && last_column_ < columns_ &&

@@ -17,7 +17,7 @@ std::vector<Glyph> glyphs_of(std::string_view text) {
     text::DecodedChar d = text::decode_at(text, i);
     std::string_view bytes = text.substr(i, static_cast<std::size_t>(d.length));
     i += static_cast<std::size_t>(d.length);
-    if (!d.valid || d.code < 0xA0) {
+    if (!d.valid || text::is_terminal_control(d.code)) {
       out.push_back(Glyph{"?", 1});
       continue;
     }

@@ -19,7 +19,8 @@ struct Glyph {
   int width = 1;     // 1 or 2
 };
 
-// Control characters become a blank, bytes that are not UTF-8 a '?'; a combining mark with
+// Control characters become a blank, bytes that are not UTF-8 and the C1 and bidirectional
+// controls a '?' (never the control itself); a combining mark with
 // nothing before it sits on a blank.
 std::vector<Glyph> glyphs_of(std::string_view text);
 

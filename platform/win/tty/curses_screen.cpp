@@ -65,7 +65,7 @@ void cell_characters(const CanvasCell& cell, bool utf8, wchar_t (&out)[CCHARW_MA
     platform::text::DecodedChar d = platform::text::decode_at(text, i);
     i += static_cast<std::size_t>(d.length);
     wchar_t w = d.valid ? static_cast<wchar_t>(d.code) : L'?';
-    if (w < 32 || w == 127 || (w >= 0x80 && w < 0xA0)) w = L'?';
+    if (!d.valid || platform::text::is_terminal_control(d.code)) w = L'?';
     out[n++] = w;
   }
   out[n] = 0;

@@ -41,13 +41,24 @@ TEST(Utf8, WidthsOfWideAndCombiningCharacters) {
     const char* text;
     int width;
   } rows[] = {
-      {"abc", 3},       {"Grüße", 5},
-      {"e\xCC\x81", 1},                            // e + combining acute
-      {"日本語", 6},    {"\xF0\x9F\x98\x80!", 3},  // emoji
-      {"caf\xE9", 4},                              // an invalid byte counts one
+      {"abc", 3},
+      {"Grüße", 5},
+      {"e\xCC\x81", 1},  // e + combining acute
+      {"日本語", 6},
+      {"\xF0\x9F\x98\x80!", 3},  // emoji
+      {"caf\xE9", 4},            // an invalid byte counts one
       {"", 0},
+      {"a\u202Eb\u2066c\u200F", 6},  // bidi controls count one: they are shown as a mark
   };
   for (const auto& row : rows) EXPECT_EQ(text_width(row.text), row.width) << row.text;
+}
+
+TEST(Utf8, TerminalControls) {
+  for (char32_t c :
+       {0x00, 0x1B, 0x7F, 0x80, 0x9B, 0x9F, 0x061C, 0x200E, 0x200F, 0x202A, 0x202E, 0x2066, 0x2069})
+    EXPECT_TRUE(is_terminal_control(c)) << std::hex << unsigned(c);
+  for (char32_t c : {0x20, 0x7E, 0xA0, 0x0600, 0x200D, 0x2029, 0x202F, 0x2065, 0x206A, 0xFFFD})
+    EXPECT_FALSE(is_terminal_control(c)) << std::hex << unsigned(c);
 }
 
 TEST(Utf8, CutsAndPadsByColumns) {

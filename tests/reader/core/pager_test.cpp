@@ -286,6 +286,8 @@ TEST(FormatScreenLine, Table) {
       {"a wide character that does not fit", "ab日", 3, "ab\n\r", "日", false},
       {"a combining mark takes no column", "e\xCC\x81xy", 2, "e\xCC\x81x\n\r", "y", false},
       {"a byte that is no UTF-8 is a question mark", "caf\xE9!", 80, "caf?!", "", false},
+      {"C1 and bidi controls are question marks", "a\xC2\x9B\u202Eb\u2066\u200E", 80, "a??b??", "",
+       false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

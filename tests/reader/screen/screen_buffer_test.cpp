@@ -117,6 +117,11 @@ TEST_F(Grid, Utf8CharactersFillTheirCells) {
        "b",
        "a?b", 3},
       {"four bytes", "\xF0\x9F\x98\x80.", "\xF0\x9F\x98\x80.", 3},
+      {"a C1 control",
+       "a\xC2\x9B"
+       "1m",
+       "a?1m", 4},
+      {"bidi controls take a cell as a mark", "a\u202Eb\u2067c\u200Fd\u061C", "a?b?c?d?", 8},
   };
   for (const Row& r : rows) {
     buffer.clear();

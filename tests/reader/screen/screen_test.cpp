@@ -107,8 +107,10 @@ TEST_F(Screen, Utf8TextKeepsTheColumnBookkeeping) {
   put_line(2, 10, "日本e\xCC\x81");  // two wide characters and a combining mark
   port.take();
   EXPECT_EQ(screen_state.column, 15);
-  put_line(3, 0, "caf\xE9\xC2\x85");  // a Latin-1 byte, a C1 control
-  EXPECT_EQ(port.take(), "\r\ncaf??");
+  put_line(3, 0, "caf\xE9\xC2\x85\u202E!");  // a Latin-1 byte, a C1 control, a bidi control
+  EXPECT_EQ(port.take(),
+            "\r\ncaf???"
+            "!");
   // The last column wraps as for a plain character.
   put_line(4, 78, "日");
   EXPECT_EQ(screen_state.row, 5);
