@@ -88,7 +88,24 @@ void shown_subject(std::string_view raw, std::string& out) {
 
 // A name or address as the index shows it: encoded words decoded, every run of blanks and
 // control characters one blank, bytes that are no UTF-8 as U+FFFD, then cut to 127 characters.
+// True when `text` is already as shown_name makes it (most names are): one scan, no copy.
+bool shown_as_it_stands(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == ' ' || text.back() == ' ') return false;
+  bool blank_before = false;
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c >= 0x80 || (c == ' ' && blank_before)) return false;
+    if (c == '=' && i + 1 < text.size() && text[i + 1] == '?') return false;
+    blank_before = c == ' ';
+    ++characters;
+  }
+  return characters <= 127;
+}
+
 void shown_name(std::string& text) {
+  if (shown_as_it_stands(text)) return;
   thread_local std::string decoded, out;
   decoded = has_encoded_words(text) ? decode_encoded_words(text) : text;
   if (!platform::text::is_valid_utf8(decoded)) decoded = valid_utf8(decoded);
