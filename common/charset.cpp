@@ -95,6 +95,7 @@ CharsetConverter::~CharsetConverter() { close(); }
 void CharsetConverter::close() {
   if (handle_ != nullptr) iconv_close(static_cast<iconv_t>(handle_));
   handle_ = nullptr;
+  utf7_ = false;
   pending_.clear();
 }
 
@@ -105,20 +106,47 @@ bool CharsetConverter::open(std::string_view charset) {
   iconv_t cd = iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // read as UTF-8
   handle_ = cd;
+  utf7_ = platform::text::equal_ascii_blind(charset, "utf-7") ||
+          platform::text::equal_ascii_blind(charset, "utf7");
   return true;
 }
 
-void CharsetConverter::convert(std::string_view bytes, std::string& out_r) {
-  if (handle_ == nullptr) {
-    std::string input = pending_;
-    input.append(bytes);
-    pending_.clear();
-    append_valid(input, out_r, &pending_);
-    return;
+// Where UTF-7 text may be cut so that converting the pieces one after the other gives what
+// converting it whole gives: before a shifted run ("+" and base64 characters) that is still
+// open at the end, for that run is only read whole.
+size_t utf7_safe_end(std::string_view text) {
+  auto in_base64 = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+  };
+  bool in_run = false;
+  size_t run_start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (in_run) {
+      in_run = in_base64(text[i]);
+    } else if (text[i] == '+') {
+      in_run = true;
+      run_start = i;
+    }
   }
+  return in_run ? run_start : text.size();
+}
+
+void CharsetConverter::convert(std::string_view bytes, std::string& out_r) {
   std::string input = pending_;
   input.append(bytes);
   pending_.clear();
+  if (handle_ == nullptr) {
+    append_valid(input, out_r, &pending_);
+    return;
+  }
+  size_t end = utf7_ ? utf7_safe_end(input) : input.size();
+  run(std::string_view(input).substr(0, end), out_r);
+  if (end < input.size()) pending_.assign(input, end);
+}
+
+void CharsetConverter::run(std::string_view text, std::string& out_r) {
+  std::string input(text);  // iconv takes its input as char*
   auto cd = static_cast<iconv_t>(handle_);
   char* in = input.data();
   std::size_t in_left = input.size();
@@ -134,23 +162,24 @@ void CharsetConverter::convert(std::string_view bytes, std::string& out_r) {
       pending_.assign(in, in_left);
       break;
     }
-    // EILSEQ: a byte the character set does not have.
+    // EILSEQ: a byte the character set does not have. The text after it is read from the
+    // initial shift state, so that one bad byte spoils nothing else.
     out_r.append(replacement);
     ++in;
     --in_left;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
 void CharsetConverter::finish(std::string& out_r) {
-  if (handle_ == nullptr) {
-    if (!pending_.empty()) out_r.append(replacement);
-    pending_.clear();
-    return;
+  if (handle_ != nullptr && utf7_ && !pending_.empty()) {
+    std::string rest;
+    rest.swap(pending_);
+    run(rest, out_r);  // a shifted run ended by the end of the text
   }
-  if (!pending_.empty()) {
-    out_r.append(replacement);
-    pending_.clear();
-  }
+  if (!pending_.empty()) out_r.append(replacement);
+  pending_.clear();
+  if (handle_ == nullptr) return;
   // Back to the initial shift state (ISO-2022-JP and the like).
   char buffer[64];
   char* out = buffer;

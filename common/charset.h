@@ -28,9 +28,11 @@ class CharsetConverter {
 
  private:
   void close();
+  void run(std::string_view text, std::string& out_r);
 
   void* handle_ = nullptr;  // an iconv_t, null when bytes are copied as they are
   std::string pending_;     // the start of a character cut at the end of a piece
+  bool utf7_ = false;       // UTF-7: a shifted run is converted once it is whole
 };
 
 // `bytes` read as UTF-8, each invalid sequence as U+FFFD.

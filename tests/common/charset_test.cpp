@@ -78,6 +78,25 @@ TEST(Charset, ConvertsWholeAndInAnyPieces) {
   }
 }
 
+// Text that is not valid UTF-7 (a shifted run that decodes to no character): however the
+// converter reads the error, the pieces give what the whole gives, and the text after the
+// run is not lost.
+TEST(Charset, BadUtf7ComesOutTheSameInPieces) {
+  for (std::string bytes :
+       {"3+3AVeQe3", "DA+3A/-9", "+3Z3AQ+DDZA", "AD..+3DVQ\nA", "+2D3-x", "+AOQ\xff-ok"}) {
+    Row row{"bad utf-7", "UTF-7", bytes, ""};
+    row.utf8 = whole(row);
+    EXPECT_TRUE(row.utf8.find("\xEF\xBF\xBD") != std::string::npos) << bytes;
+    CharsetConverter c;
+    c.open("UTF-7");
+    std::string out;
+    for (char b : bytes) c.convert(std::string_view(&b, 1), out);
+    c.finish(out);
+    EXPECT_EQ(out, row.utf8) << bytes << ", byte by byte";
+  }
+  EXPECT_TRUE(charset_to_utf8("UTF-7", "+AOQ\xff-ok").ends_with("ok"));
+}
+
 TEST(Charset, OpenSaysWhetherTheCharsetIsKnown) {
   CharsetConverter c;
   EXPECT_TRUE(c.open("windows-1252"));
