@@ -572,7 +572,8 @@ bool invoke_editor(const std::string& path, bool has_content) {
   put_line(LINES, 0, "Invoking editor...");
   set_raw(false);
   int exit_status = -1;
-  int status = run_shell_command(editor_command(editor, shown_path(path)), exit_status);
+  int status =
+      run_shell_command(editor_command(option_command_line(editor), shown_path(path)), exit_status);
   set_raw(true);
   // 126 and 127: the shell could not run the editor it was given.
   if (status != 0 || exit_status == 126 || exit_status == 127) {

@@ -110,7 +110,8 @@ int16_t print_messages() {
   std::string errors = platform::native_path(options.tmpdir.expanded + "orvprint.err");
   int exit_status = -1;
   int16_t status = run_shell_command(
-      print_command_for(print_command_option(options.print.expanded), platform::native_path(file)),
+      print_command_for(option_command_line(print_command_option(options.print.expanded)),
+                        platform::native_path(file)),
       exit_status, errors);
   // The print command has read the file (lpr spools a copy); a file left behind would only
   // raise the overwrite question at the next print.

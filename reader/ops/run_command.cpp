@@ -4,6 +4,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/process/shell_command.h"
 #include "platform/process/task_list.h"
 #include "platform/process/terminal_handoff.h"
@@ -93,6 +94,16 @@ int16_t run_program(const std::vector<std::string>& argv,
   clear_screen();
   return finish(platform::start_program(argv, platform::kStartShowNormal, environment),
                 exit_status_r);
+}
+
+std::string option_command_line(std::string_view expanded_option) {
+  size_t end = expanded_option.find_first_of(" \t");
+  std::string_view program = expanded_option.substr(0, end);
+  bool dos_path =
+      program.find('\\') != std::string_view::npos || (program.size() >= 2 && program[1] == ':');
+  if (!dos_path) return std::string(expanded_option);
+  std::string rest = end == std::string_view::npos ? "" : std::string(expanded_option.substr(end));
+  return platform::native_path(program) + rest;
 }
 
 int16_t run_shell_command(std::string_view command_line, int& exit_status_r,

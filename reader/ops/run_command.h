@@ -20,6 +20,10 @@ int16_t run_command(std::string_view command_line);
 int16_t run_program(const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment, int& exit_status_r);
 
+// A command option (print, editor) as the shell takes it: the option's expansion leaves its
+// first word, the program, a DOS-style path ("\home\joe\bin\ed"), which becomes the Linux path.
+std::string option_command_line(std::string_view expanded_option);
+
 // A command line of the user's own (print, editor, shell escape) run through "/bin/sh -c" and
 // waited for. The result is run_command's; `exit_status_r` gets the shell's exit status (127:
 // the program was not found, -1 when not known). With `error_output` (a native path) the

@@ -231,6 +231,17 @@ TEST_F(Compose, TheEditorRunsThroughTheShellWithTheFileNameQuoted) {
   EXPECT_EQ(body_of(queued_data()), "THROUGH A PIPE.\n");
 }
 
+// The option's expansion leaves the editor's own path in DOS form; the shell gets the Linux one.
+TEST_F(Compose, AnEditorNamedByADosPathStarts) {
+  editor_appending("Hello.\n");
+  std::string dos = options.editor.expanded;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  options.editor.expanded = dos;
+  details("bob@x.example", "Dos");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(body_of(queued_data()), "Hello.\n");
+}
+
 TEST_F(Compose, AReplyIncludesTheMessageByDefault) {
   options.autocopy = Options{}.autocopy;
   compose_front.details.reset();

@@ -137,7 +137,10 @@ TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
   std::string dos_tmp = dir.path() + "/";
   for (char& c : dos_tmp) c = c == '/' ? '\\' : c;
   options.tmpdir.expanded = dos_tmp;
-  options.print.expanded = recorder + " %s";
+  // The option's expansion leaves the program in DOS form too.
+  std::string dos_recorder = recorder;
+  for (char& c : dos_recorder) c = c == '/' ? '\\' : c;
+  options.print.expanded = dos_recorder + " %s";
   EXPECT_EQ(print_messages(), 1);
   const std::string native = dir.file("orvprint.tmp");
   EXPECT_TRUE(orv_test::read_file(record).starts_with("[" + native + "]\n"))
