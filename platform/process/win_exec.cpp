@@ -48,7 +48,7 @@ int start_error(int err) {
 // Between fork and exec: only calls that are safe there. Reports a failed exec through `report`.
 [[noreturn]] void become_program(const char* path, char* const argv[], char* const envp[],
                                  bool hand_terminal, TerminalGrant grant, bool hidden_input,
-                                 int report) {
+                                 const char* error_output, int report) {
   if (hand_terminal) {
     setpgid(0, grant.group);
     if (grant.fd >= 0) set_foreground_group(grant.fd, getpgrp());
@@ -58,6 +58,14 @@ int start_error(int err) {
     if (null_fd >= 0 && null_fd != 0) {
       dup2(null_fd, 0);
       close(null_fd);
+    }
+  }
+  if (error_output != nullptr) {
+    // Made by the caller; never followed through a link put in its place.
+    int err_fd = open(error_output, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (err_fd >= 0) {
+      dup2(err_fd, 2);
+      close(err_fd);
     }
   }
   // What this program ignores or blocks would otherwise be inherited through exec.
@@ -97,6 +105,11 @@ int start_program(const std::vector<std::string>& argv, int show) {
 
 int start_program(const std::vector<std::string>& argv, int show,
                   const std::vector<std::string>& environment) {
+  return start_program(argv, show, environment, "");
+}
+
+int start_program(const std::vector<std::string>& argv, int show,
+                  const std::vector<std::string>& environment, const std::string& error_output) {
   if (argv.empty()) return kFileNotFound;
   std::string path;
   if (int code = find_program(argv[0], program_search_directories(), path); code != 0) {
@@ -130,7 +143,8 @@ int start_program(const std::vector<std::string>& argv, int show,
   if (pid == 0) {
     close(report[0]);
     become_program(path.c_str(), args.data(), envp.data(), hand_terminal, grant,
-                   handoff && !hand_terminal, report[1]);
+                   handoff && !hand_terminal, error_output.empty() ? nullptr : error_output.c_str(),
+                   report[1]);
   }
   int fork_errno = errno;
   close(report[1]);

@@ -32,5 +32,9 @@ int start_program(const std::vector<std::string>& argv, int show = kStartShowNor
 // a secret that must not show on its command line nor stay in this program's environment.
 int start_program(const std::vector<std::string>& argv, int show,
                   const std::vector<std::string>& environment);
+// The same with the child's error output (descriptor 2) going to `error_output`, an existing
+// file that the caller made and reads afterwards; "" leaves it where it is.
+int start_program(const std::vector<std::string>& argv, int show,
+                  const std::vector<std::string>& environment, const std::string& error_output);
 
 }  // namespace platform

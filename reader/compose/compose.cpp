@@ -10,6 +10,7 @@
 #include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
+#include "platform/process/shell_command.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/encode.h"
 #include "reader/compose/hand_off.h"
@@ -382,10 +383,7 @@ bool append_locked(const std::string& source, const std::string& target) {
 }  // namespace
 
 std::string editor_command(std::string_view editor, std::string_view path) {
-  std::string command(editor);
-  size_t mark = command.find("%s");
-  if (mark != std::string::npos) return command.replace(mark, 2, path);
-  return command + " " + std::string(path);
+  return platform::command_with_file(editor, path);
 }
 
 std::string read_domain_file() {
@@ -573,10 +571,19 @@ bool invoke_editor(const std::string& path, bool has_content) {
   }
   put_line(LINES, 0, "Invoking editor...");
   set_raw(false);
-  int status = run_command(editor_command(editor, shown_path(path)));
+  int exit_status = -1;
+  int status =
+      run_shell_command(editor_command(option_command_line(editor), shown_path(path)), exit_status);
   set_raw(true);
-  if (status != 0) {
+  // 126 and 127: the shell could not run the editor it was given.
+  if (status != 0 || exit_status == 126 || exit_status == 127) {
     show_error("Can't invoke editor '%s' for composition.", editor.c_str());
+    return true;
+  }
+  // An editor that ends in failure (vi's :cq) gives the text up: it is kept, not sent.
+  if (exit_status > 0) {
+    show_error("The editor '%s' returned exit status %d; message kept.", editor.c_str(),
+               exit_status);
     return true;
   }
   return false;
@@ -658,6 +665,23 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
   return out->close();
 }
 
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> file_bytes(const std::string& path) {
+  auto in = platform::DosFile::open(path, "rb");
+  if (!in) return std::nullopt;
+  std::string all, chunk;
+  for (;;) {
+    chunk.clear();
+    if (!in->gets(chunk)) break;
+    all += chunk;
+  }
+  return all;
+}
+
+}  // namespace
+
 int compose_and_send(int include_original, bool edit) {
   ComposeHeaders& h = compose_headers;
   const std::string message_path = temp_file("tmpmail.tmp");
@@ -727,13 +751,26 @@ int compose_and_send(int include_original, bool edit) {
 
   int result = 0;
   char step = edit ? 'e' : 0;
+  bool edited_once = false;
   for (;;) {
     if (step == 'e') {
       result = 1;
+      // A new message left as the editor found it is given up, as mail users expect.
+      bool first_edit =
+          !edited_once && !recalled && include_original != INCLUDE_FORM && !extended_mode;
+      std::optional<std::string> before;
+      if (first_edit) before = file_bytes(message_path);
       bool failed = extended_mode ? (front_end().compose_with_mime_composer(message_path), false)
                                   : invoke_editor(message_path, has_content);
       if (failed) {
         message_kept = true;
+        return result;
+      }
+      edited_once = true;
+      if (before && file_bytes(message_path) == before) {
+        set_error("Aborted unmodified message.");
+        message_kept = false;
+        platform::remove_file(message_path);
         return result;
       }
     } else if (step == 'h') {
@@ -812,7 +849,8 @@ int compose_and_send(int include_original, bool edit) {
       else
         show_error("Mailer error, message still in file %s", shown_path(data_path).c_str());
     } else {
-      set_error("Mail sent!");
+      // vantd sends it on its next round.
+      set_error("Mail queued for sending.");
     }
   }
   sending_shape = BodyShape{};

@@ -42,7 +42,7 @@ struct Options {
   int ask = 1;
   int askcc = 1;
   std::string attribution;
-  int autocopy = 0;
+  int autocopy = 1;  // a reply quotes the message, as mail users expect
   int bounceback = 0;
   PathOption calendar;
   int copy = 0;

@@ -62,6 +62,11 @@ const char* status_letters(uint16_t status) {
 
 void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
                       std::string_view who, bool shows_recipient) {
+  build_index_line(out_r, header, number, is_current, who, shows_recipient, COLUMNS);
+}
+
+void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
+                      std::string_view who, bool shows_recipient, int columns) {
   char line[512];
   const char* marker = content_markers[header.content_kind < 4 ? header.content_kind : 0];
   int day = std::atoi(std::string(header.day()).c_str());
@@ -78,14 +83,16 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
   // Columns, not bytes: a UTF-8 name or subject lines up like an ASCII one.
   std::string shown = platform::text::fit_columns(who_shown(who, who_width), who_width);
   std::string_view subject = header.subject();
-  int widest = COLUMNS - 45;
+  int widest = columns - 45;
   int w =
       (is_current && !arrow_on()) ? widest : std::min(platform::text::text_width(subject), widest);
   std::snprintf(line + n, sizeof line - n, "%s (%d) %s", shown.c_str(), header.lines,
                 line_count_pad(header.lines));
   out_r.assign(line);
   out_r += platform::text::fit_columns(subject, w + 2);
-  if (out_r.size() > 256) out_r.resize(platform::text::prefix_characters(out_r, 256));
+  // 256 characters at 80 columns; a wider list keeps the characters it has room for.
+  size_t most = std::max<size_t>(256, size_t(std::max(columns, 0)));
+  if (out_r.size() > most) out_r.resize(platform::text::prefix_characters(out_r, most));
 }
 
 bool index_who(const MessageHeader& header, std::string& who_r) {

@@ -18,9 +18,12 @@ void set_index_title();
 std::string index_title();  // the text set_index_title hands to the front end
 void show_menu();
 
-// One index line into out_r (at most 256 bytes).
+// One index line into out_r (at most 256 bytes), for a screen of COLUMNS columns.
 void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
                       std::string_view who, bool shows_recipient);
+// The same for a list `columns` wide: the columns beyond 80 go to the subject.
+void build_index_line(std::string& out_r, const MessageHeader& header, int number, bool is_current,
+                      std::string_view who, bool shows_recipient, int columns);
 // Who and shows_recipient for a message, as the folder box lists it.
 bool index_who(const MessageHeader& header, std::string& who_r);
 // The status columns; the text lives in one buffer that the next call overwrites.

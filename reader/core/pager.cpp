@@ -387,9 +387,30 @@ void pager_title(int page) {
 bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
   out.clear();
   int column = 0;
+  // Where the line may break at a word boundary: after the last blank that follows text.
+  size_t break_out = 0;
+  std::string_view break_cursor;
+  bool text_seen = false;
   auto take_line_end = [&] {
     if (!cursor.empty() && (cursor.front() == '\n' || cursor.front() == '\r'))
       cursor.remove_prefix(1);
+  };
+  // The screen line is full: it ends after its last word that fits, and the blanks where it
+  // breaks are not carried to the next line.
+  auto full = [&] {
+    if (break_out > 0 && break_out < out.size()) {
+      out.resize(break_out);
+      cursor = break_cursor;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    size_t blanks = 0;
+    while (blanks < cursor.size() && cursor[blanks] == ' ') ++blanks;
+    if (blanks > 0) {
+      cursor.remove_prefix(blanks);
+      take_line_end();
+    }
+    out += "\n\r";
+    return false;
   };
   while (!cursor.empty()) {
     unsigned char c = static_cast<unsigned char>(cursor.front());
@@ -404,47 +425,52 @@ bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
       return true;
     }
     if (column >= width) {
-      out += "\n\r";
-      take_line_end();
-      return false;
+      if (!cursor.empty() && (cursor.front() == '\n' || cursor.front() == '\r')) {
+        out += "\n\r";
+        take_line_end();
+        return false;
+      }
+      return full();
     }
     if (c == '\t') {
       int next = (column / tab_spacing + 1) * tab_spacing;
-      if (next > width) {
-        out += "\n\r";
-        return false;
-      }
+      if (next > width) return full();
       out.append(next - column, ' ');
       column = next;
+      if (text_seen) {
+        break_out = out.size();
+        break_cursor = cursor.substr(1);
+      }
     } else if (c >= 0x20 && c < 0x7f) {
       out += static_cast<char>(c);
       ++column;
+      if (c == ' ' && text_seen) {
+        break_out = out.size();
+        break_cursor = cursor.substr(1);
+      }
+      text_seen = text_seen || c != ' ';
     } else if (c >= 0x80) {
       // UTF-8 takes the columns its character shows in; a byte that starts no character is
       // a '?'.
       platform::text::DecodedChar d = platform::text::decode_at(cursor, 0);
       bool shown = d.valid && !platform::text::is_terminal_control(d.code);
       int w = shown ? platform::text::char_width(d.code) : 1;
-      if (column + w > width) {
-        out += "\n\r";
-        return false;
-      }
+      if (column + w > width) return full();
       if (shown) {
         out.append(cursor.substr(0, size_t(d.length)));
       } else {
         out += '?';
       }
       column += w;
+      text_seen = true;
       cursor.remove_prefix(size_t(d.length));
       continue;
     } else {
-      if (column + 2 > width) {
-        out += "\n\r";
-        return false;
-      }
+      if (column + 2 > width) return full();
       out += '^';
       out += c == 127 ? '?' : static_cast<char>(c + 64);
       column += 2;
+      text_seen = true;
     }
     cursor.remove_prefix(1);
   }

@@ -322,6 +322,12 @@ void FolderBox::fit_to_screen() {
     }
     win::MoveWindow(p->hwnd, to.x, to.y, to.width, to.height);
   }
+  // The subjects take the columns the list has beyond its width on an 80-column screen.
+  int columns = terminal_columns + width - std::max(whole.width, terminal_columns - 2);
+  if (columns != index_columns_) {
+    index_columns_ = columns;
+    fill_messages();
+  }
 }
 
 void FolderBox::fill_commands() {
@@ -373,7 +379,7 @@ void FolderBox::fill_messages() {
   // flags, which the status journal names: only their lines are looked at, so that a command
   // costs the same in any folder. A new scan, a new order or another width goes over them all.
   bool same_lines = shown_scan_ == f.read_count && shown_order_ == f.order_changes &&
-                    shown_columns_ == COLUMNS &&
+                    shown_columns_ == index_columns_ &&
                     static_cast<int>(shown_.size()) == f.message_count &&
                     win::list_count(hwnd_, MESSAGES_LIST) == f.message_count;
   if (same_lines && !journal_.overflowed) {
@@ -387,7 +393,7 @@ void FolderBox::fill_messages() {
   journal_.clear();
   shown_scan_ = f.read_count;
   shown_order_ = f.order_changes;
-  shown_columns_ = COLUMNS;
+  shown_columns_ = index_columns_;
   select_current();
 }
 
@@ -416,7 +422,7 @@ void FolderBox::fill_every_line(bool same_lines) {
     }
     ShownLine now{h, h->status, h->lines, h->content_kind};
     bool shows_recipient = index_who(*h, who);
-    build_index_line(line, *h, number, false, who, shows_recipient);
+    build_index_line(line, *h, number, false, who, shows_recipient, index_columns_);
     win::list_add(hwnd_, MESSAGES_LIST, line);
     shown_.push_back(now);
   }
@@ -429,7 +435,7 @@ void FolderBox::refresh_line(int index) {
   if (shown_[static_cast<size_t>(index)] == now) return;
   std::string line, who;
   bool shows_recipient = index_who(*h, who);
-  build_index_line(line, *h, index + 1, false, who, shows_recipient);
+  build_index_line(line, *h, index + 1, false, who, shows_recipient, index_columns_);
   win::list_replace(hwnd_, MESSAGES_LIST, index, line);
   shown_[static_cast<size_t>(index)] = now;
 }
@@ -554,8 +560,12 @@ void FolderBox::fit_terminal() {
   win::CellSize screen = win::GetScreenSize();
   int rows = terminal_rows;
   if (screen.rows > 0) rows = std::clamp(screen.rows - 1, fewest_terminal_rows, terminal_rows);
-  terminal_->set_grid_size(rows, terminal_columns);
+  // A wider screen widens the grid (the frame takes a column on each side), and the pager's
+  // lines and titles follow through COLUMNS.
+  int columns = std::max(terminal_columns, screen.columns - 2);
+  terminal_->set_grid_size(rows, columns);
   LINES = rows;
+  COLUMNS = columns;
 }
 
 void FolderBox::after_command() {

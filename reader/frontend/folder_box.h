@@ -145,6 +145,7 @@ class FolderBox : public ReaderFrontEnd {
   int shown_scan_ = -1;
   int shown_order_ = -1;
   int shown_columns_ = 0;
+  int index_columns_ = 80;  // the Messages list's lines: 80, and the columns the list has gained
   int nesting_ = 0;
   FrontEnd* previous_front_ = nullptr;
 };

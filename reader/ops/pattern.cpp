@@ -6,10 +6,12 @@
 #include <string>
 
 #include "platform/fs/dos_fs.h"
+#include "platform/text/utf8.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/message_lines.h"
+#include "reader/ops/shown_text.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -57,14 +59,100 @@ bool contains_lowered(std::string_view text, std::string_view p) {
   return false;
 }
 
+// The lower case of the letters of the Latin, Greek and Cyrillic alphabets, which is what a
+// pattern typed by a European user needs; other characters stay as they are.
+char32_t lower_letter(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+std::string folded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += lower_char(char(c));
+      ++i;
+      continue;
+    }
+    platform::text::DecodedChar d = platform::text::decode_at(s, i);
+    if (d.valid)
+      platform::text::append_utf8(out, lower_letter(d.code));
+    else
+      out.append(s.substr(i, size_t(d.length)));
+    i += size_t(d.length);
+  }
+  return out;
+}
+
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A case-blind pattern: an ASCII one is looked for as it is (quickly), one with other letters
+// in the folded text, and only in lines that hold its longest ASCII piece (ASCII letters fold
+// to ASCII letters only) and some other byte.
+class Matcher {
+ public:
+  explicit Matcher(std::string_view pattern)
+      : ascii_(is_ascii(pattern)), pattern_(ascii_ ? lowered(pattern) : folded(pattern)) {
+    if (ascii_) return;
+    for (size_t i = 0; i < pattern_.size();) {
+      size_t end = i;
+      while (end < pattern_.size() && static_cast<unsigned char>(pattern_[end]) < 0x80) ++end;
+      if (end - i > ascii_piece_.size()) ascii_piece_ = pattern_.substr(i, end - i);
+      i = end + 1;
+    }
+  }
+  bool ascii() const { return ascii_; }
+  bool operator()(std::string_view text) const {
+    if (ascii_) return contains_lowered(text, pattern_);
+    if (is_ascii(text)) return false;
+    if (!ascii_piece_.empty() && !contains_lowered(text, ascii_piece_)) return false;
+    return contains_lowered(folded(text), pattern_);
+  }
+
+ private:
+  bool ascii_;
+  std::string pattern_;
+  std::string ascii_piece_;
+};
+
 bool inside_limit(const MessageHeader& m) {
   return folder_state.selected == 0 || (m.status & VISIBLE);
 }
 
-// `pattern` is already lower case.
-bool sender_or_subject_contains(const MessageHeader& m, std::string_view pattern) {
-  return contains_lowered(m.from(), pattern) || contains_lowered(m.subject(), pattern);
+bool sender_or_subject_contains(const MessageHeader& m, const Matcher& matches) {
+  return matches(m.from()) || matches(m.subject());
 }
+
+// The first message from `first` on, going round to the top after the last and stopping
+// before `first` again, for which `found` is true; 0 when there is none. `wrapped_r` tells
+// whether the search went round.
+template <typename Found>
+int search_round(int first, int count, Found found, bool& wrapped_r) {
+  wrapped_r = false;
+  for (int k = 0; k < count; ++k) {
+    int i = (first - 1 + k) % count + 1;
+    if (found(i)) {
+      wrapped_r = i < first;
+      return i;
+    }
+  }
+  return 0;
+}
+
+constexpr const char* wrapped_note = "Search wrapped to top.";
 
 void keep(std::string& slot, const std::string& value) { slot = value.substr(0, pattern_limit); }
 
@@ -113,12 +201,12 @@ bool mark_by_pattern(int action) {
     return false;
   }
   keep(last_mark_pattern, pattern);
-  pattern = lowered(pattern);
+  Matcher matches(pattern);
   int count = 0;
   bool current_changed = false;
   for (int i = 1; i <= f.message_count; ++i) {
     MessageHeader* m = f.message(i);
-    if (!inside_limit(*m) || !sender_or_subject_contains(*m, pattern)) continue;
+    if (!inside_limit(*m) || !sender_or_subject_contains(*m, matches)) continue;
     if (action == TAGGED) {
       m->status |= TAGGED;
     } else if (action == DELETED) {
@@ -164,7 +252,7 @@ bool search_pattern() {
     if (line_input(pattern, LINES - 1, 34, false, false) != 0) return false;
     if (pattern.empty()) return true;
     keep(last_text_pattern, pattern);
-    return search_text(lowered(pattern));
+    return search_text(pattern);
   }
   if (key == '\n' || key == '\r') {
     pattern = last_header_pattern;
@@ -184,43 +272,72 @@ bool search_pattern() {
   }
   if (pattern.empty()) return false;
   keep(last_header_pattern, pattern);
-  pattern = lowered(pattern);
-  for (int i = f.current + 1; i <= f.message_count; ++i) {
-    const MessageHeader& m = *f.message(i);
-    if (inside_limit(m) && sender_or_subject_contains(m, pattern)) {
-      f.current = i;
-      return true;
-    }
-  }
-  return false;
+  Matcher matches(pattern);
+  // From the message after the current one, round to the current one itself.
+  bool wrapped = false;
+  int found = search_round(
+      f.current + 1 > f.message_count ? 1 : f.current + 1, f.message_count,
+      [&](int i) {
+        const MessageHeader& m = *f.message(i);
+        return inside_limit(m) && sender_or_subject_contains(m, matches);
+      },
+      wrapped);
+  if (found == 0) return false;
+  if (found <= f.current) wrapped = true;
+  f.current = found;
+  if (wrapped) set_error(wrapped_note);
+  return true;
 }
 
 bool search_text(std::string_view pattern) {
   FolderState& f = folder_state;
   set_error("Searching folder for pattern...");
-  if (!f.mail_file) return false;
-  std::string p = lowered(pattern);
-  for (int i = std::max(f.current, 1); i <= f.message_count; ++i) {
+  if (!f.mail_file || f.message_count == 0) return false;
+  Matcher matches(pattern);
+  bool failed = false;
+  std::vector<std::string> shown;
+  auto message_matches = [&](int i) {
+    if (failed) return false;
     const MessageHeader& m = *f.message(i);
+    // What the pager shows: decoded header words, and bodies decoded.
+    ShownText text(matches.ascii());
     bool found = false;
+    auto look = [&] {
+      for (const std::string& line : shown)
+        if (matches(line)) return true;
+      return false;
+    };
     bool positioned =
         read_message_lines(*f.mail_file, m.offset, m.lines, [&](std::string_view line) {
-          found = contains_lowered(line, p);
+          shown.clear();
+          found = text.line(line, shown) ? matches(line) : look();
           return !found;
         });
     if (!positioned) {
       int err = errno;
       show_error("ORV [match] failed looking %ld bytes into file (%s).", long(m.offset),
                  platform::errno_description(err).c_str());
-      return true;
+      failed = true;
+      return false;
     }
-    if (found) {
-      f.current = i;
-      clear_error();
-      return true;
+    if (!found) {
+      shown.clear();
+      text.finish(shown);
+      found = look();
     }
-  }
-  return false;
+    return found;
+  };
+  // From the current message (itself included) to the last, then round from the top.
+  bool wrapped = false;
+  int found = search_round(std::max(f.current, 1), f.message_count, message_matches, wrapped);
+  if (failed) return true;
+  if (found == 0) return false;
+  f.current = found;
+  if (wrapped)
+    set_error(wrapped_note);
+  else
+    clear_error();
+  return true;
 }
 
 }  // namespace orv

@@ -1,8 +1,14 @@
 #include "reader/ops/print.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/process/program_search.h"
+#include "platform/process/shell_command.h"
+#include "platform/text/printf_string.h"
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/paths.h"
@@ -18,6 +24,8 @@ namespace orv {
 
 namespace {
 
+using platform::text::printf_string;
+
 int tagged_count() {
   int n = 0;
   for (int i = 1; i <= folder_state.message_count; ++i)
@@ -30,12 +38,7 @@ int tagged_count() {
 std::string print_file_name() { return options.tmpdir.expanded + "orvprint.tmp"; }
 
 std::string print_command_for(std::string_view print_option, std::string_view print_file) {
-  std::string option(print_option);
-  std::string file(print_file);
-  size_t at = option.find("%s");
-  if (at == std::string::npos) return option + " " + file;
-  // Only the first "%s" takes the name; the option is the user's own text, not a format.
-  return option.substr(0, at) + file + option.substr(at + 2);
+  return platform::command_with_file(print_option, print_file);
 }
 
 bool write_print_file(const std::string& path) {
@@ -82,22 +85,55 @@ bool write_print_file(const std::string& path) {
   return true;
 }
 
+std::string print_command_option(std::string_view option) {
+  // The original default names a program Debian does not have; CUPS's lpr does the job there.
+  if (option != "print %s") return std::string(option);
+  std::string found;
+  const std::vector<std::string> directories = platform::program_search_directories();
+  if (platform::find_program("print", directories, found) != 0 &&
+      platform::find_program("lpr", directories, found) == 0)
+    return "lpr %s";
+  return std::string(option);
+}
+
 int16_t print_messages() {
   if (options.print.expanded.empty()) {
-    set_error("Don't know how to print - option \"printmail\" undefined!");
+    set_error(
+        "Don't know how to print - option \"printmail\" undefined! Set \"print = lpr %s\" "
+        "in orv.rc, or P)rint in the o)ptions.");
     return 0;
   }
   int count = tagged_count();
   if (count == 0) count = 1;
   std::string file = print_file_name();
   if (!write_print_file(file)) return 0;
-  int16_t status =
-      run_command(print_command_for(options.print.expanded, platform::native_path(file)));
+  std::string errors = platform::native_path(options.tmpdir.expanded + "orvprint.err");
+  int exit_status = -1;
+  int16_t status = run_shell_command(
+      print_command_for(option_command_line(print_command_option(options.print.expanded)),
+                        platform::native_path(file)),
+      exit_status, errors);
+  // The print command has read the file (lpr spools a copy); a file left behind would only
+  // raise the overwrite question at the next print.
+  platform::remove_file(file);
+  std::string error_line = last_error_line(errors);
+  platform::remove_file(errors);
   if (status != 0) {
     show_error("Printout failed with return code %d.", status);
     return 0;
   }
-  put_centred(LINES, count == 1 ? "Message sent to print." : "Messages sent to print.");
+  if (exit_status != 0) {
+    std::string text = printf_string("Printout failed with return code %d.", exit_status);
+    if (!error_line.empty()) text += " " + error_line;
+    // 127: the shell found no such program.
+    if (exit_status == 127) text += " - set the print option: o, then P)rint (e.g. lpr %s)";
+    set_error(text);
+    return 0;
+  }
+  const char* done = count == 1 ? "Message sent to print." : "Messages sent to print.";
+  put_centred(LINES, done);
+  // The report of the copy would name the print file, which is gone.
+  set_error(done);
   return 1;
 }
 

@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "platform/fs/dos_file.h"
+#include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
+#include "platform/process/shell_command.h"
 #include "platform/process/task_list.h"
+#include "platform/process/terminal_handoff.h"
 #include "platform/process/win_exec.h"
 #include "platform/win/win.h"
 #include "reader/core/pmalloc.h"
@@ -89,6 +94,60 @@ int16_t run_program(const std::vector<std::string>& argv,
   clear_screen();
   return finish(platform::start_program(argv, platform::kStartShowNormal, environment),
                 exit_status_r);
+}
+
+std::string option_command_line(std::string_view expanded_option) {
+  size_t end = expanded_option.find_first_of(" \t");
+  std::string_view program = expanded_option.substr(0, end);
+  bool dos_path =
+      program.find('\\') != std::string_view::npos || (program.size() >= 2 && program[1] == ':');
+  if (!dos_path) return std::string(expanded_option);
+  std::string rest = end == std::string_view::npos ? "" : std::string(expanded_option.substr(end));
+  return platform::native_path(program) + rest;
+}
+
+int16_t run_shell_command(std::string_view command_line, int& exit_status_r,
+                          const std::string& error_output) {
+  clear_screen();
+  exit_status_r = -1;
+  if (!error_output.empty()) {
+    platform::remove_file(error_output);
+    if (!platform::DosFile::create_exclusive(error_output, false)) {
+      show_error("Couldn't create %s for the command's error output.", error_output.c_str());
+      return 0;
+    }
+  }
+  return finish(platform::start_program(platform::shell_argv(command_line),
+                                        platform::kStartShowNormal, {}, error_output),
+                exit_status_r);
+}
+
+bool run_shell_command_then_key(std::string_view command_line, std::string_view prompt,
+                                int16_t& status_r, int& exit_status_r) {
+  if (platform::terminal_handoff() == nullptr) {
+    status_r = run_shell_command(command_line, exit_status_r);
+    return false;
+  }
+  clear_screen();
+  status_r = finish(platform::start_program(platform::shell_argv_then_key(command_line, prompt),
+                                            platform::kStartShowNormal),
+                    exit_status_r);
+  return status_r == 0;
+}
+
+std::string last_error_line(const std::string& error_output) {
+  auto in = platform::DosFile::open(error_output, "rb");
+  if (!in) return "";
+  std::string line, last;
+  for (int i = 0; i < 1000; ++i) {
+    line.clear();
+    if (!in->gets(line, 511)) break;
+    size_t first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) continue;
+    size_t end = line.find_last_not_of(" \t\r\n");
+    last = line.substr(first, end - first + 1);
+  }
+  return last;
 }
 
 }  // namespace orv

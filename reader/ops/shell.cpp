@@ -37,13 +37,19 @@ int16_t shell_escape() {
   clear_to_eol();
   bool was_raw = screen_state.raw != 0;
   set_raw(false);
-  // The typed text is run as it is: a command interpreter is had by typing its name.
-  int16_t status = run_command(command);
-  move_cursor(LINES, 0);
-  terminal_printf("\n\nPress any key to return to ORV: ");
-  set_raw(true);
-  read_key();
-  if (!was_raw) set_raw(false);
+  // Through the shell, as a Linux program runs it: pipes, redirections and quotes work.
+  const char* prompt = "\n\nPress any key to return to ORV: ";
+  int exit_status = -1;
+  int16_t status = 0;
+  bool key_read = run_shell_command_then_key(command, prompt, status, exit_status);
+  if (status == 0 && exit_status > 0) status = int16_t(exit_status);
+  if (!key_read) {
+    move_cursor(LINES, 0);
+    terminal_printf("%s", prompt);
+    set_raw(true);
+    read_key();
+  }
+  set_raw(was_raw);
   if (status != 0) show_error("Return code was %d.", status);
   return 1;
 }

@@ -57,7 +57,7 @@ wait dialog VERIFYBOX 20
 click 1
 wait closed 10
 target dialog FOLDERBOX
-expect line 405 0 "Mail sent!"
+expect line 405 0 "Mail queued for sending."
 select 403 0
 click 331
 wait dialog TOBOX 10
@@ -68,7 +68,7 @@ wait dialog VERIFYBOX 20
 click 1
 wait closed 10
 target dialog FOLDERBOX
-expect line 405 0 "Mail sent!"
+expect line 405 0 "Mail queued for sending."
 dclick 401 15
 SCRIPT
 ( cd "$work" && env HOME="$home" ORV="$work/orv" ORV_PROFILE="$work/WINORV.INI" MAILCAPS="$work/mailcap" \

@@ -61,7 +61,7 @@ pane_keys i "A line typed in vi." Escape
 pane_keys ":wq" Enter
 wait_for "About to Send" 15
 pane_keys Enter
-wait_for "Mail sent!" 15
+wait_for "Mail queued for sending." 15
 pane_keys X
 wait_for "winorv-ended" 15
 

@@ -49,7 +49,7 @@ wait_for "(Enter as many lines as needed, ending with a '.' by itself on a line)
 pane_keys "Two boxes," Enter "left at the door." Enter . Enter
 wait_for "About to Send" 10
 pane_keys Enter
-wait_for "Mail sent!" 15
+wait_for "Mail queued for sending." 15
 pane_keys X
 wait_for "winorv-ended" 15
 

@@ -57,7 +57,7 @@ wait_for "Expires: $expires" 5
 pane_keys Enter
 wait_for "About to Send" 10
 pane_keys Enter
-wait_for "Mail sent!" 15
+wait_for "Mail queued for sending." 15
 pane_keys X
 wait_for "winorv-ended" 15
 

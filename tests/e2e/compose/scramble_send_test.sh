@@ -55,7 +55,7 @@ target active
 type "$key\r"
 type "$key\r"
 wait dialog FOLDERBOX 20
-expect line 405 1 "Mail sent!"
+expect line 405 1 "Mail queued for sending."
 dclick 401 15
 SCRIPT
 run_winorv "$work/compose.orvscript"

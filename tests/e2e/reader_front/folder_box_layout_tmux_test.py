@@ -95,14 +95,15 @@ class FolderBoxLayoutTest(unittest.TestCase):
         first = screen.splitlines()[0]
         self.assertEqual(len(first.rstrip()), 100, screen)
 
-        # The terminal window in its own frame: a border on both sides of its 80 columns, so
-        # the folder box does not show through beside the grid.
+        # The terminal window in its own frame: a border on both sides of its grid, which takes
+        # the screen's width (98 columns inside the frame), so the folder box does not show
+        # through beside it.
         pane.keys("BTab", "Home", "Enter")
         screen = pane.wait_for(r"Body line 1 ").string
         row = next(line for line in screen.splitlines() if "Body line 1 " in line)
         left = row.index("Body line 1")
         self.assertEqual(row[left - 1], "|", screen)
-        self.assertEqual(row[left + 80], "|", screen)
+        self.assertEqual(row[left + 98], "|", screen)
         pane.keys("i")
         pane.wait_gone(r"Body line 1 ")
 

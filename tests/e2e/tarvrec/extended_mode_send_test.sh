@@ -45,7 +45,7 @@ wait dialog VERIFYBOX 60
 click 1
 wait closed 10
 target dialog FOLDERBOX
-expect line 405 0 "Mail sent!"
+expect line 405 0 "Mail queued for sending."
 quit
 SCRIPT
 # The types are listed sorted: image/gif is line 0, text/plain line 1.

@@ -53,7 +53,7 @@ wait_gone "File name:" 10
 pane_keys Enter         # Ok, which has the focus now
 wait_for "About to Send" 15
 pane_keys Enter
-wait_for "Mail sent!" 15
+wait_for "Mail queued for sending." 15
 pane_keys X
 wait_for "winorv-ended" 15
 [ -z "$(ls "$work/mime")" ] || fail "tarvrec left files in its temporary directory"

@@ -24,7 +24,7 @@ TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
   editor_appending("Hello Bob,\nsee you.\n");
   details("bob@x.example", "Lunch");
   EXPECT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_EQ(error_text, "Mail sent!");
+  EXPECT_EQ(error_text, "Mail queued for sending.");
   std::string sent = queued_data();
   std::string header = header_of(sent);
   EXPECT_TRUE(orv_test::has_shape(
@@ -108,7 +108,7 @@ TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
   EXPECT_NE(header.find("X-Plain: yes\nX-Said: one\n\ttwo\nX-Empty: \nMessage-ID: "),
             std::string::npos)
       << header;
-  EXPECT_EQ(error_text, "Mail sent!");
+  EXPECT_EQ(error_text, "Mail queued for sending.");
 }
 
 TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
@@ -152,6 +152,103 @@ TEST_F(Compose, CancelKeepsTheMessageAndTheNextMailOffersItBack) {
   EXPECT_NE(terminal.screens.back().find("Recall last kept message? (y/n) y"), std::string::npos);
   EXPECT_EQ(body_of(queued_data()), "Draft text\n");
   EXPECT_FALSE(message_kept);
+}
+
+// Leaving the editor without a change gives a new message up before "About to Send".
+TEST_F(Compose, AnUnchangedNewMessageIsAbortedAndNothingIsQueued) {
+  open(write_folder("box", make_message(1)));
+  folder_state.current = 1;
+  struct Row {
+    const char* name;
+    int copy;
+  } rows[] = {{"nothing included", 0}, {"only the quoted message", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    editor_appending("");
+    details("bob@x.example", "Untouched", "", 1, r.copy);
+    compose_front.verifications = 0;
+    error_text.clear();
+    EXPECT_EQ(send_message("", "", "", false, false), 1);
+    EXPECT_EQ(error_text, "Aborted unmodified message.");
+    EXPECT_EQ(compose_front.verifications, 0);
+    EXPECT_FALSE(message_kept);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  }
+}
+
+TEST_F(Compose, AnUnchangedRecalledMessageIsStillSent) {
+  editor_appending("Draft text\n");
+  details("bob@x.example", "Draft");
+  compose_front.verify = {2};
+  EXPECT_EQ(send_message("", "", "", false, false), 'f');
+  editor_appending("");
+  details("bob@x.example", "Draft");
+  terminal.type("y");
+  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(body_of(queued_data()), "Draft text\n");
+}
+
+TEST_F(Compose, AnEditorThatFailsKeepsTheMessage) {
+  struct Row {
+    const char* name;
+    std::string editor;  // %D: the scratch directory
+    std::string error;
+  } rows[] = {
+      {"ends in failure", "sh -c 'echo changed >> \"$1\"; exit 3' editor",
+       "The editor 'sh -c 'echo changed >> \"$1\"; exit 3' editor' returned exit status 3; "
+       "message kept."},
+      {"is not there", "%D/no-such-editor",
+       "Can't invoke editor '%D/no-such-editor' for composition."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto with_dir = [&](std::string text) {
+      for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir.path());
+      return text;
+    };
+    options.editor = {with_dir(r.editor), with_dir(r.editor)};
+    details("bob@x.example", "Broken");
+    message_kept = false;
+    EXPECT_EQ(send_message("", "", "", false, false), 1);
+    EXPECT_EQ(error_text, with_dir(r.error));
+    EXPECT_TRUE(message_kept);
+    EXPECT_EQ(compose_front.verifications, 0);
+    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  }
+}
+
+// The editor command is a shell command line, and the file name reaches it as one word.
+TEST_F(Compose, TheEditorRunsThroughTheShellWithTheFileNameQuoted) {
+  EXPECT_EQ(editor_command("vi", "/tmp/my mail's.tmp"), "vi '/tmp/my mail'\\''s.tmp'");
+  EXPECT_EQ(editor_command("emacs -nw %s +2", "/tmp/m"), "emacs -nw '/tmp/m' +2");
+  orv_test::write_file(dir.path() + "/text", "Through a pipe.\n");
+  std::string editor = "cat '" + dir.path() + "/text' | tr a-z A-Z >> %s";
+  options.editor = {editor, editor};
+  details("bob@x.example", "Piped");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(body_of(queued_data()), "THROUGH A PIPE.\n");
+}
+
+// The option's expansion leaves the editor's own path in DOS form; the shell gets the Linux one.
+TEST_F(Compose, AnEditorNamedByADosPathStarts) {
+  editor_appending("Hello.\n");
+  std::string dos = options.editor.expanded;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  options.editor.expanded = dos;
+  details("bob@x.example", "Dos");
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(body_of(queued_data()), "Hello.\n");
+}
+
+TEST_F(Compose, AReplyIncludesTheMessageByDefault) {
+  options.autocopy = Options{}.autocopy;
+  compose_front.details.reset();
+  send_message("sender2@example.com", "", "Re: Subject 2", true, true);
+  EXPECT_EQ(compose_front.shown_details.copy, 1);
+  send_message("", "", "", false, false);  // new mail has nothing to include
+  EXPECT_EQ(compose_front.shown_details.copy, 0);
 }
 
 TEST_F(Compose, NoEditorKeepsTheMessage) {

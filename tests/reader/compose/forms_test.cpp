@@ -114,7 +114,7 @@ TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(compose_front.verifications, 1);  // straight to About to Send, no editor
   EXPECT_EQ(cc_shown, "carl@x.example");
-  EXPECT_EQ(error_text, "Mail sent!");
+  EXPECT_EQ(error_text, "Mail queued for sending.");
   std::string sent = queued_data();
   EXPECT_EQ(body_of(sent),
             "Please fill in the fields below.\n"

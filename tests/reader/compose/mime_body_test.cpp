@@ -86,7 +86,7 @@ TEST_F(ExtendedMode, TheComposersBodyEndsTheHeaderBlock) {
       "e\n";
   composer.body = body;
   EXPECT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_EQ(error_text, "Mail sent!");
+  EXPECT_EQ(error_text, "Mail queued for sending.");
   ASSERT_EQ(composer.composed.size(), 1u);
   EXPECT_EQ(composer.composed[0], dir.path() + "/tmp/tmpmail.tmp");
   std::string sent = queued_data();

@@ -34,7 +34,7 @@ class Scramble : public Compose {
     ASSERT_EQ(send_message("", "", "", false, false), 2);
     EXPECT_TRUE(terminal.keys.empty());
     EXPECT_EQ(terminal.screens.size(), 2 * (key.size() + 1)) << "the key is asked once";
-    EXPECT_EQ(error_text, "Mail sent!");
+    EXPECT_EQ(error_text, "Mail queued for sending.");
   }
   // The pager's view of the one message of the sent folder, `key` typed at its prompt; the
   // key prompt as it was before Return is in `prompt_screen`.

@@ -81,6 +81,15 @@ TEST_F(IndexLine, LongSubjectIsCutTo37CharactersAt80Columns) {
   COLUMNS = 100;
   build_index_line(line, h, 1, false, "a", false);
   EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 57));
+  // A list of its own width, whatever COLUMNS says: the extra columns go to the subject.
+  COLUMNS = 80;
+  const std::string longer = long_subject + " " + long_subject;
+  h.set(HeaderField::subject, longer);
+  for (int columns : {80, 120}) {
+    build_index_line(line, h, 1, false, "a", false, columns);
+    EXPECT_EQ(line.substr(line.find("(3)") + 7), longer.substr(0, size_t(columns - 43)));
+    EXPECT_EQ(line.size(), size_t(columns));
+  }
 }
 
 TEST_F(IndexLine, WideSubjectIsCutByColumnsNeverInAHalfCharacter) {

@@ -288,6 +288,16 @@ TEST(FormatScreenLine, Table) {
       {"a byte that is no UTF-8 is a question mark", "caf\xE9!", 80, "caf?!", "", false},
       {"C1 and bidi controls are question marks", "a\xC2\x9B\u202Eb\u2066\u200E", 80, "a??b??", "",
        false},
+      // A full line breaks after its last word that fits; the blanks at the break go.
+      {"a word that does not fit goes to the next line", "zeige ihnen", 8, "zeige\n\r", "ihnen",
+       false},
+      {"the width ends on a word's last letter", "zeige  ihnen", 5, "zeige\n\r", "ihnen", false},
+      {"blanks at the break before the line end", "abcd  \nx", 4, "abcd\n\r", "x", false},
+      {"the last of several blanks", "a bc def", 6, "a bc\n\r", "def", false},
+      {"a tab is a place to break", "ab\tcdefghijk", 12, "ab\n\r", "cdefghijk", false},
+      {"leading blanks are no break", "   abcdef", 6, "   abc\n\r", "def", false},
+      {"a wide character after a blank", "ab 日本", 4, "ab\n\r", "日本", false},
+      {"a caret pair after a blank", "ab \x01\x02", 4, "ab\n\r", "\x01\x02", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -95,16 +95,30 @@ TEST_F(Patterns, MarkingStaysInsideTheLimit) {
   EXPECT_EQ(flagged(DELETED), "13");
 }
 
-TEST_F(Patterns, HeaderSearchLooksBelowTheCurrentMessageOnly) {
+TEST_F(Patterns, HeaderSearchLooksBelowTheCurrentMessageAndThenWrapsToTheTop) {
   terminal.type("lunch\n");
   EXPECT_TRUE(search_pattern());
   EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(error_text, "");
   terminal.type("\n");  // Return repeats the last pattern
   EXPECT_TRUE(search_pattern());
   EXPECT_EQ(folder_state.current, 5);
   terminal.type("\n");
-  EXPECT_FALSE(search_pattern());  // no wrap-around
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_EQ(error_text, "Search wrapped to top.");
+  // The only match is the current message: found again, after going round.
+  error_text.clear();
+  terminal.type("budget\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 2);
+  terminal.type("\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(error_text, "Search wrapped to top.");
+  terminal.type("nobody\n");
+  EXPECT_FALSE(search_pattern());
+  EXPECT_EQ(folder_state.current, 2);
 }
 
 TEST_F(Patterns, HeaderSearchRespectsTheLimit) {
@@ -128,6 +142,67 @@ TEST_F(Patterns, WholeTextSearchStartsWithTheCurrentMessage) {
   EXPECT_EQ(folder_state.current, 5);
   terminal.type("/\n");  // Return on the suggestion: the last whole-text pattern again
   EXPECT_FALSE(search_pattern());
+  terminal.type("/see you\n");  // only above the current message
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_EQ(error_text, "Search wrapped to top.");
+}
+
+// A folder whose text is written in the encodings of mail: the search finds what the pager
+// shows, not the bytes of the file.
+std::string encoded_folder() {
+  const char* separator = "From someone Mon Jan  4 10:00:00 1993\n";
+  std::string out;
+  out += separator;
+  out += "From: ann@x\nSubject: plain\n\nnothing here\n";
+  out += separator;
+  out +=
+      "From: bob@x\nSubject: qp\nMIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+      "Frische Br=C3=B6tchen vom B=C3=A4cker, ein sehr langer Satz, der wei=\n"
+      "ch umbrochen ist.\n";
+  out += separator;
+  out +=
+      "From: cy@x\nSubject: =?iso-8859-1?q?K=FCche?=\nX-Note: =?utf-8?b?w4RyZ2Vy?=\n"
+      "Content-Type: text/plain;\n charset=iso-8859-1\nContent-Transfer-Encoding: base64\n\n"
+      "RGllIFN0cmHfZSBpc3QgbGFuZw==\n";  // "Die Straße ist lang" in Latin-1
+  out += separator;
+  out +=
+      "From: dan@x\nSubject: parts\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/alternative; boundary=\"b1\"\n\n"
+      "preamble\n--b1\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n\nGr=C3=BC=C3=9Fe aus M=C3=BCnchen\n"
+      "--b1\nContent-Type: text/html\nContent-Transfer-Encoding: base64\n\n"
+      "PGI+aHRtbCBvbmx5PC9iPg==\n--b1--\nepilogue\n";
+  return out;
+}
+
+TEST_F(OpsFixture, WholeTextSearchFindsTheDecodedText) {
+  open_folder("encoded", encoded_folder());
+  ASSERT_EQ(folder_state.message_count, 4);
+  struct Row {
+    const char* pattern;
+    int found;  // 0: nothing
+  } rows[] = {
+      {"Brötchen", 2},   {"BRÖTCHEN", 2}, {"weich umbrochen", 2},
+      {"br=c3=b6", 0},   {"küche", 3},    {"ärger", 3},
+      {"straße ist", 3}, {"GRÜSSE", 0},   {"grüße aus münchen", 4},
+      {"html only", 0},  {"pgi+", 4},     {"epilogue", 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pattern);
+    folder_state.current = 1;
+    EXPECT_EQ(search_text(r.pattern), r.found != 0);
+    EXPECT_EQ(folder_state.current, r.found ? r.found : 1);
+  }
+}
+
+TEST_F(OpsFixture, HeaderSearchIgnoresTheCaseOfAccentedLetters) {
+  open_folder("encoded", encoded_folder());
+  folder_state.current = 1;
+  terminal.type("KÜCHE\n");
+  EXPECT_TRUE(search_pattern());
+  EXPECT_EQ(folder_state.current, 3);
 }
 
 TEST_F(Patterns, AnEmptyWholeTextPatternFindsWithoutMoving) {

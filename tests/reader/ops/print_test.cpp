@@ -34,17 +34,46 @@ class OutsideCommands : public OpsFixture {
                              "if [ -f \"$1\" ]; then cat \"$1\" >> " +
                              record +
                              "; fi\n"
-                             "exit 7\n");
+                             "exit 0\n");
     chmod(recorder.c_str(), 0755);
   }
   std::string recorder, record;
 };
 
 TEST(PrintCommand, TheOptionIsAFormatWhenItHoldsPercentS) {
-  EXPECT_EQ(print_command_for("lpr %s -x", "/tmp/orvprint.tmp"), "lpr /tmp/orvprint.tmp -x");
-  EXPECT_EQ(print_command_for("print", "/tmp/orvprint.tmp"), "print /tmp/orvprint.tmp");
+  // The name is one word for the shell, whatever it holds.
+  EXPECT_EQ(print_command_for("lpr %s -x", "/tmp/orvprint.tmp"), "lpr '/tmp/orvprint.tmp' -x");
+  EXPECT_EQ(print_command_for("print", "/tmp/orvprint.tmp"), "print '/tmp/orvprint.tmp'");
+  EXPECT_EQ(print_command_for("lpr", "/tmp/it's $HOME"), "lpr '/tmp/it'\\''s $HOME'");
   // Only the one "%s" is filled; anything else in the option is the user's text.
-  EXPECT_EQ(print_command_for("pr %s %d %n", "f"), "pr f %d %n");
+  EXPECT_EQ(print_command_for("pr %s %d %n", "f"), "pr 'f' %d %n");
+}
+
+TEST(PrintCommand, TheDefaultBecomesLprWhereThereIsNoPrintProgram) {
+  orv_test::ScratchDir bin;
+  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  struct Row {
+    const char* name;
+    std::vector<std::string> programs;
+    std::string option, used;
+  } rows[] = {
+      {"lpr only", {"lpr"}, "print %s", "lpr %s"},
+      {"print is there", {"lpr", "print"}, "print %s", "print %s"},
+      {"neither", {}, "print %s", "print %s"},
+      {"the user's own command", {"lpr"}, "print %s -x", "print %s -x"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove_all(bin.file("bin"));
+    std::filesystem::create_directory(bin.file("bin"));
+    for (const std::string& p : r.programs) {
+      orv_test::write_file(bin.file("bin/" + p), "#!/bin/sh\n");
+      chmod(bin.file("bin/" + p).c_str(), 0755);
+    }
+    setenv("PATH", bin.file("bin").c_str(), 1);
+    EXPECT_EQ(print_command_option(r.option), r.used);
+  }
+  setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(OutsideCommands, PrintingTheCurrentMessageRunsThePrintCommandOnThePrintFile) {
@@ -54,11 +83,53 @@ TEST_F(OutsideCommands, PrintingTheCurrentMessageRunsThePrintCommandOnThePrintFi
   EXPECT_EQ(file, options.tmpdir.expanded + "orvprint.tmp");
   std::string printed =
       "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n";
-  EXPECT_EQ(orv_test::read_file(file), printed);  // no separator lines
   EXPECT_EQ(orv_test::read_file(record), "[" + file + "][--copies=2]\n" + printed);
+  EXPECT_FALSE(std::filesystem::exists(file));  // removed once printed
   EXPECT_EQ(folder_state.message(2)->status & (TAGGED | DELETED), 0);
   EXPECT_NE(terminal.output.find("Message sent to print."), std::string::npos);
-  EXPECT_EQ(error_text, "Message 2 copied to folder " + file + ".");
+  EXPECT_EQ(error_text, "Message sent to print.");
+}
+
+// The print command is a shell command line: redirections work, and a second print finds no
+// print file left over to ask about.
+TEST_F(OutsideCommands, ThePrintCommandRunsThroughTheShell) {
+  std::string printed = dir.file("printed.txt");
+  options.print.expanded = "cat %s >> '" + printed + "'";
+  EXPECT_EQ(print_messages(), 1);
+  folder_state.current = 3;
+  EXPECT_EQ(print_messages(), 1);
+  EXPECT_EQ(terminal.output.find("already exists"), std::string::npos);
+  std::string both = orv_test::read_file(printed);
+  EXPECT_NE(both.find("Subject: two\n"), std::string::npos) << both;
+  EXPECT_NE(both.find("Subject: three\n"), std::string::npos) << both;
+  EXPECT_EQ(error_text, "Message sent to print.");
+}
+
+TEST_F(OutsideCommands, AFailedPrintCommandShowsItsStatusAndErrorOutput) {
+  struct Row {
+    const char* name;
+    std::string command;  // %D: the scratch directory
+    std::string error;
+  } rows[] = {
+      {"fails", "echo first >&2; echo 'lpr: no default destination' >&2; exit 3",
+       "Printout failed with return code 3. lpr: no default destination"},
+      {"fails silently", "exit 1", "Printout failed with return code 1."},
+      {"names no program", "%D/no-such-printer %s",
+       "Printout failed with return code 127. /bin/sh: 1: %D/no-such-printer: not found - set "
+       "the print option: o, then P)rint (e.g. lpr %s)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto with_dir = [&](std::string text) {
+      for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir.path());
+      return text;
+    };
+    options.print.expanded = with_dir(r.command);
+    EXPECT_EQ(print_messages(), 0);
+    EXPECT_EQ(error_text, with_dir(r.error));
+    EXPECT_FALSE(std::filesystem::exists(print_file_name()));
+    EXPECT_FALSE(std::filesystem::exists(options.tmpdir.expanded + "orvprint.err"));
+  }
 }
 
 TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
@@ -66,20 +137,22 @@ TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
   std::string dos_tmp = dir.path() + "/";
   for (char& c : dos_tmp) c = c == '/' ? '\\' : c;
   options.tmpdir.expanded = dos_tmp;
-  options.print.expanded = recorder + " %s";
+  // The option's expansion leaves the program in DOS form too.
+  std::string dos_recorder = recorder;
+  for (char& c : dos_recorder) c = c == '/' ? '\\' : c;
+  options.print.expanded = dos_recorder + " %s";
   EXPECT_EQ(print_messages(), 1);
   const std::string native = dir.file("orvprint.tmp");
   EXPECT_TRUE(orv_test::read_file(record).starts_with("[" + native + "]\n"))
       << orv_test::read_file(record);
-  EXPECT_EQ(error_text, "Message 2 copied to folder " + native + ".");
 }
 
 TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
   options.print.expanded = recorder;
   options.printsep = "=====\n";
   for (int i = 1; i <= 3; ++i) folder_state.message(i)->status |= TAGGED;
-  std::vector<std::string> reports;
-  EXPECT_EQ(print_messages(), 1);
+  EXPECT_TRUE(write_print_file(print_file_name()));
+  EXPECT_EQ(error_text, "Message 3 appended to folder " + print_file_name() + ".");
   std::string bytes = orv_test::read_file(print_file_name());
   size_t seps = 0;
   for (size_t at = bytes.find("=====\n"); at != std::string::npos;
@@ -87,9 +160,11 @@ TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
     ++seps;
   EXPECT_EQ(seps, 3u);
   EXPECT_EQ(bytes.substr(bytes.size() - 6), "=====\n");
-  EXPECT_EQ(error_text, "Message 3 appended to folder " + print_file_name() + ".");
-  EXPECT_NE(terminal.output.find("Messages sent to print."), std::string::npos);
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(folder_state.message(i)->status & TAGGED);
+  for (int i = 1; i <= 3; ++i) folder_state.message(i)->status |= TAGGED;
+  terminal.type("y");  // the print file written above is there
+  EXPECT_EQ(print_messages(), 1);
+  EXPECT_NE(terminal.output.find("Messages sent to print."), std::string::npos);
 }
 
 TEST_F(OutsideCommands, ASecondPrintAsksBeforeOverwritingAndNLeavesEverything) {
@@ -107,20 +182,16 @@ TEST_F(OutsideCommands, ASecondPrintAsksBeforeOverwritingAndNLeavesEverything) {
 
   terminal.type("y");
   EXPECT_EQ(print_messages(), 1);
-  EXPECT_NE(orv_test::read_file(print_file_name()).find("Subject: three"), std::string::npos);
+  EXPECT_NE(orv_test::read_file(record).find("Subject: three"), std::string::npos);
 }
 
 TEST_F(OutsideCommands, NoPrintCommandSaysSo) {
   options.print.expanded.clear();
   EXPECT_EQ(print_messages(), 0);
-  EXPECT_EQ(error_text, "Don't know how to print - option \"printmail\" undefined!");
+  EXPECT_EQ(error_text,
+            "Don't know how to print - option \"printmail\" undefined! Set \"print = lpr %s\" in "
+            "orv.rc, or P)rint in the o)ptions.");
   EXPECT_FALSE(std::filesystem::exists(print_file_name()));
-}
-
-TEST_F(OutsideCommands, APrintCommandThatCannotStartReportsItsCode) {
-  options.print.expanded = dir.file("no-such-printer") + " %s";
-  EXPECT_EQ(print_messages(), 0);
-  EXPECT_EQ(error_text, "Printout failed with return code 2.");
 }
 
 TEST_F(OutsideCommands, RunCommandWaitsAndIgnoresTheProgramsOwnStatus) {
@@ -159,11 +230,10 @@ TEST_F(OutsideCommands, RunCommandReportsAProgramThatCannotStart) {
   EXPECT_EQ(error_text, "The command returned exit status 2.\n");
 }
 
-TEST_F(OutsideCommands, ShellEscapeRunsTheTypedLineAsItIs) {
-  terminal.type(recorder + " a;b $HOME\nx");
+TEST_F(OutsideCommands, ShellEscapeRunsTheTypedLineThroughTheShell) {
+  terminal.type(recorder + " 'a;b' \"$HOME\" | cat; true\nx");
   EXPECT_EQ(shell_escape(), 1);
-  // No shell in front: ';' and '$' reach the program unchanged.
-  EXPECT_EQ(orv_test::read_file(record), "[a;b][$HOME]\n");
+  EXPECT_EQ(orv_test::read_file(record), "[a;b][" + std::string(std::getenv("HOME")) + "]\n");
   EXPECT_NE(terminal.output.find("Press any key to return to ORV: "), std::string::npos);
   EXPECT_TRUE(terminal.keys.empty());  // the key after the command was read
   EXPECT_EQ(error_text, "");
@@ -179,7 +249,10 @@ TEST_F(OutsideCommands, ShellEscapeWithNothingTypedReturnsAtOnce) {
 TEST_F(OutsideCommands, ShellEscapeShowsTheStartError) {
   terminal.type(dir.file("missing") + "\nx");
   EXPECT_EQ(shell_escape(), 1);
-  EXPECT_EQ(error_text, "Return code was 2.");
+  EXPECT_EQ(error_text, "Return code was 127.");  // the shell's "not found"
+  terminal.type("exit 4\nx");
+  EXPECT_EQ(shell_escape(), 1);
+  EXPECT_EQ(error_text, "Return code was 4.");
 }
 
 TEST_F(OutsideCommands, PipeIsNotOffered) {
