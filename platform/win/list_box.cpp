@@ -37,10 +37,10 @@ void detail::insert_sorted_or_append(Window& list, std::string_view line, int& i
   if (list.control_style & style::sorted) {
     auto it = std::upper_bound(lines.begin(), lines.end(), line, sorts_before);
     index_r = static_cast<int>(it - lines.begin());
-    lines.insert(it, std::string(line));
+    lines.insert(static_cast<std::size_t>(index_r), line);
   } else {
     index_r = static_cast<int>(lines.size());
-    lines.emplace_back(line);
+    lines.push_back(line);
   }
 }
 
@@ -59,7 +59,7 @@ int list_insert(HWND dialog, int id, int index, std::string_view line) {
   if (!c) return -1;
   int size = static_cast<int>(c->lines.size());
   if (index < 0 || index > size) index = size;
-  c->lines.insert(c->lines.begin() + index, std::string(line));
+  c->lines.insert(static_cast<std::size_t>(index), line);
   if (c->selection >= index) ++c->selection;
   detail::notify_control(*c);
   return index;
@@ -68,7 +68,7 @@ int list_insert(HWND dialog, int id, int index, std::string_view line) {
 bool list_delete(HWND dialog, int id, int index) {
   Window* c = list_of(dialog, id);
   if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
-  c->lines.erase(c->lines.begin() + index);
+  c->lines.erase(static_cast<std::size_t>(index));
   if (c->selection == index) {
     c->selection = -1;
   } else if (c->selection > index) {
@@ -105,14 +105,14 @@ bool list_replace(HWND dialog, int id, int index, std::string_view line) {
   if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
   bool was_selected = c->selection == index;
   if (c->control_style & style::sorted) {
-    c->lines.erase(c->lines.begin() + index);
+    c->lines.erase(static_cast<std::size_t>(index));
     if (c->selection > index) --c->selection;
     int at = -1;
     detail::insert_sorted_or_append(*c, line, at);
     if (c->selection >= at && !was_selected) ++c->selection;
     if (was_selected) c->selection = at;
   } else {
-    c->lines[index] = std::string(line);
+    c->lines.replace(static_cast<std::size_t>(index), line);
   }
   detail::notify_control(*c);
   return true;
@@ -128,9 +128,7 @@ ListColumns list_columns(const Window& list) {
   layout.rows = std::max(1, list.height);
   layout.column_width = std::max(1, list.width);
   if (list.control_style & style::multi_column) {
-    int longest = 1;
-    for (const std::string& line : list.lines)
-      longest = std::max(longest, platform::text::text_width(line));
+    int longest = std::max(1, list.lines.widest());
     layout.column_width = std::max(1, std::min(list.width, longest + 2));
     layout.whole_columns = std::max(1, list.width / layout.column_width);
   }

@@ -240,8 +240,7 @@ void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
 
 int list_left_limit(const Window& list) {
   if (list.control_style & style::multi_column) return 0;
-  int longest = (list.horizontal_extent + 7) / 8;
-  for (const std::string& line : list.lines) longest = std::max(longest, text::text_width(line));
+  int longest = std::max((list.horizontal_extent + 7) / 8, list.lines.widest());
   return std::max(0, longest - std::max(1, list.width));
 }
 

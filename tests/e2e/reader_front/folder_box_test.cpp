@@ -67,7 +67,7 @@ class FolderBoxTest : public ::testing::Test {
   }
   win::HWND hwnd() const { return box->hwnd(); }
   std::vector<std::string> lines(int id) const {
-    return win::find_window(win::GetDlgItem(hwnd(), id))->lines;
+    return win::find_window(win::GetDlgItem(hwnd(), id))->lines.strings();
   }
   int selection(int id) const { return win::list_selection(hwnd(), id); }
   std::string caption() const { return win::GetWindowText(hwnd()); }
