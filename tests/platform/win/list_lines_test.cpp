@@ -27,7 +27,11 @@ TEST(ListLines, WidestFollowsEveryChange) {
       {"erase one of two widest", [](ListLines& l) { l.erase(0); }, 10},
       {"replace the widest by a short one", [](ListLines& l) { l.replace(1, "x"); }, 6},
       {"clear", [](ListLines& l) { l.clear(); }, 0},
-      {"assign", [](ListLines& l) { l = {"a", "abc", "ab"}; }, 3},
+      {"assign",
+       [](ListLines& l) {
+         l = {"a", "abc", "ab"};
+       },
+       3},
   };
   ListLines lines;
   for (const Row& row : rows) {
