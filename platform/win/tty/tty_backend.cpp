@@ -16,6 +16,7 @@
 #include "platform/process/child_exit_notifier.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/win/dialog.h"
+#include "platform/win/message_loop.h"
 #include "platform/win/tty/click_tracker.h"
 #include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/curses_screen.h"
@@ -250,8 +251,9 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     dirty_ = true;
   }
   if (ready > 0 && child_at >= 0 && (fds[child_at].revents & POLLIN)) {
-    // The waiting loop's task check runs next and takes the terminal back if it was the last.
-    platform::drain_child_exit_fd();
+    // A message wakes the waiting loop (GetMessage returns only with one), so that its task
+    // check runs now, not at its next timer tick; it takes the terminal back if it was the last.
+    if (platform::drain_child_exit_fd()) PostMessage(0, WM_NULL, 0, 0);
   }
   if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
     for (const ScreenInput& in : screen_.read_pending()) {
