@@ -203,7 +203,8 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
     CellRect cell{r.row + i % r.rows, column, 1, width};
     if (selected) canvas.fill(cell, ' ', a);
-    canvas.put_text(cell.row, cell.column, shown_part(c.lines[line], left, width), a);
+    canvas.put_text(cell.row, cell.column,
+                    shown_part(c.lines.at(static_cast<std::size_t>(line)), left, width), a);
     hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
   if (scrolls) {
