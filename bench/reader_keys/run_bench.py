@@ -3,8 +3,11 @@
 side in tmux at 80x24 on the same generated folders, with the folder size as a column so that a
 cost that grows with the folder shows as a growing row.
 
+  open: from the start of the program to its first index screen (beside `cat FOLDER`, the
+        floor of reading the file once, from the page cache as the programs read it).
   burst: N 'j' sent in one write, then Enter; the time until the pager shows message N+1.
   one j: a single 'j' then Enter, waited for, the median of a few rounds.
+mutt runs with sort=mailbox-order, so that both walk the folder in its own order.
 
 Usage: bench/reader_keys/run_bench.py [--sizes 10000,100000] [--keys 2000] [BIN-DIR]
 Folders are generated once into $TMPDIR/orv-bench-keys (shared/tools/gen_mbox.py beside the
@@ -64,9 +67,11 @@ class Reader:
         env = {"HOME": home, "USER": "bench", "MAIL": os.path.join(home, "mbox"), "ORV": package,
                "ORV_PROFILE": os.path.join(scratch, "WINORV.INI"), "TEMP": os.path.join(home, "tmp"),
                "MAILCAPS": os.path.join(home, "mailcap"), "TERM": "screen", "LANG": "C.UTF-8"}
+        start = time.monotonic()
         self.pane = tmux_pane.Pane([os.path.join(bin_dir, "winorv"), "-u", "bench", "-f", folder],
                                    env=env)
-        wait_screen(self.pane, "Messages")
+        wait_screen(self.pane, "  1   ")
+        self.open_seconds = time.monotonic() - start
         time.sleep(0.5)
 
     def shown(self, n, total):
@@ -83,9 +88,11 @@ class Mutt:
     def __init__(self, folder, scratch):
         home = os.path.join(scratch, "mutt-home")
         os.makedirs(os.path.join(home, "Mail"), exist_ok=True)
-        self.pane = tmux_pane.Pane(["mutt", "-n", "-F", "/dev/null", "-R", "-f", folder],
-                                   env={"HOME": home, "TERM": "screen"})
+        start = time.monotonic()
+        self.pane = tmux_pane.Pane(["mutt", "-n", "-F", "/dev/null", "-e", "set sort=mailbox-order",
+                                    "-R", "-f", folder], env={"HOME": home, "TERM": "screen"})
         wait_screen(self.pane, "Msgs:")
+        self.open_seconds = time.monotonic() - start
         time.sleep(0.5)
 
     def shown(self, n, total):
@@ -122,6 +129,10 @@ def main():
     rows = {}
     for size in sizes:
         folder = folder_of(size, cache)
+        subprocess.run(["cat", folder], stdout=subprocess.DEVNULL, check=True)  # into the cache
+        start = time.monotonic()
+        subprocess.run(["cat", folder], stdout=subprocess.DEVNULL, check=True)
+        rows.setdefault(("cat", "read the folder once"), []).append(time.monotonic() - start)
         for name in programs:
             scratch = tempfile.mkdtemp(prefix="orv-bench-keys-")
             try:
@@ -139,6 +150,7 @@ def main():
                     program.pane.close()
             finally:
                 shutil.rmtree(scratch, ignore_errors=True)
+            rows.setdefault((name, "open, first screen"), []).append(program.open_seconds)
             rows.setdefault((name, "%d j in one burst" % args.keys), []).append(
                 statistics.median(bursts))
             rows.setdefault((name, "one j, waited for"), []).append(statistics.median(singles))
