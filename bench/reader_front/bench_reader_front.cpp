@@ -1,9 +1,8 @@
 // Opens the folder box on a generated folder (100,000 messages by default), fills its message
 // list, and moves from the first message to the last with 'j' as the folder box dispatches it
-// (dispatch_command, then after_command with its refill of the list), in the headless backend;
-// then the same with a pass over every record after each command (the cost before the list
-// refreshed only what changed), and 't' on one message. Prints the time of each phase and the
-// peak memory.
+// (dispatch_command, then after_command with its refill of the list), in the headless backend,
+// and 't' on one message. Prints the time of each phase and the peak memory. What a person
+// sees at the keyboard, with painting, is bench/reader_keys (tmux, beside mutt).
 //
 // usage: bench_reader_front [--messages N] [--seed S] [--dir D] [--moves M]
 // --moves stops after M commands instead of at the last message.
@@ -115,14 +114,13 @@ int main(int argc, char** argv) {
   double fill_seconds = start_seconds - newmbox_seconds;
   long rss_after_start = status_kb("VmRSS:");
 
-  // One whole refill of the list as after a new scan: every line built and added.
+  // The refill after a new scan: the list makes its lines when it shows them.
   t0 = Clock::now();
   ++orv::folder_state.read_count;  // as a scan would: the lines must all be built again
   box.after_command();
   double refill_seconds = since(t0);
 
-  // First to last with 'j', each as a folder-box command: the list refreshes only the lines
-  // whose records changed.
+  // First to last with 'j', each as a folder-box command.
   orv::folder_state.current = 1;
   t0 = Clock::now();
   int moves = 0;
@@ -132,23 +130,6 @@ int main(int argc, char** argv) {
     ++moves;
   }
   double j_seconds = since(t0);
-
-  // The same commands with a pass over every record after each (what a command cost before
-  // the list knew which records changed): a flag changed on a record and back again, more
-  // times than the change journal keeps, makes the list look at them all.
-  orv::folder_state.current = 1;
-  t0 = Clock::now();
-  int pass_moves = 0;
-  orv::MessageHeader* first = orv::folder_state.message(1);
-  while (orv::folder_state.current < count && pass_moves != most_moves) {
-    orv::dispatch_command('j');
-    auto flip = Clock::now();
-    for (size_t i = 0; i <= orv::StatusJournal::most; ++i) first->status ^= orv::TAGGED;
-    t0 += Clock::now() - flip;  // the flips are not the pass
-    box.after_command();
-    ++pass_moves;
-  }
-  double pass_seconds = since(t0);
 
   // A tag set and cleared: two commands that change a line each.
   orv::folder_state.current = count / 2;
@@ -169,8 +150,6 @@ int main(int argc, char** argv) {
   std::printf("  full refill after a scan     %.3f s\n", refill_seconds);
   std::printf("  'j' from first to last       %.3f s for %d commands (%.1f us a command)\n",
               j_seconds, moves, j_seconds * 1e6 / std::max(moves, 1));
-  std::printf("  the same with a full pass     %.3f s for %d commands (%.1f us a command)\n",
-              pass_seconds, pass_moves, pass_seconds * 1e6 / std::max(pass_moves, 1));
   std::printf("  't' on one message           %.3f s for 1000 commands (%.1f us a command)\n",
               tag_seconds, tag_seconds * 1e3);
   std::printf("  current at the end           %d, list selection %d\n", orv::folder_state.current,

@@ -32,7 +32,8 @@ void sleep_until(Clock::time_point deadline) {
     return;
   }
   pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, timeout) > 0) platform::drain_child_exit_fd();
+  // The message wakes a loop waiting in GetMessage for the child, as in the tty backend.
+  if (poll(&p, 1, timeout) > 0 && platform::drain_child_exit_fd()) PostMessage(0, WM_NULL, 0, 0);
 }
 
 }  // namespace

@@ -30,17 +30,26 @@ bool sorts_before(std::string_view a, const std::string& b) {
   return a < std::string_view(b);
 }
 
+// A list given its lines by the program becomes an empty list of kept lines.
+void keep_lines_from_now(Window& list) {
+  if (!list.lines.provided()) return;
+  list.lines.clear();
+  list.selection = -1;
+  list.top_line = 0;
+}
+
 }  // namespace
 
 void detail::insert_sorted_or_append(Window& list, std::string_view line, int& index_r) {
+  keep_lines_from_now(list);
   auto& lines = list.lines;
   if (list.control_style & style::sorted) {
     auto it = std::upper_bound(lines.begin(), lines.end(), line, sorts_before);
     index_r = static_cast<int>(it - lines.begin());
-    lines.insert(it, std::string(line));
+    lines.insert(static_cast<std::size_t>(index_r), line);
   } else {
     index_r = static_cast<int>(lines.size());
-    lines.emplace_back(line);
+    lines.push_back(line);
   }
 }
 
@@ -57,9 +66,10 @@ int list_add(HWND dialog, int id, std::string_view line) {
 int list_insert(HWND dialog, int id, int index, std::string_view line) {
   Window* c = list_of(dialog, id);
   if (!c) return -1;
+  keep_lines_from_now(*c);
   int size = static_cast<int>(c->lines.size());
   if (index < 0 || index > size) index = size;
-  c->lines.insert(c->lines.begin() + index, std::string(line));
+  c->lines.insert(static_cast<std::size_t>(index), line);
   if (c->selection >= index) ++c->selection;
   detail::notify_control(*c);
   return index;
@@ -67,8 +77,9 @@ int list_insert(HWND dialog, int id, int index, std::string_view line) {
 
 bool list_delete(HWND dialog, int id, int index) {
   Window* c = list_of(dialog, id);
-  if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
-  c->lines.erase(c->lines.begin() + index);
+  if (!c || c->lines.provided() || index < 0 || index >= static_cast<int>(c->lines.size()))
+    return false;
+  c->lines.erase(static_cast<std::size_t>(index));
   if (c->selection == index) {
     c->selection = -1;
   } else if (c->selection > index) {
@@ -97,22 +108,23 @@ int list_count(HWND dialog, int id) {
 std::string list_text(HWND dialog, int id, int index) {
   Window* c = list_of(dialog, id);
   if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return std::string();
-  return c->lines[index];
+  return c->lines.at(static_cast<std::size_t>(index));
 }
 
 bool list_replace(HWND dialog, int id, int index, std::string_view line) {
   Window* c = list_of(dialog, id);
-  if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return false;
+  if (!c || c->lines.provided() || index < 0 || index >= static_cast<int>(c->lines.size()))
+    return false;
   bool was_selected = c->selection == index;
   if (c->control_style & style::sorted) {
-    c->lines.erase(c->lines.begin() + index);
+    c->lines.erase(static_cast<std::size_t>(index));
     if (c->selection > index) --c->selection;
     int at = -1;
     detail::insert_sorted_or_append(*c, line, at);
     if (c->selection >= at && !was_selected) ++c->selection;
     if (was_selected) c->selection = at;
   } else {
-    c->lines[index] = std::string(line);
+    c->lines.replace(static_cast<std::size_t>(index), line);
   }
   detail::notify_control(*c);
   return true;
@@ -128,9 +140,7 @@ ListColumns list_columns(const Window& list) {
   layout.rows = std::max(1, list.height);
   layout.column_width = std::max(1, list.width);
   if (list.control_style & style::multi_column) {
-    int longest = 1;
-    for (const std::string& line : list.lines)
-      longest = std::max(longest, platform::text::text_width(line));
+    int longest = std::max(1, list.lines.widest());
     layout.column_width = std::max(1, std::min(list.width, longest + 2));
     layout.whole_columns = std::max(1, list.width / layout.column_width);
   }
@@ -168,9 +178,27 @@ int list_find_exact(HWND dialog, int id, std::string_view text) {
   Window* c = list_of(dialog, id);
   if (!c) return -1;
   for (std::size_t i = 0; i < c->lines.size(); ++i) {
-    if (c->lines[i] == text) return static_cast<int>(i);
+    if (c->lines.at(i) == text) return static_cast<int>(i);
   }
   return -1;
+}
+
+bool list_provide(HWND dialog, int id, int count, int widest, ListLines::Provider line_of) {
+  Window* c = list_of(dialog, id);
+  if (!c || (c->control_style & style::sorted) || count < 0) return false;
+  c->lines.provide(static_cast<std::size_t>(count), widest, std::move(line_of));
+  int last = static_cast<int>(c->lines.size()) - 1;
+  c->selection = std::min(c->selection, last);
+  c->top_line = std::clamp(c->top_line, 0, std::max(0, last));
+  detail::notify_control(*c);
+  return true;
+}
+
+bool list_lines_changed(HWND dialog, int id) {
+  Window* c = list_of(dialog, id);
+  if (!c) return false;
+  detail::notify_control(*c);
+  return true;
 }
 
 bool list_set_horizontal_extent(HWND dialog, int id, int pixels) {

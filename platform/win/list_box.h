@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/list_lines.h"
 #include "platform/win/win_types.h"
 
 namespace platform::win {
@@ -25,5 +26,12 @@ bool list_select(HWND dialog, int id, int index);
 // Index of the first line equal to text, -1 when none.
 int list_find_exact(HWND dialog, int id, std::string_view text);
 bool list_set_horizontal_extent(HWND dialog, int id, int pixels);
+
+// Gives an unsorted list its lines from the program (see ListLines): `count` lines, line i made
+// by line_of(i) whenever it is shown or read, none wider than `widest` columns. list_add and
+// list_insert make it a list of kept lines again; list_delete and list_replace refuse it.
+bool list_provide(HWND dialog, int id, int count, int widest, ListLines::Provider line_of);
+// Tells the list that what its provided lines show has changed: it is painted again.
+bool list_lines_changed(HWND dialog, int id);
 
 }  // namespace platform::win

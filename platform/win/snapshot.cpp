@@ -132,7 +132,7 @@ void control_lines(std::string& out, const Window& c, HWND focus) {
   out += "\n";
   if (c.control == ControlKind::list_box) {
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
-      out += "    line " + std::to_string(i) + " " + quoted(c.lines[i]);
+      out += "    line " + std::to_string(i) + " " + quoted(c.lines.at(i));
       if (static_cast<int>(i) == c.selection) out += " selected";
       out += "\n";
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/list_lines.h"
 #include "platform/win/win_types.h"
 
 namespace platform::win {
@@ -142,14 +143,14 @@ struct Window {
   // Controls.
   int id = 0;
   ControlKind control = ControlKind::static_text;
-  unsigned control_style = 0;      // style:: bits
-  int check = 0;                   // check box 0/1/2, radio button 0/1
-  std::vector<std::string> lines;  // list box
-  int selection = -1;              // list box selected line, -1 none
-  int top_line = 0;                // list box first line shown
-  int horizontal_extent = 0;       // list box width of its longest line, in pixels (8 a cell)
-  int limit = 0;                   // edit: most characters, 0 no limit
-  int caret = 0;                   // edit: insertion point
+  unsigned control_style = 0;  // style:: bits
+  int check = 0;               // check box 0/1/2, radio button 0/1
+  ListLines lines;             // list box
+  int selection = -1;          // list box selected line, -1 none
+  int top_line = 0;            // list box first line shown
+  int horizontal_extent = 0;   // list box width of its longest line, in pixels (8 a cell)
+  int limit = 0;               // edit: most characters, 0 no limit
+  int caret = 0;               // edit: insertion point
 
   WindowProc proc;         // frame windows
   DialogProc dialog_proc;  // dialogs

@@ -14,26 +14,7 @@ std::string_view cut_to_limit(std::string_view value, size_t limit) {
   return value.substr(0, platform::text::prefix_characters(value, limit));
 }
 
-thread_local StatusJournal* status_journal = nullptr;
-
 }  // namespace
-
-StatusJournal* keep_status_journal(StatusJournal* journal) {
-  StatusJournal* previous = status_journal;
-  status_journal = journal;
-  return previous;
-}
-
-void StatusFlags::note_change() const {
-  StatusJournal* journal = status_journal;
-  if (journal == nullptr || journal->overflowed) return;
-  if (journal->changed.size() >= StatusJournal::most) {
-    journal->overflowed = true;
-    journal->changed.clear();
-    return;
-  }
-  journal->changed.push_back(this);
-}
 
 HeaderTexts::HeaderTexts(const HeaderTexts& other) { *this = other; }
 

@@ -78,48 +78,9 @@ class HeaderTexts {
   uint16_t block_size_ = 0;
 };
 
-// Status flags that changed since a view of the index last looked, so that the view (the folder
-// box's message list) redraws those records only. Changes are noted on the thread that keeps
-// the journal; a folder scan on other threads is not, and needs a full redraw anyway.
-struct StatusJournal {
-  static constexpr size_t most = 4096;
-  std::vector<const void*> changed;  // the StatusFlags that changed, oldest first; may repeat
-  bool overflowed = false;           // more than `most` changes: look at every record
-  void clear() {
-    changed.clear();
-    overflowed = false;
-  }
-};
-// Makes `journal` the one this thread notes changes in (null: none); returns the previous one.
-StatusJournal* keep_status_journal(StatusJournal* journal);
-
-// MessageStatus bits that note every change in the journal kept on this thread.
-class StatusFlags {
- public:
-  constexpr StatusFlags() = default;
-  constexpr StatusFlags(uint16_t bits) : bits_(bits) {}  // NOLINT: the plain bits convert
-  StatusFlags(const StatusFlags& other) = default;
-  StatusFlags& operator=(const StatusFlags& other) { return *this = other.bits_; }
-  StatusFlags& operator=(uint16_t bits) {
-    if (bits != bits_) {
-      bits_ = bits;
-      note_change();
-    }
-    return *this;
-  }
-  StatusFlags& operator|=(uint16_t bits) { return *this = uint16_t(bits_ | bits); }
-  StatusFlags& operator&=(uint16_t bits) { return *this = uint16_t(bits_ & bits); }
-  StatusFlags& operator^=(uint16_t bits) { return *this = uint16_t(bits_ ^ bits); }
-  constexpr operator uint16_t() const { return bits_; }  // NOLINT: read as the plain bits
-
- private:
-  void note_change() const;
-  uint16_t bits_ = 0;
-};
-
 struct MessageHeader {
   int32_t lines = 0;         // physical lines, counting the separator line
-  StatusFlags status;        // MessageStatus bits
+  uint16_t status = 0;       // MessageStatus bits
   int32_t index_number = 0;  // 1-based position in the folder file; kept when sorted
   uint8_t encrypted = 0;
   uint8_t exit_disposition = UNDECIDED;

@@ -116,7 +116,6 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_star
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
-  previous_journal_ = keep_status_journal(&journal_);
   set_dialog_owner(hwnd_);
   meter_box = make_meter_box(hwnd_);
   set_meter_window(meter_box.get());
@@ -137,7 +136,6 @@ FolderBox::~FolderBox() {
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
   set_dialog_owner(0);
   set_front_end(previous_front_);
-  keep_status_journal(previous_journal_);
 }
 
 bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*lparam*/) {
@@ -375,69 +373,31 @@ void FolderBox::fill_messages() {
   FolderState& f = folder_state;
   f.header_page = 0;
   headers_per_page = f.message_count;
-  // The list is refilled after every command. Usually only a few records have changed, their
-  // flags, which the status journal names: only their lines are looked at, so that a command
-  // costs the same in any folder. A new scan, a new order or another width goes over them all.
-  bool same_lines = shown_scan_ == f.read_count && shown_order_ == f.order_changes &&
-                    shown_columns_ == index_columns_ &&
-                    static_cast<int>(shown_.size()) == f.message_count &&
-                    win::list_count(hwnd_, MESSAGES_LIST) == f.message_count;
-  if (same_lines && !journal_.overflowed) {
-    for (const void* changed : journal_.changed) {
-      auto at = shown_position_.find(changed);
-      if (at != shown_position_.end()) refresh_line(at->second);
-    }
-  } else {
-    fill_every_line(same_lines);
-  }
-  journal_.clear();
-  shown_scan_ = f.read_count;
-  shown_order_ = f.order_changes;
-  shown_columns_ = index_columns_;
+  if (linked_scan_ != f.read_count || linked_order_ != f.order_changes) link_records();
+  // The list makes each line when it shows it, from the records as they are then: a command
+  // costs what the visible lines cost in any folder, and a new scan or order formats nothing.
+  win::list_provide(hwnd_, MESSAGES_LIST, f.message_count, index_columns_, [this](size_t index) {
+    std::string line, who;
+    // A command may paint the box behind its own screen before the list is filled again.
+    if (index >= static_cast<size_t>(folder_state.message_count)) return line;
+    const MessageHeader& h = *folder_state.headers[index];
+    bool shows_recipient = index_who(h, who);
+    build_index_line(line, h, static_cast<int>(index) + 1, false, who, shows_recipient,
+                     index_columns_);
+    return line;
+  });
   select_current();
 }
 
-void FolderBox::fill_every_line(bool same_lines) {
+// The records in the order of the list, for what walks the folder as the list shows it.
+void FolderBox::link_records() {
   FolderState& f = folder_state;
-  if (!same_lines) {
-    win::list_reset(hwnd_, MESSAGES_LIST);
-    shown_.clear();
-    shown_position_.clear();
-    shown_position_.reserve(static_cast<size_t>(f.message_count));
-  }
-  std::string line, who;
-  // Walked through the index array rather than the list links, so the records' loads do not
-  // wait on one another; the links are kept up to date on the way.
   for (int number = 1; number <= f.message_count; ++number) {
-    MessageHeader* h = f.headers[number - 1].get();
-    if (!same_lines) {
-      // Only a new order changes the links; unchanged records are only read.
-      if (number > 1) f.headers[number - 2]->next_in_list = h;
-      h->next_in_list = number < f.message_count ? f.headers[number].get() : nullptr;
-      shown_position_.emplace(&h->status, number - 1);
-    }
-    if (same_lines) {
-      refresh_line(number - 1);
-      continue;
-    }
-    ShownLine now{h, h->status, h->lines, h->content_kind};
-    bool shows_recipient = index_who(*h, who);
-    build_index_line(line, *h, number, false, who, shows_recipient, index_columns_);
-    win::list_add(hwnd_, MESSAGES_LIST, line);
-    shown_.push_back(now);
+    f.headers[number - 1]->next_in_list =
+        number < f.message_count ? f.headers[number].get() : nullptr;
   }
-}
-
-// Builds the line of the message at `index` (0-based) again when what it shows has changed.
-void FolderBox::refresh_line(int index) {
-  MessageHeader* h = folder_state.headers[static_cast<size_t>(index)].get();
-  ShownLine now{h, h->status, h->lines, h->content_kind};
-  if (shown_[static_cast<size_t>(index)] == now) return;
-  std::string line, who;
-  bool shows_recipient = index_who(*h, who);
-  build_index_line(line, *h, index + 1, false, who, shows_recipient, index_columns_);
-  win::list_replace(hwnd_, MESSAGES_LIST, index, line);
-  shown_[static_cast<size_t>(index)] = now;
+  linked_scan_ = f.read_count;
+  linked_order_ = f.order_changes;
 }
 
 // The highlighted line is always the current message, so that a button acts on what it shows.

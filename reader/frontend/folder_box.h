@@ -102,8 +102,7 @@ class FolderBox : public ReaderFrontEnd {
   void fill_folder_names();
   std::filesystem::file_time_type folder_directory_stamp() const;
   void fill_messages();
-  void fill_every_line(bool same_lines);
-  void refresh_line(int index);
+  void link_records();
   void rebuild_summary();
   void select_current();
   void fit_to_screen();
@@ -130,21 +129,9 @@ class FolderBox : public ReaderFrontEnd {
   int folder_index_ = 1;
   std::filesystem::file_time_type folders_stamp_{};
   std::vector<Place> template_places_;  // the box and its controls as the template has them
-  // What the message list shows, so that a refill rebuilds only the lines that changed.
-  struct ShownLine {
-    const MessageHeader* header;
-    uint16_t status;
-    int32_t lines;
-    uint8_t content_kind;
-    bool operator==(const ShownLine&) const = default;
-  };
-  std::vector<ShownLine> shown_;
-  std::unordered_map<const void*, int> shown_position_;  // a record's status -> its line
-  StatusJournal journal_;
-  StatusJournal* previous_journal_ = nullptr;
-  int shown_scan_ = -1;
-  int shown_order_ = -1;
-  int shown_columns_ = 0;
+  // The order the records were last linked in (next_in_list), by scan and order counts.
+  int linked_scan_ = -1;
+  int linked_order_ = -1;
   int index_columns_ = 80;  // the Messages list's lines: 80, and the columns the list has gained
   int nesting_ = 0;
   FrontEnd* previous_front_ = nullptr;

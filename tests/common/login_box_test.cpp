@@ -165,7 +165,7 @@ class LoginDialog : public LoginTest {
     ASSERT_GT(pw::register_templates(text, "loginbox.dlg"), 0);
   }
   static std::vector<std::string> messages(pw::HWND d) {
-    return pw::find_window(pw::GetDlgItem(d, LOGIN_MESSAGES_ID))->lines;
+    return pw::find_window(pw::GetDlgItem(d, LOGIN_MESSAGES_ID))->lines.strings();
   }
 };
 

@@ -203,7 +203,8 @@ void paint_list(Canvas& canvas, const Window& c, const CellRect& r, bool focused
     CellAttribute a = selected ? (focused ? cell_attribute(7, 0, true, true) : reverse) : normal;
     CellRect cell{r.row + i % r.rows, column, 1, width};
     if (selected) canvas.fill(cell, ' ', a);
-    canvas.put_text(cell.row, cell.column, shown_part(c.lines[line], left, width), a);
+    canvas.put_text(cell.row, cell.column,
+                    shown_part(c.lines.at(static_cast<std::size_t>(line)), left, width), a);
     hits_r.push_back(HitRegion{cell, HitKind::list_line, top_level, c.hwnd, line});
   }
   if (scrolls) {
@@ -240,8 +241,7 @@ void paint_icon(Canvas& canvas, const CellRect& r, const IconTemplate* icon,
 
 int list_left_limit(const Window& list) {
   if (list.control_style & style::multi_column) return 0;
-  int longest = (list.horizontal_extent + 7) / 8;
-  for (const std::string& line : list.lines) longest = std::max(longest, text::text_width(line));
+  int longest = std::max((list.horizontal_extent + 7) / 8, list.lines.widest());
   return std::max(0, longest - std::max(1, list.width));
 }
 

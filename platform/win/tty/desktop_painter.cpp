@@ -179,6 +179,19 @@ WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_r
   return place;
 }
 
+HWND keyboard_window(const WindowSource& source) {
+  HWND newest = 0;
+  HWND active = source.active();
+  bool active_shown = false;
+  for (HWND hwnd : source.top_levels()) {
+    const Window* w = source.window(hwnd);
+    if (!shown(w) || w->minimized) continue;
+    newest = hwnd;
+    if (hwnd == active) active_shown = true;
+  }
+  return active_shown ? active : newest;
+}
+
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
                              const MenuPopup* menu, const std::map<HWND, int>* list_left) {
   DesktopPicture picture;
@@ -189,11 +202,8 @@ DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int sc
     if (!shown(w)) continue;
     (w->minimized ? icons : order).push_back(hwnd);
   }
-  // Keys go to the active window; when it is hidden or an icon, to the newest shown window.
-  HWND active = source.active();
-  if (std::find(order.begin(), order.end(), active) == order.end()) {
-    active = order.empty() ? 0 : order.back();
-  } else {
+  HWND active = keyboard_window(source);
+  if (active) {
     order.erase(std::find(order.begin(), order.end(), active));
     order.push_back(active);
   }

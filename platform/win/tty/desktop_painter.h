@@ -44,6 +44,9 @@ struct DesktopPicture {
 WindowPlace place_window(const Window& w, const WindowPlace* owner, int screen_rows,
                          int screen_columns);
 
+// The window keys go to: the active window; when it is hidden or an icon, the newest shown one.
+HWND keyboard_window(const WindowSource& source);
+
 // list_left: how far each list box (by its HWND) is moved sideways, when any is.
 DesktopPicture paint_desktop(const WindowSource& source, int screen_rows, int screen_columns,
                              const MenuPopup* menu, const std::map<HWND, int>* list_left = nullptr);

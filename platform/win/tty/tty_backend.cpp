@@ -16,6 +16,7 @@
 #include "platform/process/child_exit_notifier.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/win/dialog.h"
+#include "platform/win/message_loop.h"
 #include "platform/win/tty/click_tracker.h"
 #include "platform/win/tty/control_painter.h"
 #include "platform/win/tty/curses_screen.h"
@@ -91,6 +92,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
 
  private:
   void redraw();
+  void redraw_unless_typing_ahead();
   struct InputEvent {
     std::optional<KeyEvent> key;
     std::optional<MouseInput> mouse;
@@ -118,6 +120,7 @@ class TtyBackend : public Backend, public platform::TerminalHandoff {
   // Lists moved sideways with Left and Right, by control; the model keeps no such offset.
   std::map<HWND, int> list_left_;
   bool dirty_ = true;
+  Clock::time_point last_redraw_{};
   bool terminal_gone_ = false;
   struct sigaction old_winch_ {};
 };
@@ -180,17 +183,34 @@ void TtyBackend::redraw() {
                  picture_.target);
   screen_.draw(picture_.canvas, view_, picture_.cursor);
   dirty_ = false;
+  last_redraw_ = Clock::now();
+}
+
+// While keys typed ahead wait for the same window, painting between them shows nothing a
+// person could read: a burst of 2,000 'j' would paint the screen 2,000 times. So paint when the
+// input is used up, when the keyboard moves to another window (its keys need that window's
+// places), for a mouse event (it needs the picture's hit regions), and at least every
+// tenth of a second, so that a long burst still shows its progress.
+void TtyBackend::redraw_unless_typing_ahead() {
+  if (!dirty_) return;
+  constexpr auto progress_period = std::chrono::milliseconds(100);
+  bool keys_wait = !typed_ahead_.empty() && typed_ahead_.front().key && !menu_;
+  if (keys_wait && keyboard_window(source_) == picture_.focus_window &&
+      Clock::now() - last_redraw_ < progress_period) {
+    return;
+  }
+  redraw();
 }
 
 void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
-  if (dirty_) redraw();
+  redraw_unless_typing_ahead();
   bool released = screen_.released();
   // Typed ahead: one key per call, so that each goes to the window that has the keyboard once
   // the program has dealt with the key before (a key that opens a dialog, then the dialog's).
   if (!released && !typed_ahead_.empty()) {
     handle_input(typed_ahead_.front());
     typed_ahead_.pop_front();
-    if (dirty_) redraw();
+    redraw_unless_typing_ahead();
     return;
   }
   int timeout_ms = -1;
@@ -231,8 +251,9 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     dirty_ = true;
   }
   if (ready > 0 && child_at >= 0 && (fds[child_at].revents & POLLIN)) {
-    // The waiting loop's task check runs next and takes the terminal back if it was the last.
-    platform::drain_child_exit_fd();
+    // A message wakes the waiting loop (GetMessage returns only with one), so that its task
+    // check runs now, not at its next timer tick; it takes the terminal back if it was the last.
+    if (platform::drain_child_exit_fd()) PostMessage(0, WM_NULL, 0, 0);
   }
   if (ready > 0 && stdin_at >= 0 && (fds[stdin_at].revents & POLLIN)) {
     for (const ScreenInput& in : screen_.read_pending()) {
@@ -254,7 +275,7 @@ void TtyBackend::wait_for_input(std::optional<Clock::time_point> deadline) {
     handle_input(typed_ahead_.front());
     typed_ahead_.pop_front();
   }
-  if (dirty_) redraw();
+  redraw_unless_typing_ahead();
 }
 
 void TtyBackend::handle_input(const InputEvent& input) {

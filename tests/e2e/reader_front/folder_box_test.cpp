@@ -66,8 +66,12 @@ class FolderBoxTest : public ::testing::Test {
     win::run_pending_messages();
   }
   win::HWND hwnd() const { return box->hwnd(); }
+  // Kept or provided, as the list shows them.
   std::vector<std::string> lines(int id) const {
-    return win::find_window(win::GetDlgItem(hwnd(), id))->lines;
+    std::vector<std::string> all;
+    for (int i = 0; i < win::list_count(hwnd(), id); ++i)
+      all.push_back(win::list_text(hwnd(), id, i));
+    return all;
   }
   int selection(int id) const { return win::list_selection(hwnd(), id); }
   std::string caption() const { return win::GetWindowText(hwnd()); }

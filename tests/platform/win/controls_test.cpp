@@ -104,6 +104,22 @@ TEST_F(ControlsTest, UnsortedListInsertReplaceAndReset) {
   EXPECT_EQ(list_count(box, 999), -1);
 }
 
+TEST_F(ControlsTest, ProvidedListLines) {
+  for (const char* line : {"a", "b", "c", "d"}) list_add(box, 403, line);
+  list_select(box, 403, 3);
+  auto numbered = [](std::size_t i) { return "n" + std::to_string(i); };
+  EXPECT_TRUE(list_provide(box, 403, 2, 2, numbered));
+  EXPECT_EQ(list_count(box, 403), 2);
+  EXPECT_EQ(list_text(box, 403, 1), "n1");
+  EXPECT_EQ(list_find_exact(box, 403, "n1"), 1);
+  EXPECT_EQ(list_selection(box, 403), 1) << "kept inside the shorter list";
+  EXPECT_FALSE(list_replace(box, 403, 0, "x")) << "the program's lines are not ours to change";
+  EXPECT_FALSE(list_delete(box, 403, 0));
+  EXPECT_FALSE(list_provide(box, 402, 2, 2, numbered)) << "a sorted list keeps its own order";
+  EXPECT_EQ(list_add(box, 403, "kept"), 0) << "adding a line makes it a list of kept lines";
+  EXPECT_EQ(lines(403), (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(ControlsTest, ListClicksNotifyOnlyOnChange) {
   for (const char* line : {"one", "two", "three"}) list_add(box, 403, line);
   EXPECT_TRUE(select_list_line(box, 403, 1));

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process/task_list.h"
+#include "platform/process/win_exec.h"
 #include "tests/platform/win/win_test_fixture.h"
 
 namespace platform::win {
@@ -194,6 +196,27 @@ TEST_F(MessageLoopTest, KillTimerDropsATickAlreadyTaken) {
   KillTimer(main, 5);
   run_pending_messages();
   EXPECT_EQ(timer_ticks(), 0);
+}
+
+// A loop waiting for a started program checks IsTask after each message; the end of the child
+// must bring one, or the loop sleeps until its next timer tick (a quarter second after every
+// editor the user leaves).
+TEST_F(MessageLoopTest, TheEndOfAChildWakesGetMessage) {
+  run_pending_messages();
+  ASSERT_EQ(SetTimer(main, 6, 10000), 6u);  // only a guard: the test fails if this one comes
+  int handle = platform::WinExec("true", 0);
+  ASSERT_GE(handle, 32);
+  MSG msg;
+  int woken_by_timer = 0;
+  int status = -1;
+  while (!platform::task_exit_status(handle, status)) {
+    ASSERT_TRUE(GetMessage(&msg));
+    if (msg.message == WM_TIMER && msg.wparam == 6) ++woken_by_timer;
+    DispatchMessage(&msg);
+  }
+  KillTimer(main, 6);
+  EXPECT_EQ(woken_by_timer, 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(MessageLoopTest, IdleHookRunsWhenTheQueueIsEmptyAndIsPaced) {

@@ -37,33 +37,5 @@ TEST(MessageHeader, RecordsCopyTheirTexts) {
   EXPECT_EQ(b.to(), "changed");
 }
 
-TEST(StatusJournal, NotesTheRecordsWhoseFlagsChanged) {
-  MessageHeader a, b, c;
-  a.status = NEW;
-  StatusJournal journal;
-  StatusJournal* before = keep_status_journal(&journal);
-  a.status |= NEW;             // no change
-  b.status |= TAGGED;          // a change
-  c.status = uint16_t(0);      // no change
-  a.status &= uint16_t(~NEW);  // a change
-  b.status ^= TAGGED;          // a change back is still a change
-  c.status = b.status;         // same bits: no change
-  EXPECT_EQ(journal.changed, (std::vector<const void*>{&b.status, &a.status, &b.status}));
-  EXPECT_FALSE(journal.overflowed);
-
-  // Not kept on another thread: a folder scan there notes nothing.
-  std::thread([&] { c.status = DELETED; }).join();
-  EXPECT_EQ(journal.changed.size(), 3u);
-
-  // More changes than it keeps: it says so instead of growing.
-  for (size_t i = 0; i <= StatusJournal::most; ++i) a.status ^= TAGGED;
-  EXPECT_TRUE(journal.overflowed);
-  EXPECT_TRUE(journal.changed.empty());
-  journal.clear();
-  keep_status_journal(before);
-  a.status ^= TAGGED;
-  EXPECT_TRUE(journal.changed.empty());
-}
-
 }  // namespace
 }  // namespace orv

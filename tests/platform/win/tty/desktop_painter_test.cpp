@@ -354,6 +354,25 @@ TEST(ControlPainter, MultiColumnListRunsDownThenAcross) {
   EXPECT_EQ(hit->index, 5);
 }
 
+// A list of a million provided lines is painted by making the lines it shows, no others.
+TEST(ControlPainter, ProvidedListMakesOnlyTheLinesItShows) {
+  FakeSource source;
+  Window& d = source.add_top(WindowKind::dialog, "D", 30, 4);
+  d.x = 1;
+  Window& l = source.add_control(d, ControlKind::list_box, 401, "", 0, 0, 20, 3, style::hscroll);
+  std::vector<std::size_t> made;
+  l.lines.provide(1000000, 12, [&](std::size_t i) {
+    made.push_back(i);
+    return "line " + std::to_string(i);
+  });
+  l.top_line = 500000;
+  l.selection = 500001;
+  DesktopPicture p = paint_desktop(source, 24, 80, nullptr);
+  EXPECT_EQ(p.canvas.row_text(1).substr(2, 11), "line 500000");
+  EXPECT_EQ(p.canvas.row_text(3).substr(2, 11), "line 500002");
+  EXPECT_EQ(made, (std::vector<std::size_t>{500000, 500001, 500002}));
+}
+
 TEST(ControlPainter, WideListLinesMoveSideways) {
   FakeSource source;
   Window& d = source.add_top(WindowKind::dialog, "D", 30, 3);
