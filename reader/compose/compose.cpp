@@ -1,15 +1,19 @@
 #include "reader/compose/compose.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "common/body_charset.h"
 #include "common/spool_writer.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/fs/home_directory.h"
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
+#include "platform/text/locale_charset.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/encode.h"
 #include "reader/compose/hand_off.h"
@@ -27,6 +31,7 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/folder_name_from_address.h"
+#include "reader/ops/message_lines.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/keys.h"
@@ -91,6 +96,31 @@ void write_current_message_file() {
   out->close();
 }
 
+// Whether the header line (or block) `lines` has a field `name` (case ignored).
+bool starts_with_field(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+bool has_field(std::string_view lines, std::string_view name) {
+  for (size_t start = 0; start < lines.size();) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    if (starts_with_field(lines.substr(start, end - start), name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The address mail goes out from, in the From: header and the envelope alike.
+std::string sender_address() { return reader_paths.user_name + "@" + reader_paths.host_full_name; }
+std::string sender_full_name() {
+  return !options.fullname.empty() ? options.fullname : platform::password_full_name();
+}
+
 // A text file read in large blocks, each handed over as a run of whole lines with their line
 // feeds (the file's last line may have none). A line longer than a block comes whole, in a
 // block that grows to hold it.
@@ -149,6 +179,7 @@ size_t text_length(std::string_view line) {
 struct BodyShape {
   bool eight_bit = false;
   bool long_lines = false;
+  BodyCharset charset;  // what the 8-bit text is written in
 };
 
 // Whether the message file's text needs MIME labels to cross SMTP unharmed.
@@ -158,7 +189,10 @@ BodyShape body_shape(const std::string& path) {
   if (!in) return shape;
   LineBlocks blocks(*in);
   for (std::string_view block; !(block = blocks.next()).empty();) {
-    if (has_eight_bit(block)) shape.eight_bit = true;
+    if (has_eight_bit(block)) {
+      shape.eight_bit = true;
+      shape.charset.feed(block);
+    }
     RunLines lines(block);
     for (std::string_view line; lines.next(line);)
       if (text_length(line) > smtp_line_limit) shape.long_lines = true;
@@ -196,13 +230,6 @@ BodyShape observed_shape;  // what copy_message_across found in the text it sent
 
 bool needs_labels(const BodyShape& shape) { return shape.eight_bit || shape.long_lines; }
 
-void write_or_exit(platform::DosFile& out, std::string_view text) {
-  if (out.write(text) != text.size()) {
-    terminal_printf("\n\rWrite failed in copy_message_across\n\r");
-    emergency_exit();
-  }
-}
-
 // The message file's body copied to the data file (sending) or to a folder copy. Lines are taken
 // whole, however long, so that a marker or a separator-like text is only ever seen at the start
 // of a line; runs of lines that go as they stand are written in one piece, since a body of 50 MB
@@ -214,10 +241,11 @@ class BodyCopier {
         folder_copy_(folder_copy),
         quoted_printable_(!folder_copy && sending_shape.long_lines && !extended_mode) {}
 
-  void copy(platform::DosFile& in) {
+  // False when a write failed (the copy stops there) or the message file could not be read.
+  bool copy(platform::DosFile& in) {
     LineBlocks blocks(in);
     bool stopped = false;
-    for (std::string_view block; !stopped && !(block = blocks.next()).empty();) {
+    for (std::string_view block; !stopped && !failed_ && !(block = blocks.next()).empty();) {
       size_t run_start = 0;
       RunLines lines(block);
       for (std::string_view line; !stopped && lines.next(line);) {
@@ -231,10 +259,16 @@ class BodyCopier {
       }
       if (!stopped) write_run(block.substr(run_start));
     }
-    if (folder_copy_) write_or_exit(out_, "\n");
+    if (folder_copy_) write_checked("\n");
+    return !failed_ && !in.error();
   }
 
  private:
+  // A short write is remembered, not fatal: the caller then keeps the text and sends nothing.
+  void write_checked(std::string_view text) {
+    if (!failed_ && out_.write(text) != text.size()) failed_ = true;
+  }
+
   // Whether a line is written exactly as it stands: nothing is being encoded or scrambled, it
   // begins with none of the characters of a marker, a dot line or a separator, and has no
   // carriage return to drop.
@@ -252,9 +286,12 @@ class BodyCopier {
   }
 
   void write_run(std::string_view run) {
-    if (!folder_copy_ && !observed_shape.eight_bit && has_eight_bit(run))
+    // Runs are whole lines, so a run without 8-bit bytes cannot change what the text is.
+    if (!folder_copy_ && has_eight_bit(run)) {
       observed_shape.eight_bit = true;
-    write_or_exit(out_, run);
+      observed_shape.charset.feed(run);
+    }
+    write_checked(run);
   }
 
   // A line that does not go as it stands. False at a "[no save]" line of a folder copy, where
@@ -271,24 +308,27 @@ class BodyCopier {
     }
     if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy_;
     if (folder_copy_) {
-      if (line.starts_with("From ")) write_or_exit(out_, ">");
-      write_or_exit(out_, line);
+      if (line.starts_with("From ")) write_checked(">");
+      write_checked(line);
       return true;
     }
     note_length(line);
-    if (has_eight_bit(line)) observed_shape.eight_bit = true;
+    if (has_eight_bit(line)) {
+      observed_shape.eight_bit = true;
+      observed_shape.charset.feed(line);
+    }
     if (quoted_printable_) {
       if (line.ends_with('\n')) line.pop_back();
-      write_or_exit(out_, quoted_printable_line(line));
+      write_checked(quoted_printable_line(line));
     } else if ((line == ".\n" || line == ".") && !scrambled) {
       // A scrambled line is left whole, a lone dot too (the SMTP sender escapes it): a blank
       // added to it would unscramble as one more character and shift the key stream of every
       // line after it.
-      write_or_exit(out_, ". \n");
+      write_checked(". \n");
     } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
       // left out: it would read as a separator in a folder
     } else {
-      write_or_exit(out_, line);
+      write_checked(line);
     }
     return true;
   }
@@ -308,6 +348,7 @@ class BodyCopier {
   platform::DosFile& out_;
   const bool folder_copy_;
   const bool quoted_printable_;
+  bool failed_ = false;
   bool scrambling_ = false;      // between an "[encode]" line and the next "[clear]"
   bool first_scrambled_ = true;  // no line of this pass scrambled yet
 };
@@ -345,7 +386,7 @@ int hand_off(const std::string& data_path) {
   words.spool_dir = reader_paths.spool_dir;
   words.data_path = data_path;
   words.mail_server = options.popserver;
-  words.sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  words.sender = sender_address();
   words.recipients = recipient_list();
   words.recipients_file = temp_file("rcpts.$$$");
   HandOffCommand built = hand_off_command(words);
@@ -404,6 +445,28 @@ std::string read_domain_file() {
   return domain;
 }
 
+// The parent's thread headers, unfolded, and its id make the reply's References.
+static std::string references_of_reply(int n) {
+  const MessageHeader* m = folder_state.message(n);
+  if (!m) return {};
+  std::string references, in_reply_to;
+  std::string* field = nullptr;
+  if (folder_state.mail_file)
+    read_message_lines(*folder_state.mail_file, m->offset, m->lines, [&](std::string_view line) {
+      if (line.empty()) return false;
+      if (line[0] == ' ' || line[0] == '\t') {
+        if (field) *field += " " + std::string(line);
+        return true;
+      }
+      field = starts_with_field(line, "References")    ? &references
+              : starts_with_field(line, "In-Reply-To") ? &in_reply_to
+                                                       : nullptr;
+      if (field) *field = std::string(line.substr(line.find(':') + 1));
+      return true;
+    });
+  return reply_references(references, in_reply_to, m->message_id());
+}
+
 std::string in_reply_to_text(int n) {
   const MessageHeader* h = folder_state.message(n);
   if (!h) return {};
@@ -419,10 +482,11 @@ std::string in_reply_to_text(int n) {
          std::string(h->day()) + ", " + std::string(h->year()) + " " + std::string(h->time());
 }
 
-void add_user_headers(platform::DosFile& out) {
+std::string user_header_lines() {
   const std::string path = home_file("orvheaders");
   auto in = platform::DosFile::open(path, "r");
-  if (!in) return;
+  std::string out;
+  if (!in) return out;
   std::string line;
   while (line.clear(), in->gets(line, body_line_limit)) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -433,7 +497,7 @@ void add_user_headers(platform::DosFile& out) {
     size_t first = line.find('`');
     size_t second = first == std::string::npos ? first : line.find('`', first + 1);
     if (second == std::string::npos) {
-      out.puts(line + "\n");
+      out += line + "\n";
       continue;
     }
     std::string prefix = line.substr(0, first);
@@ -455,17 +519,20 @@ void add_user_headers(platform::DosFile& out) {
     while (output.clear(), result->gets(output, body_line_limit)) {
       while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
       if (first_line)
-        out.puts(prefix.size() + output.size() < 80 ? prefix + output + "\n"
-                                                    : prefix + "\n\t" + output + "\n");
+        out += prefix.size() + output.size() < 80 ? prefix + output + "\n"
+                                                  : prefix + "\n\t" + output + "\n";
       else
-        out.puts("\t" + output + "\n");
+        out += "\t" + output + "\n";
       first_line = false;
     }
-    if (first_line) out.puts(prefix + "\n");
+    if (first_line) out += prefix + "\n";
     result.reset();
     platform::remove_file(output_path);
   }
+  return out;
 }
+
+void add_user_headers(platform::DosFile& out) { out.puts(user_header_lines()); }
 
 std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool folder_copy) {
   const ComposeHeaders& h = compose_headers;
@@ -496,29 +563,38 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
     }
   }
   auto line = [&](std::string_view name, const std::string& value) {
-    if (!value.empty()) text += std::string(name) + encode_header_words(value) + "\n";
+    if (!value.empty())
+      text += fold_header_line(std::string(name) + encode_header_words(value)) + "\n";
   };
+  auto address_line = [&](std::string_view name, const std::string& list, int name_length) {
+    text += fold_header_line(std::string(name) +
+                             encode_header_words(format_address_header(list, name_length))) +
+            "\n";
+  };
+  // The user's own From: (user header or orvheaders) stands in for ours.
+  const std::string user_lines = user_header_lines();
+  const bool own_from = starts_with_field(h.user_header, "From") || has_field(user_lines, "From");
   text += "Date: " + date_text(now) + "\n";
-  text += "To: " + encode_header_words(format_address_header(h.expanded_to, 3)) + "\n";
-  text += "Subject: " + encode_header_words(h.subject) + "\n";
-  if (!h.expanded_cc.empty())
-    text += "Cc: " + encode_header_words(format_address_header(h.expanded_cc, 4)) + "\n";
-  if (folder_copy && !h.bcc.empty())
-    text += "Bcc: " + encode_header_words(format_address_header(h.expanded_bcc, 5)) + "\n";
+  if (!own_from)
+    text +=
+        fold_header_line("From: " + from_header_value(sender_full_name(), sender_address())) + "\n";
+  address_line("To: ", h.expanded_to, 3);
+  text += fold_header_line("Subject: " + encode_header_words(h.subject)) + "\n";
+  if (!h.expanded_cc.empty()) address_line("Cc: ", h.expanded_cc, 4);
+  if (folder_copy && !h.bcc.empty()) address_line("Bcc: ", h.expanded_bcc, 5);
   line("Action: ", h.action);
   line("Priority: ", h.priority);
   line("Expires: ", h.expires);
   line("Reply-To: ", h.reply_to);
   line("In-Reply-To: ", h.in_reply_to);
   if (!h.user_header.empty()) text += h.user_header + "\n";
-  out->puts(text);
-  add_user_headers(*out);
-  text.clear();
+  text += user_lines;
   text += "Message-ID: " + make_message_id(reader_paths.host_full_name) + "\n";
-  if (!h.references.empty()) text += "References: " + h.references + "\n";
+  if (!h.references.empty()) text += fold_header_line("References: " + h.references) + "\n";
   text += "X-Mailer: ORV [version " + version_string + "]\n";
   if (!extended_mode && (sending_shape.eight_bit || sending_shape.long_lines)) {
-    text += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n";
+    text += "MIME-Version: 1.0\nContent-Type: text/plain; charset=" +
+            sending_shape.charset.label(platform::text::locale_charset()) + "\n";
     text += std::string("Content-Transfer-Encoding: ") +
             (sending_shape.long_lines ? "quoted-printable" : "8bit") + "\n";
   }
@@ -531,8 +607,8 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
   return out;
 }
 
-void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
-  BodyCopier(out, folder_copy).copy(in);
+bool copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
+  return BodyCopier(out, folder_copy).copy(in);
 }
 
 bool append_signature(platform::DosFile& out) {
@@ -653,9 +729,25 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
     char start[2] = {};
     two_control_a = probe->read(start, 2) == 2 && start[0] == 1 && start[1] == 1;
   }
-  copy_message_across(*in, *out, true);
-  if (two_control_a) out->puts("\x01\x01\n");
-  return out->close();
+  bool copied = copy_message_across(*in, *out, true);
+  if (two_control_a) copied = out->puts("\x01\x01\n") && copied;
+  if (!out->close() || !copied) {
+    show_error("Couldn't append to folder %s!", shown_path(folder).c_str());
+    return false;
+  }
+  return true;
+}
+
+// The message could not be written whole for sending: says so, and keeps its text in the dead
+// letters besides the message file (which stays for recall).
+static void keep_unsent_text(const std::string& message_path, const std::string& data_path,
+                             int write_error) {
+  const std::string dead = home_file("dead.mai");
+  bool saved = append_locked(message_path, dead);
+  show_error("Could not write %s (%s): the message was not sent. %s", shown_path(data_path).c_str(),
+             system_error(write_error).c_str(),
+             saved ? ("Its text is kept in " + shown_path(dead) + ".").c_str()
+                   : "Its text is kept for the next message.");
 }
 
 int compose_and_send(int include_original, bool edit) {
@@ -718,7 +810,13 @@ int compose_and_send(int include_original, bool edit) {
       late_signature = !extended_mode;
     }
   }
-  if (file) file->close();
+  if (file && !file->close()) {
+    show_error("Could not write file %s (%s).", shown_path(message_path).c_str(),
+               system_error(errno).c_str());
+    file.reset();
+    platform::remove_file(message_path);
+    return 0;
+  }
   file.reset();
   if (edit) write_current_message_file();
 
@@ -776,26 +874,43 @@ int compose_and_send(int include_original, bool edit) {
   const std::string data_path = temp_file("deadmail");
   sending_shape = BodyShape{};
   std::unique_ptr<platform::DosFile> data;
+  bool copied = false;
   for (int pass = 0; pass < 2; ++pass) {
     observed_shape = BodyShape{};
     message->rewind();
     data = write_header(data_path, false);
     if (!data) break;
-    copy_message_across(*message, *data, false);
+    copied = copy_message_across(*message, *data, false);
     if (late_signature) {
       append_signature(*data);
-      BodyShape signature = body_shape(options.localsignature.expanded);
-      BodyShape remote = body_shape(options.remotesignature.expanded);
-      observed_shape.eight_bit |= signature.eight_bit || remote.eight_bit;
+      for (const std::string* signature_file :
+           {&options.localsignature.expanded, &options.remotesignature.expanded}) {
+        BodyShape signature = body_shape(*signature_file);
+        if (!signature.eight_bit) continue;
+        // Either file may have been appended: the text is UTF-8 only when both are.
+        observed_shape.eight_bit = true;
+        if (!signature.charset.valid_utf8()) observed_shape.charset.take(signature.charset);
+      }
     }
     if (!needs_labels(observed_shape) || needs_labels(sending_shape) || extended_mode) break;
     data.reset();
     sending_shape = observed_shape;
   }
+  if (data && !(data->close() && copied)) {
+    // A short data file (a full disk) is never queued: the text stays for the next composition
+    // and goes to the dead letters as well.
+    int write_error = errno;
+    data.reset();
+    message.reset();
+    platform::remove_file(data_path);
+    sending_shape = BodyShape{};
+    message_kept = true;
+    keep_unsent_text(message_path, data_path, write_error);
+    return result;
+  }
   int status = 0;
   bool handed_over = false;
   if (data) {
-    data->close();
     data.reset();
     if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
     status = hand_off(data_path);
@@ -841,11 +956,7 @@ int send_message(std::string_view to, std::string_view cc, std::string_view subj
   extended_mode = fields.extended_mode != 0;
   if (fields.is_reply && want_in_reply_to && folder_state.current >= 1) {
     h.in_reply_to = in_reply_to_text(folder_state.current);
-    // References only a real id, so that every mail program can thread the reply.
-    const MessageHeader* m = folder_state.message(folder_state.current);
-    std::string_view id = m ? m->message_id() : std::string_view();
-    if (id.starts_with('<') && id.ends_with('>') && id.find('@') != std::string_view::npos)
-      h.references = std::string(id);
+    h.references = references_of_reply(folder_state.current);
   }
   return compose_and_send(fields.copy ? INCLUDE_CURRENT : INCLUDE_NOTHING, fields.edit != 0);
 }
