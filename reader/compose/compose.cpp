@@ -16,6 +16,7 @@
 #include "platform/text/locale_charset.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/encode.h"
+#include "reader/compose/forward_part.h"
 #include "reader/compose/hand_off.h"
 #include "reader/compose/header_editor.h"
 #include "reader/compose/mime_body.h"
@@ -799,6 +800,22 @@ int compose_and_send(int include_original, bool edit) {
     copy_message(edit ? options.prefix : "", *file, options.noheader != 0, false, false);
     if (edit) has_content = true;
   }
+  // In Extended Mode the composer writes the message file anew: a forwarded message waits in a
+  // file of its own and is joined to the body as a part once it is composed.
+  std::string forward_path;
+  if (extended_mode && forward_in_progress && include_original == INCLUDE_CURRENT && !recalled) {
+    forward_path = temp_file("tmpfwd.tmp");
+    auto forwarded = create_fresh(forward_path);
+    if (forwarded) copy_message("", *forwarded, false, false, false);
+    file.reset();
+    file = create_fresh(message_path);
+    if (!forwarded || !forwarded->close() || !file) {
+      show_error("Could not write file %s (%s).", shown_path(forward_path).c_str(),
+                 system_error(errno).c_str());
+      platform::remove_file(forward_path);
+      return 0;
+    }
+  }
   const std::string& editor = options.editor.expanded;
   bool early_signature = has_content || (editor != "builtin" && editor != "none");
   bool late_signature = false;
@@ -843,12 +860,26 @@ int compose_and_send(int include_original, bool edit) {
       message_kept = true;
       return 'f';
     }
-    if (choice == 's' && extended_mode && !mime_body_ready(message_path)) {
+    if (choice == 's' && extended_mode && forward_path.empty() && !mime_body_ready(message_path)) {
       message_kept = true;
       return result;
     }
     if (choice == 's') break;
     step = char(choice);
+  }
+  if (!forward_path.empty()) {
+    // A composer that wrote nothing leaves the forwarded message as the whole body.
+    platform::FileStat st;
+    bool composed =
+        !platform::stat_file(message_path, st) || st.size == 0 || mime_body_ready(message_path);
+    if (!composed || !attach_forwarded_message(message_path, forward_path)) {
+      if (composed)
+        show_error("Could not write file %s (%s).", shown_path(message_path).c_str(),
+                   system_error(errno).c_str());
+      message_kept = true;
+      return result;
+    }
+    platform::remove_file(forward_path);
   }
   auto message = platform::DosFile::open(message_path, "rb");
   if (!message) {
