@@ -14,6 +14,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "platform/text/locale_charset.h"
+#include "platform/text/utf8.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/encode.h"
 #include "reader/compose/forward_part.h"
@@ -67,15 +68,21 @@ std::string system_error(int err) { return platform::errno_description(err); }
 
 // The dialogs hold 79 characters of each field: a field the user left as shown keeps its
 // whole text, so that no recipient is lost to the width of an edit field.
+// The part of a text an edit field shows: its first characters, not bytes (a name or subject
+// in Cyrillic would lose half its length, and a character cut in two would become garbage).
+std::string field_part(const std::string& text) {
+  return text.substr(0, platform::text::prefix_characters(text, header_field_length));
+}
+
 void take_back(std::string& whole, const std::string& returned) {
-  if (returned != whole.substr(0, header_field_length)) whole = returned;
+  if (returned != field_part(whole)) whole = returned;
 }
 
 HeaderFields fields_of(const ComposeHeaders& h) {
   HeaderFields fields;
-  fields.to = h.to.substr(0, header_field_length);
-  fields.cc = h.cc.substr(0, header_field_length);
-  fields.subject = h.subject.substr(0, header_field_length);
+  fields.to = field_part(h.to);
+  fields.cc = field_part(h.cc);
+  fields.subject = field_part(h.subject);
   return fields;
 }
 

@@ -70,7 +70,7 @@ bool attach_forwarded_message(const std::string& body_path, const std::string& f
     std::string_view text = end == std::string::npos ? std::string_view() : all.substr(end + gap);
     std::string boundary = fresh_boundary(body, forwarded);
     bool eight_bit = has_eight_bit(body) || has_eight_bit(forwarded);
-    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n";
+    out += "Content-Type: multipart/mixed;\n boundary=\"" + boundary + "\"\n";
     out += std::string("Content-Transfer-Encoding: ") + (eight_bit ? "8bit" : "7bit") + "\n\n";
     out += "--" + boundary + "\n" + part_header_lines(header) + "\n" + std::string(text);
     if (!text.empty() && !text.ends_with('\n')) out += '\n';

@@ -23,8 +23,9 @@ bool is_ascii_word(std::string_view word) {
   return true;
 }
 
-// One encoded word, Q encoding: "=?UTF-8?Q?...?=", kept under the 75 characters of RFC 2047
-// by splitting between whole UTF-8 characters.
+// Encoded words, Q encoding: "=?UTF-8?Q?...?=", split between whole UTF-8 characters. Each is
+// at most 60 characters, under the 75 of RFC 2047, so that one fits on a header line after its
+// field name within 78.
 std::string encoded_words(std::string_view word) {
   std::string out, chunk;
   auto flush = [&] {
@@ -56,7 +57,7 @@ std::string encoded_words(std::string_view word) {
         piece += hex;
       }
     }
-    if (chunk.size() + piece.size() > 60) flush();
+    if (chunk.size() + piece.size() > 48) flush();
     chunk += piece;
     i += length;
   }

@@ -139,7 +139,7 @@ TEST_F(ExtendedMode, AForwardSendsTheForwardedMessageAsAMessagePart) {
   } rows[] = {
       {"MIME-Version: 1.0\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n\n"
        "See below.\n",
-       {"MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"=_orv_forward_",
+       {"MIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"=_orv_forward_",
         "Content-Transfer-Encoding: 8bit\n\n--=_orv_forward_",
         "\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n\nSee below.\n--=_orv_",
         "\nContent-Type: message/rfc822\nContent-Disposition: inline\n"
