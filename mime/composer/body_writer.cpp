@@ -208,9 +208,12 @@ BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtyp
     for (const PartPlan& p : plans) eight_bit = eight_bit || p.encoding == Encoding::eight_bit;
     // Chosen once the parts are known, so that none of their lines can end a part early.
     std::string boundary = choose_boundary(now, marker_lines, random);
+    std::string type_line =
+        std::string("Content-Type: multipart/") + subtype_name(subtype) + " ; boundary=" + boundary;
+    // Folded before the boundary when the line would pass 78 characters (RFC 5322 2.1.1).
+    if (type_line.size() > 78) type_line.replace(type_line.find(" ; "), 3, ";\n ");
     ok = ok && out->puts(std::string("Content-Transfer-Encoding: ") +
-                         (eight_bit ? "8bit" : "7bit") + "\nContent-Type: multipart/" +
-                         subtype_name(subtype) + " ; boundary=" + boundary + "\n\n");
+                         (eight_bit ? "8bit" : "7bit") + "\n" + type_line + "\n\n");
     for (const PartPlan& p : plans) {
       ok = ok && out->puts("--" + boundary + "\nMIME-Version: 1.0\n") &&
            out->puts(part_header(p)) && write_data(p, *out);

@@ -114,6 +114,17 @@ TEST_F(BodyWriterTest, ThreeAlternativesEachWithItsHeaderAndTheClosingDelimiter)
           b + "--\n");
 }
 
+TEST_F(BodyWriterTest, ALongMultipartTypeLineIsFolded) {
+  auto long_random = [](size_t) { return std::string(30, 'r'); };
+  ASSERT_EQ(write_mime_body({item("a", "a", "text/plain"), item("b", "b", "text/plain")},
+                            Subtype::alternative, db, out(), 1798957355, long_random)
+                .status,
+            BodyResult::written);
+  EXPECT_NE(written().find("Content-Type: multipart/alternative;\n boundary=BoundaryMarker"),
+            std::string::npos)
+      << written();
+}
+
 TEST_F(BodyWriterTest, SubtypeNames) {
   for (auto [subtype, name] : {std::pair{Subtype::mixed, "multipart/mixed "},
                                std::pair{Subtype::parallel, "multipart/parallel "},
