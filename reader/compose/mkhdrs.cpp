@@ -161,14 +161,12 @@ std::vector<std::string> message_ids(std::string_view text) {
 
 }  // namespace
 
-std::string encode_header_words(std::string_view text) {
-  bool any = false;
-  for (size_t pos = 0; pos < text.size() && !any; ++pos)
-    any = static_cast<unsigned char>(text[pos]) > 127 || text.compare(pos, 2, "=?") == 0;
-  if (!any) return std::string(text);
+namespace {
+
+std::string encode_plain_words(std::string_view text) {
+  std::string out, run, blanks;
   // A run of words to encode, with the blanks between them, becomes one run of encoded words,
   // since the blanks between two encoded words are not shown (RFC 2047 6.2). A fold ends a run.
-  std::string out, run, blanks;
   auto end_run = [&] {
     if (run.empty()) return;
     out += encoded_words(run);
@@ -213,6 +211,44 @@ std::string encode_header_words(std::string_view text) {
   }
   end_run();
   out += blanks;
+  return out;
+}
+
+}  // namespace
+
+std::string encode_header_words(std::string_view text) {
+  bool any = false;
+  for (size_t pos = 0; pos < text.size() && !any; ++pos)
+    any = static_cast<unsigned char>(text[pos]) > 127 || text.compare(pos, 2, "=?") == 0;
+  if (!any) return std::string(text);
+  // A quoted name ("Müller, Jörg") is encoded whole, quotes and all: an encoded word inside
+  // quotes is never decoded (RFC 2047 5).
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t open = text.find('"', pos);
+    size_t close = open;
+    while (close != std::string_view::npos) {
+      close = text.find_first_of("\\\"", close + 1);
+      if (close == std::string_view::npos || text[close] == '"') break;
+      ++close;  // a backslash keeps the next character
+    }
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+      out += encode_plain_words(text.substr(pos));
+      break;
+    }
+    out += encode_plain_words(text.substr(pos, open - pos));
+    std::string content;
+    for (size_t i = open + 1; i < close; ++i) {
+      if (text[i] == '\\' && i + 1 < close) ++i;
+      content += text[i];
+    }
+    if (needs_encoding(content))
+      out += encoded_words(content);
+    else
+      out += text.substr(open, close - open + 1);
+    pos = close + 1;
+  }
   return out;
 }
 

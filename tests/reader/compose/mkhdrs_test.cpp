@@ -54,6 +54,12 @@ TEST(EncodeHeaderWords, FromATable) {
       {"=?utf-8?q?x?=", "=?UTF-8?Q?=3D=3Futf-8=3Fq=3Fx=3F=3D?="},
       // The punctuation of comments and lists stays outside.
       {"joe (Jörg), anne", "joe (=?UTF-8?Q?J=C3=B6rg?=), anne"},
+      // A quoted name goes as encoded words whole: inside quotes they would never be decoded.
+      {"\"Müller, Jörg\" <j@y.example>, anne",
+       "=?UTF-8?Q?M=C3=BCller=2C=20J=C3=B6rg?= <j@y.example>, anne"},
+      {"\"Bloggs, Joe\" <j@y.example>, Jörg <k@y.example>",
+       "\"Bloggs, Joe\" <j@y.example>, =?UTF-8?Q?J=C3=B6rg?= <k@y.example>"},
+      {"\"J\\\"ö\\\"\" <j@y.example>", "=?UTF-8?Q?J=22=C3=B6=22?= <j@y.example>"},
       {"a@x.example,\n\tJörg <j@y.example>", "a@x.example,\n\t=?UTF-8?Q?J=C3=B6rg?= <j@y.example>"},
   };
   for (const Row& row : rows) EXPECT_EQ(encode_header_words(row.text), row.encoded) << row.text;
