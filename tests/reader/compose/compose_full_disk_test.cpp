@@ -79,5 +79,30 @@ TEST_F(ComposeOnAFullDisk, AMessageThatDoesNotFitIsKeptAndNotQueued) {
   }
 }
 
+// The spool directory on the full disk: the copy into the queue is cut short, so nothing is
+// queued and the finished message stays in the data file of the temporary directory.
+TEST_F(ComposeOnAFullDisk, AQueueCopyCutShortQueuesNothing) {
+  options.tmpdir.expanded = dir.path() + "/tmp/";
+  reader_paths.spool_dir = small + "/spool";
+  std::filesystem::create_directories(reader_paths.spool_dir);
+  orv_test::write_file(reader_paths.spool_dir + "/sequence", "000000007");
+  std::string lines;
+  for (int i = 1; i <= 2000; ++i) lines += "Line " + std::to_string(i) + " of a long letter.\n";
+  // Room for the start of the message only.
+  orv_test::write_file(small + "/filler", std::string(64 * 1024 - 3 * 4096 - 20 * 1024, 'x'));
+  editor_appending(lines);
+  details("bob@x.example", "Full spool");
+  send_message("", "", "", false, false);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+    left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"sequence"});
+  EXPECT_EQ(orv_test::read_file(reader_paths.spool_dir + "/sequence"), "000000007");
+  EXPECT_NE(error_text.find("Mailer error, message still in file"), std::string::npos)
+      << error_text;
+  std::string kept = without_crs(orv_test::read_file(dir.path() + "/tmp/deadmail"));
+  EXPECT_NE(kept.find("\n\n" + lines), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orv
