@@ -123,6 +123,35 @@ bool has_field(std::string_view lines, std::string_view name) {
   return false;
 }
 
+// Header lines the user wrote go as written, except that a field holding 8-bit text has its
+// value encoded and folded (a relay may refuse raw 8-bit headers); encoded words the user wrote
+// in an ASCII field are left for the receiver to decode.
+std::string user_fields_for_sending(std::string_view lines) {
+  std::string out;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = start;
+    do {  // the field and its continuation lines
+      end = lines.find('\n', end);
+      end = end == std::string_view::npos ? lines.size() : end + 1;
+    } while (end < lines.size() && (lines[end] == ' ' || lines[end] == '\t'));
+    std::string_view field = lines.substr(start, end - start);
+    size_t colon = field.find(':');
+    if (!has_eight_bit(field) || colon == std::string_view::npos) {
+      out += field;
+    } else {
+      std::string_view value = field.substr(colon + 1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.remove_suffix(1);
+      out +=
+          fold_header_line(std::string(field.substr(0, colon + 1)) + encode_header_words(value)) +
+          "\n";
+    }
+    start = end;
+  }
+  return out;
+}
+
 // The address mail goes out from, in the From: header and the envelope alike.
 std::string sender_address() { return reader_paths.user_name + "@" + reader_paths.host_full_name; }
 std::string sender_full_name() {
@@ -595,8 +624,8 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
   line("Expires: ", h.expires);
   line("Reply-To: ", h.reply_to);
   line("In-Reply-To: ", h.in_reply_to);
-  if (!h.user_header.empty()) text += h.user_header + "\n";
-  text += user_lines;
+  if (!h.user_header.empty()) text += user_fields_for_sending(h.user_header + "\n");
+  text += user_fields_for_sending(user_lines);
   text += "Message-ID: " + make_message_id(reader_paths.host_full_name) + "\n";
   if (!h.references.empty()) text += fold_header_line("References: " + h.references) + "\n";
   text += "X-Mailer: ORV [version " + version_string + "]\n";

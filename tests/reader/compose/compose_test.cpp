@@ -214,6 +214,24 @@ TEST_F(Compose, AReplyReferencesTheParentsThreadAndTheParent) {
   }
 }
 
+// A header line of the user's own that holds 8-bit text goes with its value encoded.
+TEST_F(Compose, UserHeaderLinesWithEightBitTextAreEncoded) {
+  orv_test::write_file(dir.path() + "/orvheaders",
+                       "X-Plain: =?utf-8?q?as_written?=\nX-Motto: Grüße aus `printf 'München'`\n");
+  editor_appending("x\n");
+  details("bob@x.example", "Headers");
+  compose_front.edit_verify = [](HeaderFields&) {
+    compose_headers.user_header = "X-Note: für dich";
+  };
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string header = header_of(queued_data());
+  EXPECT_NE(header.find("X-Note: =?UTF-8?Q?f=C3=BCr?= dich\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("X-Plain: =?utf-8?q?as_written?=\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("X-Motto: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?UTF-8?Q?M=C3=BCnchen?=\n"),
+            std::string::npos)
+      << header;
+}
+
 TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
   editor_appending(std::string(1200, 'x') + "\nshort = line\n");
   details("bob@x.example", "Long");
