@@ -605,7 +605,8 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
   };
   auto address_line = [&](std::string_view name, const std::string& list, int name_length) {
     text += fold_header_line(std::string(name) +
-                             encode_header_words(format_address_header(list, name_length))) +
+                             encode_header_words(format_address_header(list, name_length),
+                                                 HeaderText::addresses)) +
             "\n";
   };
   // The user's own From: (user header or orvheaders) stands in for ours.
@@ -622,7 +623,10 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
   line("Action: ", h.action);
   line("Priority: ", h.priority);
   line("Expires: ", h.expires);
-  line("Reply-To: ", h.reply_to);
+  if (!h.reply_to.empty())
+    text +=
+        fold_header_line("Reply-To: " + encode_header_words(h.reply_to, HeaderText::addresses)) +
+        "\n";
   line("In-Reply-To: ", h.in_reply_to);
   if (!h.user_header.empty()) text += user_fields_for_sending(h.user_header + "\n");
   text += user_fields_for_sending(user_lines);

@@ -138,7 +138,9 @@ namespace {
 
 bool looks_encoded(std::string_view word) { return word.find("=?") != std::string_view::npos; }
 
-bool needs_encoding(std::string_view word) { return !is_ascii_word(word) || looks_encoded(word); }
+bool needs_encoding(std::string_view word, HeaderText kind) {
+  return !is_ascii_word(word) || (kind == HeaderText::typed && looks_encoded(word));
+}
 
 bool is_wrapping(char c) {
   return c == '(' || c == ')' || c == ',' || c == '<' || c == '>' || c == '"';
@@ -163,7 +165,7 @@ std::vector<std::string> message_ids(std::string_view text) {
 
 namespace {
 
-std::string encode_plain_words(std::string_view text) {
+std::string encode_plain_words(std::string_view text, HeaderText kind) {
   std::string out, run, blanks;
   // A run of words to encode, with the blanks between them, becomes one run of encoded words,
   // since the blanks between two encoded words are not shown (RFC 2047 6.2). A fold ends a run.
@@ -189,7 +191,7 @@ std::string encode_plain_words(std::string_view text) {
     while (lead < trail && is_wrapping(word[lead])) ++lead;
     while (trail > lead && is_wrapping(word[trail - 1])) --trail;
     std::string_view core = word.substr(lead, trail - lead);
-    if (core.empty() || !needs_encoding(core)) {
+    if (core.empty() || !needs_encoding(core, kind)) {
       end_run();
       out += blanks;
       out += word;
@@ -216,10 +218,11 @@ std::string encode_plain_words(std::string_view text) {
 
 }  // namespace
 
-std::string encode_header_words(std::string_view text) {
+std::string encode_header_words(std::string_view text, HeaderText kind) {
   bool any = false;
   for (size_t pos = 0; pos < text.size() && !any; ++pos)
-    any = static_cast<unsigned char>(text[pos]) > 127 || text.compare(pos, 2, "=?") == 0;
+    any = static_cast<unsigned char>(text[pos]) > 127 ||
+          (kind == HeaderText::typed && text.compare(pos, 2, "=?") == 0);
   if (!any) return std::string(text);
   // A quoted name ("Müller, Jörg") is encoded whole, quotes and all: an encoded word inside
   // quotes is never decoded (RFC 2047 5).
@@ -234,16 +237,16 @@ std::string encode_header_words(std::string_view text) {
       ++close;  // a backslash keeps the next character
     }
     if (open == std::string_view::npos || close == std::string_view::npos) {
-      out += encode_plain_words(text.substr(pos));
+      out += encode_plain_words(text.substr(pos), kind);
       break;
     }
-    out += encode_plain_words(text.substr(pos, open - pos));
+    out += encode_plain_words(text.substr(pos, open - pos), kind);
     std::string content;
     for (size_t i = open + 1; i < close; ++i) {
       if (text[i] == '\\' && i + 1 < close) ++i;
       content += text[i];
     }
-    if (needs_encoding(content))
+    if (needs_encoding(content, kind))
       out += encoded_words(content);
     else
       out += text.substr(open, close - open + 1);

@@ -21,12 +21,17 @@ std::string format_address_header(std::string_view list, int name_length);
 // A unique message id "<time.pid.random@host>" for `host`.
 std::string make_message_id(std::string_view host);
 
+// What a header text is: typed text (a subject) is sent so that it arrives as typed, so a word
+// that a mail reader would take for an encoded word ("=?...") is encoded too; address lists
+// may carry encoded words of the headers they were taken from, which are left to be decoded.
+enum class HeaderText { typed, addresses };
+
 // `text` as it may stand in a header: unchanged when it is plain ASCII, else each word that is
-// not ASCII, or that a mail reader would take for an encoded word ("=?..."), as RFC 2047
-// encoded words (UTF-8, Q encoding, at most 75 characters each). Punctuation around a word
+// not ASCII (or, in typed text, looks like an encoded word) as RFC 2047 encoded words (UTF-8,
+// Q encoding, at most 60 characters each). Punctuation around a word
 // ("(", ")", ",", "<", ">", '"') stays outside its encoded words, so comments and lists keep
 // their shape.
-std::string encode_header_words(std::string_view text);
+std::string encode_header_words(std::string_view text, HeaderText kind = HeaderText::typed);
 
 // A header line "Name: value" (which may hold folds already) folded at blanks so that no line
 // passes 78 characters where a blank allows it (RFC 5322 2.1.1, 2.2.3); no line end added.

@@ -65,6 +65,15 @@ TEST(EncodeHeaderWords, FromATable) {
   for (const Row& row : rows) EXPECT_EQ(encode_header_words(row.text), row.encoded) << row.text;
 }
 
+// Address lists keep the encoded words they were taken from (a group reply's Cc): those are
+// for the receiver to decode, not to see.
+TEST(EncodeHeaderWords, AddressListsKeepTheEncodedWordsTheyCarry) {
+  EXPECT_EQ(encode_header_words("a@x (=?utf-8?q?J=C3=B6rg?=), Jörg <j@y>", HeaderText::addresses),
+            "a@x (=?utf-8?q?J=C3=B6rg?=), =?UTF-8?Q?J=C3=B6rg?= <j@y>");
+  EXPECT_EQ(encode_header_words("a@x (=?utf-8?q?J=C3=B6rg?=)", HeaderText::addresses),
+            "a@x (=?utf-8?q?J=C3=B6rg?=)");
+}
+
 TEST(FoldHeaderLine, LongSubjectsFoldBeforeColumn78) {
   std::string subject;
   for (int i = 0; i < 12; ++i) subject += "Überraschung für alle Kolleginnen ";
