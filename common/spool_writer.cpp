@@ -39,11 +39,21 @@ int16_t read_sequence(const std::string& dir) {
   return static_cast<int16_t>(std::atol(digits));
 }
 
+// Written beside the old file and renamed over it: a full disk leaves the old number, never an
+// empty or cut file that would read as 0.
 bool write_sequence(const std::string& dir, int16_t n) {
-  auto file = platform::DosFile::open(spool_sequence_name(dir), "wb");
+  const std::string name = spool_sequence_name(dir);
+  const std::string fresh = name + ".new";
+  platform::remove_file(fresh);
+  auto file = platform::DosFile::create_exclusive(fresh, true);
   if (!file) return false;
-  file->printf("%09d", static_cast<int>(n));
-  return file->close();
+  bool ok = file->printf("%09d", static_cast<int>(n)) == 9;
+  ok = file->close() && ok;
+  if (!ok || !platform::rename_file(fresh, name)) {
+    platform::remove_file(fresh);
+    return false;
+  }
+  return true;
 }
 
 // A second name for a private message file saves copying it (a 50 MB message takes as long to
@@ -111,7 +121,13 @@ SpoolStatus spool_queue_message(std::string_view command_line, std::string_view 
   }
   make_directories(dir);
 
-  const int16_t n = read_sequence(dir);
+  // A number whose files are still there (a sequence file that could not be written) is passed
+  // over, so that no queued message is taken for this one's.
+  int16_t n = read_sequence(dir);
+  for (int tries = 0; tries < 1000 && (platform::file_exists(spool_data_name(dir, n)) ||
+                                       platform::file_exists(spool_control_name(dir, n)));
+       ++tries)
+    n = spool_next_sequence(n);
   const std::string data_path = spool_data_name(dir, n);
   const std::string control_path = spool_control_name(dir, n);
   const std::string temp_path = spool_control_temp_name(dir, n);

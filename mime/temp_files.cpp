@@ -7,15 +7,27 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 
 namespace mime {
 
 bool TempNames::init() {
-  const char* temp = std::getenv("TEMP");
-  std::string dir = temp ? std::string(temp) : platform::current_directory();
-  if (dir.empty()) return false;
-  init(std::move(dir));
-  return true;
+  // Never the current directory: a viewer started from "/" or a shared directory would leave
+  // its files there for anyone to read or replace.
+  std::vector<std::string> candidates;
+  for (const char* name : {"TEMP", "TMPDIR"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+      candidates.push_back(platform::native_path(value));
+  candidates.push_back(platform::private_temp_directory());
+  candidates.push_back("/tmp");
+  for (const std::string& candidate : candidates) {
+    if (candidate.empty()) continue;
+    std::string dir = platform::private_directory_in(candidate);
+    if (dir.empty()) continue;
+    init(std::move(dir));
+    return true;
+  }
+  return false;
 }
 
 void TempNames::init(std::string directory) {

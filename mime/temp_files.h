@@ -1,9 +1,11 @@
 #pragma once
 // Temporary file names of the MIME programs: "<dir>\tarvtNNN" or "<dir>\tarvtNNN.<ext>".
 //
-// The directory is $TEMP, or the current directory when TEMP is not set, with one trailing
-// "\" or "/" removed. The counter starts at 0 and every name made takes the next number,
-// whatever it is for; from 1000 on the number has four digits.
+// The directory is the first of $TEMP, $TMPDIR, the user's private temporary directory and
+// /tmp that can be had, each made private: used as it is when only the user can write to it,
+// else through a directory "orv-<uid>" (mode 0700) in it; never through a symbolic link. The
+// counter starts at 0 and every name made takes the next number, whatever it is for; from 1000 on
+// the number has four digits.
 //
 // Contract: init() returns false when no directory can be had (the program must not start).
 // create() returns null (errno set) when the file cannot be made for any reason other than

@@ -1,16 +1,21 @@
 #include "mime/composer/body_writer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "mime/base64_encode.h"
+#include "mime/composer/media_type.h"
 #include "mime/composer/temporary_copy.h"
 #include "mime/composer/text_shape.h"
 #include "mime/mailcap_database.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/text/locale_charset.h"
 
 namespace mime::composer {
 
@@ -33,28 +38,48 @@ const char* encoding_name(Encoding e) {
 struct PartPlan {
   const ComposeItem* item = nullptr;
   const MailcapEntry* entry = nullptr;
+  std::string type;     // the real type: the entry's, or the file's for a wildcard entry
+  std::string charset;  // of an 8-bit text part
   Encoding encoding = Encoding::base64;
   bool empty = false;
+  bool message_file = false;  // the reader's own message text: no file name of its own
 };
 
+bool is_text(std::string_view type) { return type.starts_with("text"); }
+bool is_message(std::string_view type) {
+  return type.size() >= 8 && std::equal(type.begin(), type.begin() + 8, "message/",
+                                        [](char a, char b) { return std::tolower(a) == b; });
+}
+
 // Looks every item up and reads what decides its encoding; collects the marker-like lines.
-BodyResult plan_parts(const std::vector<ComposeItem>& items, MailcapDatabase& mailcap,
+BodyResult plan_parts(const std::vector<ComposeItem>& items, const std::vector<bool>& message_files,
+                      MailcapDatabase& mailcap, const std::string& mime_types,
                       std::vector<PartPlan>& plans_r, std::vector<std::string>& marker_lines_r) {
-  for (const ComposeItem& item : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ComposeItem& item = items[i];
     PartPlan plan;
     plan.item = &item;
+    plan.message_file = message_files[i];
     plan.entry = mailcap.find_entry_by_name(item.type);
     if (!plan.entry) return {BodyResult::no_entry, item.type};
     auto in = platform::DosFile::open(item.data_file(), "rb");
     if (!in) return {BodyResult::cannot_open_input, item.file_name};
     plan.empty = in->size() == 0;
     in.reset();
-    if (plan.entry->type.starts_with("text")) {
+    plan.type = resolved_type(plan.entry->type, item.file_name,
+                              platform::native_path(item.data_file()), mime_types);
+    if (is_text(plan.type) || is_message(plan.type)) {
       std::optional<TextShape> shape = scan_text_file(item.data_file());
       if (!shape) return {BodyResult::cannot_open_input, item.file_name};
-      plan.encoding = shape->long_lines  ? Encoding::base64
-                      : shape->eight_bit ? Encoding::eight_bit
-                                         : Encoding::seven_bit;
+      if (is_message(plan.type)) {
+        // A message part is never encoded whole (RFC 2046 5.2.1); its own parts are.
+        plan.encoding = shape->eight_bit ? Encoding::eight_bit : Encoding::seven_bit;
+      } else {
+        plan.encoding = shape->long_lines || shape->bare_cr_or_nul ? Encoding::base64
+                        : shape->eight_bit                         ? Encoding::eight_bit
+                                                                   : Encoding::seven_bit;
+        if (shape->eight_bit) plan.charset = shape->charset.label(platform::text::locale_charset());
+      }
       // A base64 line never starts with "-" or holds "_": only text can look like a delimiter.
       if (plan.encoding != Encoding::base64)
         for (std::string& l : shape->marker_lines) marker_lines_r.push_back(std::move(l));
@@ -79,9 +104,49 @@ bool write_data(const PartPlan& plan, platform::DosFile& out) {
   return in && encode_base64(*in, out);
 }
 
+// The file name of a part as a Content-Disposition parameter: quoted when ASCII, else in the
+// charset form of RFC 2231 ("filename*=UTF-8''%C3%A9t%C3%A9.pdf").
+std::string file_name_parameter(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  bool ascii = true;
+  for (char c : name)
+    ascii = ascii && static_cast<unsigned char>(c) >= 32 && c != 127 &&
+            static_cast<unsigned char>(c) < 128;
+  if (ascii) {
+    std::string quoted = "filename=\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return quoted + "\"";
+  }
+  std::string encoded = "filename*=UTF-8''";
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '~') {
+      encoded += char(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += hex;
+    }
+  }
+  return encoded;
+}
+
 std::string part_header(const PartPlan& plan) {
-  return "Content-Type: " + plan.entry->type +
-         "\nContent-Transfer-Encoding: " + encoding_name(plan.encoding) + "\n\n";
+  std::string header = "Content-Type: " + plan.type;
+  if (!plan.charset.empty()) header += "; charset=" + plan.charset;
+  header += "\nContent-Transfer-Encoding: ";
+  header += encoding_name(plan.encoding);
+  header += "\n";
+  if (!plan.message_file) {
+    header += is_text(plan.type) || is_message(plan.type) ? "Content-Disposition: inline; "
+                                                          : "Content-Disposition: attachment; ";
+    header += file_name_parameter(plan.item->file_name) + "\n";
+  }
+  return header + "\n";
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -105,14 +170,17 @@ const char* subtype_name(Subtype subtype) {
 
 BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtype,
                            MailcapDatabase& mailcap, const std::string& output, std::time_t now,
-                           const RandomText& random) {
+                           const RandomText& random, const std::string& mime_types) {
   if (items.empty()) return {BodyResult::no_items, {}};
   // A file that is also the output (the reader's message file, attached as it stood) is read
   // from a copy: creating the output empties it.
   std::vector<ComposeItem> sources = items;
   std::vector<std::string> copies;
-  for (ComposeItem& item : sources) {
+  std::vector<bool> message_files(items.size(), false);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    ComposeItem& item = sources[i];
     if (!same_file(item.data_file(), output)) continue;
+    message_files[i] = true;
     std::string copy = temporary_copy(item.data_file());
     if (copy.empty()) return {BodyResult::cannot_open_input, item.file_name};
     copies.push_back(copy);
@@ -127,7 +195,7 @@ BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtyp
 
   std::vector<PartPlan> plans;
   std::vector<std::string> marker_lines;
-  BodyResult planned = plan_parts(sources, mailcap, plans, marker_lines);
+  BodyResult planned = plan_parts(sources, message_files, mailcap, mime_types, plans, marker_lines);
   if (planned.status != BodyResult::written) return planned;
 
   auto out = platform::DosFile::open(output, "w");
@@ -140,9 +208,12 @@ BodyResult write_mime_body(const std::vector<ComposeItem>& items, Subtype subtyp
     for (const PartPlan& p : plans) eight_bit = eight_bit || p.encoding == Encoding::eight_bit;
     // Chosen once the parts are known, so that none of their lines can end a part early.
     std::string boundary = choose_boundary(now, marker_lines, random);
+    std::string type_line =
+        std::string("Content-Type: multipart/") + subtype_name(subtype) + " ; boundary=" + boundary;
+    // Folded before the boundary when the line would pass 78 characters (RFC 5322 2.1.1).
+    if (type_line.size() > 78) type_line.replace(type_line.find(" ; "), 3, ";\n ");
     ok = ok && out->puts(std::string("Content-Transfer-Encoding: ") +
-                         (eight_bit ? "8bit" : "7bit") + "\nContent-Type: multipart/" +
-                         subtype_name(subtype) + " ; boundary=" + boundary + "\n\n");
+                         (eight_bit ? "8bit" : "7bit") + "\n" + type_line + "\n\n");
     for (const PartPlan& p : plans) {
       ok = ok && out->puts("--" + boundary + "\nMIME-Version: 1.0\n") &&
            out->puts(part_header(p)) && write_data(p, *out);

@@ -31,7 +31,10 @@ bool is_marker(std::string_view start) {
 }  // namespace
 
 void TextShapeScanner::feed(std::string_view bytes) {
+  shape_.charset.feed(bytes);
   for (char c : bytes) {
+    // Read in text mode, a CR LF has become a line feed: every CR left stands alone.
+    if (c == '\r' || c == '\0') shape_.bare_cr_or_nul = true;
     if (c == '\n') {
       if (may_be_marker_ && is_marker(line_start_)) shape_.marker_lines.push_back(line_start_);
       column_ = 0;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/body_charset.h"
+
 namespace mime::composer {
 
 // Longest line, line end not counted, that a relay must accept (RFC 5321 4.5.3.1.6).
@@ -17,6 +19,10 @@ inline constexpr std::string_view kBoundaryStem = "BoundaryMarker";
 struct TextShape {
   bool eight_bit = false;
   bool long_lines = false;
+  // A carriage return not before a line feed, or a NUL: bytes that no text line may hold
+  // (RFC 2045 2.7, 2.8), so the file can only travel in base64.
+  bool bare_cr_or_nul = false;
+  orv::BodyCharset charset;
   // The lines that begin with the stem, or with "--" and the stem, cut to 128 bytes.
   std::vector<std::string> marker_lines;
 };

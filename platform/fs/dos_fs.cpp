@@ -138,20 +138,42 @@ std::string current_directory() {
 
 bool change_directory(std::string_view path) { return ::chdir(native_path(path).c_str()) == 0; }
 
-std::string private_temp_directory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string parent = base != nullptr && *base == '/' ? base : "/tmp";
+namespace {
+
+bool is_private_directory(const std::string& dir, bool others_may_read) {
+  struct stat st;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         (st.st_mode & (others_may_read ? 022 : 077)) == 0;
+}
+
+// "orv-<uid>" in `parent`, mode 0700; one there that is not the user's private directory is
+// left alone and a fresh one made beside it.
+std::string own_directory_in(std::string parent) {
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
   std::string dir = parent + "/orv-" + std::to_string(getuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st;
-  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-      (st.st_mode & 077) == 0) {
-    return dir + "/";
-  }
+  if (is_private_directory(dir, false)) return dir;
   std::string fresh = dir + ".XXXXXX";
   if (mkdtemp(fresh.data()) == nullptr) return {};
-  return fresh + "/";
+  return fresh;
+}
+
+}  // namespace
+
+std::string private_temp_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = own_directory_in(base != nullptr && *base == '/' ? base : "/tmp");
+  return dir.empty() ? dir : dir + "/";
+}
+
+std::string private_directory_in(std::string_view parent_path) {
+  std::string parent(parent_path);
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  struct stat st;
+  if (parent.empty() || ::lstat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  // Names in a directory that no one else can write to cannot be taken or replaced by others.
+  if (is_private_directory(parent, true)) return parent;
+  return own_directory_in(parent);
 }
 
 std::string errno_name(int err) {

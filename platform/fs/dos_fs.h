@@ -62,6 +62,12 @@ bool change_directory(std::string_view path);
 // instead. The native path, ending in '/'; empty when none could be made.
 std::string private_temp_directory();
 
+// A directory in `parent` (a native path) that only the user can put files in: `parent`
+// itself when it is a directory of the user's own, no link, that no one else may write to;
+// else "orv-<uid>" in it, as private_temp_directory makes one. The native path without a
+// trailing '/'; empty when `parent` is no directory (or a link to one) or none could be made.
+std::string private_directory_in(std::string_view parent);
+
 // Text of errno values, for the "** %s - %s. **" report lines: the symbolic name ("ENOENT") and
 // the description ("No such file or directory").
 std::string errno_name(int err);

@@ -1,18 +1,24 @@
 #include "reader/compose/compose.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "common/body_charset.h"
 #include "common/spool_writer.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/fs/home_directory.h"
 #include "platform/fs/mailbox_lock.h"
 #include "platform/net/host_port.h"
 #include "platform/process/shell_command.h"
+#include "platform/text/locale_charset.h"
+#include "platform/text/utf8.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/encode.h"
+#include "reader/compose/forward_part.h"
 #include "reader/compose/hand_off.h"
 #include "reader/compose/header_editor.h"
 #include "reader/compose/mime_body.h"
@@ -28,6 +34,7 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/folder_name_from_address.h"
+#include "reader/ops/message_lines.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/keys.h"
@@ -62,15 +69,21 @@ std::string system_error(int err) { return platform::errno_description(err); }
 
 // The dialogs hold 79 characters of each field: a field the user left as shown keeps its
 // whole text, so that no recipient is lost to the width of an edit field.
+// The part of a text an edit field shows: its first characters, not bytes (a name or subject
+// in Cyrillic would lose half its length, and a character cut in two would become garbage).
+std::string field_part(const std::string& text) {
+  return text.substr(0, platform::text::prefix_characters(text, header_field_length));
+}
+
 void take_back(std::string& whole, const std::string& returned) {
-  if (returned != whole.substr(0, header_field_length)) whole = returned;
+  if (returned != field_part(whole)) whole = returned;
 }
 
 HeaderFields fields_of(const ComposeHeaders& h) {
   HeaderFields fields;
-  fields.to = h.to.substr(0, header_field_length);
-  fields.cc = h.cc.substr(0, header_field_length);
-  fields.subject = h.subject.substr(0, header_field_length);
+  fields.to = field_part(h.to);
+  fields.cc = field_part(h.cc);
+  fields.subject = field_part(h.subject);
   return fields;
 }
 
@@ -90,6 +103,60 @@ void write_current_message_file() {
     out->puts("\n");
   }
   out->close();
+}
+
+// Whether the header line (or block) `lines` has a field `name` (case ignored).
+bool starts_with_field(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+bool has_field(std::string_view lines, std::string_view name) {
+  for (size_t start = 0; start < lines.size();) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    if (starts_with_field(lines.substr(start, end - start), name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Header lines the user wrote go as written, except that a field holding 8-bit text has its
+// value encoded and folded (a relay may refuse raw 8-bit headers); encoded words the user wrote
+// in an ASCII field are left for the receiver to decode.
+std::string user_fields_for_sending(std::string_view lines) {
+  std::string out;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = start;
+    do {  // the field and its continuation lines
+      end = lines.find('\n', end);
+      end = end == std::string_view::npos ? lines.size() : end + 1;
+    } while (end < lines.size() && (lines[end] == ' ' || lines[end] == '\t'));
+    std::string_view field = lines.substr(start, end - start);
+    size_t colon = field.find(':');
+    if (!has_eight_bit(field) || colon == std::string_view::npos) {
+      out += field;
+    } else {
+      std::string_view value = field.substr(colon + 1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.remove_suffix(1);
+      out +=
+          fold_header_line(std::string(field.substr(0, colon + 1)) + encode_header_words(value)) +
+          "\n";
+    }
+    start = end;
+  }
+  return out;
+}
+
+// The address mail goes out from, in the From: header and the envelope alike.
+std::string sender_address() { return reader_paths.user_name + "@" + reader_paths.host_full_name; }
+std::string sender_full_name() {
+  return !options.fullname.empty() ? options.fullname : platform::password_full_name();
 }
 
 // A text file read in large blocks, each handed over as a run of whole lines with their line
@@ -150,6 +217,7 @@ size_t text_length(std::string_view line) {
 struct BodyShape {
   bool eight_bit = false;
   bool long_lines = false;
+  BodyCharset charset;  // what the 8-bit text is written in
 };
 
 // Whether the message file's text needs MIME labels to cross SMTP unharmed.
@@ -159,7 +227,10 @@ BodyShape body_shape(const std::string& path) {
   if (!in) return shape;
   LineBlocks blocks(*in);
   for (std::string_view block; !(block = blocks.next()).empty();) {
-    if (has_eight_bit(block)) shape.eight_bit = true;
+    if (has_eight_bit(block)) {
+      shape.eight_bit = true;
+      shape.charset.feed(block);
+    }
     RunLines lines(block);
     for (std::string_view line; lines.next(line);)
       if (text_length(line) > smtp_line_limit) shape.long_lines = true;
@@ -197,13 +268,6 @@ BodyShape observed_shape;  // what copy_message_across found in the text it sent
 
 bool needs_labels(const BodyShape& shape) { return shape.eight_bit || shape.long_lines; }
 
-void write_or_exit(platform::DosFile& out, std::string_view text) {
-  if (out.write(text) != text.size()) {
-    terminal_printf("\n\rWrite failed in copy_message_across\n\r");
-    emergency_exit();
-  }
-}
-
 // The message file's body copied to the data file (sending) or to a folder copy. Lines are taken
 // whole, however long, so that a marker or a separator-like text is only ever seen at the start
 // of a line; runs of lines that go as they stand are written in one piece, since a body of 50 MB
@@ -215,10 +279,11 @@ class BodyCopier {
         folder_copy_(folder_copy),
         quoted_printable_(!folder_copy && sending_shape.long_lines && !extended_mode) {}
 
-  void copy(platform::DosFile& in) {
+  // False when a write failed (the copy stops there) or the message file could not be read.
+  bool copy(platform::DosFile& in) {
     LineBlocks blocks(in);
     bool stopped = false;
-    for (std::string_view block; !stopped && !(block = blocks.next()).empty();) {
+    for (std::string_view block; !stopped && !failed_ && !(block = blocks.next()).empty();) {
       size_t run_start = 0;
       RunLines lines(block);
       for (std::string_view line; !stopped && lines.next(line);) {
@@ -232,10 +297,16 @@ class BodyCopier {
       }
       if (!stopped) write_run(block.substr(run_start));
     }
-    if (folder_copy_) write_or_exit(out_, "\n");
+    if (folder_copy_) write_checked("\n");
+    return !failed_ && !in.error();
   }
 
  private:
+  // A short write is remembered, not fatal: the caller then keeps the text and sends nothing.
+  void write_checked(std::string_view text) {
+    if (!failed_ && out_.write(text) != text.size()) failed_ = true;
+  }
+
   // Whether a line is written exactly as it stands: nothing is being encoded or scrambled, it
   // begins with none of the characters of a marker, a dot line or a separator, and has no
   // carriage return to drop.
@@ -253,9 +324,12 @@ class BodyCopier {
   }
 
   void write_run(std::string_view run) {
-    if (!folder_copy_ && !observed_shape.eight_bit && has_eight_bit(run))
+    // Runs are whole lines, so a run without 8-bit bytes cannot change what the text is.
+    if (!folder_copy_ && has_eight_bit(run)) {
       observed_shape.eight_bit = true;
-    write_or_exit(out_, run);
+      observed_shape.charset.feed(run);
+    }
+    write_checked(run);
   }
 
   // A line that does not go as it stands. False at a "[no save]" line of a folder copy, where
@@ -272,24 +346,27 @@ class BodyCopier {
     }
     if (line.starts_with("[no save]") || line.starts_with("[nosave]")) return !folder_copy_;
     if (folder_copy_) {
-      if (line.starts_with("From ")) write_or_exit(out_, ">");
-      write_or_exit(out_, line);
+      if (line.starts_with("From ")) write_checked(">");
+      write_checked(line);
       return true;
     }
     note_length(line);
-    if (has_eight_bit(line)) observed_shape.eight_bit = true;
+    if (has_eight_bit(line)) {
+      observed_shape.eight_bit = true;
+      observed_shape.charset.feed(line);
+    }
     if (quoted_printable_) {
       if (line.ends_with('\n')) line.pop_back();
-      write_or_exit(out_, quoted_printable_line(line));
+      write_checked(quoted_printable_line(line));
     } else if ((line == ".\n" || line == ".") && !scrambled) {
       // A scrambled line is left whole, a lone dot too (the SMTP sender escapes it): a blank
       // added to it would unscramble as one more character and shift the key stream of every
       // line after it.
-      write_or_exit(out_, ". \n");
+      write_checked(". \n");
     } else if (line.size() >= 2 && line[0] == 1 && line[1] == 1) {
       // left out: it would read as a separator in a folder
     } else {
-      write_or_exit(out_, line);
+      write_checked(line);
     }
     return true;
   }
@@ -309,6 +386,7 @@ class BodyCopier {
   platform::DosFile& out_;
   const bool folder_copy_;
   const bool quoted_printable_;
+  bool failed_ = false;
   bool scrambling_ = false;      // between an "[encode]" line and the next "[clear]"
   bool first_scrambled_ = true;  // no line of this pass scrambled yet
 };
@@ -346,7 +424,7 @@ int hand_off(const std::string& data_path) {
   words.spool_dir = reader_paths.spool_dir;
   words.data_path = data_path;
   words.mail_server = options.popserver;
-  words.sender = reader_paths.user_name + "@" + reader_paths.host_full_name;
+  words.sender = sender_address();
   words.recipients = recipient_list();
   words.recipients_file = temp_file("rcpts.$$$");
   HandOffCommand built = hand_off_command(words);
@@ -402,6 +480,28 @@ std::string read_domain_file() {
   return domain;
 }
 
+// The parent's thread headers, unfolded, and its id make the reply's References.
+static std::string references_of_reply(int n) {
+  const MessageHeader* m = folder_state.message(n);
+  if (!m) return {};
+  std::string references, in_reply_to;
+  std::string* field = nullptr;
+  if (folder_state.mail_file)
+    read_message_lines(*folder_state.mail_file, m->offset, m->lines, [&](std::string_view line) {
+      if (line.empty()) return false;
+      if (line[0] == ' ' || line[0] == '\t') {
+        if (field) *field += " " + std::string(line);
+        return true;
+      }
+      field = starts_with_field(line, "References")    ? &references
+              : starts_with_field(line, "In-Reply-To") ? &in_reply_to
+                                                       : nullptr;
+      if (field) *field = std::string(line.substr(line.find(':') + 1));
+      return true;
+    });
+  return reply_references(references, in_reply_to, m->message_id());
+}
+
 std::string in_reply_to_text(int n) {
   const MessageHeader* h = folder_state.message(n);
   if (!h) return {};
@@ -417,10 +517,11 @@ std::string in_reply_to_text(int n) {
          std::string(h->day()) + ", " + std::string(h->year()) + " " + std::string(h->time());
 }
 
-void add_user_headers(platform::DosFile& out) {
+std::string user_header_lines() {
   const std::string path = home_file("orvheaders");
   auto in = platform::DosFile::open(path, "r");
-  if (!in) return;
+  std::string out;
+  if (!in) return out;
   std::string line;
   while (line.clear(), in->gets(line, body_line_limit)) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -431,7 +532,7 @@ void add_user_headers(platform::DosFile& out) {
     size_t first = line.find('`');
     size_t second = first == std::string::npos ? first : line.find('`', first + 1);
     if (second == std::string::npos) {
-      out.puts(line + "\n");
+      out += line + "\n";
       continue;
     }
     std::string prefix = line.substr(0, first);
@@ -453,17 +554,20 @@ void add_user_headers(platform::DosFile& out) {
     while (output.clear(), result->gets(output, body_line_limit)) {
       while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
       if (first_line)
-        out.puts(prefix.size() + output.size() < 80 ? prefix + output + "\n"
-                                                    : prefix + "\n\t" + output + "\n");
+        out += prefix.size() + output.size() < 80 ? prefix + output + "\n"
+                                                  : prefix + "\n\t" + output + "\n";
       else
-        out.puts("\t" + output + "\n");
+        out += "\t" + output + "\n";
       first_line = false;
     }
-    if (first_line) out.puts(prefix + "\n");
+    if (first_line) out += prefix + "\n";
     result.reset();
     platform::remove_file(output_path);
   }
+  return out;
 }
+
+void add_user_headers(platform::DosFile& out) { out.puts(user_header_lines()); }
 
 std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool folder_copy) {
   const ComposeHeaders& h = compose_headers;
@@ -494,29 +598,42 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
     }
   }
   auto line = [&](std::string_view name, const std::string& value) {
-    if (!value.empty()) text += std::string(name) + encode_header_words(value) + "\n";
+    if (!value.empty())
+      text += fold_header_line(std::string(name) + encode_header_words(value)) + "\n";
   };
+  auto address_line = [&](std::string_view name, const std::string& list, int name_length) {
+    text += fold_header_line(std::string(name) +
+                             encode_header_words(format_address_header(list, name_length),
+                                                 HeaderText::addresses)) +
+            "\n";
+  };
+  // The user's own From: (user header or orvheaders) stands in for ours.
+  const std::string user_lines = user_header_lines();
+  const bool own_from = starts_with_field(h.user_header, "From") || has_field(user_lines, "From");
   text += "Date: " + date_text(now) + "\n";
-  text += "To: " + encode_header_words(format_address_header(h.expanded_to, 3)) + "\n";
-  text += "Subject: " + encode_header_words(h.subject) + "\n";
-  if (!h.expanded_cc.empty())
-    text += "Cc: " + encode_header_words(format_address_header(h.expanded_cc, 4)) + "\n";
-  if (folder_copy && !h.bcc.empty())
-    text += "Bcc: " + encode_header_words(format_address_header(h.expanded_bcc, 5)) + "\n";
+  if (!own_from)
+    text +=
+        fold_header_line("From: " + from_header_value(sender_full_name(), sender_address())) + "\n";
+  address_line("To: ", h.expanded_to, 3);
+  text += fold_header_line("Subject: " + encode_header_words(h.subject)) + "\n";
+  if (!h.expanded_cc.empty()) address_line("Cc: ", h.expanded_cc, 4);
+  if (folder_copy && !h.bcc.empty()) address_line("Bcc: ", h.expanded_bcc, 5);
   line("Action: ", h.action);
   line("Priority: ", h.priority);
   line("Expires: ", h.expires);
-  line("Reply-To: ", h.reply_to);
+  if (!h.reply_to.empty())
+    text +=
+        fold_header_line("Reply-To: " + encode_header_words(h.reply_to, HeaderText::addresses)) +
+        "\n";
   line("In-Reply-To: ", h.in_reply_to);
-  if (!h.user_header.empty()) text += h.user_header + "\n";
-  out->puts(text);
-  add_user_headers(*out);
-  text.clear();
+  if (!h.user_header.empty()) text += user_fields_for_sending(h.user_header + "\n");
+  text += user_fields_for_sending(user_lines);
   text += "Message-ID: " + make_message_id(reader_paths.host_full_name) + "\n";
-  if (!h.references.empty()) text += "References: " + h.references + "\n";
+  if (!h.references.empty()) text += fold_header_line("References: " + h.references) + "\n";
   text += "X-Mailer: ORV [version " + version_string + "]\n";
   if (!extended_mode && (sending_shape.eight_bit || sending_shape.long_lines)) {
-    text += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n";
+    text += "MIME-Version: 1.0\nContent-Type: text/plain; charset=" +
+            sending_shape.charset.label(platform::text::locale_charset()) + "\n";
     text += std::string("Content-Transfer-Encoding: ") +
             (sending_shape.long_lines ? "quoted-printable" : "8bit") + "\n";
   }
@@ -529,8 +646,8 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
   return out;
 }
 
-void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
-  BodyCopier(out, folder_copy).copy(in);
+bool copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy) {
+  return BodyCopier(out, folder_copy).copy(in);
 }
 
 bool append_signature(platform::DosFile& out) {
@@ -660,9 +777,25 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
     char start[2] = {};
     two_control_a = probe->read(start, 2) == 2 && start[0] == 1 && start[1] == 1;
   }
-  copy_message_across(*in, *out, true);
-  if (two_control_a) out->puts("\x01\x01\n");
-  return out->close();
+  bool copied = copy_message_across(*in, *out, true);
+  if (two_control_a) copied = out->puts("\x01\x01\n") && copied;
+  if (!out->close() || !copied) {
+    show_error("Couldn't append to folder %s!", shown_path(folder).c_str());
+    return false;
+  }
+  return true;
+}
+
+// The message could not be written whole for sending: says so, and keeps its text in the dead
+// letters besides the message file (which stays for recall).
+static void keep_unsent_text(const std::string& message_path, const std::string& data_path,
+                             int write_error) {
+  const std::string dead = home_file("dead.mai");
+  bool saved = append_locked(message_path, dead);
+  show_error("Could not write %s (%s): the message was not sent. %s", shown_path(data_path).c_str(),
+             system_error(write_error).c_str(),
+             saved ? ("Its text is kept in " + shown_path(dead) + ".").c_str()
+                   : "Its text is kept for the next message.");
 }
 
 namespace {
@@ -731,6 +864,22 @@ int compose_and_send(int include_original, bool edit) {
     copy_message(edit ? options.prefix : "", *file, options.noheader != 0, false, false);
     if (edit) has_content = true;
   }
+  // In Extended Mode the composer writes the message file anew: a forwarded message waits in a
+  // file of its own and is joined to the body as a part once it is composed.
+  std::string forward_path;
+  if (extended_mode && forward_in_progress && include_original == INCLUDE_CURRENT && !recalled) {
+    forward_path = temp_file("tmpfwd.tmp");
+    auto forwarded = create_fresh(forward_path);
+    if (forwarded) copy_message("", *forwarded, false, false, false);
+    file.reset();
+    file = create_fresh(message_path);
+    if (!forwarded || !forwarded->close() || !file) {
+      show_error("Could not write file %s (%s).", shown_path(forward_path).c_str(),
+                 system_error(errno).c_str());
+      platform::remove_file(forward_path);
+      return 0;
+    }
+  }
   const std::string& editor = options.editor.expanded;
   bool early_signature = has_content || (editor != "builtin" && editor != "none");
   bool late_signature = false;
@@ -742,7 +891,13 @@ int compose_and_send(int include_original, bool edit) {
       late_signature = !extended_mode;
     }
   }
-  if (file) file->close();
+  if (file && !file->close()) {
+    show_error("Could not write file %s (%s).", shown_path(message_path).c_str(),
+               system_error(errno).c_str());
+    file.reset();
+    platform::remove_file(message_path);
+    return 0;
+  }
   file.reset();
   if (edit) write_current_message_file();
 
@@ -782,12 +937,26 @@ int compose_and_send(int include_original, bool edit) {
       message_kept = true;
       return 'f';
     }
-    if (choice == 's' && extended_mode && !mime_body_ready(message_path)) {
+    if (choice == 's' && extended_mode && forward_path.empty() && !mime_body_ready(message_path)) {
       message_kept = true;
       return result;
     }
     if (choice == 's') break;
     step = char(choice);
+  }
+  if (!forward_path.empty()) {
+    // A composer that wrote nothing leaves the forwarded message as the whole body.
+    platform::FileStat st;
+    bool composed =
+        !platform::stat_file(message_path, st) || st.size == 0 || mime_body_ready(message_path);
+    if (!composed || !attach_forwarded_message(message_path, forward_path)) {
+      if (composed)
+        show_error("Could not write file %s (%s).", shown_path(message_path).c_str(),
+                   system_error(errno).c_str());
+      message_kept = true;
+      return result;
+    }
+    platform::remove_file(forward_path);
   }
   auto message = platform::DosFile::open(message_path, "rb");
   if (!message) {
@@ -813,26 +982,43 @@ int compose_and_send(int include_original, bool edit) {
   const std::string data_path = temp_file("deadmail");
   sending_shape = BodyShape{};
   std::unique_ptr<platform::DosFile> data;
+  bool copied = false;
   for (int pass = 0; pass < 2; ++pass) {
     observed_shape = BodyShape{};
     message->rewind();
     data = write_header(data_path, false);
     if (!data) break;
-    copy_message_across(*message, *data, false);
+    copied = copy_message_across(*message, *data, false);
     if (late_signature) {
       append_signature(*data);
-      BodyShape signature = body_shape(options.localsignature.expanded);
-      BodyShape remote = body_shape(options.remotesignature.expanded);
-      observed_shape.eight_bit |= signature.eight_bit || remote.eight_bit;
+      for (const std::string* signature_file :
+           {&options.localsignature.expanded, &options.remotesignature.expanded}) {
+        BodyShape signature = body_shape(*signature_file);
+        if (!signature.eight_bit) continue;
+        // Either file may have been appended: the text is UTF-8 only when both are.
+        observed_shape.eight_bit = true;
+        if (!signature.charset.valid_utf8()) observed_shape.charset.take(signature.charset);
+      }
     }
     if (!needs_labels(observed_shape) || needs_labels(sending_shape) || extended_mode) break;
     data.reset();
     sending_shape = observed_shape;
   }
+  if (data && !(data->close() && copied)) {
+    // A short data file (a full disk) is never queued: the text stays for the next composition
+    // and goes to the dead letters as well.
+    int write_error = errno;
+    data.reset();
+    message.reset();
+    platform::remove_file(data_path);
+    sending_shape = BodyShape{};
+    message_kept = true;
+    keep_unsent_text(message_path, data_path, write_error);
+    return result;
+  }
   int status = 0;
   bool handed_over = false;
   if (data) {
-    data->close();
     data.reset();
     if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
     status = hand_off(data_path);
@@ -879,11 +1065,7 @@ int send_message(std::string_view to, std::string_view cc, std::string_view subj
   extended_mode = fields.extended_mode != 0;
   if (fields.is_reply && want_in_reply_to && folder_state.current >= 1) {
     h.in_reply_to = in_reply_to_text(folder_state.current);
-    // References only a real id, so that every mail program can thread the reply.
-    const MessageHeader* m = folder_state.message(folder_state.current);
-    std::string_view id = m ? m->message_id() : std::string_view();
-    if (id.starts_with('<') && id.ends_with('>') && id.find('@') != std::string_view::npos)
-      h.references = std::string(id);
+    h.references = references_of_reply(folder_state.current);
   }
   return compose_and_send(fields.copy ? INCLUDE_CURRENT : INCLUDE_NOTHING, fields.edit != 0);
 }

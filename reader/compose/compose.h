@@ -33,7 +33,8 @@ std::unique_ptr<platform::DosFile> write_header(const std::string& path, bool fo
 
 // The message file's body into `out`: for sending (a lone dot line made ". ", "[no save]"
 // lines left out) or for a folder copy ("From " lines quoted, stopping at "[no save]").
-void copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy);
+// False when a write failed or the message file could not be read whole.
+bool copy_message_across(platform::DosFile& in, platform::DosFile& out, bool folder_copy);
 
 // True when the editor could not be run (the message is then kept).
 bool invoke_editor(const std::string& path, bool has_content);

@@ -488,6 +488,37 @@ bool read_options_file(std::string_view path) {
   return true;
 }
 
+// An older version kept the POP password in orv.rc under a byte substitution: the line is
+// taken out of the file once it has been read (the password lives on for this session only).
+static void drop_password_lines(const std::string& path) {
+  std::string text;
+  if (!platform::read_plain_file(path, text)) return;
+  std::string kept;
+  bool dropped = false;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    size_t key = line.find_first_not_of(" \t");
+    if (key != std::string_view::npos && lower(line.substr(key, 12)) == "popsignature" &&
+        line.substr(key + 12).find_first_not_of(" \t") == line.substr(key + 12).find('=')) {
+      dropped = true;
+    } else {
+      kept += line;
+    }
+    start = end;
+  }
+  if (!dropped) return;
+  // Made anew, readable by the user only (it held a password).
+  const std::string fresh = path + ".new";
+  platform::remove_file(fresh);
+  auto out = platform::DosFile::create_exclusive(fresh, true);
+  if (!out) return;
+  bool ok = out->puts(kept) && out->sync();
+  ok = out->close() && ok;
+  if (!ok || !platform::rename_file(fresh, path)) platform::remove_file(fresh);
+}
+
 void finish_options() {
   platform::FileStat st;
   if (!platform::stat_file(options.maildir.expanded, st) || !st.is_directory) {
@@ -550,6 +581,7 @@ void read_options() {
       terminal_printf("\nUsing default parameters.\n\r");
     }
   }
+  if (!options.popsignature.empty()) drop_password_lines(path);
   // The folder directory and tmpdir the user agreed to are those the new file names (the
   // default tmpdir, $E\tmp, may lie in a read-only package directory).
   if (created) {

@@ -21,10 +21,13 @@ void show_fields(win::HWND d, const HeaderFields& fields) {
   win::SetDlgItemText(d, 142, fields.cc);
 }
 
+// The fields hold 79 characters (their limit); a UTF-8 character takes up to four bytes.
+constexpr size_t field_bytes = 4 * header_field_length;
+
 void read_fields(win::HWND d, HeaderFields& fields) {
-  fields.to = win::GetDlgItemText(d, 140, header_field_length);
-  fields.subject = win::GetDlgItemText(d, 141, header_field_length);
-  fields.cc = win::GetDlgItemText(d, 142, header_field_length);
+  fields.to = win::GetDlgItemText(d, 140, field_bytes);
+  fields.subject = win::GetDlgItemText(d, 141, field_bytes);
+  fields.cc = win::GetDlgItemText(d, 142, field_bytes);
 }
 
 }  // namespace

@@ -66,21 +66,22 @@ void pop_setup() {
       pop_password = typed.substr(0, pop_password_limit);
   }
   clear_screen();
-  options.popsignature = scramble(pop_password);
 }
 
 int get_pop_password() {
+  // An orv.rc of an older version may still hold the password: it is taken this once, for the
+  // session, and never written back.
   if (!options.popsignature.empty()) {
-    pop_password = scramble(options.popsignature);
-    return 0;
+    if (pop_password.empty()) pop_password = scramble(options.popsignature);
+    options.popsignature.clear();
   }
+  if (!pop_password.empty() && !options.popserver.empty()) return 0;
   if (options.popserver.empty()) pop_setup();
   if (!options.popserver.empty() && pop_password.empty()) pop_setup();
   if (options.popserver.empty() || pop_password.empty()) {
     set_error("POP Setup Aborted!");
     return 1;
   }
-  options.popsignature = scramble(pop_password);
   return 0;
 }
 

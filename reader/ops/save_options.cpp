@@ -197,7 +197,8 @@ std::string options_file_text(const std::string& notes_path) {
   flag("softkeys", o.softkeys);
   number("poptime", o.poptime);
   value_line(option("popserver"), "popserver", o.popserver);
-  value_line(option("popsignature"), "popsignature", o.popsignature);
+  // popsignature is never written: a password kept in a file under a substitution is a password
+  // anyone who sees the file can read.
   flag("monochrome", o.monochrome);
   number("timeout", o.timeout);
   flag("titles", o.titles);

@@ -75,10 +75,19 @@ TEST_F(SpoolWriterTest, QueueingCases) {
        "usage: spooler file smtpaddr from tolist", "", "", ""},
       {"message file missing", nullptr, "sendmail $D/none relay me@x you@y", SpoolStatus::failed,
        "Failed to copy data file to spool file", "", "", ""},
+      // A number whose files are still there is passed over: the message there is another's.
       {"data file already there",
        [](auto&, auto& spool) { write_file(spool + "/d0000000", "older"); },
-       "sendmail $D/msg relay me@x you@y", SpoolStatus::failed,
-       "Failed to copy data file to spool file", "", "", ""},
+       "sendmail $D/msg relay me@x you@y", SpoolStatus::queued, "", "c0000001", "R you@y\n",
+       "000000002"},
+      {"a sequence file cut to nothing does not give a queued number again",
+       [](auto&, auto& spool) {
+         write_file(spool + "/sequence", "");
+         write_file(spool + "/C0000000", "T 1\nA relay\nF me@x\nR old@y\n");
+         write_file(spool + "/D0000000", "older");
+       },
+       "sendmail $D/msg relay me@x you@y", SpoolStatus::queued, "", "c0000001", "R you@y\n",
+       "000000002"},
       {"other switches are passed over", nullptr, "sendmail -x -v $D/msg relay me@x you@y",
        SpoolStatus::queued, "", "c0000000", "R you@y\n", "000000001"},
   };

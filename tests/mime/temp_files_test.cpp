@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
@@ -25,16 +26,52 @@ TEST(TempNamesTest, NamesAndNumbers) {
   EXPECT_EQ(names.next("txt"), "/tmp\\tarvt1000.txt");
 }
 
-TEST(TempNamesTest, DirectoryFromTempOrTheCurrentDirectory) {
-  mime::TempNames names;
-  {
-    ScopedEnv env("TEMP", "/var/tmp/");
-    ASSERT_TRUE(names.init());
-    EXPECT_EQ(names.directory(), "/var/tmp");
+// TEMP, else TMPDIR, else the private directory; never the current directory, and never a
+// place where someone else could put or replace a file.
+TEST(TempNamesTest, TheDirectoryIsAlwaysAPrivateOne) {
+  orv_test::ScratchDir dir;
+  const std::string own = dir.file("own"), shared = dir.file("shared"), link = dir.file("link"),
+                    tmpdir = dir.file("tmpdir");
+  const std::string uid = std::to_string(getuid());
+  for (const std::string& d : {own, shared, tmpdir}) std::filesystem::create_directories(d);
+  ::chmod(own.c_str(), 0755);  // others may look, not write
+  ::chmod(shared.c_str(), 01777);
+  ::chmod(tmpdir.c_str(), 01777);
+  ASSERT_EQ(symlink(own.c_str(), link.c_str()), 0);
+  const std::optional<std::string> unset;
+  struct Row {
+    std::optional<std::string> temp, tmpdir;
+    std::string expected;
+  } rows[] = {
+      {own, tmpdir, own},
+      {own + "/", unset, own},
+      {shared, unset, shared + "/orv-" + uid},
+      {unset, own, own},
+      {unset, shared, shared + "/orv-" + uid},
+      // A link is never gone through: the next place is taken.
+      {link, tmpdir, tmpdir + "/orv-" + uid},
+      {dir.file("missing"), tmpdir, tmpdir + "/orv-" + uid},
+  };
+  for (const Row& row : rows) {
+    ScopedEnv set_temp("TEMP", row.temp ? row.temp->c_str() : nullptr);
+    ScopedEnv set_tmpdir("TMPDIR", row.tmpdir ? row.tmpdir->c_str() : nullptr);
+    mime::TempNames names;
+    ASSERT_TRUE(names.init()) << row.temp.value_or("-") << " " << row.tmpdir.value_or("-");
+    EXPECT_EQ(names.directory(), row.expected)
+        << row.temp.value_or("-") << " " << row.tmpdir.value_or("-");
+    struct stat st;
+    ASSERT_EQ(lstat(names.directory().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 022, 0u) << names.directory();
   }
-  ScopedEnv env("TEMP", nullptr);
+  // A private directory someone else made in the shared one (a link to theirs) is not used.
+  std::filesystem::remove_all(shared + "/orv-" + uid);
+  ASSERT_EQ(symlink(dir.file("theirs").c_str(), (shared + "/orv-" + uid).c_str()), 0);
+  ScopedEnv set_temp("TEMP", shared.c_str());
+  mime::TempNames names;
   ASSERT_TRUE(names.init());
-  EXPECT_EQ(names.directory(), platform::current_directory());
+  EXPECT_EQ(names.directory().rfind(shared + "/orv-" + uid + ".", 0), 0u) << names.directory();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("theirs")));
 }
 
 TEST(TempNamesTest, CreateSkipsExistingNamesAndIsPrivate) {

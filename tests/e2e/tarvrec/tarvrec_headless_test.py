@@ -86,7 +86,9 @@ class TarvrecHeadlessTest(unittest.TestCase):
     def test_one_text_part(self):
         msg, raw = self.compose([("text/plain", b"Hello,\nthis is the text.\n")])
         self.assertEqual(raw, b"MIME-Version: 1.0\nContent-Type: text/plain\n"
-                              b"Content-Transfer-Encoding: 7bit\n\nHello,\nthis is the text.\n")
+                              b"Content-Transfer-Encoding: 7bit\n"
+                              b'Content-Disposition: inline; filename="file0"\n'
+                              b"\nHello,\nthis is the text.\n")
         self.assert_part(msg, "text/plain", b"Hello,\nthis is the text.\n")
 
     def test_one_image(self):

@@ -120,7 +120,9 @@ TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing
             std::string::npos);
   EXPECT_TRUE(watch.pop3_seen()) << "pop3 ran too briefly to be watched";
   EXPECT_FALSE(watch.secret_seen());
-  EXPECT_EQ(options.popsignature, scramble(servers.pop3_password));
+  // Kept for the session, in no option that a save would write.
+  EXPECT_EQ(pop_password, servers.pop3_password);
+  EXPECT_EQ(options.popsignature, "");
 
   fill_maildrop(servers, user, {message(301)});
   terminal.screens.clear();

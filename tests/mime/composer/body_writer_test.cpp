@@ -12,6 +12,23 @@
 
 namespace {
 
+std::string base64_decoded(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  int bits = 0, value = 0;
+  for (char c : text) {
+    size_t v = alphabet.find(c);
+    if (v == std::string::npos) continue;
+    value = (value << 6) | int(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
 using mime::composer::BodyResult;
 using mime::composer::ComposeItem;
 using mime::composer::Subtype;
@@ -20,10 +37,14 @@ using mime::composer::write_mime_body;
 class BodyWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::setenv("LC_ALL", "C", 1);  // a locale that names no 8-bit charset
     platform::set_text_crlf(false);
     db = mime_test::mailcap_from(dir, "text/plain; cat %s\nimage/gif; xv %s\ntext/html; w3m %s\n");
   }
-  void TearDown() override { platform::set_text_crlf(false); }
+  void TearDown() override {
+    platform::set_text_crlf(false);
+    ::unsetenv("LC_ALL");
+  }
 
   ComposeItem item(const std::string& name, const std::string& bytes, const std::string& type) {
     orv_test::write_file(dir.file(name), bytes);
@@ -42,8 +63,8 @@ class BodyWriterTest : public ::testing::Test {
 TEST_F(BodyWriterTest, OneTextPartIsItsHeaderLinesAndTheTextAsItStands) {
   ASSERT_EQ(write({item("a.txt", "hello\nworld", "text/plain")}).status, BodyResult::written);
   EXPECT_EQ(written(),
-            "MIME-Version: 1.0\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n\n"
-            "hello\nworld");
+            "MIME-Version: 1.0\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n"
+            "Content-Disposition: inline; filename=\"a.txt\"\n\nhello\nworld");
 }
 
 TEST_F(BodyWriterTest, OneImageGoesInBase64LinesOf72) {
@@ -52,7 +73,8 @@ TEST_F(BodyWriterTest, OneImageGoesInBase64LinesOf72) {
   ASSERT_EQ(write({item("p.gif", bytes, "image/gif")}).status, BodyResult::written);
   std::string text = written();
   const std::string head =
-      "MIME-Version: 1.0\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n";
+      "MIME-Version: 1.0\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n"
+      "Content-Disposition: attachment; filename=\"p.gif\"\n\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
   std::string body = text.substr(head.size());
   ASSERT_EQ(body.size(), 72u + 1 + 64 + 1);  // 100 bytes: 136 characters
@@ -67,25 +89,40 @@ TEST_F(BodyWriterTest, ThreeAlternativesEachWithItsHeaderAndTheClosingDelimiter)
                                     item("c.gif", "GIF", "image/gif")};
   ASSERT_EQ(write(items, Subtype::alternative).status, BodyResult::written);
   const std::string b = "BoundaryMarker1000_Rnd12345";
-  EXPECT_EQ(written(),
-            "MIME-Version: 1.0\nContent-Transfer-Encoding: 7bit\n"
-            "Content-Type: multipart/alternative ; boundary=" +
-                b +
-                "\n\n"
-                "--" +
-                b +
-                "\nMIME-Version: 1.0\nContent-Type: text/plain\n"
-                "Content-Transfer-Encoding: 7bit\n\nplain\n\n"
-                "--" +
-                b +
-                "\nMIME-Version: 1.0\nContent-Type: text/html\n"
-                "Content-Transfer-Encoding: 7bit\n\n<p>html</p>\n"
-                "--" +
-                b +
-                "\nMIME-Version: 1.0\nContent-Type: image/gif\n"
-                "Content-Transfer-Encoding: base64\n\nR0lG\n"
-                "--" +
-                b + "--\n");
+  EXPECT_EQ(
+      written(),
+      "MIME-Version: 1.0\nContent-Transfer-Encoding: 7bit\n"
+      "Content-Type: multipart/alternative ; boundary=" +
+          b +
+          "\n\n"
+          "--" +
+          b +
+          "\nMIME-Version: 1.0\nContent-Type: text/plain\n"
+          "Content-Transfer-Encoding: 7bit\nContent-Disposition: inline; filename=\"a.txt\"\n\n"
+          "plain\n\n"
+          "--" +
+          b +
+          "\nMIME-Version: 1.0\nContent-Type: text/html\n"
+          "Content-Transfer-Encoding: 7bit\nContent-Disposition: inline; filename=\"b.html\"\n\n"
+          "<p>html</p>\n"
+          "--" +
+          b +
+          "\nMIME-Version: 1.0\nContent-Type: image/gif\n"
+          "Content-Transfer-Encoding: base64\n"
+          "Content-Disposition: attachment; filename=\"c.gif\"\n\nR0lG\n"
+          "--" +
+          b + "--\n");
+}
+
+TEST_F(BodyWriterTest, ALongMultipartTypeLineIsFolded) {
+  auto long_random = [](size_t) { return std::string(30, 'r'); };
+  ASSERT_EQ(write_mime_body({item("a", "a", "text/plain"), item("b", "b", "text/plain")},
+                            Subtype::alternative, db, out(), 1798957355, long_random)
+                .status,
+            BodyResult::written);
+  EXPECT_NE(written().find("Content-Type: multipart/alternative;\n boundary=BoundaryMarker"),
+            std::string::npos)
+      << written();
 }
 
 TEST_F(BodyWriterTest, SubtypeNames) {
@@ -103,21 +140,101 @@ TEST_F(BodyWriterTest, SubtypeNames) {
 TEST_F(BodyWriterTest, TextThatIsNotSevenBitCleanIsLabelledOrEncoded) {
   ASSERT_EQ(write({item("u.txt", "gr\xc3\xbc\xc3\x9f\n", "text/plain")}).status,
             BodyResult::written);
-  EXPECT_NE(written().find("Content-Transfer-Encoding: 8bit\n\ngr\xc3\xbc\xc3\x9f\n"),
-            std::string::npos);
+  EXPECT_NE(written().find("Content-Type: text/plain; charset=UTF-8\n"
+                           "Content-Transfer-Encoding: 8bit\nContent-Disposition: inline; "
+                           "filename=\"u.txt\"\n\ngr\xc3\xbc\xc3\x9f\n"),
+            std::string::npos)
+      << written();
 
   ASSERT_EQ(write({item("u.txt", "\xe9t\xe9\n", "text/plain"), item("a.txt", "a\n", "text/plain")})
                 .status,
             BodyResult::written);
   std::string text = written();
   EXPECT_EQ(text.find("MIME-Version: 1.0\nContent-Transfer-Encoding: 8bit\n"), 0u);
-  EXPECT_NE(text.find("Content-Transfer-Encoding: 8bit\n\n\xe9t\xe9\n"), std::string::npos);
-  EXPECT_NE(text.find("Content-Transfer-Encoding: 7bit\n\na\n"), std::string::npos);
+  // Not UTF-8, and the locale names no charset: Latin-1, which every byte is a letter of.
+  EXPECT_NE(text.find("Content-Type: text/plain; charset=ISO-8859-1\n"
+                      "Content-Transfer-Encoding: 8bit\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n\n\xe9t\xe9\n"), std::string::npos);
+  EXPECT_NE(text.find("Content-Type: text/plain\nContent-Transfer-Encoding: 7bit\n"),
+            std::string::npos);
 
   ASSERT_EQ(write({item("l.txt", std::string(999, 'x') + "\n", "text/plain")}).status,
             BodyResult::written);
-  EXPECT_NE(written().find("Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\neHh4"),
+  EXPECT_NE(written().find("Content-Type: text/plain\nContent-Transfer-Encoding: base64\n"
+                           "Content-Disposition: inline; filename=\"l.txt\"\n\neHh4"),
             std::string::npos);
+}
+
+// Bytes a text line cannot hold travel in base64, so they arrive as they were; a message part
+// is never encoded whole.
+TEST_F(BodyWriterTest, HowEachKindOfFileTravels) {
+  db = mime_test::mailcap_from(dir, "text/plain; cat %s\nmessage/rfc822; cat %s\n");
+  struct Row {
+    const char* bytes;
+    size_t size;
+    const char* type;
+    const char* encoding;
+  } rows[] = {
+      {"a\rb\n", 4, "text/plain", "base64"},           // a bare CR
+      {"a\0b\n", 4, "text/plain", "base64"},           // a NUL
+      {"line\r\nend\r", 10, "text/plain", "base64"},   // a lone CR at the very end
+      {"line\r\nnext\r\n", 12, "text/plain", "7bit"},  // CR LF is a line end
+      {"From: a@x\nSubject: s\n\nhi\n", 26, "message/rfc822", "7bit"},
+      {"From: a@x\nSubject: s\n\ngr\xc3\xbc\n", 28, "message/rfc822", "8bit"},
+  };
+  for (const Row& row : rows) {
+    std::string bytes(row.bytes, row.size);
+    ASSERT_EQ(write({item("f", bytes, row.type)}).status, BodyResult::written) << row.bytes;
+    std::string text = written();
+    EXPECT_NE(text.find(std::string("Content-Transfer-Encoding: ") + row.encoding + "\n"),
+              std::string::npos)
+        << text;
+    if (std::string(row.encoding) == "base64") {
+      std::string encoded = text.substr(text.find("\n\n") + 2);
+      std::erase(encoded, '\n');
+      EXPECT_EQ(base64_decoded(encoded), bytes) << text;
+    }
+  }
+}
+
+// A wildcard entry names no type a receiver can use: the file's name, then its bytes, tell.
+TEST_F(BodyWriterTest, AFileUnderAWildcardEntryGoesWithItsRealTypeAndName) {
+  db = mime_test::mailcap_from(dir, "application/*; cat %s\ntext/*; cat %s\n");
+  orv_test::write_file(dir.file("mime.types"), "application/pdf\t\t\tpdf\n");
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* entry;
+    const char* header;
+  } rows[] = {
+      {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", "application/*",
+       "Content-Type: application/pdf\nContent-Transfer-Encoding: base64\n"
+       "Content-Disposition: attachment; filename=\"report.pdf\"\n"},
+      // No extension: libmagic reads the bytes.
+      {"scan", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n", "application/*",
+       "Content-Type: application/pdf\n"},
+      // What libmagic finds is no application: the safe default of the entry's kind.
+      {"picture",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29),
+       "application/*", "Content-Type: application/octet-stream\n"},
+      {"notes", "just words\n", "text/*", "Content-Type: text/plain\n"},
+      {"\xc3\xa9t\xc3\xa9 \"1\".pdf", "%PDF-1.4\n", "application/*",
+       "Content-Disposition: attachment; filename*=UTF-8''%C3%A9t%C3%A9%20%221%22.pdf\n"},
+      {"say \"hi\".bin", "\x01\x02", "application/*",
+       "Content-Disposition: attachment; filename=\"say \\\"hi\\\".bin\"\n"},
+  };
+  for (const Row& row : rows) {
+    ComposeItem it = item(row.name, row.bytes, row.entry);
+    ASSERT_EQ(write_mime_body(
+                  {it}, Subtype::mixed, db, out(), 1000, [](size_t) { return "R"; },
+                  dir.file("mime.types"))
+                  .status,
+              BodyResult::written);
+    EXPECT_NE(written().find(row.header), std::string::npos) << row.name << "\n" << written();
+    EXPECT_EQ(written().find("/*"), std::string::npos) << written();
+  }
 }
 
 TEST_F(BodyWriterTest, ATextEndingWithoutLineBreakDoesNotRunIntoTheDelimiter) {
@@ -127,7 +244,7 @@ TEST_F(BodyWriterTest, ATextEndingWithoutLineBreakDoesNotRunIntoTheDelimiter) {
   std::string text = written();
   EXPECT_NE(text.find("\n\nno end\n" + b + "\n"), std::string::npos) << text;
   // An empty base64 part still has its empty line before the next delimiter.
-  EXPECT_NE(text.find("base64\n\n\n" + b + "--\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("filename=\"e\"\n\n\n" + b + "--\n"), std::string::npos) << text;
 }
 
 TEST_F(BodyWriterTest, ABoundaryLikeLineInATextPartGetsAnotherBoundary) {

@@ -21,6 +21,7 @@ namespace orv {
 namespace {
 
 TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
+  options.fullname = "Joe Bloggs";
   editor_appending("Hello Bob,\nsee you.\n");
   details("bob@x.example", "Lunch");
   EXPECT_EQ(send_message("", "", "", false, false), 2);
@@ -30,7 +31,8 @@ TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
   EXPECT_TRUE(orv_test::has_shape(
       header,
       "Date: {Mon|Tue|Wed|Thu|Fri|Sat|Sun}, {9}{9?} {A}{a}{a} {9}{9}{9}{9} "
-      "{9}{9}:{9}{9}:{9}{9} {+|-}{9}{9}{9}{9}\nTo: bob@x.example\nSubject: Lunch\n"
+      "{9}{9}:{9}{9}:{9}{9} {+|-}{9}{9}{9}{9}\nFrom: Joe Bloggs <joe@myhost.example.org>\n"
+      "To: bob@x.example\nSubject: Lunch\n"
       "Message-ID: <{9+}.{9+}.{x+}@myhost.example.org>\n"
       "X-Mailer: ORV [version IBM-PC Windows v1 PL0]\n"))
       << header;
@@ -109,6 +111,125 @@ TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
             std::string::npos)
       << header;
   EXPECT_EQ(error_text, "Mail queued for sending.");
+}
+
+// Every message says who sent it; a From: the user wrote in a header of their own wins.
+TEST_F(Compose, TheFromHeaderNamesTheSenderUnlessTheUserGaveOne) {
+  struct Row {
+    const char* fullname;
+    const char* user_header;  // from the header editor
+    const char* header_file;  // orvheaders
+    const char* from_lines;   // every From: line of the header, in order
+  } rows[] = {
+      {"Joe Bloggs", "", "", "From: Joe Bloggs <joe@myhost.example.org>\n"},
+      {"Jörg Bloggs", "", "", "From: =?UTF-8?Q?J=C3=B6rg=20Bloggs?= <joe@myhost.example.org>\n"},
+      {"Bloggs, Joe", "", "", "From: \"Bloggs, Joe\" <joe@myhost.example.org>\n"},
+      {"Joe", "From: Joe <joe@elsewhere.example>", "", "From: Joe <joe@elsewhere.example>\n"},
+      {"Joe", "", "from: Work <j@work.example>\n", "from: Work <j@work.example>\n"},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(reader_paths.spool_dir);
+    options.fullname = row.fullname;
+    orv_test::write_file(dir.path() + "/orvheaders", row.header_file);
+    editor_appending("x\n");
+    details("bob@x.example", "From");
+    compose_front.edit_verify = [&](HeaderFields&) {
+      compose_headers.user_header = row.user_header;
+    };
+    ASSERT_EQ(send_message("", "", "", false, false), 2) << row.fullname;
+    std::string header = header_of(queued_data());
+    std::string from_lines;
+    for (size_t at = 0; at < header.size();) {
+      size_t end = header.find('\n', at) + 1;
+      std::string line = header.substr(at, end - at);
+      if (line.size() > 5 && (line.rfind("From:", 0) == 0 || line.rfind("from:", 0) == 0))
+        from_lines += line;
+      at = end;
+    }
+    EXPECT_EQ(from_lines, row.from_lines) << header;
+    // The envelope sender is the user's address in every case.
+    EXPECT_EQ(queued_words()[3], "joe@myhost.example.org");
+  }
+}
+
+// The body's label says what its bytes are: a Latin-1 text is no UTF-8.
+TEST_F(Compose, TheBodyCharsetIsWhatTheTextIsWrittenIn) {
+  struct Row {
+    const char* body;
+    const char* charset;
+  } rows[] = {
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e\n",
+       "UTF-8"},
+      {"Gr\xfc\xdf"
+       "e aus M\xfcnchen\n",
+       "ISO-8859-1"},
+      {"\x93quoted\x94 text\n", "windows-1252"},
+      // Valid UTF-8 up to a Latin-1 byte at the very end.
+      {"Gr\xc3\xbc\xc3\xa9"
+       "e\ncaf\xe9\n",
+       "ISO-8859-1"},
+  };
+  ::setenv("LC_ALL", "C", 1);  // a locale that names no 8-bit charset
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(reader_paths.spool_dir);
+    editor_appending(row.body);
+    details("bob@x.example", "Charset");
+    ASSERT_EQ(send_message("", "", "", false, false), 2);
+    std::string sent = queued_data();
+    EXPECT_NE(header_of(sent).find(std::string("Content-Type: text/plain; charset=") + row.charset +
+                                   "\n"),
+              std::string::npos)
+        << header_of(sent);
+    EXPECT_EQ(body_of(sent), row.body);
+  }
+  ::unsetenv("LC_ALL");
+}
+
+// Deep in a thread the reply carries the whole chain, so every mail program threads it.
+TEST_F(Compose, AReplyReferencesTheParentsThreadAndTheParent) {
+  open(write_folder("box", make_message(1, 1,
+                                        "Message-ID: <m3@x.example>\n"
+                                        "In-Reply-To: <m2@x.example>\n"
+                                        "References: <m1@x.example>\n <m2@x.example>") +
+                               make_message(2, 1,
+                                            "Message-ID: <n2@x.example>\n"
+                                            "In-Reply-To: <n1@x.example> (Anne's mail)")));
+  struct Row {
+    int current;
+    const char* references;
+  } rows[] = {
+      {1, "References: <m1@x.example> <m2@x.example> <m3@x.example>\n"},
+      {2, "References: <n1@x.example> <n2@x.example>\n"},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(reader_paths.spool_dir);
+    folder_state.current = row.current;
+    editor_appending("Answer.\n");
+    details("sender@example.com", "Re: Subject");
+    compose_front.details->is_reply = true;
+    ASSERT_EQ(send_message("sender@example.com", "", "Re: Subject", true, true), 2);
+    std::string header = header_of(queued_data());
+    EXPECT_NE(header.find(row.references), std::string::npos) << header;
+  }
+}
+
+// A header line of the user's own that holds 8-bit text goes with its value encoded.
+TEST_F(Compose, UserHeaderLinesWithEightBitTextAreEncoded) {
+  orv_test::write_file(dir.path() + "/orvheaders",
+                       "X-Plain: =?utf-8?q?as_written?=\nX-Motto: Grüße aus `printf 'München'`\n");
+  editor_appending("x\n");
+  details("bob@x.example", "Headers");
+  compose_front.edit_verify = [](HeaderFields&) {
+    compose_headers.user_header = "X-Note: für dich";
+  };
+  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  std::string header = header_of(queued_data());
+  EXPECT_NE(header.find("X-Note: =?UTF-8?Q?f=C3=BCr?= dich\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("X-Plain: =?utf-8?q?as_written?=\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("X-Motto: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?UTF-8?Q?M=C3=BCnchen?=\n"),
+            std::string::npos)
+      << header;
 }
 
 TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {

@@ -6,6 +6,7 @@
 
 #include "reader/compose/compose.h"
 #include "reader/config/options.h"
+#include "reader/ops/copy_message.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
 
@@ -122,6 +123,50 @@ TEST_F(ExtendedMode, ACancelledComposerSendsNothingAndKeepsTheText) {
   EXPECT_EQ(error_text, "No MIME body composed (Edit runs tarvrec); the message is kept.");
   EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
+}
+
+// A forward keeps the forwarded message, as a part of its own after the composed body, or as
+// the whole body when nothing was composed.
+TEST_F(ExtendedMode, AForwardSendsTheForwardedMessageAsAMessagePart) {
+  open(write_folder("box",
+                    "From a@x.example Mon Jan  4 10:00:00 1993\nReceived: from somewhere\n"
+                    "From: Anne <a@x.example>\nSubject: notes\n\nThe notes, M\xc3\xbcller.\n"));
+  folder_state.current = 1;
+  composer.details.copy = 1;
+  struct Row {
+    std::optional<std::string> body;
+    std::vector<std::string> in_order;  // what the body sent holds, in this order
+  } rows[] = {
+      {"MIME-Version: 1.0\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n\n"
+       "See below.\n",
+       {"MIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"=_orv_forward_",
+        "Content-Transfer-Encoding: 8bit\n\n--=_orv_forward_",
+        "\nContent-Type: text/plain\nContent-Transfer-Encoding: 7bit\n\nSee below.\n--=_orv_",
+        "\nContent-Type: message/rfc822\nContent-Disposition: inline\n"
+        "Content-Transfer-Encoding: 8bit\n\n",
+        "From: Anne <a@x.example>\nSubject: notes\n\nThe notes, M\xc3\xbcller.\n--=_orv_forward_",
+        "--\n"}},
+      {std::nullopt,
+       {"MIME-Version: 1.0\nContent-Type: message/rfc822\nContent-Transfer-Encoding: 8bit\n\n"
+        "From: Anne <a@x.example>\nSubject: notes\n\nThe notes"}},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(reader_paths.spool_dir);
+    composer.body = row.body;
+    forward_in_progress = true;
+    send_message("", "", "notes (fwd)", false, false);
+    forward_in_progress = false;
+    std::string sent = queued_data();
+    std::erase(sent, '\r');
+    size_t at = 0;
+    for (const std::string& piece : row.in_order) {
+      at = sent.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << piece << "\n---\n" << sent;
+    }
+    EXPECT_EQ(sent.find("MIME-Version:", sent.find("MIME-Version:") + 1), std::string::npos);
+    EXPECT_EQ(sent.find("Received:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp/tmpfwd.tmp"));
+  }
 }
 
 }  // namespace

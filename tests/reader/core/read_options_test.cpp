@@ -291,6 +291,27 @@ TEST_F(ReadOptions, CreationMakesTheDirectoriesTheNewFileNames) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp"));
 }
 
+// The POP password an older version left in orv.rc is read once and taken out of the file.
+TEST_F(ReadOptions, AnOldPopSignatureIsReadAndDroppedFromTheFile) {
+  namespace fs = std::filesystem;
+  std::filesystem::create_directories(dir.path() + "/home/folders");
+  const std::string path = dir.path() + "/home/orv.rc";
+  orv_test::write_file(path,
+                       "# mine\npopserver = pop.example.com\n\npopsignature = >36<:/(\n\n"
+                       "popsignatures are not this = x\nuserlevel = 2\n");
+  read_options();
+  EXPECT_EQ(options.popsignature, ">36<:/(");  // for this session's fetch
+  EXPECT_EQ(options.userlevel, 2);
+  EXPECT_EQ(orv_test::read_file(path),
+            "# mine\npopserver = pop.example.com\n\n\npopsignatures are not this = x\n"
+            "userlevel = 2\n");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // A file without the line is left as it is.
+  auto before = fs::last_write_time(path);
+  read_options();
+  EXPECT_EQ(fs::last_write_time(path), before);
+}
+
 TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
   option_dialogs.ask_create = [] { return true; };
   read_options();

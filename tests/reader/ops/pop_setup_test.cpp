@@ -36,7 +36,7 @@ TEST_F(PopSetup, AsksServerThenPasswordWithoutEcho) {
   pop_setup();
   EXPECT_EQ(options.popserver, "pop.example.com");
   EXPECT_EQ(pop_password, "s3cret");
-  EXPECT_EQ(options.popsignature, scramble("s3cret"));
+  EXPECT_EQ(options.popsignature, "");  // kept for the session only, for no file
   const std::string& asking_password = terminal.screens.back();
   EXPECT_NE(asking_password.find("POP Server Setup"), std::string::npos);
   EXPECT_NE(asking_password.find("Username:   joe"), std::string::npos);
@@ -59,15 +59,27 @@ TEST_F(PopSetup, EmptyServerAbortsAndANewServerForgetsThePassword) {
   terminal.type("new.example.com\rnewpass\r");
   pop_setup();
   EXPECT_EQ(pop_password, "newpass");
-  EXPECT_EQ(options.popsignature, scramble("newpass"));
+  EXPECT_EQ(options.popsignature, "");
 }
 
-TEST_F(PopSetup, KnownSignatureAsksNothing) {
+// The password of an older orv.rc is taken once for the session and then forgotten by the
+// options, so that no save writes it again; a password once typed is not asked again.
+TEST_F(PopSetup, AnOldSignatureIsTakenOnceAndTheSessionKeepsThePassword) {
   options.popserver = "pop.example.com";
   options.popsignature = scramble("kept");
   EXPECT_EQ(get_pop_password(), 0);
   EXPECT_EQ(pop_password, "kept");
+  EXPECT_EQ(options.popsignature, "");
   EXPECT_TRUE(terminal.screens.empty());
+
+  pop_password.clear();
+  terminal.type("typed\r");
+  EXPECT_EQ(get_pop_password(), 0);
+  EXPECT_EQ(pop_password, "typed");
+  size_t asked = terminal.screens.size();
+  EXPECT_EQ(get_pop_password(), 0);  // the next fetch of the session asks nothing
+  EXPECT_EQ(terminal.screens.size(), asked);
+  EXPECT_EQ(options.popsignature, "");
 }
 
 TEST_F(PopSetup, PasswordIsCutTo31Characters) {

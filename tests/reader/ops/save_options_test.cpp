@@ -13,6 +13,7 @@
 #include "reader/config/options.h"
 #include "reader/core/read_options.h"
 #include "reader/core/reader_state.h"
+#include "reader/ops/pop_setup.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
@@ -92,8 +93,6 @@ TEST_F(SaveOptions, EveryKindOfValueReadsBackTheSame) {
       {"sort order forward", [] { options.sortby = 3; }, [] { return options.sortby == 3; }},
       {"pop server", [] { options.popserver = "pop.example.com"; },
        [] { return options.popserver == "pop.example.com"; }},
-      {"pop signature", [] { options.popsignature = "K%vi@"; },
-       [] { return options.popsignature == "K%vi@"; }},
       {"escaped printsep", [] { options.printsep = std::string("\f\n-- \\ --\t\x01\n"); },
        [] { return options.printsep == std::string("\f\n-- \\ --\t\x01\n"); }},
       {"messagesep", [] { options.messagesep = std::string("\r\n"); },
@@ -167,15 +166,25 @@ TEST_F(SaveOptions, FullNameHeaderAndTheOrderOfTheFirstOptions) {
       "calendar",       "editor",          "escape",    "fullname",  "receivedmail", "maildir",
       "tmpdir",         "pager",           "prefix",    "print",     "sentmail",     "shell",
       "localsignature", "remotesignature", "sigdashes", "sortby",    "alwaysdelete", "alwaysstore",
-      "alwayskeep",     "arrow",           "poptime",   "popserver", "popsignature", "monochrome",
-      "timeout",        "titles",          "userlevel", "warnings",  "printsep",     "messagesep",
-      "weed",           "weedout"};
+      "alwayskeep",     "arrow",           "poptime",   "popserver", "monochrome",   "timeout",
+      "titles",         "userlevel",       "warnings",  "printsep",  "messagesep",   "weed",
+      "weedout"};
   size_t at = 0;
   for (const std::string& name : order) {
     size_t found = text.find("\n" + name + " = ", at);
     ASSERT_NE(found, std::string::npos) << name;
     at = found + 1;
   }
+}
+
+// No password is kept in orv.rc, not even under a substitution.
+TEST_F(SaveOptions, NoPopPasswordIsWritten) {
+  options.popsignature = scramble("s3cret");
+  pop_password = "s3cret";
+  std::string text = options_file_text(dir.file("none"));
+  EXPECT_EQ(text.find("popsignature"), std::string::npos) << text;
+  EXPECT_EQ(text.find(scramble("s3cret")), std::string::npos);
+  EXPECT_EQ(text.find("s3cret"), std::string::npos);
 }
 
 TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
