@@ -68,7 +68,11 @@ bool stale_dot_lock(const std::string& name) {
   char text[24] = {0};
   ssize_t got = ::read(fd, text, sizeof text - 1);
   ::close(fd);
-  if (got <= 0) return false;
+  // Its maker writes its pid at once: empty for longer than that, it died in between.
+  if (got == 0)
+    return std::time(nullptr) - st.st_mtime >
+           std::chrono::duration_cast<std::chrono::seconds>(empty_dot_lock_stale_after).count();
+  if (got < 0) return false;
   char* end = nullptr;
   long pid = std::strtol(text, &end, 10);
   if (pid <= 0 || end == text || (*end != '\n' && *end != '\0')) return false;
