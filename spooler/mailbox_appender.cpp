@@ -91,8 +91,11 @@ bool MailboxAppender::end_message() {
     abandon_message();
     return false;
   }
-  if (std::chrono::steady_clock::now() - locked_at_ >= lock_hold_) close();
   return true;
+}
+
+void MailboxAppender::yield_lock_if_due() {
+  if (lock_.held() && std::chrono::steady_clock::now() - locked_at_ >= lock_hold_) close();
 }
 
 void MailboxAppender::abandon_message() {

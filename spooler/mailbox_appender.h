@@ -50,8 +50,10 @@ class MailboxAppender {
   // (`starts_line` false for the parts after the first). The separator goes before the first.
   bool write_text(std::string_view piece, bool starts_line);
   // Ends the message and writes it out to the system (it survives this program being killed).
-  // False, and the message cut away, when writing failed.
+  // False, and the message cut away, when writing failed. The lock stays held.
   bool end_message();
+  // Lets go of the lock once it has been held for `lock_hold`; between messages.
+  void yield_lock_if_due();
   // Cuts the mailbox back to its size before this message and lets go of the lock.
   void abandon_message();
   // Makes everything stored so far durable; called before the server forgets the messages.

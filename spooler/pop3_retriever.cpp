@@ -237,10 +237,15 @@ void Pop3Retriever::send_quit() {
     net_.close();
     return;
   }
-  if (!deleted_ids_.empty()) ids_changed_ = true;
-  deleted_ids_.clear();
   quit_sent_ = true;
   net_.write_text("QUIT\n");
+  net_.flush();
+  if (!deleted_ids_.empty()) {
+    ids_changed_ = true;
+    if (!seen_.sync())
+      list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+  }
+  deleted_ids_.clear();
   read_reply(Expect::plain);
 }
 
@@ -458,13 +463,14 @@ bool Pop3Retriever::store_message() {
   if (!mailbox_.end_message()) return local_failure(true);  // it cut the mailbox back itself
   stored_any_ = true;
   if (auto id = uid_of_.find(current_); id != uid_of_.end()) {
-    // At once: a run killed after this must not store the message again.
+    // At once, the next thing written: a run killed after this must not store it again.
     if (!seen_.record(id->second) && !record_failed_) {
       record_failed_ = true;
       list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
     }
     ids_changed_ = true;
   }
+  mailbox_.yield_lock_if_due();
   return true;
 }
 

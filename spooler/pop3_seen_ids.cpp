@@ -116,8 +116,10 @@ bool Pop3SeenIds::forget(const std::vector<std::string>& ids) {
     accounts_[account_].erase(id);
     text += "-" + account_ + "\t" + id + "\n";
   }
-  return append(text + synced_mark + "\n", true);
+  return append(text + synced_mark + "\n", false);
 }
+
+bool Pop3SeenIds::sync() { return !journal_ || journal_->sync(); }
 
 bool Pop3SeenIds::save(const std::set<std::string>* on_server) {
   if (on_server) {

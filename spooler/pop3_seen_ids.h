@@ -48,9 +48,11 @@ class Pop3SeenIds {
 
   // The message with `id` has been stored (its text written out): appended to the file at once.
   bool record(const std::string& id);
-  // QUIT is about to delete the messages with these ids: they are forgotten, on disk (with the
-  // mailbox synced before), before the server may reuse them.
+  // QUIT is about to delete the messages with these ids: they are forgotten, written out at
+  // once; sync() then makes them durable (with the mailbox synced before), while QUIT is on its
+  // way, so that a kill between the two leaves as short a window as can be.
   bool forget(const std::vector<std::string>& ids);
+  bool sync();
   // Writes the file anew. With `on_server`, this account keeps only the ids the server still
   // lists (the others are gone from it for good).
   bool save(const std::set<std::string>* on_server);
