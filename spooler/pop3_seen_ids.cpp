@@ -66,9 +66,9 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
       continue;
     }
     if (line == synced_mark) {
+      // What came before is on disk; what follows in the same boot is not, yet.
       for (auto& [a, i] : unsure) accounts_[a].insert(i);
       unsure.clear();
-      trusted = true;
       continue;
     }
     if (!split_line(line, who, id) || who[0] == '#') continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -313,6 +314,43 @@ TEST_F(Pop3CommandInterop, PasswordFromStandardInputOrEnvironment) {
       on_disk("From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one));
   EXPECT_EQ(maildrop_count(servers, user), 0);
   EXPECT_FALSE(std::filesystem::exists(error_file()));
+}
+
+// vantd and the reader's fetch at the same moment, into one mailbox: Dovecot lets both sessions
+// see the same messages, so only the fetch lock keeps them from being stored twice.
+TEST_F(Pop3CommandInterop, TwoFetchesAtOnceStoreEachMessageOnce) {
+  constexpr int runs = 10;
+  constexpr int messages = 150;
+  int doubled = 0, lost = 0;
+  for (int r = 0; r < runs; ++r) {
+    const std::string user = unique("twice");
+    std::vector<std::string> drop;
+    for (int i = 0; i < messages; ++i)
+      drop.push_back("Subject: m" + std::to_string(i) + "\r\n\r\nbody " + std::to_string(i) +
+                     "\r\n");
+    fill_maildrop(servers, user, drop);
+    const std::string box = "box" + std::to_string(r);
+    const std::string one = "POP3_PASSWORD=" + servers.pop3_password +
+                            " " ORV_POP3_PROGRAM " -d -u" + user + " " + box + " " + servers.pop3 +
+                            " >/dev/null 2>&1";
+    const std::string command = "cd " + scratch.path() +
+                                " && export ORV_PROFILE=" + scratch.file("WINORV.INI") + " && (" +
+                                one + " & " + one + " & wait)";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = read_file(scratch.file(box));
+    for (int i = 0; i < messages; ++i) {
+      const std::string subject = "Subject: m" + std::to_string(i) + "\n";
+      size_t first = text.find(subject);
+      if (first == std::string::npos)
+        ++lost;
+      else if (text.find(subject, first + 1) != std::string::npos)
+        ++doubled;
+    }
+    EXPECT_EQ(maildrop_count(servers, user), 0);
+  }
+  std::printf("%d runs of two fetches at once: %d lost, %d doubled\n", runs, lost, doubled);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(doubled, 0);
 }
 
 TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
