@@ -351,6 +351,62 @@ class SmtpFaults : public ::testing::Test {
   RecordingMessageList list;
 };
 
+// The spooler killed (SIGKILL) at a random moment of a send round, then a round to the end:
+// every queued message reached the relay; a message goes twice only when the kill fell between
+// the relay taking it and the queue letting go of it.
+TEST_F(SmtpFaults, KilledMidRoundNothingIsLost) {
+  constexpr int trials = 30;
+  constexpr int messages = 40;
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  auto killed_round = [&](long after_us) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      round();
+      _exit(0);
+    }
+    if (after_us >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(after_us));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+  long whole_us = 0;
+  int lost = 0, doubled = 0;
+  for (int trial = -1; trial < trials; ++trial) {
+    fs::remove_all(scratch.file("spool"));
+    const std::string state = scratch.file("state-" + std::to_string(trial + 1));
+    FaultServer server({"smtp", state, "none"});
+    ASSERT_TRUE(server.started());
+    for (int i = 0; i < messages; ++i) queue(server.address(), "m" + std::to_string(i));
+    if (trial < 0) {  // how long a whole round takes, so that the kills fall all over it
+      auto began = std::chrono::steady_clock::now();
+      ASSERT_EQ(killed_round(-1), 0);
+      whole_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - began)
+                     .count();
+      ASSERT_EQ(delivered(state).size(), size_t(messages));
+      continue;
+    }
+    killed_round(static_cast<long>(random() % whole_us));
+    EXPECT_EQ(round(), 0) << list.messages;
+    std::map<std::string, int> times;
+    for (const std::string& subject : delivered(state)) ++times[subject];
+    for (int i = 0; i < messages; ++i) {
+      int n = times["m" + std::to_string(i)];
+      if (n == 0) ++lost;
+      if (n > 1) doubled += n - 1;
+    }
+  }
+  std::printf("%d kills over a round of %ld us: %d messages lost, %d doubled\n", trials, whole_us,
+              lost, doubled);
+  EXPECT_EQ(lost, 0);
+  // The relay has a message from its 250 on, the queue until it has read that 250 and removed
+  // the files: a kill in between sends it again (RFC 1047), at most one message a kill.
+  EXPECT_LE(doubled, trials / 2);
+}
+
 TEST_F(SmtpFaults, QueueAndFailedFolderMessageByMessage) {
   struct {
     const char* fault;
