@@ -59,6 +59,10 @@ bool MailboxAppender::take_lock() {
 }
 
 bool MailboxAppender::write(std::string_view bytes) {
+  if (holding_) {
+    held_.append(bytes);
+    return true;
+  }
   if (!file_ || file_->write(bytes) != bytes.size() || file_->error()) return false;
   size_ += static_cast<int64_t>(bytes.size());
   // Text mode may write each line feed as two bytes.
@@ -67,8 +71,11 @@ bool MailboxAppender::write(std::string_view bytes) {
   return true;
 }
 
-bool MailboxAppender::begin_message() {
+bool MailboxAppender::begin_message(bool hold) {
   wrote_text_ = false;
+  holding_ = hold;
+  held_.clear();
+  if (hold) return true;
   if (!take_lock()) return false;
   size_before_ = size_;
   // A last line without its line feed would run into the separator and swallow the message.
@@ -94,11 +101,91 @@ bool MailboxAppender::end_message() {
   return true;
 }
 
+// Where the end of the mailbox stands with `message` (as held: separator line and text): the
+// whole of it there, or a first part only (a run killed in the middle of writing it), starting
+// at `start_r`, behind a separator line of ours. The date of a From_ line is not compared.
+MailboxAppender::Tail MailboxAppender::tail_of(const std::string& message, int64_t& start_r) {
+  std::string held = message;
+  if (platform::text_crlf()) {
+    std::string crlf;
+    for (char c : held) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    held = std::move(crlf);
+  }
+  const std::string_view opening = two_control_a_ ? two_control_a_line : "From mailer-daemon ";
+  // What follows the start of the separator line: the whole for two control-A bytes (fixed),
+  // the text after the line for From_ (its date differs).
+  const std::string body = two_control_a_ ? held : held.substr(held.find('\n') + 1);
+  const int64_t from = std::max<int64_t>(0, size_ - static_cast<int64_t>(held.size()) - 512);
+  auto reader = platform::DosFile::open(path_, "rb");
+  if (!reader) return Tail::absent;
+  std::string window(static_cast<size_t>(size_ - from), '\0');
+  if (reader->read_at(window.data(), window.size(), from) != window.size()) return Tail::absent;
+  // The earliest line that can start it: a trailer of two control-A bytes looks like an opening.
+  size_t line = 0;
+  if (from != 0) {
+    line = window.find('\n');
+    if (line == std::string::npos) return Tail::absent;
+    ++line;
+  }
+  while (line < window.size()) {
+    std::string_view here = std::string_view(window).substr(line);
+    size_t line_end = window.find('\n', line);
+    if (here.starts_with(opening) && line_end != std::string::npos) {
+      std::string_view tail = std::string_view(window).substr(two_control_a_ ? line : line_end + 1);
+      if (tail == body || (tail.size() < body.size() && std::string_view(body).starts_with(tail))) {
+        start_r = from + static_cast<int64_t>(line);
+        return tail == body ? Tail::whole : Tail::partial;
+      }
+    }
+    if (line_end == std::string::npos) {
+      // Cut inside the separator line itself.
+      const std::string_view first(held.data(), held.find('\n') + 1);
+      if (!here.empty() && (here.starts_with(opening) || first.starts_with(here))) {
+        start_r = from + static_cast<int64_t>(line);
+        return Tail::partial;
+      }
+      break;
+    }
+    line = line_end + 1;
+  }
+  return Tail::absent;
+}
+
+MailboxAppender::Held MailboxAppender::end_held_message() {
+  holding_ = false;
+  std::string text = std::move(held_);
+  held_.clear();
+  if (wrote_text_ && two_control_a_) text += two_control_a_line;
+  if (!take_lock()) return Held::failed;
+  int64_t start = 0;
+  const Tail tail = text.empty() ? Tail::absent : tail_of(text, start);
+  if (tail == Tail::whole) return Held::already_there;
+  if (tail == Tail::partial) {
+    // The first part a killed run left: replaced by the whole.
+    if (!file_->truncate(start)) return Held::failed;
+    size_ = start;
+    last_was_line_feed_ = true;
+  }
+  size_before_ = size_;
+  if ((!last_was_line_feed_ && !write("\n")) || (!text.empty() && !write(text)) ||
+      !file_->flush()) {
+    abandon_message();
+    return Held::failed;
+  }
+  return Held::written;
+}
+
 void MailboxAppender::yield_lock_if_due() {
   if (lock_.held() && std::chrono::steady_clock::now() - locked_at_ >= lock_hold_) close();
 }
 
 void MailboxAppender::abandon_message() {
+  if (holding_) {
+    // Nothing of it reached the file.
+    holding_ = false;
+    held_.clear();
+    return;
+  }
   if (file_) {
     // What is still buffered belongs to the message being dropped.
     file_->truncate(size_before_);

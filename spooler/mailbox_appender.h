@@ -44,14 +44,20 @@ class MailboxAppender {
   void set_lock_hold(std::chrono::milliseconds hold) { lock_hold_ = hold; }
 
   // Starts a message: takes the lock unless it is held, notes the size the mailbox has before
-  // this message; a mailbox whose last line has no line feed gets one first.
-  bool begin_message();
+  // this message; a mailbox whose last line has no line feed gets one first. With `hold`, the
+  // message is kept in memory until end_held_message().
+  bool begin_message(bool hold = false);
   // A piece of the message text: a whole line with its "\n", or a part of a longer line
   // (`starts_line` false for the parts after the first). The separator goes before the first.
   bool write_text(std::string_view piece, bool starts_line);
   // Ends the message and writes it out to the system (it survives this program being killed).
   // False, and the message cut away, when writing failed. The lock stays held.
   bool end_message();
+  // Ends a held message: when the mailbox already ends with it (a run was killed after writing
+  // it and before noting so), nothing is written; when it ends with a first part of it (killed
+  // while writing it), that part is replaced by the whole; else as end_message().
+  enum class Held { written, already_there, failed };
+  Held end_held_message();
   // Lets go of the lock once it has been held for `lock_hold`; between messages.
   void yield_lock_if_due();
   // Cuts the mailbox back to its size before this message and lets go of the lock.
@@ -64,6 +70,8 @@ class MailboxAppender {
  private:
   bool take_lock();
   bool write(std::string_view bytes);
+  enum class Tail { absent, whole, partial };
+  Tail tail_of(const std::string& message, int64_t& start_r);
   std::string path_;
   std::string separator_;
   bool two_control_a_ = false;
@@ -74,6 +82,8 @@ class MailboxAppender {
   int64_t size_before_ = 0;
   bool last_was_line_feed_ = true;
   bool wrote_text_ = false;
+  bool holding_ = false;
+  std::string held_;
   std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);
   std::chrono::milliseconds lock_hold_ = std::chrono::milliseconds(500);
 };

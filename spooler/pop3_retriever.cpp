@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
@@ -405,6 +406,12 @@ bool Pop3Retriever::read_reply(Expect expect) {
   }
 }
 
+void Pop3Retriever::note_record(bool written) {
+  if (written || record_failed_) return;
+  record_failed_ = true;
+  list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+}
+
 // The rest of a message whose text is not stored, so that the next reply is read as one.
 void Pop3Retriever::drain_message() {
   std::string piece;
@@ -427,7 +434,21 @@ bool Pop3Retriever::local_failure(bool text_ended) {
 }
 
 bool Pop3Retriever::store_message() {
-  if (!mailbox_.begin_message()) {
+  auto uid = uid_of_.find(current_);
+  const std::string* id = uid == uid_of_.end() ? nullptr : &uid->second;
+  // A run killed between this message's write and its id's: held until the end of the mailbox
+  // says whether it was written.
+  const bool unsure = id && seen_.pending(*id);
+  if (id && !unsure) note_record(seen_.intend(*id));
+  // On every way out that did not store it, it is sure not to be in the mailbox.
+  bool stored = false;
+  struct Cancel {
+    std::function<void()> run;
+    ~Cancel() { run(); }
+  } cancel{[&] {
+    if (!stored && id && !unsure) seen_.cancel(*id);
+  }};
+  if (!mailbox_.begin_message(unsure)) {
     mailbox_.abandon_message();
     return local_failure(false);
   }
@@ -460,14 +481,16 @@ bool Pop3Retriever::store_message() {
     mailbox_.abandon_message();
     return local_failure(ended);
   }
-  if (!mailbox_.end_message()) return local_failure(true);  // it cut the mailbox back itself
+  if (unsure) {
+    if (mailbox_.end_held_message() == MailboxAppender::Held::failed) return local_failure(true);
+  } else if (!mailbox_.end_message()) {
+    return local_failure(true);  // it cut the mailbox back itself
+  }
+  stored = true;
   stored_any_ = true;
-  if (auto id = uid_of_.find(current_); id != uid_of_.end()) {
+  if (id) {
     // At once, the next thing written: a run killed after this must not store it again.
-    if (!seen_.record(id->second) && !record_failed_) {
-      record_failed_ = true;
-      list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
-    }
+    note_record(seen_.record(*id));
     ids_changed_ = true;
   }
   mailbox_.yield_lock_if_due();

@@ -78,6 +78,7 @@ class Pop3Retriever {
   bool read_uid_list();
   void send_quit();
   bool store_message();
+  void note_record(bool written);
   bool local_failure(bool text_ended);
   void drain_message();
   void save_ids();

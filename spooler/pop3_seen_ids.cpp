@@ -48,6 +48,7 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
   account_ = account;
   legacy_account_ = legacy_account;
   accounts_.clear();
+  pending_.clear();
   journal_.reset();
   auto file = platform::DosFile::open(path, "rb");
   if (!file) return;
@@ -67,20 +68,31 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
     }
     if (line == synced_mark) {
       // What came before is on disk; what follows in the same boot is not, yet.
-      for (auto& [a, i] : unsure) accounts_[a].insert(i);
+      for (auto& [a, i] : unsure) {
+        accounts_[a].insert(i);
+        if (a == account_) pending_.erase(i);
+      }
       unsure.clear();
       continue;
     }
     if (!split_line(line, who, id) || who[0] == '#') continue;
+    if (who[0] == '?') {
+      // Only the mailbox can tell, whichever boot wrote it.
+      if (who.substr(1) == account_) pending_.insert(id);
+      continue;
+    }
     if (who[0] == '-') {
       // Forgetting is always safe: at worst a message is fetched a second time.
       who.erase(0, 1);
+      if (who == account_) pending_.erase(id);
       if (auto found = accounts_.find(who); found != accounts_.end()) found->second.erase(id);
       std::erase(unsure, std::make_pair(who, id));
     } else if (trusted) {
       accounts_[who].insert(id);
+      if (who == account_) pending_.erase(id);
     } else {
       unsure.emplace_back(who, id);
+      if (who == account_) pending_.insert(id);  // the mailbox may still tell
     }
   }
   if (!legacy_account_.empty()) {
@@ -104,8 +116,14 @@ bool Pop3SeenIds::append(const std::string& text, bool sync) {
   return sync ? journal_->sync() : journal_->flush();
 }
 
+bool Pop3SeenIds::intend(const std::string& id) {
+  pending_.insert(id);
+  return append("?" + account_ + "\t" + id + "\n", false);
+}
+
 bool Pop3SeenIds::record(const std::string& id) {
   accounts_[account_].insert(id);
+  pending_.erase(id);
   return append(account_ + "\t" + id + "\n", false);
 }
 
@@ -114,6 +132,7 @@ bool Pop3SeenIds::forget(const std::vector<std::string>& ids) {
   std::string text;
   for (const std::string& id : ids) {
     accounts_[account_].erase(id);
+    pending_.erase(id);
     text += "-" + account_ + "\t" + id + "\n";
   }
   return append(text + synced_mark + "\n", false);
@@ -132,6 +151,7 @@ bool Pop3SeenIds::save(const std::set<std::string>* on_server) {
     if (account == legacy_account_ && is_legacy(account)) continue;
     for (const std::string& id : ids) text += account + "\t" + id + "\n";
   }
+  for (const std::string& id : pending_) text += "?" + account_ + "\t" + id + "\n";
   journal_.reset();
   platform::make_parent_directories(path_);
   const std::string temp = path_ + ".tmp";

@@ -5,6 +5,7 @@
 //
 // An account is a protocol, a user and a server with its port: "pop3://USER@HOST:PORT". The
 // file is text, one record a line, fields separated by a TAB:
+//   ?ACCOUNT<TAB>ID    the message with ID is about to be written to the mailbox
 //   ACCOUNT<TAB>ID     the message with ID is stored
 //   -ACCOUNT<TAB>ID    forget it again: QUIT deleted it, and the server may give its id to a
 //                      new message (RFC 1939 7)
@@ -14,7 +15,9 @@
 //   USER@HOST<TAB>ID   the form of older versions, without protocol and port: read once as an
 //                      id of the account on the protocol's own port, and written anew
 // Each id is appended the moment its message is stored, so a run killed at any point leaves
-// every stored message recorded. The ids a crash of the whole system may have kept from the
+// every stored message recorded; one killed between a message's write and its id's leaves the
+// id "about to be written", and the next run looks at the end of the mailbox to see whether it
+// was. The ids a crash of the whole system may have kept from the
 // disk while the mailbox lost their messages (appended in an earlier boot, never synced) count
 // as not stored: such a message is fetched again rather than deleted unfetched. At the end of a
 // session the file is written anew, compact, through a temporary file and a rename.
@@ -46,6 +49,13 @@ class Pop3SeenIds {
             const std::string& legacy_account = "");
   bool contains(const std::string& id) const { return ids().count(id) != 0; }
 
+  // The message with `id` is about to be written out; then, once it has been, record().
+  bool intend(const std::string& id);
+  // True for an id whose message was about to be written when its run ended: whether it was
+  // written only the mailbox can tell.
+  bool pending(const std::string& id) const { return pending_.count(id) != 0; }
+  // It was not written after all (the message was cut back or never began).
+  void cancel(const std::string& id) { pending_.erase(id); }
   // The message with `id` has been stored (its text written out): appended to the file at once.
   bool record(const std::string& id);
   // QUIT is about to delete the messages with these ids: they are forgotten, written out at
@@ -66,6 +76,7 @@ class Pop3SeenIds {
   std::string legacy_account_;
   // Every account's ids, as the file holds them after its records are applied.
   std::map<std::string, std::set<std::string>> accounts_;
+  std::set<std::string> pending_;  // of this account
   std::unique_ptr<platform::DosFile> journal_;
 };
 

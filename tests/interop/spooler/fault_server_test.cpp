@@ -174,6 +174,35 @@ TEST_F(Pop3Faults, TwoServersOnOneHostKeepTheirIdsApart) {
   EXPECT_EQ(left_on_server(scratch.file("state-2")), std::set<int>{});
 }
 
+// A run killed after noting that a message was about to be written: the next run finds at the
+// end of the mailbox all of it, a first part of it, or nothing, and stores it once.
+TEST_F(Pop3Faults, AMessageInFlightWhenKilledIsStoredOnce) {
+  const std::string whole = "From mailer-daemon Sun Jan  3 06:00:00 2027\n" + server_message(1);
+  const std::string other = "From someone Sat Jan  2 10:00:00 2027\nSubject: mine\n\nhello\n";
+  struct {
+    const char* name;
+    std::string box;
+  } rows[] = {
+      {"written whole", other + whole},
+      {"cut in the middle", other + whole.substr(0, whole.size() / 2)},
+      {"cut in its separator line", other + whole.substr(0, 10)},
+      {"not begun", other},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string box = scratch.file("box");
+    write_file(box, r.box);
+    FaultServer server({"pop3", scratch.file("state"), "2", "none"});
+    ASSERT_TRUE(server.started());
+    write_file(scratch.file("pop3ids"), "?pop3://me@" + server.address() + "\tuid-1\n");
+    EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+    std::string text = read_file(box);
+    ASSERT_TRUE(text.starts_with(other));
+    write_file(box, text.substr(other.size()));
+    EXPECT_EQ(stored_messages(box), (std::map<int, int>{{1, 1}, {2, 1}}));
+  }
+}
+
 // A program killed between making its dot-lock and writing its pid into it left it empty.
 TEST_F(Pop3Faults, AnEmptyDotLockOfAKilledProgramIsStale) {
   const std::string box = scratch.file("box");
@@ -243,11 +272,11 @@ TEST_F(Pop3Faults, KilledAtAnyMomentNothingIsLostOrDoubled) {
   std::printf("%d kills over a run of %ld us: %d messages lost, %d doubled\n", trials, whole_us,
               lost, doubled);
   EXPECT_EQ(lost, 0);
-  // What is left: a kill between the message's write and its id's, two writes a few
-  // microseconds apart, doubles that one message; a kill between the ids forgotten for QUIT and
-  // QUIT sent (again two writes) doubles what QUIT would have deleted. Before each id was
-  // written at once, nearly every kill doubled everything stored.
-  EXPECT_LE(doubled, trials / 3);
+  // What is left: a kill between the ids forgotten for QUIT and QUIT sent (two writes a few
+  // microseconds apart) doubles what QUIT would have deleted, as the server may reuse the ids
+  // once QUIT has gone. Before each id was written at once, nearly every kill doubled
+  // everything stored.
+  EXPECT_LE(doubled, messages);
 }
 
 TEST_F(Pop3Faults, WithoutUniqueIdsADroppedSessionIsFetchedAgainAsBefore) {
