@@ -1,15 +1,27 @@
 #include "spooler/mailbox_appender.h"
 
-#include <cerrno>
+#include <algorithm>
 
 #include "platform/fs/dos_fs.h"
 
 namespace orv {
 
-bool MailboxAppender::lock() { return lock_.acquire(path_, lock_wait_, true); }
+namespace {
 
-MailboxOpen MailboxAppender::open(const std::string& path) {
+constexpr std::string_view two_control_a_line = "\x01\x01\n";
+
+// A line that a reader would take for a message separator gets a ">" in front, as delivery
+// agents do: "From " in a From_ mailbox, two control-A bytes in either kind.
+bool looks_like_separator(std::string_view text, bool two_control_a) {
+  return text.starts_with("\x01\x01") || (!two_control_a && text.starts_with("From "));
+}
+
+}  // namespace
+
+MailboxOpen MailboxAppender::open(const std::string& path, std::string separator) {
+  close();
   path_ = path;
+  separator_ = std::move(separator);
   two_control_a_ = false;
   bool absent = true;
   if (auto existing = platform::DosFile::open(path, "rb")) {
@@ -19,68 +31,181 @@ MailboxOpen MailboxAppender::open(const std::string& path) {
     two_control_a_ = got == 2 && head[0] == 1 && head[1] == 1;
   }
   const MailboxOpen failed = absent ? MailboxOpen::cannot_create : MailboxOpen::cannot_append;
-  if (!lock()) return failed;
+  if (!lock_.acquire(path_, lock_wait_, true)) return failed;
   auto file = platform::DosFile::open(path, absent ? "w" : "a");
   lock_.release();
   if (!file) return failed;
   return file->close() ? MailboxOpen::ready : failed;
 }
 
-bool MailboxAppender::begin_message() {
-  if (!lock()) return false;
-  // Reopened under the lock: the reader may have replaced the file since the last message.
+bool MailboxAppender::take_lock() {
+  if (lock_.held() && file_) return true;
+  if (!lock_.acquire(path_, lock_wait_, true)) return false;
+  locked_at_ = std::chrono::steady_clock::now();
+  // Opened anew under the lock: the reader may have replaced the file since the last hold.
   file_ = platform::DosFile::open(path_, "a");
-  if (!file_) {
-    lock_.release();
+  if (file_) size_ = file_->size();
+  if (!file_ || size_ < 0) {
+    close();
     return false;
   }
-  size_before_ = file_->size();
-  if (size_before_ < 0) return false;
-  // A last line without its line feed would run into the separator and swallow the message.
-  if (size_before_ > 0 && !ends_in_line_feed()) return write("\n");
+  last_was_line_feed_ = true;
+  if (size_ > 0) {
+    auto reader = platform::DosFile::open(path_, "rb");
+    char last = 0;
+    last_was_line_feed_ = reader && reader->read_at(&last, 1, size_ - 1) == 1 && last == '\n';
+  }
   return true;
 }
 
-bool MailboxAppender::ends_in_line_feed() const {
-  auto file = platform::DosFile::open(path_, "rb");
-  char last = 0;
-  return file && file->read_at(&last, 1, size_before_ - 1) == 1 && last == '\n';
+bool MailboxAppender::write(std::string_view bytes) {
+  if (holding_) {
+    held_.append(bytes);
+    return true;
+  }
+  if (!file_ || file_->write(bytes) != bytes.size() || file_->error()) return false;
+  size_ += static_cast<int64_t>(bytes.size());
+  // Text mode may write each line feed as two bytes.
+  if (platform::text_crlf()) size_ += std::count(bytes.begin(), bytes.end(), '\n');
+  last_was_line_feed_ = bytes.back() == '\n';
+  return true;
 }
 
-bool MailboxAppender::write(std::string_view bytes) {
-  return file_ && file_->write(bytes) == bytes.size() && !file_->error();
+bool MailboxAppender::begin_message(bool hold) {
+  wrote_text_ = false;
+  holding_ = hold;
+  held_.clear();
+  if (hold) return true;
+  if (!take_lock()) return false;
+  size_before_ = size_;
+  // A last line without its line feed would run into the separator and swallow the message.
+  return last_was_line_feed_ || write("\n");
+}
+
+bool MailboxAppender::write_text(std::string_view piece, bool starts_line) {
+  if (piece.empty()) return true;
+  if (!wrote_text_) {
+    wrote_text_ = true;
+    if (!write(two_control_a_ ? two_control_a_line : std::string_view(separator_))) return false;
+  }
+  if (starts_line && looks_like_separator(piece, two_control_a_) && !write(">")) return false;
+  return write(piece);
 }
 
 bool MailboxAppender::end_message() {
   if (!file_) return false;
-  if (!file_->flush()) {
+  if ((wrote_text_ && two_control_a_ && !write(two_control_a_line)) || !file_->flush()) {
     abandon_message();
     return false;
   }
-  bool closed = file_->close();
-  file_.reset();
-  if (!closed) {
-    platform::truncate_file(path_, static_cast<uint64_t>(size_before_));
-    lock_.release();
-    return false;
-  }
-  lock_.release();
   return true;
 }
 
+// Where the end of the mailbox stands with `message` (as held: separator line and text): the
+// whole of it there, or a first part only (a run killed in the middle of writing it), starting
+// at `start_r`, behind a separator line of ours. The date of a From_ line is not compared.
+MailboxAppender::Tail MailboxAppender::tail_of(const std::string& message, int64_t& start_r) {
+  std::string held = message;
+  if (platform::text_crlf()) {
+    std::string crlf;
+    for (char c : held) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    held = std::move(crlf);
+  }
+  const std::string_view opening = two_control_a_ ? two_control_a_line : "From mailer-daemon ";
+  // What follows the start of the separator line: the whole for two control-A bytes (fixed),
+  // the text after the line for From_ (its date differs).
+  const std::string body = two_control_a_ ? held : held.substr(held.find('\n') + 1);
+  const int64_t from = std::max<int64_t>(0, size_ - static_cast<int64_t>(held.size()) - 512);
+  auto reader = platform::DosFile::open(path_, "rb");
+  if (!reader) return Tail::absent;
+  std::string window(static_cast<size_t>(size_ - from), '\0');
+  if (reader->read_at(window.data(), window.size(), from) != window.size()) return Tail::absent;
+  // The earliest line that can start it: a trailer of two control-A bytes looks like an opening.
+  size_t line = 0;
+  if (from != 0) {
+    line = window.find('\n');
+    if (line == std::string::npos) return Tail::absent;
+    ++line;
+  }
+  while (line < window.size()) {
+    std::string_view here = std::string_view(window).substr(line);
+    size_t line_end = window.find('\n', line);
+    if (here.starts_with(opening) && line_end != std::string::npos) {
+      std::string_view tail = std::string_view(window).substr(two_control_a_ ? line : line_end + 1);
+      if (tail == body || (tail.size() < body.size() && std::string_view(body).starts_with(tail))) {
+        start_r = from + static_cast<int64_t>(line);
+        return tail == body ? Tail::whole : Tail::partial;
+      }
+    }
+    if (line_end == std::string::npos) {
+      // Cut inside the separator line itself.
+      const std::string_view first(held.data(), held.find('\n') + 1);
+      if (!here.empty() && (here.starts_with(opening) || first.starts_with(here))) {
+        start_r = from + static_cast<int64_t>(line);
+        return Tail::partial;
+      }
+      break;
+    }
+    line = line_end + 1;
+  }
+  return Tail::absent;
+}
+
+MailboxAppender::Held MailboxAppender::end_held_message() {
+  holding_ = false;
+  std::string text = std::move(held_);
+  held_.clear();
+  if (wrote_text_ && two_control_a_) text += two_control_a_line;
+  if (!take_lock()) return Held::failed;
+  int64_t start = 0;
+  const Tail tail = text.empty() ? Tail::absent : tail_of(text, start);
+  if (tail == Tail::whole) return Held::already_there;
+  if (tail == Tail::partial) {
+    // The first part a killed run left: replaced by the whole.
+    if (!file_->truncate(start)) return Held::failed;
+    size_ = start;
+    last_was_line_feed_ = true;
+  }
+  size_before_ = size_;
+  if ((!last_was_line_feed_ && !write("\n")) || (!text.empty() && !write(text)) ||
+      !file_->flush()) {
+    abandon_message();
+    return Held::failed;
+  }
+  return Held::written;
+}
+
+void MailboxAppender::yield_lock_if_due() {
+  if (lock_.held() && std::chrono::steady_clock::now() - locked_at_ >= lock_hold_) close();
+}
+
 void MailboxAppender::abandon_message() {
+  if (holding_) {
+    // Nothing of it reached the file.
+    holding_ = false;
+    held_.clear();
+    return;
+  }
   if (file_) {
     // What is still buffered belongs to the message being dropped.
     file_->truncate(size_before_);
     file_.reset();
     platform::truncate_file(path_, static_cast<uint64_t>(size_before_));
+    size_ = size_before_;
   }
   lock_.release();
 }
 
 bool MailboxAppender::sync() {
+  if (file_) return file_->sync();
   auto file = platform::DosFile::open(path_, "a");
   return file && file->sync() && file->close();
+}
+
+void MailboxAppender::close() {
+  if (file_) file_->close();
+  file_.reset();
+  lock_.release();
 }
 
 }  // namespace orv

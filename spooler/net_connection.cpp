@@ -1,5 +1,6 @@
 #include "spooler/net_connection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -109,7 +110,7 @@ long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
   for (;;) {
     if (line_r.size() >= max) return static_cast<long>(line_r.size());
     if (input_pos_ == input_count_) {
-      long got = transport_.receive(input_, input_size, timeout_ms);
+      long got = transport_.receive(input_.get(), input_size, timeout_ms);
       if (got <= 0) {
         broken_ = true;
         return -1;
@@ -117,8 +118,8 @@ long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
       input_count_ = static_cast<size_t>(got);
       input_pos_ = 0;
     }
-    char c = input_[input_pos_++];
     if (pending_cr_) {
+      char c = input_[input_pos_++];
       pending_cr_ = false;
       if (c == '\n') break;
       line_r += '\r';
@@ -127,13 +128,19 @@ long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
         continue;
       }
       line_r += c;
-    } else if (c == '\r') {
-      pending_cr_ = true;
-    } else if (c == '\n') {
-      break;
-    } else {
-      line_r += c;
+      continue;
     }
+    // The run of ordinary bytes up to the next line end, in one piece.
+    const char* start = input_.get() + input_pos_;
+    const char* end = start + std::min(input_count_ - input_pos_, max - line_r.size());
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+    line_r.append(start, stop);
+    input_pos_ += static_cast<size_t>(stop - start);
+    if (stop == end) continue;
+    ++input_pos_;
+    if (*stop == '\n') break;
+    pending_cr_ = true;
   }
   line_r += '\n';
   return static_cast<long>(line_r.size());

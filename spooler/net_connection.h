@@ -9,6 +9,7 @@
 // A line ends at CR LF or at a bare LF (servers that end lines with LF alone exist).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -86,7 +87,8 @@ class NetConnection {
 
  private:
   static constexpr size_t output_size = 5120;
-  static constexpr size_t input_size = 256;
+  // Large enough that a fetched message comes in a few receives.
+  static constexpr size_t input_size = 64 * 1024;
 
   void store(char c);
   void store_text(std::string_view text);
@@ -99,7 +101,7 @@ class NetConnection {
   std::string host_;  // the name the connection was opened to, which its certificate must name
   char output_[output_size];
   size_t output_count_ = 0;
-  char input_[input_size];
+  std::unique_ptr<char[]> input_ = std::make_unique<char[]>(input_size);
   size_t input_count_ = 0;
   size_t input_pos_ = 0;
   bool pending_cr_ = false;

@@ -14,17 +14,15 @@ namespace orv {
 
 namespace {
 
-constexpr const char* error_file = "pop.err";
-
 class ConsoleMessageList : public MessageList {
  public:
-  ConsoleMessageList(std::ostream& out, std::ostream& err, bool keep_error_file)
-      : out_(out), err_(err), keep_error_file_(keep_error_file) {}
+  ConsoleMessageList(std::ostream& out, std::ostream& err, std::string error_file)
+      : out_(out), err_(err), error_file_(std::move(error_file)) {}
   void message(std::string_view text) override { out_ << text << std::flush; }
   void error_report(std::string_view text) override {
     err_ << text << std::flush;
-    if (!keep_error_file_) return;
-    if (auto file = platform::DosFile::open(error_file, "a")) file->write(text);
+    if (error_file_.empty()) return;
+    if (auto file = platform::DosFile::open(error_file_, "a")) file->write(text);
   }
   void progress(int, int) override {}
   void clear_progress() override {}
@@ -32,10 +30,10 @@ class ConsoleMessageList : public MessageList {
  private:
   std::ostream& out_;
   std::ostream& err_;
-  bool keep_error_file_;
+  std::string error_file_;
 };
 
-// "pop3 -h": the usage, and no pop.err left behind in the current directory.
+// "pop3 -h": the usage, and no error file.
 bool asks_for_help(const std::vector<std::string>& words) {
   return words.size() == 2 && (words[1] == "-h" || words[1] == "--help" || words[1] == "-?");
 }
@@ -45,8 +43,10 @@ bool asks_for_help(const std::vector<std::string>& words) {
 int pop3_command(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
                  std::ostream& err) {
   const bool help = asks_for_help(words);
-  if (!help) platform::remove_file(error_file);
-  ConsoleMessageList list(out, err, !help);
+  const char* named = std::getenv("POP3_ERROR_FILE");
+  const std::string error_file = named && !help ? named : "";
+  if (!error_file.empty()) platform::remove_file(error_file);
+  ConsoleMessageList list(out, err, error_file);
   SocketTransport transport;
   NetConnection net(transport, list);
   Pop3Retriever retriever(net, list);

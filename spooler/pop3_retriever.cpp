@@ -2,27 +2,24 @@
 
 #include <cassert>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
+#include <functional>
 
+#include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/profile/profile_location.h"
 
 namespace orv {
 
 namespace {
 
-constexpr uint16_t pop3_port = 110;
 constexpr size_t reply_line_max = 518;
 constexpr size_t text_piece_max = 1024;
 constexpr const char* version_text = "POP3 version 1.1, 6-Nov-92\n";
 // More than any maildrop holds; a larger count is taken as this many (the server refuses the
 // RETR of one it does not have).
 constexpr long max_messages = 10'000'000;
-
-// A line that a reader would take for a message separator gets a ">" in front, as delivery
-// agents do: "From " in a From_ mailbox, two control-A bytes in either kind.
-bool looks_like_separator(std::string_view text, bool two_control_a) {
-  return text.starts_with("\x01\x01") || (!two_control_a && text.starts_with("From "));
-}
 
 }  // namespace
 
@@ -77,7 +74,6 @@ int Pop3Retriever::retrieve(const std::vector<std::string>& words) {
 }
 
 std::string Pop3Retriever::separator_line() const {
-  if (mailbox_.two_control_a()) return "\x01\x01\n";
   char date[64];
   std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
@@ -93,7 +89,10 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   done_ = false;
   stored_any_ = false;
   ids_changed_ = false;
+  have_uid_list_ = false;
+  record_failed_ = false;
   uid_of_.clear();
+  deleted_ids_.clear();
   error_code_ = 0;
   error_text_.clear();
   state_ = Pop3State::greeting;
@@ -109,6 +108,20 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
     list_.message(message_printf("Debug mode: %d\n", *args_.debug_value & 1));
   }
   security_ = args_.security.value_or(orv::implied_security(args_.host, 995));
+  // One fetch at a time: a second one would store the same messages again.
+  if (!ids_path_.empty()) {
+    const std::string lock_file = ids_path_ + ".lock";
+    platform::make_parent_directories(lock_file);
+    if (!fetch_lock_.acquire(lock_file, fetch_lock_wait_)) {
+      error_text_ =
+          errno == EAGAIN
+              ? std::string("Another fetch of this mail is running; this one did not start.\n")
+              : "Cannot lock " + platform::native_path(lock_file) + "\n";
+      error_code_ = 1;
+      state_ = Pop3State::failed;
+      return finish();
+    }
+  }
   std::string failure = net_.open(args_.host, orv::default_pop3_port(security_));
   if (!failure.empty()) {
     error_text_ =
@@ -126,7 +139,7 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
       return finish();
     }
   }
-  switch (mailbox_.open(args_.mailbox)) {
+  switch (mailbox_.open(args_.mailbox, separator_line())) {
     case MailboxOpen::cannot_append:
       error_text_ = "\n\nPOP ERROR\n554 Can't open local file (" +
                     platform::native_path(args_.mailbox) + ")for append\n\n";
@@ -142,11 +155,17 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
     case MailboxOpen::ready:
       break;
   }
-  separator_ = separator_line();
   if (args_.user.empty()) args_.user = "nobody";
-  // The account is the user on the server's host, whichever port leads there.
-  if (!ids_path_.empty())
-    seen_.load(ids_path_, args_.user + "@" + host_and_port(args_.host, pop3_port).host);
+  if (!ids_path_.empty()) {
+    const uint16_t own_port = orv::default_pop3_port(security_);
+    const HostAndPort where = host_and_port(args_.host, own_port);
+    // Older versions named the account without its port; those ids belong to the server on
+    // the protocol's own port.
+    const std::string legacy = where.port == own_port ? args_.user + "@" + where.host : "";
+    seen_.load(ids_path_, Pop3SeenIds::account_key("pop3", args_.user, where.host, where.port),
+               legacy);
+    ids_changed_ = !legacy.empty();
+  }
 
   enter(Pop3State::greeting);
   while (state_ != Pop3State::done && state_ != Pop3State::failed) {
@@ -189,6 +208,8 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
 
 int Pop3Retriever::finish() {
   save_ids();
+  mailbox_.close();
+  fetch_lock_.release();
   if (error_code_ == 0) error_text_ = "250 OK\n";
   if (error_code_ != 0) list_.error_report("\n\nPOP ERROR\n\n" + error_text_ + "\n\n");
   net_.close();
@@ -202,15 +223,30 @@ void Pop3Retriever::save_ids() {
   mailbox_.sync();
   std::set<std::string> on_server;
   for (const auto& [n, id] : uid_of_) on_server.insert(id);
-  if (!seen_.save(on_server))
+  if (!seen_.save(have_uid_list_ ? &on_server : nullptr))
     list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
 }
 
 void Pop3Retriever::send_quit() {
   // The server forgets the deleted messages at QUIT: what they became must be on disk.
   if (stored_any_ && args_.delete_after) mailbox_.sync();
+  // And it may give their ids to new messages, which must then not count as stored. Should
+  // the list not take that, QUIT is not sent: the server keeps them all, to be deleted next time.
+  if (!seen_.forget(deleted_ids_)) {
+    list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+    quit_sent_ = true;
+    net_.close();
+    return;
+  }
   quit_sent_ = true;
   net_.write_text("QUIT\n");
+  net_.flush();
+  if (!deleted_ids_.empty()) {
+    ids_changed_ = true;
+    if (!seen_.sync())
+      list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+  }
+  deleted_ids_.clear();
   read_reply(Expect::plain);
 }
 
@@ -291,6 +327,7 @@ Pop3State Pop3Retriever::next_state(bool ok) {
       if (args_.delete_after) return Pop3State::dele;
       return next_message();
     case Pop3State::dele:
+      if (auto id = uid_of_.find(current_); id != uid_of_.end()) deleted_ids_.push_back(id->second);
       return next_message();
     case Pop3State::quit:
       return Pop3State::done;
@@ -326,6 +363,7 @@ bool Pop3Retriever::read_uid_list() {
     if (n > 0) listed[static_cast<int>(n)] = line.substr(blank + 1);
   }
   uid_of_ = std::move(listed);
+  have_uid_list_ = true;
   return true;
 }
 
@@ -368,6 +406,12 @@ bool Pop3Retriever::read_reply(Expect expect) {
   }
 }
 
+void Pop3Retriever::note_record(bool written) {
+  if (written || record_failed_) return;
+  record_failed_ = true;
+  list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
+}
+
 // The rest of a message whose text is not stored, so that the next reply is read as one.
 void Pop3Retriever::drain_message() {
   std::string piece;
@@ -390,13 +434,26 @@ bool Pop3Retriever::local_failure(bool text_ended) {
 }
 
 bool Pop3Retriever::store_message() {
-  if (!mailbox_.begin_message()) {
+  auto uid = uid_of_.find(current_);
+  const std::string* id = uid == uid_of_.end() ? nullptr : &uid->second;
+  // A run killed between this message's write and its id's: held until the end of the mailbox
+  // says whether it was written.
+  const bool unsure = id && seen_.pending(*id);
+  if (id && !unsure) note_record(seen_.intend(*id));
+  // On every way out that did not store it, it is sure not to be in the mailbox.
+  bool stored = false;
+  struct Cancel {
+    std::function<void()> run;
+    ~Cancel() { run(); }
+  } cancel{[&] {
+    if (!stored && id && !unsure) seen_.cancel(*id);
+  }};
+  if (!mailbox_.begin_message(unsure)) {
     mailbox_.abandon_message();
     return local_failure(false);
   }
   bool at_line_start = true;
   bool ended = false;
-  bool wrote_any = false;
   bool write_ok = true;
   std::string piece;
   for (;;) {
@@ -413,28 +470,30 @@ bool Pop3Retriever::store_message() {
       ended = true;
       break;
     }
-    if (!wrote_any) {
-      write_ok = mailbox_.write(separator_) && write_ok;
-      wrote_any = true;
-    }
     std::string_view text(piece);
     if (starts_line && text[0] == '.') text.remove_prefix(1);
-    if (starts_line && looks_like_separator(text, mailbox_.two_control_a()))
-      write_ok = mailbox_.write(">") && write_ok;
-    write_ok = mailbox_.write(text) && write_ok;
-    if (!write_ok) break;
+    if (!mailbox_.write_text(text, starts_line)) {
+      write_ok = false;
+      break;
+    }
   }
-  if (write_ok && wrote_any && mailbox_.two_control_a()) write_ok = mailbox_.write(separator_);
   if (!write_ok) {
     mailbox_.abandon_message();
     return local_failure(ended);
   }
-  if (!mailbox_.end_message()) return local_failure(true);  // it cut the mailbox back itself
+  if (unsure) {
+    if (mailbox_.end_held_message() == MailboxAppender::Held::failed) return local_failure(true);
+  } else if (!mailbox_.end_message()) {
+    return local_failure(true);  // it cut the mailbox back itself
+  }
+  stored = true;
   stored_any_ = true;
-  if (auto id = uid_of_.find(current_); id != uid_of_.end()) {
-    seen_.add(id->second);
+  if (id) {
+    // At once, the next thing written: a run killed after this must not store it again.
+    note_record(seen_.record(*id));
     ids_changed_ = true;
   }
+  mailbox_.yield_lock_if_due();
   return true;
 }
 

@@ -7,9 +7,12 @@
 // A failed run is reported through the message list's error report. The password is never
 // written to the message list, not even by the trace.
 //
-// With remember_ids_in() the retriever asks the server for its unique ids (UIDL) and keeps the
-// ids of the messages it stored whole: a message stored by an earlier run is not stored again
-// (with -d it is deleted). A server without UIDL is fetched as without the file.
+// With remember_ids_in() the retriever asks the server for its unique ids (UIDL) and records the
+// id of each message the moment it is stored whole: a message stored by an earlier run, even one
+// killed halfway, is not stored again (with -d it is deleted). The ids of the messages QUIT
+// deletes are forgotten before QUIT, since the server may give them to new mail. A server
+// without UIDL is fetched as without the file. Only one run at a time uses the file: a second
+// waits for the first (set_fetch_lock_wait()) and then gives up with an error.
 // A local failure (the mailbox cannot be written or locked) still ends with QUIT, after the
 // mailbox was flushed to disk, so the server forgets the messages that were stored and deleted.
 //
@@ -18,11 +21,13 @@
 // upgrade, or whose certificate does not verify, ends the run before USER, so neither the user
 // name nor the password crosses the network in the clear.
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/fs/run_lock.h"
 #include "spooler/mailbox_appender.h"
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
@@ -58,6 +63,9 @@ class Pop3Retriever {
   // Where the ids of stored messages are kept; empty (the default): UIDL is not asked.
   void remember_ids_in(std::string path) { ids_path_ = std::move(path); }
   void set_mailbox_lock_wait(std::chrono::milliseconds wait) { mailbox_.set_lock_wait(wait); }
+  // How long the mailbox lock is kept across messages before others get their turn.
+  void set_mailbox_lock_hold(std::chrono::milliseconds hold) { mailbox_.set_lock_hold(hold); }
+  void set_fetch_lock_wait(std::chrono::milliseconds wait) { fetch_lock_wait_ = wait; }
 
  private:
   enum class Expect { plain = 'p', count = 'c', size = 's' };
@@ -70,6 +78,7 @@ class Pop3Retriever {
   bool read_uid_list();
   void send_quit();
   bool store_message();
+  void note_record(bool written);
   bool local_failure(bool text_ended);
   void drain_message();
   void save_ids();
@@ -80,7 +89,8 @@ class Pop3Retriever {
   MessageList& list_;
   Pop3Arguments args_;
   MailboxAppender mailbox_;
-  std::string separator_;
+  platform::RunLock fetch_lock_;
+  std::chrono::milliseconds fetch_lock_wait_ = std::chrono::seconds(20);
   int message_count_ = 0;
   long message_size_ = 0;
   int current_ = 0;
@@ -89,6 +99,9 @@ class Pop3Retriever {
   bool stored_any_ = false;
   std::string ids_path_;
   bool ids_changed_ = false;
+  bool record_failed_ = false;
+  bool have_uid_list_ = false;
+  std::vector<std::string> deleted_ids_;  // DELE taken, to take effect at QUIT
   Pop3SeenIds seen_;
   std::map<int, std::string> uid_of_;  // message number to its id, from UIDL
   int error_code_ = 0;

@@ -40,10 +40,18 @@ int QueueRunner::send_entry(const SpoolEntry& entry, std::set<std::string>& unav
   if (unavailable_relays.count(words[2]) != 0) return 1;  // waits for the next round, untried
 
   list_.progress(0, 100);
-  int result = sender_.send(words);
-  list_.clear_progress();
-  if (result == 0) {
+  // Out of the queue the moment the relay has it: the window in which a kill sends it twice is
+  // then only the time between the relay's reply and the removal.
+  bool removed = false;
+  sender_.on_accepted([&] {
     queue_.remove(spool_dir_, entry.sequence);
+    removed = true;
+  });
+  int result = sender_.send(words);
+  sender_.on_accepted(nullptr);
+  list_.clear_progress();
+  if (result == 0 || removed) {
+    if (!removed) queue_.remove(spool_dir_, entry.sequence);
     return 0;
   }
   if (sender_.relay_unavailable()) unavailable_relays.insert(words[2]);

@@ -353,6 +353,9 @@ SmtpState SmtpSender::next_state(bool reply_ok) {
       return SmtpState::data_end;
     case SmtpState::data_end:
       if (!reply_ok) return SmtpState::failed;
+      // The relay has the message now: whoever keeps it must let go before anything else
+      // happens, or a kill would have it sent a second time.
+      if (on_accepted_) on_accepted_();
       return in_round_ ? SmtpState::done : SmtpState::quit;
     case SmtpState::quit:
       return SmtpState::done;

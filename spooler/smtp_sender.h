@@ -19,6 +19,7 @@
 // connection unless the settings allow plain text. Without configure() the sender speaks
 // HELO and plain SMTP.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,10 @@ class SmtpSender {
   // The state the last run ended in (done or failed), for tests and the trace.
   SmtpState final_state() const { return state_; }
 
+  // Called once the relay has taken a message (its 250 to the end of the text), before QUIT
+  // or the next message.
+  void on_accepted(std::function<void()> hook) { on_accepted_ = std::move(hook); }
+
   void begin_round() { in_round_ = true; }
   // QUIT on the open connection, if any, and close it.
   void end_round();
@@ -127,6 +132,7 @@ class SmtpSender {
   bool classified_ = false;
   bool temporary_ = false;
   bool relay_unavailable_ = false;
+  std::function<void()> on_accepted_;
 };
 
 }  // namespace orv

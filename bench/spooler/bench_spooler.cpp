@@ -2,6 +2,7 @@
 //   bench_spooler queue SPOOLDIR RELAY SENDER RECIPIENT FILE...
 //   bench_spooler send SPOOLDIR FOLDERDIR     (one send round: the whole queue, one session)
 //   bench_spooler fetch USER PASSWORD HOST MAILBOX [POP3 OPTION...]   (--security=, --ca-file=)
+//                                       (ORV_BENCH_POP3IDS: the ids file, and UIDL, in use)
 // With ORV_BENCH_SMTP_RELAY set, send goes there instead, with ORV_BENCH_SMTP_SECURITY,
 // ORV_BENCH_SMTP_USER, ORV_BENCH_SMTP_PASSWORD and ORV_BENCH_CA_FILE (TLS and AUTH).
 #include <cstdio>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     orv::SocketTransport transport;
     orv::NetConnection net(transport, list);
     orv::Pop3Retriever pop(net, list);
+    // With ORV_BENCH_POP3IDS the ids file is kept there, each id written as its message is stored.
+    if (const char* ids = std::getenv("ORV_BENCH_POP3IDS")) pop.remember_ids_in(ids);
     std::vector<std::string> words = {"pop3", std::string("-df") + argv[2],
                                       std::string("-p") + argv[3]};
     for (int i = 6; i < argc; ++i) words.push_back(argv[i]);

@@ -9,8 +9,10 @@ whole queue over one SMTP connection, RSET only after a message the relay did no
 same files sent by Python's smtplib over one connection, and handed to msmtp one by one (a
 connection each), all to the same aiosmtpd relay. Fetching: FETCH messages (tools/gen_mbox.py,
 mean ~4.6 KB) put into a Dovecot maildrop and fetched with delete, once by the spooler's POP3
-retriever into a mailbox and once, from an identical maildrop, by fetchmail into a BSMTP file
-(no delivery agent).
+retriever into a mailbox (once without and once with its ids file, each id written as its
+message is stored), once, from an identical maildrop, by Python's poplib into an mbox file
+(RETR, write, DELE, as a minimal fetcher does), and by fetchmail into a BSMTP file (no delivery
+agent).
 With TLS (unless --no-tls): the same sends over STARTTLS with AUTH PLAIN to the TLS sink of
 scripts/servers (the spooler's round, smtplib over one connection, msmtp a connection each), and
 the same fetch over POP3S from Dovecot (the spooler's retriever, fetchmail), every certificate
@@ -125,6 +127,34 @@ def fetch_fetchmail(work, name, rc_text):
     secs, rss = run_measured([["fetchmail", "-f", rc, "-N", "--nosyslog", "--bsmtp", bsmtp, "--silent"]])
     with open(bsmtp, "rb") as f:
         got = sum(1 for line in f if line.rstrip(b"\r\n") == b"DATA")
+    return got, secs, rss
+
+
+# Python's poplib: RETR, append to an mbox file behind a From_ line, DELE; QUIT at the end.
+POPLIB_FETCHER = """
+import poplib, sys
+p = poplib.POP3(sys.argv[1], int(sys.argv[2]))
+p.user(sys.argv[3]); p.pass_(sys.argv[4])
+count = p.stat()[0]
+with open(sys.argv[5], "ab") as box:
+    for i in range(1, count + 1):
+        lines = p.retr(i)[1]
+        box.write(b"From mailer-daemon Thu Jan  1 00:00:00 2026\\n")
+        for line in lines:
+            if line.startswith(b"From "):
+                box.write(b">")
+            box.write(line + b"\\n")
+        p.dele(i)
+p.quit()
+"""
+
+
+def fetch_poplib(user, password, host, port, mailbox, homes):
+    secs, rss = run_measured([[sys.executable, "-c", POPLIB_FETCHER, host, port, user, password, mailbox]])
+    with open(mailbox, "rb") as f:
+        got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
+    if maildrop_count(homes, user) != 0:
+        sys.exit("poplib left messages on the server")
     return got, secs, rss
 
 
@@ -259,10 +289,18 @@ def main():
         # --- fetching ---
         messages = maildrop_messages(args.fetch)
         fill_maildrop(homes, "benchours", messages)
+        fill_maildrop(homes, "benchoursids", messages)
+        fill_maildrop(homes, "benchpoplib", messages)
         fill_maildrop(homes, "benchfetchmail", messages)
+        host, port = pop3.split(":")
         got, secs, rss = fetch_ours(bench, "benchours", password, pop3, os.path.join(work, "mailbox"), homes)
         results.append(("fetch", "vantd POP3 retriever", got, secs, rss))
-        host, port = pop3.split(":")
+        os.environ["ORV_BENCH_POP3IDS"] = os.path.join(work, "pop3ids")
+        got, secs, rss = fetch_ours(bench, "benchoursids", password, pop3, os.path.join(work, "mailbox-ids"), homes)
+        del os.environ["ORV_BENCH_POP3IDS"]
+        results.append(("fetch", "vantd, ids file", got, secs, rss))
+        got, secs, rss = fetch_poplib("benchpoplib", password, host, port, os.path.join(work, "mailbox-poplib"), homes)
+        results.append(("fetch", "python poplib", got, secs, rss))
         got, secs, rss = fetch_fetchmail(
             work, "fetchmail",
             'poll %s with proto POP3 service %s\n  user "benchfetchmail" there with password "%s"\n'

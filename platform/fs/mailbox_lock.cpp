@@ -68,7 +68,11 @@ bool stale_dot_lock(const std::string& name) {
   char text[24] = {0};
   ssize_t got = ::read(fd, text, sizeof text - 1);
   ::close(fd);
-  if (got <= 0) return false;
+  // Its maker writes its pid at once: empty for longer than that, it died in between.
+  if (got == 0)
+    return std::time(nullptr) - st.st_mtime >
+           std::chrono::duration_cast<std::chrono::seconds>(empty_dot_lock_stale_after).count();
+  if (got < 0) return false;
   char* end = nullptr;
   long pid = std::strtol(text, &end, 10);
   if (pid <= 0 || end == text || (*end != '\n' && *end != '\0')) return false;
@@ -77,10 +81,34 @@ bool stale_dot_lock(const std::string& name) {
 
 enum class DotLock { made, not_possible, failed };
 
+// Makes `name` appear with this process's pid already in it: a nameless file, written, then
+// linked under the name (which fails with EEXIST while another holds it). A program killed at
+// any moment then leaves no empty dot-lock. 1 made, 0 held by another (errno EEXIST), -1 when
+// the file system cannot do it this way (errno says why).
+int link_dot_lock(const std::string& name) {
+  std::string dir = name.substr(0, name.find_last_of('/') + 1);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  std::string pid = std::to_string(getpid()) + "\n";
+  bool written = ::write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int linked =
+      written ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) : -1;
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  if (linked == 0) return 1;
+  return err == EEXIST ? 0 : -1;
+}
+
 // Makes the dot-lock file `name`, waiting for its holder until `deadline`.
 DotLock make_dot_lock(const std::string& name, Clock::time_point deadline) {
   for (;;) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int linked = link_dot_lock(name);
+    if (linked == 1) return DotLock::made;
+    int fd = linked == 0
+                 ? -1
+                 : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       std::string pid = std::to_string(getpid()) + "\n";
       bool written = ::write(fd, pid.data(), pid.size()) == ssize_t(pid.size());

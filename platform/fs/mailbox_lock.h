@@ -2,8 +2,9 @@
 // Advisory lock on a whole mailbox file, shared by the programs that append to the incoming
 // mailbox and those that copy or rewrite it, taken the way Linux delivery agents and mail
 // readers take theirs, so that each waits for the others: a `NAME.lock` dot-lock file (made
-// exclusively; one older than five minutes, or naming a process of this machine that is gone,
-// is stale and removed), an fcntl lock and a flock lock on the file itself.
+// exclusively; one older than five minutes, empty for more than five seconds, or naming a
+// process of this machine that is gone, is stale and removed), an fcntl lock and a flock lock on
+// the file itself.
 //
 // The fcntl lock is an open-file-description lock, so closing some other descriptor of the same
 // file in this process does not drop it; it still excludes the classic fcntl locks of others.
@@ -19,6 +20,8 @@ namespace platform {
 
 // A dot-lock older than this is taken to be left by a program that died.
 inline constexpr std::chrono::minutes dot_lock_stale_after{5};
+// An empty dot-lock (its maker died before writing its pid) older than this is stale.
+inline constexpr std::chrono::seconds empty_dot_lock_stale_after{5};
 
 class MailboxLock {
  public:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -147,6 +148,11 @@ SOCKET socket(AddressFamily family) {
   if (started == 0) return fail(WSANOTINITIALISED);
   int s = ::socket(native_family(family), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (s < 0) return fail(errno);
+  // Every command waits for its reply: Nagle's wait for the peer's delayed ack would add
+  // some 40 ms to each (and widen the window in which a relay has taken a message that the
+  // queue still holds).
+  int on = 1;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return s;
 }
 

@@ -62,7 +62,7 @@ bool inet_addr(std::string_view dotted, std::string& address_r);
 // The port of a service ("smtp", "pop3") for a protocol ("tcp"); false when unknown.
 bool getservbyname(std::string_view service, std::string_view protocol, int& port_r);
 
-// A stream socket.
+// A stream socket, with TCP_NODELAY: its users speak command and reply.
 SOCKET socket(AddressFamily family);
 int connect(SOCKET s, const SocketAddress& to);
 // Sends all `length` bytes before it returns (a peer that has gone is an error, not a signal).

@@ -19,7 +19,8 @@ namespace orv {
 
 namespace {
 
-constexpr const char* error_file = "pop.err";
+// pop3's error report, in the reader's own temporary directory (never the current one).
+std::string error_file() { return options.tmpdir.expanded + "pop.err"; }
 constexpr const char* star_line = "\n\n*****************************************";
 
 // Writes `text` on the terminal, its line ends as the reader's screen takes them ("\n\r").
@@ -41,7 +42,7 @@ std::string pop3_program() {
 // Shows pop3's error file and removes it; false when there was none.
 bool show_error_file() {
   std::string text;
-  if (!platform::read_plain_file(error_file, text)) return false;
+  if (!platform::read_plain_file(error_file(), text)) return false;
   print_lines(star_line);
   print_lines("\n\nPop returned the following error message:\n\n");
   size_t pos = 0;
@@ -53,7 +54,7 @@ bool show_error_file() {
     pos = nl == std::string::npos ? text.size() : nl + 1;
   }
   print_lines(star_line);
-  platform::remove_file(error_file);
+  platform::remove_file(error_file());
   return true;
 }
 
@@ -85,7 +86,11 @@ int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
   words.push_back(platform::native_path(mailbox));
   words.push_back(options.popserver);
   int exit_status = -1;
-  int result = run_program(words, {"POP3_PASSWORD=" + pop_password}, exit_status);
+  platform::remove_file(error_file());  // one left by an earlier quiet fetch is not this one's
+  int result = run_program(
+      words,
+      {"POP3_PASSWORD=" + pop_password, "POP3_ERROR_FILE=" + platform::native_path(error_file())},
+      exit_status);
   if (result == 0) result = exit_status < 0 ? 1 : exit_status;
   if (result != 0 && !quiet)
     print_lines("\nPop returned status code " + std::to_string(result) + ".\n");

@@ -4,6 +4,9 @@
 // environment (POP3_PASSWORD), never its command line, so no other user sees it in the process
 // list.
 //
+// pop3 writes its error report to the file its environment names (POP3_ERROR_FILE): "pop.err"
+// in the reader's temporary directory, shown and removed after the run.
+//
 // Contract: returns pop3's exit status, 1 after an error report (a start failure, or pop3's
 // "pop.err"), or 0 when the setup was abandoned ("POP Setup Aborted!" on the message line).
 // Quiet (the -z switch) writes nothing on the terminal and leaves "pop.err" alone.

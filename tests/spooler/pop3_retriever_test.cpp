@@ -297,7 +297,8 @@ class LockingTransport : public ScriptedTransport {
   LockingTransport(std::string server, std::string box)
       : ScriptedTransport(std::move(server), 1), box_(std::move(box)) {}
   long receive(char* buffer, size_t size, int timeout_ms) override {
-    if (!lock.held() && sent.find("DELE 1") != std::string::npos) lock.acquire(box_);
+    if (!lock.held() && sent.find("DELE 1") != std::string::npos)
+      lock.acquire(box_, std::chrono::milliseconds(200));
     return ScriptedTransport::receive(buffer, size, timeout_ms);
   }
   platform::MailboxLock lock;
@@ -318,6 +319,7 @@ TEST_F(Pop3RetrieverTest, LocalFailureStillEndsWithQuit) {
   NetConnection net(t, list);
   Pop3Retriever pop(net, list);
   pop.set_mailbox_lock_wait(std::chrono::milliseconds(100));
+  pop.set_mailbox_lock_hold(std::chrono::milliseconds(0));  // the reader gets its turn at once
   EXPECT_EQ(pop.retrieve({"pop3", "-dfme", "-ps", box(), "pop"}), 1);
   EXPECT_TRUE(t.lock.held());
   t.lock.release();
@@ -368,15 +370,55 @@ TEST_F(Pop3RetrieverTest, UniqueIdsKeepAMessageFromBeingStoredTwice) {
     EXPECT_EQ(t.sent, step.sent);
     EXPECT_EQ(without_cr(without_dates(read_file(box()))), step.box);
   }
-  // Ids of messages the server no longer lists are forgotten; other accounts' lines stay.
-  write_file(ids, "other@host\tx\n");
-  ScriptedTransport t(login + listing + one + "+OK\r\n" + two + "+OK\r\n+OK\r\n");
-  NullMessageList list;
-  NetConnection net(t, list);
-  Pop3Retriever pop(net, list);
-  pop.remember_ids_in(ids);
-  ASSERT_EQ(pop.retrieve({"pop3", "-dfme", "-ps", box(), "pop"}), 0);
-  EXPECT_EQ(read_file(ids), "other@host\tx\nme@pop\tid-one\nme@pop\tid-two\n");
+}
+
+// What the ids file holds after each kind of run: an id is written the moment its message is
+// stored, forgotten once QUIT deleted the message (the server may give the id to new mail),
+// and dropped once the server no longer lists it; the account names its port.
+TEST_F(Pop3RetrieverTest, IdsFileAfterEachKindOfRun) {
+  const std::string ids = scratch.file("ids");
+  const std::string login = "+OK\r\n+OK\r\n+OK\r\n";
+  const std::string listing = "+OK 2 100\r\n+OK\r\n1 id-one\r\n2 id-two\r\n.\r\n";
+  const std::string one = "+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n";
+  const std::string two = "+OK\r\nSubject: two\r\n\r\nsecond\r\n.\r\n";
+  const std::string both = one + "+OK\r\n" + two + "+OK\r\n+OK\r\n";
+  struct {
+    const char* name;
+    std::string before;  // the ids file before the run
+    std::string server;
+    const char* host;
+    const char* options;
+    std::string after;
+  } rows[] = {
+      {"delete: both forgotten at QUIT; other accounts stay", "pop3://other@host:110\tx\n",
+       login + listing + both, "pop", "-dfme", "pop3://other@host:110\tx\n"},
+      {"keep: both recorded under the port", "", login + listing + one + two + "+OK\r\n",
+       "pop:2110", "-fme", "pop3://me@pop:2110\tid-one\npop3://me@pop:2110\tid-two\n"},
+      {"keep: an id the server no longer lists is dropped", "pop3://me@pop:110\tgone\n",
+       login + "+OK 1 50\r\n+OK\r\n1 id-one\r\n.\r\n" + one + "+OK\r\n", "pop", "-fme",
+       "pop3://me@pop:110\tid-one\n"},
+      // The older form without the port: taken for the server on port 110, then written anew.
+      {"an old line is migrated", "me@pop\tid-one\nme@elsewhere\tz\n",
+       login + listing + two + "+OK\r\n", "pop", "-fme",
+       "me@elsewhere\tz\npop3://me@pop:110\tid-one\npop3://me@pop:110\tid-two\n"},
+      {"an old line is no id of another port", "me@pop\tid-one\n",
+       login + listing + one + two + "+OK\r\n", "pop:2110", "-fme",
+       "me@pop\tid-one\npop3://me@pop:2110\tid-one\npop3://me@pop:2110\tid-two\n"},
+      {"connection lost during the second message", "", login + listing + one + "+OK\r\nSub", "pop",
+       "-dfme", "pop3://me@pop:110\tid-one\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(ids, r.before);
+    std::remove(box().c_str());
+    ScriptedTransport t(r.server);
+    NullMessageList list;
+    NetConnection net(t, list);
+    Pop3Retriever pop(net, list);
+    pop.remember_ids_in(ids);
+    pop.retrieve({"pop3", r.options, "-ps", box(), r.host});
+    EXPECT_EQ(read_file(ids), r.after);
+  }
 }
 
 }  // namespace

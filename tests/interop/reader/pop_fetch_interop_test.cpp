@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs/dos_path.h"
 #include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
 #include "reader/core/newmbox.h"
@@ -76,7 +77,7 @@ class ReaderPopFetch : public ScreenFixture {
     reader_paths.bin_dir = orv_test::bin_dir() + "/";
     pop_password.clear();
     old_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());  // pop3 leaves pop.err where it was started
+    std::filesystem::current_path(dir.path());  // pop3 must leave nothing where it runs
     // and keeps the ids of fetched messages beside the profile: the test's own.
     setenv("ORV_PROFILE", dir.file("WINORV.INI").c_str(), 1);
     orv_test::write_file(reader_paths.incoming_mailbox, "");
@@ -141,7 +142,9 @@ TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
   EXPECT_TRUE(screen_shown("Pop returned the following error message:"));
   EXPECT_TRUE(screen_shown("Press any key to return to ORV from pop:"));
   EXPECT_TRUE(screen_shown("not accepted"));  // pop3's own words, from its error file
-  EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));  // shown, then removed
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));
+  // Shown (its words above), then removed from the reader's temporary directory.
+  EXPECT_FALSE(std::filesystem::exists(platform::native_path(options.tmpdir.expanded + "pop.err")));
   EXPECT_EQ(maildrop_count(servers, user), 1);
   EXPECT_EQ(folder_state.message_count, 0);
 }

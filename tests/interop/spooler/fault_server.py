@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Small POP3 and SMTP servers on 127.0.0.1 that misbehave on purpose, for the spooler's tests.
 
-    fault_server.py pop3 STATE MESSAGES FAULT [uidl|nouidl]
+    fault_server.py pop3 STATE MESSAGES FAULT [uidl|nouidl|reuse]
     fault_server.py smtp STATE FAULT
 
 Prints the port it listens on as its first line, then serves one connection after another
@@ -14,6 +14,9 @@ the server are written to STATE, one per line. Faults:
     none, drop-after-N (the connection closes halfway through the answer to RETR N+1),
     err-retr-N, err-dele-N (that command is refused), silent (never says anything),
     bare-lf (every line ends in LF alone).
+With "reuse" a message's unique id is its place in the maildrop ("uid-1" is the first), which
+RFC 1939 allows for a message deleted before, and every QUIT that deletes brings as many new
+messages (numbers counting on), as new mail would.
 SMTP: every message accepted is appended to STATE as one line, its Subject. Faults:
     none, greet-421, rcpt-452, rcpt-550, stall-after-354 (stops reading after the 354 reply),
     silent.
@@ -75,6 +78,10 @@ def pop3(state, count, fault, uidl):
                                                    uidl, state)))
 
 
+def uid_of(uidl, place, number):
+    return b"uid-%d" % (place if uidl == "reuse" else number)
+
+
 def pop3_session(conn, drop, fault, uidl, state):
     if fault == "silent":
         time.sleep(3600)
@@ -98,8 +105,8 @@ def pop3_session(conn, drop, fault, uidl, state):
         n = int(line.split(b" ")[1]) if b" " in line and line.split(b" ")[1].isdigit() else 0
         if word == b"STAT":
             say(b"+OK %d %d\r\n" % (len(numbers), sum(len(drop[k]) for k in numbers)))
-        elif word == b"UIDL" and uidl:
-            say(b"+OK\r\n" + b"".join(b"%d uid-%d\r\n" % (i + 1, k)
+        elif word == b"UIDL" and uidl != "nouidl":
+            say(b"+OK\r\n" + b"".join(b"%d %s\r\n" % (i + 1, uid_of(uidl, i + 1, k))
                                        for i, k in enumerate(numbers)) + b".\r\n")
         elif word == b"RETR" and 1 <= n <= len(numbers):
             if fault == "err-retr-%d" % n:
@@ -121,6 +128,10 @@ def pop3_session(conn, drop, fault, uidl, state):
         elif word == b"QUIT":
             for k in deleted:
                 drop.pop(k, None)
+            if uidl == "reuse":
+                top = max(list(drop) + list(deleted) + [0])
+                for j in range(1, len(deleted) + 1):
+                    drop[top + j] = message(top + j)
             with open(state, "w") as f:
                 f.write("".join("msg-%d\n" % k for k in sorted(drop)))
             say(b"+OK bye\r\n")
@@ -179,6 +190,6 @@ def smtp_session(conn, fault, state):
 if __name__ == "__main__":
     if sys.argv[1] == "pop3":
         pop3(sys.argv[2], int(sys.argv[3]), sys.argv[4],
-             len(sys.argv) < 6 or sys.argv[5] == "uidl")
+             sys.argv[5] if len(sys.argv) >= 6 else "uidl")
     else:
         smtp(sys.argv[2], sys.argv[3])

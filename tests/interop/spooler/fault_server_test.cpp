@@ -8,12 +8,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -147,6 +151,134 @@ TEST_F(Pop3Faults, EveryMessageOnceWhateverTheServerDoes) {
   }
 }
 
+// RFC 1939 lets a server give the id of a deleted message to a new one: an id is forgotten once
+// QUIT has deleted its message, or the new message would be deleted unfetched.
+TEST_F(Pop3Faults, AnIdTheServerGivesToNewMailIsNotTakenForStoredMail) {
+  const std::string box = scratch.file("box");
+  FaultServer server({"pop3", scratch.file("state"), "3", "none", "reuse"});
+  ASSERT_TRUE(server.started());
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+  std::map<int, int> once;
+  for (int i = 1; i <= 9; ++i) once[i] = 1;
+  EXPECT_EQ(stored_messages(box), once);
+}
+
+// Two servers on one host are two accounts, even with the same user and the same ids.
+TEST_F(Pop3Faults, TwoServersOnOneHostKeepTheirIdsApart) {
+  FaultServer first({"pop3", scratch.file("state-1"), "3", "drop-after-2"});
+  FaultServer second({"pop3", scratch.file("state-2"), "3", "none"});
+  ASSERT_TRUE(first.started() && second.started());
+  EXPECT_EQ(fetch(first.address(), scratch.file("box-1")), 1);  // two stored, no QUIT
+  EXPECT_EQ(fetch(second.address(), scratch.file("box-2")), 0);
+  EXPECT_EQ(stored_messages(scratch.file("box-2")), (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(left_on_server(scratch.file("state-2")), std::set<int>{});
+}
+
+// A run killed after noting that a message was about to be written: the next run finds at the
+// end of the mailbox all of it, a first part of it, or nothing, and stores it once.
+TEST_F(Pop3Faults, AMessageInFlightWhenKilledIsStoredOnce) {
+  const std::string whole = "From mailer-daemon Sun Jan  3 06:00:00 2027\n" + server_message(1);
+  const std::string other = "From someone Sat Jan  2 10:00:00 2027\nSubject: mine\n\nhello\n";
+  struct {
+    const char* name;
+    std::string box;
+  } rows[] = {
+      {"written whole", other + whole},
+      {"cut in the middle", other + whole.substr(0, whole.size() / 2)},
+      {"cut in its separator line", other + whole.substr(0, 10)},
+      {"not begun", other},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string box = scratch.file("box");
+    write_file(box, r.box);
+    FaultServer server({"pop3", scratch.file("state"), "2", "none"});
+    ASSERT_TRUE(server.started());
+    write_file(scratch.file("pop3ids"), "?pop3://me@" + server.address() + "\tuid-1\n");
+    EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+    std::string text = read_file(box);
+    ASSERT_TRUE(text.starts_with(other));
+    write_file(box, text.substr(other.size()));
+    EXPECT_EQ(stored_messages(box), (std::map<int, int>{{1, 1}, {2, 1}}));
+  }
+}
+
+// A program killed between making its dot-lock and writing its pid into it left it empty.
+TEST_F(Pop3Faults, AnEmptyDotLockOfAKilledProgramIsStale) {
+  const std::string box = scratch.file("box");
+  write_file(box, "");
+  write_file(box + ".lock", "");
+  const time_t before = std::time(nullptr) - 10;
+  utimbuf when{before, before};
+  ASSERT_EQ(utime((box + ".lock").c_str(), &when), 0);
+  FaultServer server({"pop3", scratch.file("state"), "2", "none"});
+  ASSERT_TRUE(server.started());
+  EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+  EXPECT_EQ(stored_messages(box), (std::map<int, int>{{1, 1}, {2, 1}}));
+  EXPECT_FALSE(fs::exists(box + ".lock"));
+}
+
+// The pop3 program killed (SIGKILL) at a random moment of its run, then run again to the end:
+// every message is in the mailbox once and none is left on the server.
+TEST_F(Pop3Faults, KilledAtAnyMomentNothingIsLostOrDoubled) {
+  constexpr int trials = 30;
+  constexpr int messages = 60;
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  auto start_pop3 = [&](const std::string& server, const std::string& box) {
+    const std::string command = "ORV_PROFILE=" + scratch.file("WINORV.INI") +
+                                " exec " ORV_POP3_PROGRAM " -d -ume -psecret " + box + " " +
+                                server + " >/dev/null 2>&1";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  // How long a whole run takes, so that the kills fall all over it.
+  long whole_us = 0;
+  {
+    FaultServer server({"pop3", scratch.file("state-time"), std::to_string(messages), "none"});
+    ASSERT_TRUE(server.started());
+    auto began = std::chrono::steady_clock::now();
+    pid_t pid = start_pop3(server.address(), scratch.file("box-time"));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    whole_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - began)
+                   .count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(stored_messages(scratch.file("box-time")).size(), size_t(messages));
+  }
+  int lost = 0, doubled = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    const std::string box = scratch.file("box-" + std::to_string(trial));
+    const std::string state = scratch.file("state-" + std::to_string(trial));
+    fs::remove(scratch.file("pop3ids"));
+    FaultServer server({"pop3", state, std::to_string(messages), "none"});
+    ASSERT_TRUE(server.started());
+    pid_t pid = start_pop3(server.address(), box);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % whole_us));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(fetch(server.address(), box), 0) << list.messages;
+    std::map<int, int> stored = fs::exists(box) ? stored_messages(box) : std::map<int, int>{};
+    for (int i = 1; i <= messages; ++i) {
+      if (stored[i] == 0) ++lost;
+      if (stored[i] > 1) doubled += stored[i] - 1;
+    }
+    EXPECT_EQ(left_on_server(state).size(), 0u);
+  }
+  std::printf("%d kills over a run of %ld us: %d messages lost, %d doubled\n", trials, whole_us,
+              lost, doubled);
+  EXPECT_EQ(lost, 0);
+  // What is left: a kill between the ids forgotten for QUIT and QUIT sent (two writes a few
+  // microseconds apart) doubles what QUIT would have deleted, as the server may reuse the ids
+  // once QUIT has gone. Before each id was written at once, nearly every kill doubled
+  // everything stored.
+  EXPECT_LE(doubled, messages);
+}
+
 TEST_F(Pop3Faults, WithoutUniqueIdsADroppedSessionIsFetchedAgainAsBefore) {
   const std::string box = scratch.file("box");
   const std::string state = scratch.file("state");
@@ -247,6 +379,62 @@ class SmtpFaults : public ::testing::Test {
   orv_test::ScratchDir scratch;
   RecordingMessageList list;
 };
+
+// The spooler killed (SIGKILL) at a random moment of a send round, then a round to the end:
+// every queued message reached the relay; a message goes twice only when the kill fell between
+// the relay taking it and the queue letting go of it.
+TEST_F(SmtpFaults, KilledMidRoundNothingIsLost) {
+  constexpr int trials = 30;
+  constexpr int messages = 40;
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  auto killed_round = [&](long after_us) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      round();
+      _exit(0);
+    }
+    if (after_us >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(after_us));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+  long whole_us = 0;
+  int lost = 0, doubled = 0;
+  for (int trial = -1; trial < trials; ++trial) {
+    fs::remove_all(scratch.file("spool"));
+    const std::string state = scratch.file("state-" + std::to_string(trial + 1));
+    FaultServer server({"smtp", state, "none"});
+    ASSERT_TRUE(server.started());
+    for (int i = 0; i < messages; ++i) queue(server.address(), "m" + std::to_string(i));
+    if (trial < 0) {  // how long a whole round takes, so that the kills fall all over it
+      auto began = std::chrono::steady_clock::now();
+      ASSERT_EQ(killed_round(-1), 0);
+      whole_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - began)
+                     .count();
+      ASSERT_EQ(delivered(state).size(), size_t(messages));
+      continue;
+    }
+    killed_round(static_cast<long>(random() % whole_us));
+    EXPECT_EQ(round(), 0) << list.messages;
+    std::map<std::string, int> times;
+    for (const std::string& subject : delivered(state)) ++times[subject];
+    for (int i = 0; i < messages; ++i) {
+      int n = times["m" + std::to_string(i)];
+      if (n == 0) ++lost;
+      if (n > 1) doubled += n - 1;
+    }
+  }
+  std::printf("%d kills over a round of %ld us: %d messages lost, %d doubled\n", trials, whole_us,
+              lost, doubled);
+  EXPECT_EQ(lost, 0);
+  // The relay has a message from its 250 on, the queue until it has read that 250 and removed
+  // the files: a kill in between sends it again (RFC 1047), at most one message a kill.
+  EXPECT_LE(doubled, trials / 2);
+}
 
 TEST_F(SmtpFaults, QueueAndFailedFolderMessageByMessage) {
   struct {

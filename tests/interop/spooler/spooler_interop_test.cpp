@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,6 +29,13 @@ std::string unique(const std::string& stem) {
   static int n = 0;
   return stem + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "x" +
          std::to_string(std::rand() % 100000) + "n" + std::to_string(++n);
+}
+
+// The ids file with every account at `from` (host:port) moved to `to`.
+std::string ids_moved(std::string ids, const std::string& from, const std::string& to) {
+  for (size_t at = ids.find(from); at != std::string::npos; at = ids.find(from, at + to.size()))
+    ids.replace(at, from.size(), to);
+  return ids;
 }
 
 class SpoolerInterop : public ::testing::Test {
@@ -238,6 +246,8 @@ TEST_F(SpoolerInterop, UniqueIdsKeepADroppedSessionFromDoublingMail) {
   {
     Pop3FaultProxy proxy(servers.pop3, Pop3FaultProxy::Fault::cut_during_retr, 2, 30);
     EXPECT_EQ(fetch(user, proxy.address(), box, servers.pop3_password, ids), 1);
+    // The proxy stood for the server: what it recorded for the proxy's port is the server's.
+    write_file(ids, ids_moved(read_file(ids), proxy.address(), servers.pop3));
   }
   EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_one));
   EXPECT_EQ(maildrop_count(servers, user), 2);
@@ -272,16 +282,19 @@ class Pop3CommandInterop : public ::testing::Test {
   int run(const std::string& arguments, const std::string& stdin_text = "",
           const std::string& env = "") {
     write_file(scratch.file("stdin"), stdin_text);
-    // The list of fetched messages goes beside a profile of the test's own.
+    std::filesystem::create_directories(scratch.file("tmp"));
+    // The list of fetched messages goes beside a profile of the test's own, the error report
+    // where the reader names it.
     std::string command = "cd " + scratch.path() + " && ORV_PROFILE=" + scratch.file("WINORV.INI") +
-                          " " + env + " " ORV_POP3_PROGRAM " " + arguments +
-                          " <stdin >stdout 2>stderr";
+                          " POP3_ERROR_FILE=" + error_file() + " " + env +
+                          " " ORV_POP3_PROGRAM " " + arguments + " <stdin >stdout 2>stderr";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::string error_file() { return scratch.file("tmp/pop.err"); }
   std::string everything_shown() {
     return read_file(scratch.file("stdout")) + read_file(scratch.file("stderr")) +
-           read_file(scratch.file("pop.err"));
+           read_file(error_file());
   }
   InteropServers servers;
   orv_test::ScratchDir scratch;
@@ -300,7 +313,44 @@ TEST_F(Pop3CommandInterop, PasswordFromStandardInputOrEnvironment) {
       separators_plain(read_file(scratch.file("box"))),
       on_disk("From mailer-daemon\r\n" + message_two + "From mailer-daemon\r\n" + message_one));
   EXPECT_EQ(maildrop_count(servers, user), 0);
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));
+  EXPECT_FALSE(std::filesystem::exists(error_file()));
+}
+
+// vantd and the reader's fetch at the same moment, into one mailbox: Dovecot lets both sessions
+// see the same messages, so only the fetch lock keeps them from being stored twice.
+TEST_F(Pop3CommandInterop, TwoFetchesAtOnceStoreEachMessageOnce) {
+  constexpr int runs = 10;
+  constexpr int messages = 150;
+  int doubled = 0, lost = 0;
+  for (int r = 0; r < runs; ++r) {
+    const std::string user = unique("twice");
+    std::vector<std::string> drop;
+    for (int i = 0; i < messages; ++i)
+      drop.push_back("Subject: m" + std::to_string(i) + "\r\n\r\nbody " + std::to_string(i) +
+                     "\r\n");
+    fill_maildrop(servers, user, drop);
+    const std::string box = "box" + std::to_string(r);
+    const std::string one = "POP3_PASSWORD=" + servers.pop3_password +
+                            " " ORV_POP3_PROGRAM " -d -u" + user + " " + box + " " + servers.pop3 +
+                            " >/dev/null 2>&1";
+    const std::string command = "cd " + scratch.path() +
+                                " && export ORV_PROFILE=" + scratch.file("WINORV.INI") + " && (" +
+                                one + " & " + one + " & wait)";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = read_file(scratch.file(box));
+    for (int i = 0; i < messages; ++i) {
+      const std::string subject = "Subject: m" + std::to_string(i) + "\n";
+      size_t first = text.find(subject);
+      if (first == std::string::npos)
+        ++lost;
+      else if (text.find(subject, first + 1) != std::string::npos)
+        ++doubled;
+    }
+    EXPECT_EQ(maildrop_count(servers, user), 0);
+  }
+  std::printf("%d runs of two fetches at once: %d lost, %d doubled\n", runs, lost, doubled);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(doubled, 0);
 }
 
 TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
@@ -308,14 +358,15 @@ TEST_F(Pop3CommandInterop, RefusalLeavesPopErrWithoutThePassword) {
   fill_maildrop(servers, user, {message_two});
   EXPECT_EQ(run("-u" + user + " -d -p wrong-secret box " + servers.pop3), 13);
   // A text file, as every file the programs write.
-  EXPECT_EQ(read_file(scratch.file("pop.err")),
+  EXPECT_EQ(read_file(error_file()),
             "\n\nPOP ERROR\n\nPassword for username " + user + " not accepted.\n\n");
   EXPECT_EQ(everything_shown().find("wrong-secret"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));  // nothing where it ran
   EXPECT_EQ(maildrop_count(servers, user), 1);
 
   // A run that works clears the error file of the one before.
   EXPECT_EQ(run("-u" + user + " -d -p - box " + servers.pop3, servers.pop3_password + "\n"), 0);
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("pop.err")));
+  EXPECT_FALSE(std::filesystem::exists(error_file()));
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ namespace orv {
 
 namespace {
 
+// The ids file with every account at `from` (host:port) moved to `to`.
+std::string ids_moved(std::string ids, const std::string& from, const std::string& to) {
+  for (size_t at = ids.find(from); at != std::string::npos; at = ids.find(from, at + to.size()))
+    ids.replace(at, from.size(), to);
+  return ids;
+}
+
 using orv::MailSecurity;
 using orv_test::read_file;
 using orv_test::write_file;
@@ -334,6 +341,8 @@ TEST_F(TlsInterop, TlsDroppedInTheMiddleOfAMessage) {
   {
     TlsFaultProxy proxy(servers.pop3s, TlsFaultProxy::Fault::cut_from_server, 16 * 1024);
     EXPECT_EQ(fetch(user, proxy.address(), MailSecurity::tls, ids), 1);
+    // The proxy stood for the server: what it recorded for the proxy's port is the server's.
+    orv_test::write_file(ids, ids_moved(orv_test::read_file(ids), proxy.address(), servers.pop3s));
   }
   EXPECT_EQ(list.errors.back(), "\n\nPOP ERROR\n\nNetwork connection lost.\n\n\n");
   std::string box = read_file(scratch.file("mailbox"));
@@ -353,6 +362,7 @@ TEST_F(TlsInterop, Pop3CommandTakesTheChoicesAndLeavesTheTlsErrorInPopErr) {
   fill_maildrop(servers.plain, user, {"Subject: cmd\r\n\r\nbody\r\n"});
   auto run = [&](const std::string& arguments) {
     std::string command = "cd " + scratch.path() + " && ORV_PROFILE=" + scratch.file("WINORV.INI") +
+                          " POP3_ERROR_FILE=" + scratch.file("pop.err") +
                           " POP3_PASSWORD=" + password + " " ORV_POP3_PROGRAM " " + arguments +
                           " </dev/null >out 2>err";
     int status = std::system(command.c_str());

@@ -144,7 +144,10 @@ TEST(MailboxLock, AStaleDotLockIsTakenOver) {
       {"fresh, empty", "", 0, false},
       {"fresh, of a process that is gone", std::to_string(child) + "\n", 0, true},
       {"older than five minutes", std::to_string(getpid()) + "\n", 6 * 60, true},
-      {"four minutes old", "", 4 * 60, false},
+      {"four minutes old, of a live process", std::to_string(getpid()) + "\n", 4 * 60, false},
+      // Its maker died between making it and writing its pid.
+      {"empty, two seconds old", "", 2, false},
+      {"empty, ten seconds old", "", 10, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
