@@ -4,7 +4,7 @@
 
 #include "reader/core/folder_state.h"
 #include "reader/core/reader_state.h"
-#include "reader/ops/pattern.h"
+#include "reader/ops/case_blind_match.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"

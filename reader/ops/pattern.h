@@ -18,7 +18,4 @@ bool mark_by_pattern(int action);
 bool search_pattern();
 bool search_text(std::string_view pattern);
 
-// Lower-cases both and tests whether `pattern` occurs in `text`.
-bool contains_ignoring_case(std::string_view text, std::string_view pattern);
-
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/ops/case_blind_match.h"
 #include "reader/ops/limit.h"
 #include "tests/reader/ops/ops_fixture.h"
 
