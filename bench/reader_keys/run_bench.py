@@ -7,6 +7,9 @@ cost that grows with the folder shows as a growing row.
         floor of reading the file once, from the page cache as the programs read it).
   burst: N 'j' sent in one write, then Enter; the time until the pager shows message N+1.
   one j: a single 'j' then Enter, waited for, the median of a few rounds.
+  sort by subject: from the key that chooses the order to the sorted folder (the reader's
+        options editor back at its "Command:" prompt; mutt's index with "sorted by subject" in its
+        status line), once.
 mutt runs with sort=mailbox-order, so that both walk the folder in its own order.
 
 Usage: bench/reader_keys/run_bench.py [--sizes 10000,100000] [--keys 2000] [BIN-DIR]
@@ -81,6 +84,21 @@ class Reader:
         self.pane.keys("i")
         wait_screen(self.pane, "Messages")
 
+    def sort_by_subject(self):
+        self.pane.keys("o")
+        wait_screen(self.pane, "Options Editor")
+        self.pane.keys("S")
+        wait_screen(self.pane, "(SPACE for next")
+        # From the default (Reverse Date Mail Sent) on to Reverse Message Subject, then turned.
+        self.pane.keys("Space", "Space", "Space", "Space", "r")
+        wait_screen(self.pane, ": Message Subject ")
+        start = time.monotonic()
+        self.pane.keys("Enter")
+        wait_screen(self.pane, "Command:")
+        took = time.monotonic() - start
+        self.back_to_index()
+        return took
+
 
 class Mutt:
     name = "mutt"
@@ -90,6 +108,7 @@ class Mutt:
         os.makedirs(os.path.join(home, "Mail"), exist_ok=True)
         start = time.monotonic()
         self.pane = tmux_pane.Pane(["mutt", "-n", "-F", "/dev/null", "-e", "set sort=mailbox-order",
+                                    "-e", "set status_format='Msgs:%m sorted by %s'",
                                     "-R", "-f", folder], env={"HOME": home, "TERM": "screen"})
         wait_screen(self.pane, "Msgs:")
         self.open_seconds = time.monotonic() - start
@@ -101,6 +120,14 @@ class Mutt:
     def back_to_index(self):
         self.pane.keys("i")
         wait_screen(self.pane, "Msgs:")
+
+    def sort_by_subject(self):
+        self.pane.keys("o")
+        wait_screen(self.pane, "Sort ")
+        start = time.monotonic()
+        self.pane.keys("s")
+        wait_screen(self.pane, "sorted by subject")
+        return time.monotonic() - start
 
 
 def burst(program, keys, total, at):
@@ -146,6 +173,7 @@ def main():
                     for _ in range(args.rounds):
                         singles.append(burst(program, 1, size, at))
                         at += 1
+                    sorted_in = program.sort_by_subject()
                 finally:
                     program.pane.close()
             finally:
@@ -154,6 +182,7 @@ def main():
             rows.setdefault((name, "%d j in one burst" % args.keys), []).append(
                 statistics.median(bursts))
             rows.setdefault((name, "one j, waited for"), []).append(statistics.median(singles))
+            rows.setdefault((name, "sort by subject"), []).append(sorted_in)
     for (name, work), figures in rows.items():
         print("%-6s %-22s %s" % (name, work, "  ".join("%9.4fs" % f for f in figures)))
     print("(median of %d rounds; each includes tmux's own delivery and the %g s screen poll)"
