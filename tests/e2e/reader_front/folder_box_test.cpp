@@ -230,7 +230,9 @@ TEST_F(FolderBoxTest, QuickButtons) {
   ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
   win::run_pending_messages();
   EXPECT_TRUE(asked);
-  EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
+  // Mail runs without the terminal window (made at start, hidden).
+  ASSERT_TRUE(box->terminal());
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
   // Reply asks too, with the sender of the current message filled in.
   std::string reply_to;
   win::driver::on_dialog("TOBOX", [&](win::HWND d) {

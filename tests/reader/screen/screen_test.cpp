@@ -142,6 +142,17 @@ TEST_F(Screen, ClearToEndOfScreenClearsLineByLine) {
   EXPECT_EQ(screen_state.row, 24);
 }
 
+// A screen shorter than 25 rows (80 by 24 leaves 23 under the caption) once cleared for ever.
+TEST_F(Screen, ClearToEndOfScreenStopsOnAShortScreen) {
+  for (int lines : {23, 24, 10}) {
+    LINES = lines;
+    at(lines - 4, 0);
+    EXPECT_EQ(clear_to_eos(), -1) << lines;
+    EXPECT_EQ(port.take(), "\033[K\n\033[K\n\033[K\n") << lines;
+    EXPECT_EQ(screen_state.row, lines - 1) << lines;
+  }
+}
+
 TEST_F(Screen, FormattedPrimitivesAndPromptLines) {
   at(0, 0);
   put_line_fmt(LINES - 2, 17, "%d", 42);
