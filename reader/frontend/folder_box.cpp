@@ -257,14 +257,11 @@ void FolderBox::start() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
-  // The terminal is there from the start, hidden: a question of start-up, or of a command
-  // that needs no screen of its own, is asked on it.
-  make_terminal();
   if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
-  if (nesting_ > 0) {
-    nesting_ = 0;
-    end_text_screen();
-  }
+  // Made once start-up is over (what start-up prints goes to standard output when the program
+  // ends there) and kept hidden: a question of a command that needs no screen of its own is
+  // asked on it.
+  make_terminal();
   ensure_weed_defaults();
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
   fill_commands();
@@ -534,8 +531,11 @@ void FolderBox::screen_hook(std::string_view title, int code) {
 }
 
 void FolderBox::make_terminal() {
-  if (!terminal_ && hwnd_ != 0)
+  if (!terminal_ && hwnd_ != 0) {
     terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns, this);
+    // Sized now, for a question asked before any command has shown it.
+    if (terminal_) fit_terminal();
+  }
 }
 
 void FolderBox::bring_terminal_forward() {
