@@ -49,8 +49,16 @@ void message_box(const char* text, const char* caption) {
                             platform::win::MB_OK);
 }
 
-bool ask_create_box() {
-  return platform::win::DialogBox("CONFIGBOX", front_end().startup_dialog_owner()) == 1;
+// The two empty fields of the box show what Yes makes.
+bool ask_create_box(const std::string& first, const std::string& second) {
+  namespace pw = platform::win;
+  return pw::DialogBox("CONFIGBOX", front_end().startup_dialog_owner(),
+                       [&](pw::HWND d, pw::UINT message, pw::WPARAM, pw::LPARAM) {
+                         if (message != pw::WM_INITDIALOG) return false;
+                         pw::SetDlgItemText(d, 140, first);
+                         pw::SetDlgItemText(d, 142, second);
+                         return true;
+                       }) == 1;
 }
 
 void compose_host_full_name() {
