@@ -80,6 +80,8 @@ constexpr KeyHelp key_helps[] = {
     {'t', "t = Tag a message for further operations (or untag if tagged).", same},
     {'u', "u = Undelete - remove the deletion mark on the message.", same},
     {'x', "x = Exit the mail system quickly.", same},
+    {'z', "z = Fetch new mail from your POP server.", ""},
+    {'Z', "Z = Fetch new mail from your POP server.", ""},
     {'|', "| = Pipe the current message or tagged messages to the command specified.", same},
 };
 
