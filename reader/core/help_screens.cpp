@@ -120,7 +120,8 @@ int key_help(HelpContext context) {
   for (;;) {
     move_cursor(prompt_row, int(prompt.size()));
     int key = read_key();
-    if (key == '.') return 0;
+    // Esc and Ctrl-C have no help of their own: they leave, as '.' does.
+    if (key == '.' || key == escape_key || key == ctrl('C')) return 0;
     if (key == '?') {
       show_help_file(context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
       return 1;

@@ -162,6 +162,15 @@ bool OrvTerminal::key_waiting() {
   return !slot_empty();
 }
 
+bool OrvTerminal::key_ready() {
+  win::MSG msg;
+  while (slot_empty() && win::PeekMessage(&msg, win::PM_REMOVE)) {
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
+  }
+  return !slot_empty();
+}
+
 void OrvTerminal::paint() {
   win::CellPainter painter = win::BeginPaint(hwnd_);
   if (painter.minimized()) {

@@ -47,6 +47,7 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
   void request_repaint() override;
   int read_key() override;
   bool key_waiting() override;
+  bool key_ready() override;
   bool set_echo(bool on) override;
 
   // ScreenBufferClient.
