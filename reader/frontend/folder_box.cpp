@@ -217,6 +217,8 @@ void FolderBox::on_command(int id, int notification) {
       button_key('q');
       return;
     case SAVE_BUTTON:
+      // A Save button that did nothing would leave a user guessing: it saves, as 's' does.
+      button_key('s');
       return;
     case COMMANDS_LIST:
       if (notification == win::LBN_SELCHANGE) {
@@ -547,6 +549,7 @@ void FolderBox::bring_terminal_forward() {
     return;
   }
   current_terminal_ = terminal_.get();
+  win::SetWindowText(terminal_->hwnd(), terminal_caption);
   terminal_->show();
   timer_ = win::SetTimer(hwnd_, command_timer, command_timer_ms);
   if (timer_ != 0) win::EnableWindow(hwnd_, false);

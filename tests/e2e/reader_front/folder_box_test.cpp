@@ -265,10 +265,14 @@ TEST_F(FolderBoxTest, QuickButtons) {
   EXPECT_EQ(lines(MESSAGES_LIST)[0].substr(3, 1), "D");
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
 
-  size_t info_before = lines(INFO_LIST).size();
-  ASSERT_TRUE(win::click_control(hwnd(), SAVE_BUTTON));  // does nothing
+  // Save asks where to, in the terminal, as the index's s does.
+  std::vector<std::string> save_screens;
+  then_type("\033", &save_screens);
+  ASSERT_TRUE(win::click_control(hwnd(), SAVE_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).size(), info_before);
+  ASSERT_EQ(save_screens.size(), 1u);
+  EXPECT_NE(save_screens[0].find("Save message to:"), std::string::npos) << save_screens[0];
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
 
   // Mail asks for the addresses in "Enter details"; cancelled, nothing happens.
   bool asked = false;
