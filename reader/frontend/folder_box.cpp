@@ -618,6 +618,11 @@ void FolderBox::after_command() {
     win::InvalidateRect(hwnd_);
     newmbox(f.folder_name, true);
     fill_messages();
+    // A question of that scan brought the terminal up after the command had ended.
+    if (brought_forward_ && nesting_ == 1) {
+      nesting_ = 0;
+      end_text_screen();
+    }
   }
   select_current();
   if (!error_text.empty()) info(error_text);
