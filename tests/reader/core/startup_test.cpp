@@ -216,6 +216,18 @@ TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
             dir.path() + "/login-home/newbie");
 }
 
+// A profile without a home directory: $HOME is taken quietly, with no line left for a later
+// screen (the save screen, the exit) to show.
+TEST_F(Startup, TheDefaultHomeIsTakenQuietly) {
+  write_profile("ned", "", "", dir.path() + "/orv", "");
+  std::filesystem::create_directories(dir.path() + "/login-home");
+  orv_test::write_file(dir.path() + "/login-home/orv.rc", "userlevel = 1\n");
+  port.take();
+  EXPECT_EQ(run({"winorv", "-u", "ned"}), 1);
+  EXPECT_EQ(reader_paths.home_dir, dir.path() + "/login-home");
+  EXPECT_EQ(port.take().find("Setting HOME"), std::string::npos);
+}
+
 TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolderComeFromTheFrontEnd) {
   orv_test::write_file(
       dir.path() + "/inbox",
