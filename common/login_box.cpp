@@ -1,5 +1,7 @@
 #include "common/login_box.h"
 
+#include <cstdlib>
+
 #include "common/profile.h"
 #include "platform/win/win.h"
 
@@ -48,6 +50,11 @@ int login_box(pw::HWND owner, LoginRecord& record) {
             pw::edit_limit_text(d, LOGIN_PASSWORD_ID, int(login_name_limit));
             for (int id : {LOGIN_MAIL_SERVER_ID, LOGIN_ORV_DIR_ID, LOGIN_HOME_DIR_ID})
               pw::edit_limit_text(d, id, int(login_field_limit));
+            {
+              std::string label = pw::GetDlgItemText(d, LOGIN_FINISH_ID, 32);
+              std::erase(label, '&');
+              if (!label.empty()) box.logic.set_finish_label(label);
+            }
             box.logic.open();
             show(d, box);
             return true;
@@ -55,8 +62,11 @@ int login_box(pw::HWND owner, LoginRecord& record) {
             switch (pw::command_id(w)) {
               case LOGIN_CONTINUE_ID:
                 read_fields(d, box.record);
-                box.logic.enter();
-                show(d, box);
+                if (box.logic.enter_key()) {
+                  pw::EndDialog(d, 1);
+                } else {
+                  show(d, box);
+                }
                 return true;
               case LOGIN_FINISH_ID:
                 read_fields(d, box.record);
@@ -89,7 +99,10 @@ std::string reader_login(pw::HWND owner, std::string_view known_user, std::strin
     if (home_dir.size() > 144) home_dir.resize(144);
     return std::string(known_user);
   }
+  // Who is logged in, and where, are the likely answers.
   LoginRecord record;
+  if (const char* user = std::getenv("USER")) record.user_name = user;
+  if (const char* home = std::getenv("HOME")) record.home_dir = record.suggested_home_dir = home;
   if (login_box(owner, record) != 1) return {};
   home_dir = record.home_dir;
   orv_dir = record.orv_dir;

@@ -19,17 +19,25 @@ void LoginBoxLogic::show(std::initializer_list<std::string_view> lines) {
   for (auto l : lines) messages_.emplace_back(l);
 }
 
+void LoginBoxLogic::show_instructions() {
+  const std::string finish = "Click on " + finish_label_ + " when finished.";
+  show({"Enter your username and then press <CR>", "You may also enter other data.", finish});
+}
+
 void LoginBoxLogic::fill_from_profile() {
+  bool suggested =
+      !record_.suggested_home_dir.empty() && record_.home_dir == record_.suggested_home_dir;
+  if (suggested) record_.home_dir.clear();
   read_profile(record_.user_name, &record_.stored_digest, &record_.mail_server, &record_.orv_dir,
                &record_.home_dir);
+  if (suggested && record_.home_dir.empty()) record_.home_dir = record_.suggested_home_dir;
   record_.cut_to_limits();
 }
 
 void LoginBoxLogic::open() {
   record_.cut_to_limits();
   if (!record_.user_name.empty()) fill_from_profile();
-  show({"Enter your username and then press <CR>", "You may also enter other data.",
-        "Click on Done when finished."});
+  show_instructions();
   fields_changed_ = true;
 }
 
@@ -37,10 +45,18 @@ void LoginBoxLogic::enter() {
   record_.cut_to_limits();
   if (record_.user_name.empty() || !record_.first_entry) return;
   fill_from_profile();
-  show({"Enter your username and then press <CR>", "You may also enter other data.",
-        "Click on Done when finished."});
+  show_instructions();
   fields_changed_ = true;
   record_.first_entry = false;
+}
+
+bool LoginBoxLogic::enter_key() {
+  record_.cut_to_limits();
+  if (record_.first_entry && !record_.user_name.empty() && profile_has_user(record_.user_name)) {
+    enter();
+    return false;
+  }
+  return finish();
 }
 
 bool LoginBoxLogic::check_password() {
@@ -75,12 +91,14 @@ void LoginBoxLogic::change_password() {
   enter();
   if (check_password()) {
     record_.stored_digest.clear();
-    show({"Ok, enter new password. Then press Done."});
+    const std::string then = "Ok, enter new password. Then press " + finish_label_ + ".";
+    show({then});
     record_.password.clear();
     fields_changed_ = true;
   } else {
+    const std::string last = "password and press " + finish_label_ + ".";
     show({"Current Password is wrong! Enter old password",
-          "then press Change Password. Next enter new", "password and press Done."});
+          "then press Change Password. Next enter new", last});
   }
 }
 

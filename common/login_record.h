@@ -16,6 +16,8 @@ struct LoginRecord {
   std::string orv_dir;      // at most 143
   std::string home_dir;     // at most 143
   std::string stored_digest;
+  // Shown in the home field until the profile names the user's own ($HOME).
+  std::string suggested_home_dir;
   bool first_entry = true;
 
   void cut_to_limits();
@@ -30,7 +32,14 @@ class LoginBoxLogic {
 
   // The box opens: the given values, then the profile's for a given user name.
   void open();
-  // The Enter key, after the fields were read into the record.
+  // The label of the finishing button as the template has it ("Ok" in the reader, "Done" in
+  // the spooler), which the instructions name.
+  void set_finish_label(std::string_view label) { finish_label_ = label; }
+  // The Enter key, after the fields were read into the record: the first time a name the
+  // profile knows is confirmed, the box is filled from its section and stays open; otherwise
+  // Enter is the finishing button. True when the box closes with result 1.
+  bool enter_key();
+  // The profile read of the Enter key (the first entry of a name only).
   void enter();
   // The finishing button (100). True when the box closes with result 1 (the profile written).
   bool finish();
@@ -49,9 +58,11 @@ class LoginBoxLogic {
 
  private:
   void show(std::initializer_list<std::string_view> lines);
+  void show_instructions();
   void fill_from_profile();
 
   LoginRecord& record_;
+  std::string finish_label_ = "Done";
   std::vector<std::string> messages_;
   bool fields_changed_ = true;
 };

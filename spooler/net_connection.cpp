@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/net/host_port.h"
+#include "platform/net/winsock.h"
 
 namespace orv {
 
@@ -198,7 +199,7 @@ void NetConnection::close() {
 }
 
 std::string NetConnection::error_text() const {
-  return message_printf("Got winsock error code %d", transport_.last_error());
+  return platform::WSAErrorText(transport_.last_error());
 }
 
 }  // namespace orv

@@ -46,6 +46,28 @@ int lookup_error(int gai_error) {
   }
 }
 
+}  // namespace
+
+std::string WSAErrorText(int error) {
+  switch (error) {
+    case WSAHOST_NOT_FOUND:
+      return "Host not found";
+    case WSATRY_AGAIN:
+      return "Temporary failure in name resolution";
+    case WSANO_RECOVERY:
+      return "Non-recoverable failure in name resolution";
+    case WSANO_DATA:
+      return "No address associated with hostname";
+    case WSAVERNOTSUPPORTED:
+      return "Winsock version not supported";
+    case WSANOTINITIALISED:
+      return "Winsock not initialised";
+  }
+  return std::strerror(error);
+}
+
+namespace {
+
 int native_family(AddressFamily family) {
   return family == AddressFamily::kInternet6 ? AF_INET6 : AF_INET;
 }

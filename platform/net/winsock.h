@@ -25,6 +25,10 @@ inline constexpr int WSATRY_AGAIN = 11002;
 inline constexpr int WSANO_RECOVERY = 11003;
 inline constexpr int WSANO_DATA = 11004;
 
+// The system's own text for an error number of this layer: strerror for the errno values, the
+// resolver's words for the lookup errors ("Connection refused", "Host not found").
+std::string WSAErrorText(int error);
+
 inline constexpr int kWinsockVersion11 = 0x0101;  // low byte major, high byte minor
 
 struct WsaData {

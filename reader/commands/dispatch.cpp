@@ -218,6 +218,8 @@ int escape_command(int c) {
 void run_key(int key, DispatchFlags& flags);
 
 void escape_sequence(DispatchFlags& flags) {
+  // Esc alone is no command; waiting for the rest of a sequence would take the next key.
+  if (!key_sequence_pending()) return;
   int c = read_key();
   if (c == '[' || c == 'O') c = read_key();
   if (int command = escape_command(c)) {
@@ -361,6 +363,8 @@ void run_key(int key, DispatchFlags& flags) {
         move_cursor(LINES, 0);
         clear_to_eol();
         put_centred(LINES, shown);
+        // The terminal is not up for this one-line answer: the folder box lists it.
+        set_error(shown);
       }
       break;
     }

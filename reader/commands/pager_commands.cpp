@@ -76,6 +76,7 @@ int pager_command(int key) {
     case 'K':
       return show_other(previous_message(fs.current - 1, false));
     case escape_key: {
+      if (!key_sequence_pending()) return 0;  // Esc alone: back to the index, as 'i'
       int c = read_key();
       if (c == '[' || c == 'O') c = read_key();
       if (c == 'A') return show_other(previous_message(fs.current - 1, true));

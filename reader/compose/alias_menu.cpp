@@ -369,7 +369,7 @@ int alias_menu() {
     int key = read_key();
     move_cursor(LINES - 1, 0);
     clear_to_eos();
-    if (key == -1) key = 'q';  // input has ended: leave as with q
+    if (key == -1 || key == escape_key) key = 'q';  // input has ended, or Esc: leave as with q
     switch (std::tolower(key)) {
       case '\r':
       case '\n':

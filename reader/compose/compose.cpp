@@ -410,7 +410,9 @@ void show_spool_failure(const std::string& text) {
 }
 
 int hand_off(const std::string& data_path) {
-  if (options.popserver.empty()) {
+  const std::string& gateway =
+      options.popserver.empty() ? reader_paths.smtp_host : options.popserver;
+  if (gateway.empty()) {
     terminal_printf(
         "\n\nMail gateway is not known. Specify a POPSERVER using the Options menu.\n\r");
     terminal_printf("Press a key to continue: ");
@@ -423,7 +425,7 @@ int hand_off(const std::string& data_path) {
   // directory's spool) even when ORV or SPOOL is set.
   words.spool_dir = reader_paths.spool_dir;
   words.data_path = data_path;
-  words.mail_server = options.popserver;
+  words.mail_server = gateway;
   words.sender = sender_address();
   words.recipients = recipient_list();
   words.recipients_file = temp_file("rcpts.$$$");

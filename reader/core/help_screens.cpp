@@ -80,6 +80,8 @@ constexpr KeyHelp key_helps[] = {
     {'t', "t = Tag a message for further operations (or untag if tagged).", same},
     {'u', "u = Undelete - remove the deletion mark on the message.", same},
     {'x', "x = Exit the mail system quickly.", same},
+    {'z', "z = Fetch new mail from your POP server.", ""},
+    {'Z', "Z = Fetch new mail from your POP server.", ""},
     {'|', "| = Pipe the current message or tagged messages to the command specified.", same},
 };
 
@@ -118,7 +120,8 @@ int key_help(HelpContext context) {
   for (;;) {
     move_cursor(prompt_row, int(prompt.size()));
     int key = read_key();
-    if (key == '.') return 0;
+    // Esc and Ctrl-C have no help of their own: they leave, as '.' does.
+    if (key == '.' || key == escape_key || key == ctrl('C')) return 0;
     if (key == '?') {
       show_help_file(context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
       return 1;

@@ -23,6 +23,7 @@
 #include "reader/core/mime_kind.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
+#include "reader/core/zone_text.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
@@ -98,7 +99,7 @@ int counted_lines(std::string_view line) {
 void show_title_lines(const MessageHeader& h, int n) {
   bool shows_to = false;
   std::string middle = title_middle(h, shows_to);
-  std::string day(h.day()), month(h.month()), time(h.time()), zone(h.time_zone());
+  std::string day(h.day()), month(h.month()), time(h.time()), zone(zone_text(h.time_zone()));
   std::string right =
       printf_string("  %s %s '%d at %s %s", month.c_str(), day.c_str(),
                     std::atoi(std::string(h.year()).c_str()), time.c_str(), zone.c_str());

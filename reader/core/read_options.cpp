@@ -56,7 +56,10 @@ void show_message_box(const char* text, const char* caption) {
   if (option_dialogs.message_box) option_dialogs.message_box(text, caption);
 }
 
-bool ask_create() { return option_dialogs.ask_create && option_dialogs.ask_create(); }
+bool ask_create(const std::string& first, const std::string& second) {
+  return option_dialogs.ask_create &&
+         option_dialogs.ask_create(platform::native_path(first), platform::native_path(second));
+}
 
 void too_many_weeds(bool out_of_memory) {
   terminal_printf(out_of_memory ? "Too many weed headers! Out of memory!  Leaving...\n"
@@ -532,7 +535,7 @@ void finish_options() {
       show_message_box("batch: no folders", "Trace");
       end_program(0);
     }
-    if (ask_create()) {
+    if (ask_create(options.maildir.expanded, options.tmpdir.expanded)) {
       make_directories(options.maildir.expanded);
       make_directories(options.tmpdir.expanded);
     }
@@ -568,7 +571,7 @@ void read_options() {
       show_message_box("Batch: no dir", "Trace");
       end_program(0);
     }
-    if (ask_create()) {
+    if (ask_create(path, reader_paths.incoming_mailbox)) {
       create_options_file(path);
       created = true;
     }

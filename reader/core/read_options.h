@@ -12,7 +12,8 @@ namespace orv {
 // The dialogs the reading may put up; set by the program's window side. Without them the
 // creation question is answered No and message boxes are not shown.
 struct OptionDialogs {
-  bool (*ask_create)() = nullptr;  // CONFIGBOX: true for "Yes / Ok"
+  // CONFIGBOX, showing the two paths that would be made: true for "Yes / Ok".
+  bool (*ask_create)(const std::string& first, const std::string& second) = nullptr;
   void (*message_box)(const char* text, const char* caption) = nullptr;
 };
 extern OptionDialogs option_dialogs;

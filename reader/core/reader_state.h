@@ -37,6 +37,7 @@ struct ReaderPaths {
   std::string host_name;
   std::string domain;  // with a leading '.'
   std::string host_full_name;
+  std::string smtp_host;  // the profile's SmtpHost: the relay when no popserver is known
 };
 
 extern StartupFlags startup_flags;

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/login_box.h"
+#include "common/mail_security.h"
 #include "common/profile.h"
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/fs/dos_path.h"
 #include "platform/process/package_directory.h"
 #include "platform/win/win.h"
 #include "reader/config/options.h"
@@ -46,8 +49,16 @@ void message_box(const char* text, const char* caption) {
                             platform::win::MB_OK);
 }
 
-bool ask_create_box() {
-  return platform::win::DialogBox("CONFIGBOX", front_end().startup_dialog_owner()) == 1;
+// The two empty fields of the box show what Yes makes.
+bool ask_create_box(const std::string& first, const std::string& second) {
+  namespace pw = platform::win;
+  return pw::DialogBox("CONFIGBOX", front_end().startup_dialog_owner(),
+                       [&](pw::HWND d, pw::UINT message, pw::WPARAM, pw::LPARAM) {
+                         if (message != pw::WM_INITDIALOG) return false;
+                         pw::SetDlgItemText(d, 140, first);
+                         pw::SetDlgItemText(d, 142, second);
+                         return true;
+                       }) == 1;
 }
 
 void compose_host_full_name() {
@@ -102,9 +113,9 @@ void initialize_reader(const std::string& requested_folder) {
   p.drive = p.orv_dir.size() > 1 && p.orv_dir[1] == ':' ? p.orv_dir.substr(0, 2) : "c:";
   if (p.home_dir.empty()) {
     std::string home = default_home_dir();
+    // Taken quietly: a line on the hidden terminal would only turn up on a later screen.
     if (!home.empty()) {
       p.home_dir = home;
-      terminal_fprintf(stderr, "Setting HOME to '%s'\n", home.c_str());
     } else {
       p.home_dir = "$E/$U";
     }
@@ -131,6 +142,14 @@ void initialize_reader(const std::string& requested_folder) {
   option_dialogs.ask_create = &ask_create_box;
   option_dialogs.message_box = &message_box;
   read_options();
+  // The servers typed into the login box serve when the options file names none.
+  if (options.popserver.empty())
+    read_profile(p.user_name, nullptr, &options.popserver, nullptr, nullptr);
+  {
+    MailSecuritySettings security;
+    std::string problem;
+    if (read_mail_security(p.user_name, security, problem) == 1) p.smtp_host = security.smtp_host;
+  }
   f.arrow_cursor = options.arrow;
   f.menu_shown = options.menu;
   f.softkeys = options.softkeys;
@@ -163,9 +182,16 @@ void initialize_reader(const std::string& requested_folder) {
   if (!f.send_only) {
     auto probe = platform::DosFile::open(folder, "rb");
     int err = errno;
-    if (!probe && (folder != p.incoming_mailbox || err != ENOENT))
-      platform::win::MessageBox(front_end().startup_dialog_owner(), "Could not open mailbox",
-                                "Trace", platform::win::MB_OK);
+    if (!probe && (folder != p.incoming_mailbox || err != ENOENT)) {
+      // As mutt does: say which and why, and read the incoming mailbox instead when it is
+      // another folder that cannot be read.
+      std::string text =
+          "Could not open mailbox " + platform::native_path(folder) + ": " + std::strerror(err);
+      if (folder != p.incoming_mailbox) text += "\nReading the incoming mailbox instead.";
+      platform::win::MessageBox(front_end().startup_dialog_owner(), text, "Trace",
+                                platform::win::MB_OK);
+      if (folder != p.incoming_mailbox) folder = p.incoming_mailbox;
+    }
   }
 
   screen_size_from_environment();

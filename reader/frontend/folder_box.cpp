@@ -215,6 +215,8 @@ void FolderBox::on_command(int id, int notification) {
       button_key('q');
       return;
     case SAVE_BUTTON:
+      // A Save button that did nothing would leave a user guessing: it saves, as 's' does.
+      button_key('s');
       return;
     case COMMANDS_LIST:
       if (notification == win::LBN_SELCHANGE) {
@@ -256,6 +258,10 @@ void FolderBox::start() {
   }
   argv.push_back(nullptr);
   if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
+  // Made once start-up is over (what start-up prints goes to standard output when the program
+  // ends there) and kept hidden: a question of a command that needs no screen of its own is
+  // asked on it.
+  make_terminal();
   ensure_weed_defaults();
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
   fill_commands();
@@ -492,9 +498,40 @@ void FolderBox::screen_hook(std::string_view title, int code) {
   show_terminal(title);
 }
 
+void FolderBox::make_terminal() {
+  if (!terminal_ && hwnd_ != 0) {
+    terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns, this);
+    // Sized now, for a question asked before any command has shown it.
+    if (terminal_) fit_terminal();
+  }
+}
+
+void FolderBox::bring_terminal_forward() {
+  if (!terminal_) return;
+  if (nesting_ > 0) {
+    // Up already, but a dialog or the folder box took the keyboard since.
+    current_terminal_ = terminal_.get();
+    terminal_->show();
+    return;
+  }
+  current_terminal_ = terminal_.get();
+  win::SetWindowText(terminal_->hwnd(), terminal_caption);
+  terminal_->show();
+  timer_ = win::SetTimer(hwnd_, command_timer, command_timer_ms);
+  if (timer_ != 0) win::EnableWindow(hwnd_, false);
+  text_command_running_ = true;
+  brought_forward_ = true;
+  ++nesting_;
+}
+
 void FolderBox::show_terminal(std::string_view title) {
+  if (brought_forward_ && nesting_ == 1) {
+    // A key was read before the command announced its screen: that screen is the same one.
+    brought_forward_ = false;
+    --nesting_;
+  }
   if (nesting_ == 0 && hwnd_ != 0) {
-    if (!terminal_) terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns);
+    make_terminal();
     if (terminal_) {
       current_terminal_ = terminal_.get();
       fit_terminal();
@@ -528,15 +565,19 @@ void FolderBox::fit_terminal() {
   COLUMNS = columns;
 }
 
+void FolderBox::end_text_screen() {
+  if (current_terminal_ != nullptr) current_terminal_->hide();
+  current_terminal_ = nullptr;
+  brought_forward_ = false;
+  win::EnableWindow(hwnd_, true);
+  win::SetActiveWindow(hwnd_);
+  if (timer_ != 0) win::KillTimer(hwnd_, command_timer);
+  timer_ = 0;
+}
+
 void FolderBox::after_command() {
   if (nesting_ > 0) --nesting_;
-  if (nesting_ == 0) {
-    if (current_terminal_ != nullptr) current_terminal_->hide();
-    current_terminal_ = nullptr;
-    win::EnableWindow(hwnd_, true);
-    if (timer_ != 0) win::KillTimer(hwnd_, command_timer);
-    timer_ = 0;
-  }
+  if (nesting_ == 0) end_text_screen();
   FolderState& f = folder_state;
   if (summary_.folder_name != f.folder_name) info(f.folder_name);
   // A folder made by this command (a save to a new name) is listed at once.
@@ -547,6 +588,11 @@ void FolderBox::after_command() {
     win::InvalidateRect(hwnd_);
     newmbox(f.folder_name, true);
     fill_messages();
+    // A question of that scan brought the terminal up after the command had ended.
+    if (brought_forward_ && nesting_ == 1) {
+      nesting_ = 0;
+      end_text_screen();
+    }
   }
   select_current();
   if (!error_text.empty()) info(error_text);

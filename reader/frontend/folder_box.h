@@ -16,10 +16,9 @@
 #include "platform/win/win_types.h"
 #include "reader/commands/reader_front_end.h"
 #include "reader/core/message_header.h"
+#include "reader/frontend/orv_terminal.h"
 
 namespace orv {
-
-class OrvTerminal;
 
 // Control identifiers of FOLDERBOX.
 enum FolderBoxControl {
@@ -54,7 +53,7 @@ struct MessageSummary {
 // The start-up of the reader: reader_main's shape.
 using ReaderStart = int (*)(int argc, char** argv, char** envp);
 
-class FolderBox : public ReaderFrontEnd {
+class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
  public:
   // Creates the box, makes it the front end and the dialog owner, and posts the start-up
   // command, on which `start` runs once with the arguments. Templates must be registered.
@@ -92,6 +91,10 @@ class FolderBox : public ReaderFrontEnd {
   platform::win::HWND startup_dialog_owner() override;
   void program_ending(int code) override;
 
+  // TerminalKeeper: a key is asked for on the terminal; it comes up in front until the command
+  // ends, the folder box disabled meanwhile, as for a command that announced its screen.
+  void bring_terminal_forward() override;
+
  private:
   bool on_message(platform::win::UINT message, platform::win::WPARAM wparam,
                   platform::win::LPARAM lparam);
@@ -114,6 +117,9 @@ class FolderBox : public ReaderFrontEnd {
   // no screen hook of its own.
   void dispatch_key(int key);
   void show_terminal(std::string_view title);
+  void make_terminal();
+  // The command is over: the terminal goes, the folder box has the keyboard again.
+  void end_text_screen();
   int with_terminal_kept(int answer);
   void info(std::string_view line);
 
@@ -134,6 +140,7 @@ class FolderBox : public ReaderFrontEnd {
   int linked_order_ = -1;
   int index_columns_ = 80;  // the Messages list's lines: 80, and the columns the list has gained
   int nesting_ = 0;
+  bool brought_forward_ = false;  // shown for a key read, not by the command's screen hook
   FrontEnd* previous_front_ = nullptr;
 };
 

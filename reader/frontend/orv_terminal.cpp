@@ -38,7 +38,8 @@ OrvTerminal* live_terminal = nullptr;
 
 }  // namespace
 
-std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int columns) {
+std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int columns,
+                                                 TerminalKeeper* keeper) {
   {
     win::WindowClass window_class;
     window_class.name = terminal_class;
@@ -55,6 +56,7 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int 
     win::RegisterClass(window_class);
   }
   std::unique_ptr<OrvTerminal> terminal(new OrvTerminal());
+  terminal->keeper_ = keeper;
   terminal->buffer_ = std::make_unique<ScreenBuffer>(
       Rect{0, 0, columns * cell + 6, rows * cell + 6}, terminal.get());
   terminal->buffer_->set_font(CellFont{});
@@ -126,7 +128,15 @@ int OrvTerminal::take_key() {
 }
 
 int OrvTerminal::read_key() {
-  if (!win::IsWindowVisible(hwnd_)) win::ShowWindow(hwnd_, win::SW_SHOWNA);
+  // Every prompt of every command ends here, wherever the command was started from: a key is
+  // only ever asked for in front, with the keyboard.
+  if (!win::IsWindowVisible(hwnd_) || win::GetActiveWindow() != hwnd_) {
+    if (keeper_ != nullptr) {
+      keeper_->bring_terminal_forward();
+    } else {
+      show();
+    }
+  }
   win::MSG msg;
   while (slot_empty()) {
     if (!win::GetMessage(&msg)) {
@@ -148,6 +158,15 @@ bool OrvTerminal::key_waiting() {
       win::TranslateMessage(&msg);
       win::DispatchMessage(&msg);
     }
+  }
+  return !slot_empty();
+}
+
+bool OrvTerminal::key_ready() {
+  win::MSG msg;
+  while (slot_empty() && win::PeekMessage(&msg, win::PM_REMOVE)) {
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
   }
   return !slot_empty();
 }

@@ -15,10 +15,19 @@
 
 namespace orv {
 
+// Who keeps the terminal window: told when a key is to be read while the window is hidden or
+// another window has the keyboard, so that the question is seen and answered where it is asked.
+class TerminalKeeper {
+ public:
+  virtual ~TerminalKeeper() = default;
+  virtual void bring_terminal_forward() = 0;
+};
+
 class OrvTerminal : public TerminalPort, public ScreenBufferClient {
  public:
   // Creates the window (hidden) owned by `owner`; null when the window system refuses.
-  static std::unique_ptr<OrvTerminal> create(platform::win::HWND owner, int rows, int columns);
+  static std::unique_ptr<OrvTerminal> create(platform::win::HWND owner, int rows, int columns,
+                                             TerminalKeeper* keeper = nullptr);
   ~OrvTerminal() override;
 
   platform::win::HWND hwnd() const { return hwnd_; }
@@ -38,6 +47,7 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
   void request_repaint() override;
   int read_key() override;
   bool key_waiting() override;
+  bool key_ready() override;
   bool set_echo(bool on) override;
 
   // ScreenBufferClient.
@@ -55,6 +65,7 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
   int slot_ = 0;          // 0 empty, a key, or -1 once the message loop has ended
   int pending_scan_ = 0;  // the scan code that follows a 0 in the slot
   TerminalPort* previous_port_ = nullptr;
+  TerminalKeeper* keeper_ = nullptr;
 };
 
 }  // namespace orv

@@ -490,14 +490,14 @@ namespace {
 std::string change_folder_help() {
   std::string s = "\n\r\n\rEnter: <nothing> to not change to a new folder,";
   s += "\n\r       '!' to change to your incoming mailbox (";
-  s += reader_paths.incoming_mailbox;
+  s += platform::native_path(reader_paths.incoming_mailbox);
   s += ")\n\r       '>' to change to your \"received\" folder (";
   s += short_folder_name(options.receivedmail.expanded);
   s += ")\n\r       '<' to change to your \"sent\" folder (";
   s += short_folder_name(options.sentmail.expanded);
   s += ")\n\r       or =foldername";
   s += " (folder in your folder directory ";
-  s += options.maildir.expanded;
+  s += platform::native_path(options.maildir.expanded);
   s += ").\n\r";
   return s;
 }

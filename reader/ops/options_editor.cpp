@@ -332,6 +332,7 @@ int options_editor(ResortFolder resort) {
         break;
       case 'i':
       case 'q':
+      case escape_key:
         return sort_changed ? 1 : 0;
       case 'x':
         return -1;

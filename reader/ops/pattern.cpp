@@ -151,7 +151,7 @@ bool search_pattern() {
   }
   if (key == '\n' || key == '\r') {
     pattern = last_header_pattern;
-  } else if (key == 0 || key == -1 || key == ctrl('D')) {
+  } else if (key == 0 || key == -1 || key == ctrl('D') || key == escape_key || key == ctrl('C')) {
     return false;
   } else {
     // Any other key starts a new answer, taken through the line editor from there.

@@ -34,6 +34,12 @@ const char* sequence_for_scan_code(int code) {
 
 void raise_interrupt() { ++interrupt_count; }
 
+bool key_sequence_pending() {
+  if (pending_sequence != nullptr) return true;
+  TerminalPort* port = terminal_port();
+  return port != nullptr && port->key_ready();
+}
+
 int read_key() {
   if (pending_sequence != nullptr) {
     int c = static_cast<unsigned char>(*pending_sequence++);

@@ -13,6 +13,10 @@ using platform::text::escape_key;
 // One key: a character code, ctrl('C') after an interrupt, or -1 once input has ended.
 int read_key();
 
+// After an escape_key: true when the rest of a cursor sequence follows at once (a special
+// key, or a sequence typed whole), false for an Esc typed alone.
+bool key_sequence_pending();
+
 // Raised by the break handler; the next read_key returns ctrl('C').
 void raise_interrupt();
 

@@ -73,6 +73,11 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
       buffer = original;
       return 1;
     }
+    // Esc and Ctrl-C leave a prompt as on any Linux terminal, like the 0 of a special key.
+    if (key == escape_key || key == ctrl('C')) {
+      buffer.clear();
+      return -1;
+    }
     if (first) {
       first = false;
       if (key == '\n' || key == '\r') return 0;

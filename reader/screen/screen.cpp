@@ -1,5 +1,6 @@
 #include "reader/screen/screen.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -260,9 +261,14 @@ int clear_to_eol() {
 }
 
 int clear_to_eos() {
-  while (screen_state.row < terminal_caps.lines - 1) {
+  // Down to the screen's last row but one, as on the full 25 rows; a screen shorter than the
+  // capability's lines (80 by 24) stops at its own, where a move further down stays put.
+  int last = std::min(terminal_caps.lines, LINES) - 1;
+  while (screen_state.row < last) {
     emit(terminal_caps.clear_to_eol);
-    move_to(screen_state.row + 1, 0);
+    int from = screen_state.row;
+    move_to(from + 1, 0);
+    if (screen_state.row <= from) break;
   }
   repaint();
   return -1;

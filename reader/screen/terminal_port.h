@@ -13,6 +13,9 @@ class TerminalPort {
   virtual int read_key() = 0;
   // Takes one message when no key is waiting; true when a key is now waiting.
   virtual bool key_waiting() = 0;
+  // Whether a key can be read at once, without waiting: tells the rest of a special key's
+  // sequence, typed whole, from an Esc typed alone. A port that cannot tell says yes.
+  virtual bool key_ready() { return true; }
   // Cell-by-cell repaint while line input echoes; returns the previous setting.
   virtual bool set_echo(bool on) = 0;
 };

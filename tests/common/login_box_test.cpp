@@ -193,6 +193,56 @@ TEST_F(LoginDialog, EnterReadsTheProfileThenOkFinishes) {
   EXPECT_EQ(key("joe", "Password"), md5_hex("pw"));
 }
 
+// Enter, as the box tells the user to press it: a name the profile knows fills the box the
+// first time; otherwise, and the second time, Enter is the Ok button. The instructions name
+// the box's own finishing button.
+TEST_F(LoginDialog, EnterFinishesUnlessItJustFilledTheBoxFromTheProfile) {
+  write_profile("joe", "", "pop.example", "", "/home/joe");
+  const struct {
+    const char* name;
+    int enters;
+    int result;  // of login_box: 1 finished, 0 still open when the test cancelled
+  } rows[] = {{"ann", 1, 1}, {"joe", 1, 0}, {"joe", 2, 1}};
+  for (const auto& row : rows) {
+    std::vector<std::string> shown;
+    pw::driver::on_dialog("LOGINBOX", [&](pw::HWND d) {
+      shown = messages(d);
+      pw::set_edit_text(d, LOGIN_USER_ID, row.name);
+      pw::SetFocus(pw::GetDlgItem(d, LOGIN_USER_ID));
+      for (int i = 0; i < row.enters; ++i) pw::press_key(d, pw::VK_RETURN, '\r');
+      pw::driver::then([d] {
+        if (pw::IsWindow(d)) pw::click_control(d, LOGIN_CANCEL_ID);
+      });
+    });
+    LoginRecord r;
+    int result = login_box(0, r);
+    EXPECT_EQ(result == 1 ? 1 : 0, row.result) << row.name << " " << row.enters;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], "Click on Ok when finished.");
+  }
+  EXPECT_EQ(key("ann", "HomeDir"), "<absent>");  // nothing typed, nothing suggested here
+}
+
+// The reader's box suggests the login's name and home; the profile's home wins over the
+// suggestion once the name is known.
+TEST_F(LoginDialog, ReaderLoginSuggestsUserAndHome) {
+  write_profile("joe", "", "", "", "/home/joe-own");
+  ::setenv("USER", "ann", 1);
+  ::setenv("HOME", "/home/ann", 1);
+  std::string user_shown, home_shown;
+  pw::driver::on_dialog("LOGINBOX", [&](pw::HWND d) {
+    user_shown = pw::GetDlgItemText(d, LOGIN_USER_ID);
+    home_shown = pw::GetDlgItemText(d, LOGIN_HOME_DIR_ID);
+    pw::set_edit_text(d, LOGIN_USER_ID, "joe");
+    pw::click_control(d, LOGIN_FINISH_ID);
+  });
+  std::string home, orv;
+  EXPECT_EQ(reader_login(0, "", home, orv), "joe");
+  EXPECT_EQ(user_shown, "ann");
+  EXPECT_EQ(home_shown, "/home/ann");
+  EXPECT_EQ(home, "/home/joe-own");
+}
+
 TEST_F(LoginDialog, CancelWritesNothing) {
   pw::driver::on_dialog("LOGINBOX", [](pw::HWND d) {
     pw::set_edit_text(d, LOGIN_USER_ID, "ann");

@@ -24,6 +24,7 @@ class RecordingPort : public TerminalPort {
     return k;
   }
   bool key_waiting() override { return !keys.empty(); }
+  bool key_ready() override { return !keys.empty(); }
   bool set_echo(bool on) override {
     bool was = echo;
     echo = on;

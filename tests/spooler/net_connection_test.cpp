@@ -42,12 +42,11 @@ TEST(NetConnection, OpenSteps) {
       {"mail.example", false, false, false, true, "",
        "Call gethostbyname(mail.example)\nSocket()\nconnect(7)\n", "mail.example by name"},
       {"nowhere", true, false, false, false,
-       "\nnet_connect nowhere: unknown host\nerror: Got winsock error code 111\n", "",
-       "nowhere by name"},
-      {"mail", false, true, false, false,
-       "\nnet_connect socket error (Got winsock error code 111)\n", "", "mail by name"},
-      {"mail", false, false, true, false, "\nnet_connect connect error(Got winsock error code 111)",
-       "", "mail by name"},
+       "\nnet_connect nowhere: unknown host\nerror: Connection refused\n", "", "nowhere by name"},
+      {"mail", false, true, false, false, "\nnet_connect socket error (Connection refused)\n", "",
+       "mail by name"},
+      {"mail", false, false, true, false, "\nnet_connect connect error(Connection refused)", "",
+       "mail by name"},
   };
   for (const auto& r : rows) {
     ScriptedTransport t;

@@ -213,7 +213,7 @@ TEST_F(SmtpSenderTest, RunsThatNeverStart) {
   SmtpSender sender(net, list);
   EXPECT_EQ(sender.send({"sendmail", message("x\n"), "relay", "me", "you"}), 3);
   EXPECT_EQ(list.errors, std::vector<std::string>{"Failed to connect to relay\nError \nnet_connect "
-                                                  "connect error(Got winsock error code 111)\n"});
+                                                  "connect error(Connection refused)\n"});
   EXPECT_EQ(t.ports, std::vector<uint16_t>{25});
 }
 

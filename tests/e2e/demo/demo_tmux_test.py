@@ -88,6 +88,40 @@ class DemoTest(unittest.TestCase):
         self.assertNotEqual(failed.returncode, 0)
         self.assertFalse(os.path.exists(os.path.join(broken, "demo")))
 
+    def test_the_help_screens_are_found_and_fit_an_80_column_terminal(self):
+        self.assertEqual(demo_home(self.dir).returncode, 0)
+        demo = os.path.join(self.dir, "demo")
+        home = os.path.join(demo, "home")
+        pane = tmux_pane.Pane(
+            [os.path.join(BUILD, "bin", "winorv"), "-u", "demo"], columns=80, rows=24, cwd=home,
+            env={"HOME": home, "USER": "demo", "MAIL": os.path.join(home, "mbox"),
+                 "ORV": os.path.join(demo, "orv"), "ORV_PROFILE": os.path.join(demo, "WINORV.INI"),
+                 "MAILCAPS": os.path.join(home, "mailcap"), "TEMP": os.path.join(home, "tmp")},
+            marker="READER-EXITED")
+        self.addCleanup(pane.close)
+        pane.wait_for(r"Re: Planning the summer party")
+        pane.keys("?")
+        pane.wait_for(r"Help for key:")
+        pane.keys("?")
+        pane.wait_for(r"ORV: the keys of the message index")
+        pages = [pane.screen()]
+        while "Press any key to return." not in pages[-1]:
+            self.assertLess(len(pages), 5, pages[-1])
+            pane.keys("Space")
+            deadline = time.monotonic() + tmux_pane.WAIT_SECONDS
+            while pane.screen() == pages[-1]:
+                self.assertLess(time.monotonic(), deadline, "the next page did not come")
+                time.sleep(0.05)
+            time.sleep(0.1)  # the page drawn whole
+            pages.append(pane.screen())
+        text = "\n".join(pages)
+        self.assertNotIn("Couldn't open file", text)
+        self.assertNotIn("Not in this version yet", text)
+        self.assertIn("reply to the sender of the current message", text)
+        self.assertIn("(also the down / up arrows)", text)
+        pane.keys("q")
+        pane.wait_for(r"Re: Planning the summer party")
+
     def test_the_viewer_gets_a_linux_path_and_a_closed_terminal_ends_the_reader(self):
         self.assertEqual(demo_home(self.dir).returncode, 0)
         demo = os.path.join(self.dir, "demo")

@@ -182,6 +182,55 @@ TEST_F(FolderBoxTest, DoubleClickReadsTheMessageInTheTerminal) {
   EXPECT_EQ(caption(), "Orv for Windows");
 }
 
+// A key asked for after a dialog gave the keyboard to the folder box, or by a command that runs
+// without the terminal window, is asked in the terminal, in front; afterwards the box has the
+// keyboard again.
+TEST_F(FolderBoxTest, EveryKeyIsAskedForInTheTerminalInFront) {
+  write_folder(home.file("incoming"), make_message(1) + make_message(2));
+  start({});
+  bool in_front = false;
+  std::string shown;
+  auto answer_in_front = [&](const std::string& keys) {
+    win::driver::then([this, keys, &in_front, &shown] {
+      in_front = win::IsWindowVisible(box->terminal()->hwnd()) &&
+                 win::GetActiveWindow() == box->terminal()->hwnd() && !win::IsWindowEnabled(hwnd());
+      shown = screen();
+      win::type_text(win::GetActiveWindow(), keys);
+    });
+  };
+
+  // A reply started in the pager and cancelled in "Enter details": the pager's next key.
+  then_type("r");
+  win::driver::on_dialog("TOBOX", [](win::HWND d) { win::click_control(d, 2); });
+  answer_in_front("i");
+  ASSERT_TRUE(win::double_click_list_line(hwnd(), MESSAGES_LIST, 0));
+  win::run_pending_messages();
+  EXPECT_TRUE(in_front) << shown;
+  EXPECT_NE(shown.find("Command"), std::string::npos) << shown;
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+  EXPECT_EQ(win::GetActiveWindow(), hwnd());
+
+  // Mail from its quick button, which needs no terminal, sent with no mail server known.
+  options.popserver.clear();
+  reader_paths.smtp_host.clear();
+  options.editor = {"true", "true"};
+  in_front = false;
+  win::driver::on_dialog("TOBOX", [](win::HWND d) {
+    win::set_edit_text(d, 140, "ann@example.com");
+    win::set_edit_text(d, 141, "hello");
+    win::click_control(d, 310);
+  });
+  win::driver::on_dialog("VERIFYBOX", [](win::HWND d) { win::click_control(d, 1); });
+  answer_in_front(" ");
+  ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
+  win::run_pending_messages();
+  EXPECT_TRUE(in_front) << shown;
+  EXPECT_NE(shown.find("Mail gateway is not known"), std::string::npos) << shown;
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+}
+
 TEST_F(FolderBoxTest, PagesThroughALongCorpusMessage) {
   ORV_REQUIRE_CORPUS();
   start({"-f", orv_test::corpus_dir() + "/mbox/list-archive.mbox"});
@@ -220,10 +269,14 @@ TEST_F(FolderBoxTest, QuickButtons) {
   EXPECT_EQ(lines(MESSAGES_LIST)[0].substr(3, 1), "D");
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
 
-  size_t info_before = lines(INFO_LIST).size();
-  ASSERT_TRUE(win::click_control(hwnd(), SAVE_BUTTON));  // does nothing
+  // Save asks where to, in the terminal, as the index's s does.
+  std::vector<std::string> save_screens;
+  then_type("\033", &save_screens);
+  ASSERT_TRUE(win::click_control(hwnd(), SAVE_BUTTON));
   win::run_pending_messages();
-  EXPECT_EQ(lines(INFO_LIST).size(), info_before);
+  ASSERT_EQ(save_screens.size(), 1u);
+  EXPECT_NE(save_screens[0].find("Save message to:"), std::string::npos) << save_screens[0];
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
 
   // Mail asks for the addresses in "Enter details"; cancelled, nothing happens.
   bool asked = false;
@@ -234,7 +287,9 @@ TEST_F(FolderBoxTest, QuickButtons) {
   ASSERT_TRUE(win::click_control(hwnd(), MAIL_BUTTON));
   win::run_pending_messages();
   EXPECT_TRUE(asked);
-  EXPECT_FALSE(box->terminal());  // Mail runs without the terminal window
+  // Mail runs without the terminal window (made at start, hidden).
+  ASSERT_TRUE(box->terminal());
+  EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
   // Reply asks too, with the sender of the current message filled in.
   std::string reply_to;
   win::driver::on_dialog("TOBOX", [&](win::HWND d) {

@@ -25,15 +25,17 @@ pane_start 100 30 \
 
 wait_for "Enter User Info" 10
 wait_for "Enter your username and then press <CR>" 2
-pane_keys joe Enter
+wait_for "Click on Ok when finished." 2        # the reader's finishing button is Ok
+screen | grep -q "$work/home" || fail "the home directory is not suggested"
+pane_keys joe
 sleep 0.3
 screen | grep -q "joe" || fail "the typed user name is not shown"
-# Tab from the name field to the finishing button: password, mail server, Orv directory,
-# home directory, Change Password, Cancel, Ok.
-for _ in 1 2 3 4 5 6 7; do pane_keys Tab; done
+# Enter, as the box says: a name the profile does not know finishes the box at once.
 pane_keys Enter
 
 wait_for "Can Orv create the following?" 10   # no orv.rc in the new home yet
+# The box shows what it would make.
+wait_for "$work/home/orv.rc" 2
 pane_keys Enter            # "Yes / Ok"
 
 # The folder box's message list shows the folder once it is read; orvrc.def sorts newest first,

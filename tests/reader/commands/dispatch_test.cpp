@@ -62,6 +62,7 @@ const MoveCase move_cases[] = {
     {"escape E is *", {}, 3, "\033[E", 5, ""},
     {"escape with a digit starts the prompt", {}, 1, "\033[4\r", 4, ""},
     {"escape x is unknown", {}, 3, "\033x", 3, "Unknown command. Use '?' for help."},
+    {"escape alone is nothing and waits for no key", {}, 3, "\033", 3, ""},
     {"unknown key", {}, 3, "~", 3, "Unknown command. Use '?' for help."},
     {"+ on the only page", {}, 3, "+", 3, "Already on last page."},
     {"- on the first page", {}, 3, "-", 3, "Already on first page."},

@@ -45,7 +45,7 @@ TEST(KeyHelpText, EachContextFromATable) {
       {'5', "<number> = Make specified number the current message.", nullptr},
       {'0', "<number> = Make specified number the current message.", nullptr},
       {'w', nullptr, nullptr},
-      {'Z', nullptr, nullptr},
+      {'Z', "Z = Fetch new mail from your POP server.", nullptr},  // works, so not unknown
   };
   for (const Row& row : rows) {
     std::string index = row.index ? row.index : unknown;

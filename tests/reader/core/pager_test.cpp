@@ -51,7 +51,7 @@ TEST_F(Pager, TitleLine) {
   show(2, "i");
   std::string title = terminal.row(1);
   EXPECT_TRUE(title.starts_with("[deleted] 2/2  From Sender 2")) << title;
-  EXPECT_TRUE(title.ends_with("  Feb 9 '0 at 3:44 pm -300")) << title;
+  EXPECT_TRUE(title.ends_with("  Feb 9 '0 at 3:44 pm -0500")) << title;
   EXPECT_EQ(title.size(), 80u);
   EXPECT_EQ(front.terminal_caption.substr(0, 28), "[deleted] 2/2  From Sender 2");
   EXPECT_TRUE(front.terminal_caption.ends_with("  Page 1"));

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
+#include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/reader_state.h"
 #include "tests/reader/recording_port.h"
@@ -269,8 +271,16 @@ TEST_F(ReadOptions, TheDefaultTemporaryDirectoryIsTheUsersOwn) {
 
 TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   orv_test::write_file(dir.file("orvrc.def"), "# template\nuserlevel = 2\n");
-  option_dialogs.ask_create = [] { return true; };
+  static std::vector<std::string> asked;  // the box's two fields: what Yes makes
+  asked.clear();
+  option_dialogs.ask_create = [](const std::string& first, const std::string& second) {
+    asked = {first, second};
+    return true;
+  };
   read_options();
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{dir.path() + "/home/orv.rc",
+                                      platform::native_path(reader_paths.incoming_mailbox)}));
   EXPECT_EQ(options.userlevel, 2);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\nuserlevel = 2\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/folders"));
@@ -283,7 +293,7 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
 // default tmpdir lies in the package directory, which an installation keeps read-only.
 TEST_F(ReadOptions, CreationMakesTheDirectoriesTheNewFileNames) {
   orv_test::write_file(dir.file("orvrc.def"), "maildir = ~/Mail\ntmpdir = ~/scratch\n");
-  option_dialogs.ask_create = [] { return true; };
+  option_dialogs.ask_create = [](const std::string&, const std::string&) { return true; };
   read_options();
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/Mail"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/scratch"));
@@ -313,7 +323,7 @@ TEST_F(ReadOptions, AnOldPopSignatureIsReadAndDroppedFromTheFile) {
 }
 
 TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
-  option_dialogs.ask_create = [] { return true; };
+  option_dialogs.ask_create = [](const std::string&, const std::string&) { return true; };
   read_options();
   EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"),
             "# init orv.rc file\neditor=edit\n\n");
@@ -321,7 +331,7 @@ TEST_F(ReadOptions, MissingFileWithoutTemplateGetsTheTwoLines) {
 }
 
 TEST_F(ReadOptions, RefusedCreationFallsBackToTheTemplateThenToDefaults) {
-  option_dialogs.ask_create = [] { return false; };
+  option_dialogs.ask_create = [](const std::string&, const std::string&) { return false; };
   orv_test::write_file(dir.file("orvrc.def"), "userlevel = 1\n");
   read_options();
   EXPECT_EQ(options.userlevel, 1);

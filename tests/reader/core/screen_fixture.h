@@ -41,6 +41,7 @@ class QueuedTerminal : public TerminalPort, public ScreenBufferClient {
     return k;
   }
   bool key_waiting() override { return !keys.empty(); }
+  bool key_ready() override { return !keys.empty(); }
   bool set_echo(bool on) override { return buffer.set_echo(on); }
   void invalidate(const Rect&, bool) override {}
 

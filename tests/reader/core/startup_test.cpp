@@ -132,15 +132,35 @@ TEST_F(Startup, RequestedFolderGoesThroughTheFolderShorthands) {
   EXPECT_EQ(folder_state.message_count, 1);
 }
 
+// As in mutt: the folder is named with the reason, and the incoming mailbox read instead.
 TEST_F(Startup, UnreadableFirstFolderIsReportedAndStartUpGoesOn) {
+  orv_test::write_file(dir.path() + "/inbox", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   bool box_shown = false;
+  std::string said;
   pw::driver::on_dialog("MESSAGEBOX", [&](pw::HWND d) {
     box_shown = pw::find_window(d)->caption == "Trace";
+    for (pw::HWND child : pw::find_window(d)->children) said += pw::find_window(child)->caption;
     pw::click_control(d, pw::IDOK);
   });
   EXPECT_EQ(run({"winorv", "-u", "joe", "-f", dir.path() + "/nothing-here"}), 1);
   EXPECT_TRUE(box_shown);
-  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_NE(said.find("Could not open mailbox " + dir.path() + "/nothing-here: No such file"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
+  EXPECT_EQ(folder_state.message_count, 1);
+}
+
+// The mail server typed into the login box is the one fetched from and sent through when the
+// options file names none; one the options file names stays.
+TEST_F(Startup, TheProfilesMailServerServesWhenTheOptionsNameNone) {
+  write_profile("joe", "", "pop.example:1110", dir.path() + "/orv", home);
+  EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
+  EXPECT_EQ(options.popserver, "pop.example:1110");
+  options = Options{};
+  orv_test::write_file(home + "/orv.rc", "popserver = mine.example\n");
+  EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
+  EXPECT_EQ(options.popserver, "mine.example");
 }
 
 TEST_F(Startup, LoginBoxWhenNoUserIsKnown) {
@@ -194,6 +214,18 @@ TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
   EXPECT_EQ(reader_paths.home_dir, default_home_dir());  // the spooler's default too
   EXPECT_EQ(platform::native_path(reader_paths.incoming_mailbox),
             dir.path() + "/login-home/newbie");
+}
+
+// A profile without a home directory: $HOME is taken quietly, with no line left for a later
+// screen (the save screen, the exit) to show.
+TEST_F(Startup, TheDefaultHomeIsTakenQuietly) {
+  write_profile("ned", "", "", dir.path() + "/orv", "");
+  std::filesystem::create_directories(dir.path() + "/login-home");
+  orv_test::write_file(dir.path() + "/login-home/orv.rc", "userlevel = 1\n");
+  port.take();
+  EXPECT_EQ(run({"winorv", "-u", "ned"}), 1);
+  EXPECT_EQ(reader_paths.home_dir, dir.path() + "/login-home");
+  EXPECT_EQ(port.take().find("Setting HOME"), std::string::npos);
 }
 
 TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolderComeFromTheFrontEnd) {

@@ -144,6 +144,17 @@ TEST_F(Screen, ClearToEndOfScreenClearsLineByLine) {
   EXPECT_EQ(screen_state.row, 24);
 }
 
+// A screen shorter than 25 rows (80 by 24 leaves 23 under the caption) once cleared for ever.
+TEST_F(Screen, ClearToEndOfScreenStopsOnAShortScreen) {
+  for (int lines : {23, 24, 10}) {
+    LINES = lines;
+    at(lines - 4, 0);
+    EXPECT_EQ(clear_to_eos(), -1) << lines;
+    EXPECT_EQ(port.take(), "\033[K\n\033[K\n\033[K\n") << lines;
+    EXPECT_EQ(screen_state.row, lines - 1) << lines;
+  }
+}
+
 TEST_F(Screen, FormattedPrimitivesAndPromptLines) {
   at(0, 0);
   put_line_fmt(LINES - 2, 17, "%d", 42);
@@ -231,6 +242,9 @@ TEST_F(Screen, LineInput) {
       {"Ctrl-D ends input", "keep", false, false, {'x', ctrl('D')}, 1, "keep"},
       {"end of input", "keep", false, false, {'x'}, 1, "keep"},
       {"key 0 aborts", "keep", false, false, {'x', 0}, -1, ""},
+      {"Esc aborts", "keep", false, false, {'x', 27}, -1, ""},
+      {"Esc first aborts too", "keep", false, false, {27}, -1, ""},
+      {"Ctrl-C aborts", "keep", true, false, {ctrl('C')}, -1, ""},
       {"hidden takes anything", "", false, true, {'p', ctrl('A'), '\r'}, 0, "p\001"},
       {"UTF-8 typed a byte at a time", "", false, false, {'M', 0xC3, 0xBC, 'h', '\r'}, 0, "Müh"},
       {"erase takes the whole character",
