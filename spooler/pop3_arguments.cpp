@@ -41,6 +41,22 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
       args_r.ca_file = word.substr(10);
       continue;
     }
+    if (word == "--protocol=imap" || word == "--protocol=pop3") {
+      args_r.imap = word.ends_with("imap");
+      continue;
+    }
+    if (word.starts_with("--protocol=")) {
+      problem_r = message_printf("%s: --protocol takes pop3 or imap\n", program.c_str());
+      return 0;
+    }
+    if (word.starts_with("--folder=") && word.size() > 9) {
+      args_r.folder = word.substr(9);
+      continue;
+    }
+    if (word == "--plaintext-login") {
+      args_r.plaintext_login = true;
+      continue;
+    }
     for (size_t i = 1; i < word.size(); ++i) {
       char letter = word[i];
       if (letter == 'd') {

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of the POP3 retriever:
 //   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
-//        [--ca-file=FILE] <mailbox file> <host> [debug value]
+//        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login]
+//        <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
 // else the next word. Without --security the connection is TLS when the host's port is 995,
 // else plain; "starttls" asks for STLS (RFC 2595) and "tls" connects to 995 unless a port is
@@ -25,6 +26,11 @@ struct Pop3Arguments {
   bool version = false;  // "-v": show the version and stop
   std::optional<orv::MailSecurity> security;
   std::string ca_file;  // certificates to trust instead of the system's
+  // IMAP instead of POP3 (--protocol=imap), the folder fetched (--folder=NAME, default INBOX),
+  // and the IMAP password allowed over an unencrypted connection (--plaintext-login).
+  bool imap = false;
+  std::string folder;
+  bool plaintext_login = false;
 };
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/fs/dos_path.h"
+#include "spooler/mailbox_message_form.h"
 
 namespace orv {
 
@@ -17,12 +18,6 @@ constexpr const char* version_text = "POP3 version 1.1, 6-Nov-92\n";
 // More than any maildrop holds; a larger count is taken as this many (the server refuses the
 // RETR of one it does not have).
 constexpr long max_messages = 10'000'000;
-
-// A line that a reader would take for a message separator gets a ">" in front, as delivery
-// agents do: "From " in a From_ mailbox, two control-A bytes in either kind.
-bool looks_like_separator(std::string_view text, bool two_control_a) {
-  return text.starts_with("\x01\x01") || (!two_control_a && text.starts_with("From "));
-}
 
 }  // namespace
 
@@ -77,11 +72,7 @@ int Pop3Retriever::retrieve(const std::vector<std::string>& words) {
 }
 
 std::string Pop3Retriever::separator_line() const {
-  if (mailbox_.two_control_a()) return "\x01\x01\n";
-  char date[64];
-  std::time_t now = std::time(nullptr);
-  std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
-  return std::string("From mailer-daemon ") + date + "\n";
+  return mailbox_separator_line(mailbox_.two_control_a());
 }
 
 int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
@@ -396,9 +387,10 @@ bool Pop3Retriever::store_message() {
   }
   bool at_line_start = true;
   bool ended = false;
-  bool wrote_any = false;
   bool write_ok = true;
   std::string piece;
+  MailboxMessageForm form(separator_, mailbox_.two_control_a());
+  std::string stored;
   for (;;) {
     if (net_.read_line(piece, text_piece_max) < 0) {
       mailbox_.abandon_message();
@@ -413,18 +405,16 @@ bool Pop3Retriever::store_message() {
       ended = true;
       break;
     }
-    if (!wrote_any) {
-      write_ok = mailbox_.write(separator_) && write_ok;
-      wrote_any = true;
-    }
     std::string_view text(piece);
     if (starts_line && text[0] == '.') text.remove_prefix(1);
-    if (starts_line && looks_like_separator(text, mailbox_.two_control_a()))
-      write_ok = mailbox_.write(">") && write_ok;
-    write_ok = mailbox_.write(text) && write_ok;
+    stored.clear();
+    form.add(text, starts_line, stored);
+    write_ok = mailbox_.write(stored) && write_ok;
     if (!write_ok) break;
   }
-  if (write_ok && wrote_any && mailbox_.two_control_a()) write_ok = mailbox_.write(separator_);
+  stored.clear();
+  form.end(stored);
+  if (write_ok && !stored.empty()) write_ok = mailbox_.write(stored);
   if (!write_ok) {
     mailbox_.abandon_message();
     return local_failure(ended);

@@ -1,0 +1,128 @@
+#pragma once
+// The IMAP retriever: fetches the messages of one folder of an IMAP4rev1 server (RFC 3501) that
+// are not yet in the local mailbox and appends each as the POP3 retriever does (the same
+// separator and quoting, the mailbox lock, a message cut back when it cannot be stored whole),
+// as a state machine: greeting, STARTTLS, CAPABILITY, AUTHENTICATE PLAIN or LOGIN, SELECT,
+// UID SEARCH, UID FETCH, UID STORE, EXPUNGE (UID EXPUNGE with UIDPLUS, RFC 4315), LOGOUT.
+//
+// retrieve_parsed() returns the error code: 0 success, 1 failure, 13 refused by the server.
+// A failed run is reported through the message list's error report. The password is never
+// written to the message list.
+//
+// What was stored is kept by UIDVALIDITY and UID (ImapSeenUids), each message as soon as it is
+// flushed into the mailbox, so a message is stored once however the session ends. Under a new
+// UIDVALIDITY the Message-IDs of the waiting messages are fetched first, and those the mailbox
+// has already are not stored again.
+// With the delete switch the stored messages are flagged \Deleted and expunged (after the
+// mailbox and the record are on disk); without it they are flagged \Seen and left.
+// The password goes only over TLS (implicit, port 993, or STARTTLS), unless the arguments
+// allow it in the clear.
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "spooler/imap_reader.h"
+#include "spooler/imap_seen_uids.h"
+#include "spooler/mailbox_appender.h"
+#include "spooler/message_list.h"
+#include "spooler/net_connection.h"
+#include "spooler/pop3_arguments.h"
+
+namespace orv {
+
+enum class ImapState {
+  greeting,
+  starttls,
+  capability,
+  login,
+  select,
+  search,
+  message_ids,
+  fetch,
+  flag,
+  expunge,
+  logout,
+  done,
+  failed
+};
+
+const char* imap_state_name(ImapState state);
+
+class ImapRetriever {
+ public:
+  ImapRetriever(NetConnection& net, MessageList& list) : net_(net), list_(list) {}
+  int retrieve_parsed(const Pop3Arguments& args);
+  ImapState final_state() const { return state_; }
+  // Where the UIDs of stored messages are kept; empty (the default): every message of the
+  // folder is fetched each time.
+  void remember_uids_in(std::string path) { uids_path_ = std::move(path); }
+  void set_mailbox_lock_wait(std::chrono::milliseconds wait) {
+    mailbox_.set_lock_wait(wait);
+    lock_wait_ = wait;
+  }
+  // The largest number of UIDs one FETCH or STORE names.
+  static constexpr size_t uids_per_command = 1000;
+
+ private:
+  enum class Reply { ok, refused, lost };
+
+  void enter(ImapState state);
+  ImapState next_state();
+  ImapState after_fetch();
+  void send(const std::string& command);
+  void send_secret(const std::string& command);
+  Reply run_command();
+  bool read_response(ImapResponse& response_r);
+  void untagged(const ImapResponse& response);
+  void note_capabilities(const std::vector<ImapToken>& tokens, size_t from);
+  void on_fetch(const ImapResponse& response);
+  bool store_message(uint32_t uid, const std::string& text);
+  bool login_allowed();
+  std::string next_uid_set(std::vector<uint32_t>& uids);
+  void fail_with(int code, const std::string& text);
+  int finish();
+
+  NetConnection& net_;
+  MessageList& list_;
+  Pop3Arguments args_;
+  MailboxAppender mailbox_;
+  ImapReader reader_;
+  std::string separator_;
+  std::string uids_path_;
+  ImapSeenUids seen_;
+  std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);
+
+  ImapState state_ = ImapState::greeting;
+  orv::MailSecurity security_ = orv::MailSecurity::none;
+  int tag_number_ = 0;
+  std::string tag_;
+  bool plain_continuation_ = false;  // AUTHENTICATE PLAIN waits for "+" before its response
+  std::set<std::string> capabilities_;
+  bool capabilities_known_ = false;
+  bool preauth_ = false;
+  bool logout_sent_ = false;
+  bool local_failure_ = false;
+  uint32_t uid_validity_ = 0;
+  long exists_ = 0;
+  bool check_message_ids_ = false;
+  bool logged_in_ = false;
+  bool listed_ = false;             // UID SEARCH has answered
+  std::vector<uint32_t> id_check_;  // whose Message-ID is to be fetched
+  std::vector<uint32_t> id_checked_;
+  std::set<uint32_t> known_now_;  // found in the mailbox by Message-ID
+  std::set<uint32_t> fetched_now_;
+  std::set<uint32_t> on_server_;
+  std::vector<uint32_t> waiting_;  // to fetch
+  std::vector<uint32_t> batch_;    // named by the FETCH or STORE in progress
+  std::vector<uint32_t> to_flag_;  // stored, to be flagged
+  std::vector<uint32_t> flagged_;  // flagged \Deleted
+  int stored_count_ = 0;
+  int to_store_count_ = 0;
+  int error_code_ = 0;
+  std::string error_text_;
+};
+
+}  // namespace orv
