@@ -604,6 +604,12 @@ ImapState ImapRetriever::next_state() {
       if (preauth_) return ImapState::select;
       return login_allowed() ? ImapState::login : ImapState::failed;
     case ImapState::starttls:
+      // Bytes that came before the handshake would pass for protected ones.
+      if (reader_.pending() != 0) {
+        fail_with(1, "TLS: " + args_.host + " sent more than its answer before the handshake\n");
+        net_.close();
+        return ImapState::failed;
+      }
       if (std::string failure = net_.start_tls(args_.ca_file); !failure.empty()) {
         fail_with(1, failure + "\n");
         return ImapState::failed;
