@@ -255,9 +255,10 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
   separator_ = mailbox_separator_line(mailbox_.two_control_a());
   if (args_.user.empty()) args_.user = "nobody";
   if (!uids_path_.empty()) {
-    HostAndPort where = host_and_port(args_.host, port);
-    const std::string account = "imap://" + args_.user + "@" + where.host + ":" +
-                                std::to_string(where.port) + "/" + args_.folder;
+    // Not the port: 143 and 993 lead to the same folder, and a folder of another server shows
+    // by its UIDVALIDITY.
+    const std::string account =
+        "imap://" + args_.user + "@" + host_and_port(args_.host, port).host + "/" + args_.folder;
     // Settling a message cut by a kill may cut the mailbox back: only under its lock.
     platform::MailboxLock lock;
     if (!lock.acquire(args_.mailbox, lock_wait_, true)) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the IMAP retriever has stored, per account ("imap://user@host:port/FOLDER"), in a small
+// What the IMAP retriever has stored, per account ("imap://user@host/FOLDER"), in a small
 // file beside the profile (next to pop3ids): the server's UIDVALIDITY, the UID and the
 // Message-ID of each message stored whole. A message is stored once even when the session
 // drops or the program is killed; under a new UIDVALIDITY the Message-IDs tell which messages

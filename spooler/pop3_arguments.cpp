@@ -25,6 +25,7 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
   problem_r.clear();
   if (words.size() < 3) return 0;
   const std::string program = words[0];
+  bool keep = false;  // outweighs -d, which the spooler and the reader always pass
   size_t w = 1;
   for (; w < words.size() && words[w].size() > 1 && words[w][0] == '-'; ++w) {
     const std::string& word = words[w];
@@ -55,6 +56,10 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
     }
     if (word == "--plaintext-login") {
       args_r.plaintext_login = true;
+      continue;
+    }
+    if (word == "--keep") {
+      keep = true;
       continue;
     }
     for (size_t i = 1; i < word.size(); ++i) {
@@ -88,6 +93,7 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
       break;  // the value took the rest of the word
     }
   }
+  if (keep) args_r.delete_after = false;
   if (w + 2 > words.size()) return 0;
   args_r.mailbox = words[w];
   args_r.host = words[w + 1];

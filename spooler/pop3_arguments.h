@@ -1,12 +1,13 @@
 #pragma once
 // The command line of the POP3 retriever:
 //   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
-//        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login]
+//        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login] [--keep]
 //        <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
 // else the next word. Without --security the connection is TLS when the host's port is 995,
 // else plain; "starttls" asks for STLS (RFC 2595) and "tls" connects to 995 unless a port is
-// named.
+// named. --keep leaves the messages on the server whatever -d says (their ids are remembered,
+// so each is fetched once).
 
 #include <optional>
 #include <string>

@@ -41,8 +41,10 @@ SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step,
       net_(transport, *this),
       sender_(net_, *this),
       retriever_(net_, *this),
+      imap_(net_, *this),
       transport_(transport) {
   retriever_.remember_ids_in(Pop3SeenIds::default_path());
+  imap_.remember_uids_in(ImapSeenUids::default_path());
   transport_.set_waiting_hook([this] { while_waiting(); });
 }
 
@@ -217,7 +219,14 @@ void SpoolerWindow::fetch() {
     error_report(login_.security_problem + "\n");
     return;
   }
-  retriever_.retrieve(spooler_fetch_words(login_));
+  const std::vector<std::string> words = spooler_fetch_words(login_);
+  Pop3Arguments args;
+  std::string problem;
+  if (login_.security.imap && pop3_parse_arguments(words, args, problem) == 1) {
+    imap_.retrieve_parsed(args);
+    return;
+  }
+  retriever_.retrieve(words);
 }
 
 bool SpoolerWindow::mail_waiting() const {

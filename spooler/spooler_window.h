@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/win.h"
+#include "spooler/imap_retriever.h"
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_retriever.h"
@@ -92,6 +93,7 @@ class SpoolerWindow : public MessageList {
   NetConnection net_;
   SmtpSender sender_;
   Pop3Retriever retriever_;
+  ImapRetriever imap_;
   std::unique_ptr<QueueRunner> runner_;
   SpoolerSchedule schedule_;
   platform::win::HWND hwnd_ = 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/mail_security.h"
 #include "spooler/imap_seen_uids.h"
+#include "spooler/spooler_login.h"
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
 
@@ -144,8 +146,8 @@ TEST_F(ImapRetrieverTest, AChangedUidValidityIsCheckedByMessageId) {
   EXPECT_EQ(texts(second.box), "--\n" + stored1 + "--\n" + stored2);
   const std::string ids = orv_test::read_file(scratch.file("imapids"));
   EXPECT_EQ(ids,
-            "imap://ann@imap.example:993/INBOX\t8\t10\t<1@x>\n"
-            "imap://ann@imap.example:993/INBOX\t8\t11\t<2@x>\n");
+            "imap://ann@imap.example/INBOX\t8\t10\t<1@x>\n"
+            "imap://ann@imap.example/INBOX\t8\t11\t<2@x>\n");
 }
 
 TEST_F(ImapRetrieverTest, ALostSessionKeepsWhatWasStoredWhole) {
@@ -303,6 +305,47 @@ TEST(ImapSeenUids, ATentativeRecordIsSettledByTheMailbox) {
     EXPECT_EQ(seen.knows_message_id("<b@x>"), row.stored);
     EXPECT_EQ(orv_test::read_file(box), row.box_after);
   }
+}
+
+// The profile keys that choose IMAP, its folder, a password in the clear and keep mode reach the
+// fetch as pop3 options, and the options as the arguments the retrievers act on.
+TEST(FetchProfile, ImapFolderPlaintextAndKeep) {
+  orv_test::ScratchDir scratch;
+  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+  orv_test::write_file(scratch.file("WINORV.INI"),
+                       "[ann]\nPopProtocol=IMAP\nPopFolder=Lists/orv\nPopAuth=plaintext\n"
+                       "PopKeep=yes\n");
+  SpoolerLoginState login;
+  login.user = "ann";
+  login.password = "pw";
+  login.mail_host = "imap.example";
+  login.home_dir = "/home/ann";
+  std::string problem;
+  ASSERT_EQ(read_mail_security("ann", login.security, problem), 1) << problem;
+  const std::vector<std::string> words = spooler_fetch_words(login);
+  EXPECT_EQ(words, (std::vector<std::string>{"pop3", "-dfann", "-p", "pw", "--protocol=imap",
+                                             "--folder=Lists/orv", "--plaintext-login", "--keep",
+                                             "/home/ann\\ann", "imap.example"}));
+  Pop3Arguments args;
+  ASSERT_EQ(pop3_parse_arguments(words, args, problem), 1) << problem;
+  EXPECT_TRUE(args.imap);
+  EXPECT_EQ(args.folder, "Lists/orv");
+  EXPECT_TRUE(args.plaintext_login);
+  EXPECT_FALSE(args.delete_after);  // --keep outweighs the -d the spooler always passes
+
+  const std::pair<std::string, std::string> bad[] = {
+      {"PopProtocol=smtp\n",
+       "PopProtocol of ann in WINORV.INI is \"smtp\": it must be pop3 or imap"},
+      {"PopAuth=never\n", "PopAuth of ann in WINORV.INI is \"never\": it must be tls or plaintext"},
+      {"PopKeep=maybe\n", "PopKeep of ann in WINORV.INI is \"maybe\": it must be yes or no"},
+  };
+  for (const auto& [keys, message] : bad) {
+    orv_test::write_file(scratch.file("WINORV.INI"), "[ann]\n" + keys);
+    EXPECT_EQ(read_mail_security("ann", login.security, problem), 0) << keys;
+    EXPECT_EQ(problem, message);
+  }
+  EXPECT_EQ(pop3_parse_arguments({"pop3", "--protocol=nntp", "box", "host"}, args, problem), 0);
+  unsetenv("ORV_PROFILE");
 }
 
 }  // namespace

@@ -1,0 +1,393 @@
+// IMAP retrieval against the real Dovecot of scripts/servers (IMAPS and STARTTLS, the test CA):
+// what is stored is what Python's imaplib reads from the same folder and what the POP3
+// retriever stores of the same messages; cut sessions, killed runs, keep mode and a changed
+// UIDVALIDITY neither lose nor double a message.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "spooler/imap_retriever.h"
+#include "spooler/pop3_retriever.h"
+#include "spooler/socket_transport.h"
+#include "tests/interop/spooler/interop_servers.h"
+#include "tests/interop/spooler/tls_fault_proxy.h"
+#include "tests/spooler/scripted_transport.h"
+#include "tests/support/test_support.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using orv_test::read_file;
+using orv_test::write_file;
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string unique(const std::string& stem) {
+  static int n = 0;
+  return stem + std::to_string(::getpid()) + "x" + std::to_string(std::rand() % 100000) + "n" +
+         std::to_string(++n);
+}
+
+// The mailbox with the dates of its separator lines blotted out.
+std::string without_dates(std::string box) {
+  const std::string from = "From mailer-daemon ";
+  for (size_t at = 0; (at = box.find(from, at)) != std::string::npos; at += from.size()) {
+    if (at != 0 && box[at - 1] != '\n') continue;
+    size_t end = box.find('\n', at);
+    box.replace(at + from.size(), end - at - from.size(), "DATE");
+  }
+  return box;
+}
+
+// The UIDVALIDITY of the first record of an imapids file.
+std::string validity_of(const std::string& ids) {
+  size_t tab = ids.find('\t');
+  return tab == std::string::npos ? "" : ids.substr(tab + 1, ids.find('\t', tab + 1) - tab - 1);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// Reads every message of INBOX with Python's imaplib (read-only, BODY.PEEK[]) and writes them
+// to OUT, each as its length on a line and its bytes.
+const char* const imaplib_script = R"py(
+import imaplib, ssl, sys
+host, port, mode, ca, user, pw, out = sys.argv[1:8]
+ctx = ssl.create_default_context(cafile=ca)
+if mode == "tls":
+    m = imaplib.IMAP4_SSL(host, int(port), ssl_context=ctx)
+else:
+    m = imaplib.IMAP4(host, int(port))
+    m.starttls(ssl_context=ctx)
+m.login(user, pw)
+m.select("INBOX", readonly=True)
+typ, data = m.uid("SEARCH", None, "ALL")
+with open(out, "wb") as f:
+    for uid in data[0].split():
+        typ, d = m.uid("FETCH", uid, "(BODY.PEEK[])")
+        body = d[0][1]
+        f.write(b"%d\n" % len(body) + body)
+m.logout()
+)py";
+
+// What the mailbox should hold for messages read raw: CR LF or LF ends a line, a "From " line
+// is quoted, the last line ends, each message behind a separator.
+std::string expected_mailbox(const std::string& dump) {
+  std::string box;
+  size_t at = 0;
+  while (at < dump.size()) {
+    size_t nl = dump.find('\n', at);
+    size_t len = std::stoul(dump.substr(at, nl - at));
+    std::string body = dump.substr(nl + 1, len);
+    at = nl + 1 + len;
+    box += "From mailer-daemon DATE\n";
+    size_t p = 0;
+    while (p < body.size()) {
+      size_t e = body.find('\n', p);
+      std::string line = body.substr(p, e == std::string::npos ? std::string::npos : e - p);
+      p = e == std::string::npos ? body.size() : e + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("From ") || line.starts_with("\x01\x01")) box += ">";
+      box += line + "\n";
+    }
+  }
+  return box;
+}
+
+// Messages with what tends to go wrong: From_ lines and dots, no final line end, bare LF, bare
+// CR, 8-bit bytes and a long line, two control-A bytes, and one large message.
+std::vector<std::string> awkward_messages(const std::string& tag) {
+  std::string large = "Subject: large " + tag + "\r\n\r\n";
+  while (large.size() < 300 * 1024) large += "a line of the large message, over and over\r\n";
+  return {
+      "From: a@b\r\nSubject: one " + tag +
+          "\r\n\r\nFrom the start\r\n>From quoted\r\n.\r\n..two\r\nend\r\n",
+      "Subject: two " + tag + "\r\n\r\nno final newline",
+      "Subject: three " + tag + "\n\nunix\nlines\n",
+      "Subject: four " + tag + "\r\n\r\nbare\rcr\r\n",
+      "Subject: five " + tag + "\r\n\r\n\xc3\xa9" + std::string(3000, 'x') + "\r\n",
+      "Subject: six " + tag + "\r\n\r\n\x01\x01 not a separator\r\n",
+      large,
+  };
+}
+
+class ImapInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORV_REQUIRE_SERVERS(servers);
+    imap = env("ORV_TEST_IMAP");
+    imaps = env("ORV_TEST_IMAPS");
+    ca_file = env("ORV_TEST_CA_FILE");
+    pop3s = env("ORV_TEST_POP3S");
+    if (imap.empty() || imaps.empty() || ca_file.empty()) {
+      if (orv_test::running_in_ci()) FAIL() << "IMAP test servers missing in CI";
+      GTEST_SKIP() << "no IMAP test server: scripts/servers start";
+    }
+    box = scratch.file("mailbox");
+    ids = scratch.file("imapids");
+  }
+
+  Pop3Arguments arguments(const std::string& user, const std::string& host, MailSecurity security,
+                          bool keep) const {
+    Pop3Arguments a;
+    a.user = user;
+    a.password = servers.pop3_password;
+    a.mailbox = box;
+    a.host = host;
+    a.security = security;
+    a.ca_file = ca_file;
+    a.imap = true;
+    a.delete_after = !keep;
+    return a;
+  }
+
+  int fetch(const std::string& user, const std::string& host, MailSecurity security,
+            bool keep = false) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    ImapRetriever retriever(net, list);
+    retriever.remember_uids_in(ids);
+    return retriever.retrieve_parsed(arguments(user, host, security, keep));
+  }
+
+  std::string imaplib_dump(const std::string& user, const std::string& host, const char* mode) {
+    const std::string script = scratch.file("read.py"), out = scratch.file("dump");
+    write_file(script, imaplib_script);
+    const size_t colon = host.rfind(':');
+    const std::string command = "/usr/bin/python3 " + script + " " + host.substr(0, colon) + " " +
+                                host.substr(colon + 1) + " " + mode + " " + ca_file + " " + user +
+                                " " + servers.pop3_password + " " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(out);
+  }
+
+  InteropServers servers;
+  std::string imap, imaps, ca_file, pop3s, box, ids;
+  orv_test::ScratchDir scratch;
+  RecordingMessageList list;
+};
+
+TEST_F(ImapInterop, StoresWhatImaplibReadsAndWhatPop3Stores) {
+  struct Row {
+    const char* name;
+    std::string host;
+    MailSecurity security;
+    const char* mode;
+  } rows[] = {
+      {"IMAPS", imaps, MailSecurity::tls, "tls"},
+      {"STARTTLS", imap, MailSecurity::starttls, "starttls"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string user = unique("imapbytes");
+    const std::vector<std::string> messages = awkward_messages(user);
+    fill_maildrop(servers, user, messages);
+    fs::remove(box);
+    const std::string dump = imaplib_dump(user, row.host, row.mode);
+    ASSERT_EQ(fetch(user, row.host, row.security), 0) << list.messages;
+    const std::string fetched = read_file(box);
+    EXPECT_TRUE(without_dates(fetched) == expected_mailbox(dump))
+        << "the mailbox differs from what imaplib read";
+    EXPECT_EQ(maildrop_count(servers, user), 0);
+
+    // The same messages fetched by POP3 give the same mailbox.
+    const std::string pop_user = unique("popbytes");
+    fill_maildrop(servers, pop_user, messages);
+    fs::remove(box);
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    Pop3Retriever pop(net, list);
+    ASSERT_EQ(pop.retrieve({"pop3", "-df" + pop_user, "-p" + servers.pop3_password,
+                            "--security=tls", "--ca-file=" + ca_file, box, pop3s}),
+              0)
+        << list.messages;
+    EXPECT_TRUE(without_dates(read_file(box)) == without_dates(fetched))
+        << "POP3 and IMAP stored the same messages differently";
+  }
+  EXPECT_TRUE(list.errors.empty()) << list.messages;
+}
+
+TEST_F(ImapInterop, KeepTwiceFetchesNothingTheSecondTimeAndAChangedUidValidityNothingTwice) {
+  const std::string user = unique("imapkeep");
+  fill_maildrop(servers, user,
+                {"Message-ID: <k1@orv>\r\nSubject: k1\r\n\r\none\r\n",
+                 "Message-ID: <k2@orv>\r\nSubject: k2\r\n\r\ntwo\r\n"});
+  ASSERT_EQ(fetch(user, imaps, MailSecurity::tls, true), 0) << list.messages;
+  const std::string first = read_file(box);
+  EXPECT_EQ(count(first, "Subject: k"), 2u);
+  ASSERT_EQ(fetch(user, imaps, MailSecurity::tls, true), 0) << list.messages;
+  EXPECT_EQ(read_file(box), first);
+  EXPECT_EQ(maildrop_count(servers, user), 2);
+
+  // Dovecot forgets its UIDs: the folder comes back under a new UIDVALIDITY, with one message
+  // more. Only that one is stored.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // UIDVALIDITY counts seconds
+  const fs::path maildir = fs::path(servers.pop3_homes) / user / "Maildir";
+  for (const auto& entry : fs::directory_iterator(maildir))
+    if (entry.path().filename().string().starts_with("dovecot")) fs::remove_all(entry.path());
+  fill_maildrop(servers, user, {"Message-ID: <k3@orv>\r\nSubject: k3\r\n\r\nthree\r\n"});
+  const std::string before = read_file(ids);
+  ASSERT_EQ(fetch(user, imaps, MailSecurity::tls, true), 0) << list.messages;
+  EXPECT_NE(validity_of(read_file(ids)), validity_of(before)) << "the UIDVALIDITY stayed";
+  const std::string third = read_file(box);
+  EXPECT_EQ(third.substr(0, first.size()), first);
+  EXPECT_EQ(count(third, "Subject: k"), 3u) << third;
+  EXPECT_EQ(count(third, "Subject: k3"), 1u);
+
+  // Without keep, what is already stored is deleted and nothing is stored again.
+  ASSERT_EQ(fetch(user, imaps, MailSecurity::tls, false), 0) << list.messages;
+  EXPECT_EQ(read_file(box), third);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
+// The session cut at many points of its way, from either side: the cut run stores some
+// messages whole or none, the run after it the rest; nothing is lost or doubled.
+TEST_F(ImapInterop, SessionsCutAtEveryStage) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < 12; ++i) {
+    std::string m = "Message-ID: <c" + std::to_string(i) + "@orv>\r\nSubject: cut " +
+                    std::to_string(i) + "\r\n\r\n";
+    while (m.size() < static_cast<size_t>(2000 + i * 1500)) m += "a line in a cut session\r\n";
+    messages.push_back(m);
+  }
+  struct Cut {
+    TlsFaultProxy::Fault fault;
+    size_t bytes;
+  };
+  std::vector<Cut> cuts;
+  // From the server some 130 KB in all (greeting, login, the messages, the last answers).
+  for (size_t bytes : {200, 900, 1500, 2500, 4000, 9000, 20000, 40000, 70000, 100000, 125000})
+    cuts.push_back({TlsFaultProxy::Fault::cut_from_server, bytes});
+  // What the client sends in a whole session, measured through a proxy that cuts nothing.
+  size_t client_total = 0;
+  {
+    const std::string user = unique("imapcut");
+    fill_maildrop(servers, user, messages);
+    TlsFaultProxy proxy(imaps, TlsFaultProxy::Fault::cut_from_client, SIZE_MAX);
+    ASSERT_EQ(fetch(user, proxy.address(), MailSecurity::tls), 0) << list.messages;
+    client_total = proxy.client_bytes().size();
+  }
+  for (size_t part = 1; part < 8; ++part)
+    cuts.push_back({TlsFaultProxy::Fault::cut_from_client, client_total * part / 8});
+  int cut_runs_failed = 0;
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(
+        std::string(cut.fault == TlsFaultProxy::Fault::cut_from_server ? "server" : "client") +
+        " bytes " + std::to_string(cut.bytes));
+    const std::string user = unique("imapcut");
+    fill_maildrop(servers, user, messages);
+    fs::remove(box);
+    {
+      TlsFaultProxy proxy(imaps, cut.fault, cut.bytes);
+      if (fetch(user, proxy.address(), MailSecurity::tls) != 0) ++cut_runs_failed;
+    }
+    ASSERT_EQ(fetch(user, imaps, MailSecurity::tls), 0) << list.messages;
+    const std::string stored = read_file(box);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(count(stored, "Subject: cut " + std::to_string(i) + "\n"), 1u) << i;
+    EXPECT_EQ(count(stored, "From mailer-daemon "), 12u);
+    EXPECT_EQ(maildrop_count(servers, user), 0);
+  }
+  // A cut in the last bytes of LOGOUT may leave a run that did all it had to.
+  EXPECT_GE(cut_runs_failed, static_cast<int>(cuts.size()) - 2) << "the cuts did not cut";
+}
+
+// The pop3 program killed at random moments of IMAP fetches: after a last whole run every
+// message is in the mailbox once, whole.
+TEST_F(ImapInterop, KilledAtRandomMomentsNothingLostOrDoubled) {
+  const std::string user = unique("imapkill");
+  const int total = 1500;
+  std::vector<std::string> messages;
+  for (int i = 0; i < total; ++i) {
+    std::string m = "Message-ID: <q" + std::to_string(i) + "@orv>\r\nSubject: kill " +
+                    std::to_string(i) + "\r\n\r\n";
+    while (m.size() < static_cast<size_t>(1000 + (i * 7919) % 30000)) m += "text of a message\r\n";
+    m += "end " + std::to_string(i) + "\r\n";
+    messages.push_back(m);
+  }
+  fill_maildrop(servers, user, messages);
+  const std::string profile = scratch.file("WINORV.INI");
+  auto run = [&](int kill_after_ms) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("ORV_PROFILE", profile.c_str(), 1);
+      setenv("POP3_PASSWORD", servers.pop3_password.c_str(), 1);
+      if (chdir(scratch.path().c_str()) != 0) _exit(99);
+      const std::string user_word = "-df" + user, ca = "--ca-file=" + ca_file;
+      execl(ORV_POP3_PROGRAM, "pop3", user_word.c_str(), "--protocol=imap", "--security=tls",
+            ca.c_str(), box.c_str(), imaps.c_str(), static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    if (kill_after_ms >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+  // How long a whole run takes here, on a copy of the messages.
+  const std::string real_box = box;
+  box = scratch.file("calibration");
+  const std::string copy = unique("imapkillcopy");
+  fill_maildrop(servers, copy, messages);
+  auto start = std::chrono::steady_clock::now();
+  {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    ImapRetriever retriever(net, list);
+    ASSERT_EQ(retriever.retrieve_parsed(arguments(copy, imaps, MailSecurity::tls, false)), 0);
+  }
+  const int whole_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count()) +
+                       1;
+  box = real_box;
+  std::mt19937 random(20270103);
+  int killed = 0;
+  for (int trial = 0; trial < 16 && maildrop_count(servers, user) > 0; ++trial) {
+    int status = run(static_cast<int>(random() % (whole_ms / 4 + 1)));
+    if (WIFSIGNALED(status)) ++killed;
+    // A kill between making the dot-lock and writing the pid into it leaves an empty one,
+    // which the lock takes for a live holder for minutes: that belongs to the lock, not to
+    // what is stored, so it goes here.
+    std::error_code ec;
+    if (fs::exists(box + ".lock") && fs::file_size(box + ".lock", ec) == 0)
+      fs::remove(box + ".lock");
+  }
+  EXPECT_GT(killed, 3) << "the runs ended before they could be killed (a run takes " << whole_ms
+                       << " ms)";
+  int status = run(-1);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(scratch.file("pop.err"));
+  const std::string stored = read_file(box);
+  for (int i = 0; i < total; ++i) {
+    const std::string subject = "Subject: kill " + std::to_string(i) + "\n";
+    ASSERT_EQ(count(stored, subject), 1u) << i;
+    // Whole: its last line follows its subject.
+    size_t at = stored.find(subject);
+    size_t next = stored.find("From mailer-daemon ", at);
+    EXPECT_NE(stored.substr(at, next - at).find("end " + std::to_string(i) + "\n"),
+              std::string::npos)
+        << i;
+  }
+  EXPECT_EQ(count(stored, "From mailer-daemon "), static_cast<size_t>(total));
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
+}  // namespace
+}  // namespace orv
