@@ -98,6 +98,7 @@ int read_mail_security(std::string_view user_name, MailSecuritySettings& setting
     return 0;
   }
   settings_r.pop_folder = profile_value(section, "PopFolder");
+  settings_r.oauth_command = profile_value(section, "OAuthTokenCommand");
   std::string pop_auth = profile_value(section, "PopAuth");
   if (equal_ascii_blind(pop_auth, "plaintext")) {
     settings_r.pop_plaintext_login = true;
@@ -138,6 +139,8 @@ std::vector<std::string> pop3_security_options(const MailSecuritySettings& setti
   if (!settings.pop_folder.empty()) options.push_back("--folder=" + settings.pop_folder);
   if (settings.pop_plaintext_login) options.push_back("--plaintext-login");
   if (settings.pop_keep) options.push_back("--keep");
+  if (!settings.oauth_command.empty())
+    options.push_back("--oauth-command=" + settings.oauth_command);
   return options;
 }
 

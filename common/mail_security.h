@@ -18,6 +18,8 @@
 //                 IMAP) | plaintext (also over an unencrypted one)
 //   PopKeep       yes | no: leave fetched mail on the server (remembered, so it is fetched
 //                 once); default no
+//   OAuthTokenCommand  a shell command whose first line of output is an OAuth 2.0 access token:
+//                 the IMAP fetch signs in with it (OAUTHBEARER or XOAUTH2) instead of the password
 //
 // read_mail_security() returns 1 when every key present was understood, 0 when one was not
 // (`problem_r` names it; the caller must not connect on a guess).
@@ -55,14 +57,15 @@ struct MailSecuritySettings {
   std::string pop_folder;
   bool pop_plaintext_login = false;
   bool pop_keep = false;
+  std::string oauth_command;
 };
 
 int read_mail_security(std::string_view user_name, MailSecuritySettings& settings_r,
                        std::string& problem_r);
 
 // The options of the pop3 command that carry the fetch choices ("--security=tls",
-// "--ca-file=FILE", "--protocol=imap", "--folder=NAME", "--plaintext-login", "--keep"); none
-// for a profile that sets none of them.
+// "--ca-file=FILE", "--protocol=imap", "--folder=NAME", "--plaintext-login", "--keep",
+// "--oauth-command=CMD"); none for a profile that sets none of them.
 std::vector<std::string> pop3_security_options(const MailSecuritySettings& settings);
 
 }  // namespace orv

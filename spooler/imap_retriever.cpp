@@ -193,7 +193,9 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
   state_ = ImapState::greeting;
   tag_number_ = 0;
   tag_.clear();
-  plain_continuation_ = false;
+  sasl_answers_.clear();
+  token_.clear();
+  token_refreshed_ = false;
   capabilities_.clear();
   capabilities_known_ = false;
   preauth_ = false;
@@ -276,6 +278,8 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
 }
 
 int ImapRetriever::finish() {
+  std::fill(token_.begin(), token_.end(), '\0');
+  token_.clear();
   // Written again only once the server has listed what it holds (the expunged are gone from
   // that list); until then the lines appended as messages were stored stand.
   if (!uids_path_.empty() && listed_ && !seen_.save(on_server_))
@@ -438,11 +442,9 @@ ImapRetriever::Reply ImapRetriever::run_command() {
         if (local_failure_) return Reply::lost;
         break;
       case ImapResponse::Kind::continuation:
-        if (plain_continuation_) {
-          plain_continuation_ = false;
-          net_.write_secret(smtp_base64(std::string(1, '\0') + args_.user + std::string(1, '\0') +
-                                        args_.password.value_or("")) +
-                            "\n");
+        if (!sasl_answers_.empty()) {
+          net_.write_secret(sasl_answers_.front() + "\n");
+          sasl_answers_.erase(sasl_answers_.begin());
           net_.flush();
           break;
         }
@@ -465,12 +467,49 @@ ImapRetriever::Reply ImapRetriever::run_command() {
   }
 }
 
+// Sends AUTHENTICATE with the token; false (the run has failed) when there is none to send.
+bool ImapRetriever::oauth_login() {
+  OAuthMechanism mechanism;
+  if (capabilities_.count("AUTH=OAUTHBEARER")) {
+    mechanism = OAuthMechanism::oauthbearer;
+  } else if (capabilities_.count("AUTH=XOAUTH2")) {
+    mechanism = OAuthMechanism::xoauth2;
+  } else {
+    fail_with(1, "OAuth: " + args_.host + " offers neither OAUTHBEARER nor XOAUTH2\n");
+    return false;
+  }
+  if (token_.empty()) {
+    std::string problem;
+    if (oauth_fetch_token(args_.oauth_command, token_, problem) != 1) {
+      fail_with(1, problem + "\n");
+      return false;
+    }
+  }
+  const HostAndPort where =
+      host_and_port(args_.host, security_ == orv::MailSecurity::tls ? imaps_port : imap_port);
+  std::string response =
+      oauth_initial_response(mechanism, args_.user, token_, where.host, where.port);
+  // After the initial response a "+" carries the server's error: answered so that it ends
+  // the exchange with its refusal.
+  if (capabilities_.count("SASL-IR")) {
+    sasl_answers_ = {oauth_error_answer(mechanism)};
+    send_secret(std::string("AUTHENTICATE ") + oauth_mechanism_name(mechanism) + " " + response);
+  } else {
+    sasl_answers_ = {response, oauth_error_answer(mechanism)};
+    send(std::string("AUTHENTICATE ") + oauth_mechanism_name(mechanism));
+  }
+  std::fill(response.begin(), response.end(), '\0');
+  return true;
+}
+
 bool ImapRetriever::login_allowed() {
   if (!net_.secure() && !args_.plaintext_login) {
-    fail_with(1, "IMAP: the password for " + args_.user + " is not sent to " + args_.host +
+    fail_with(1, std::string("IMAP: the ") + (args_.oauth_command.empty() ? "password" : "token") +
+                     " for " + args_.user + " is not sent to " + args_.host +
                      " over an unencrypted connection (use TLS, or allow it)\n");
     return false;
   }
+  if (!args_.oauth_command.empty()) return true;
   if (!capabilities_.count("AUTH=PLAIN") && capabilities_.count("LOGINDISABLED")) {
     fail_with(1, "IMAP: " + args_.host + " allows no login here\n");
     return false;
@@ -507,6 +546,14 @@ void ImapRetriever::enter(ImapState state) {
       break;
     case ImapState::login: {
       capabilities_known_ = false;  // they may grow once logged in
+      sasl_answers_.clear();
+      if (!args_.oauth_command.empty()) {
+        if (!oauth_login()) {
+          state_ = ImapState::failed;
+          net_.close();
+        }
+        break;
+      }
       const std::string password = args_.password.value_or("");
       if (capabilities_.count("AUTH=PLAIN")) {
         const std::string response =
@@ -514,7 +561,7 @@ void ImapRetriever::enter(ImapState state) {
         if (capabilities_.count("SASL-IR")) {
           send_secret("AUTHENTICATE PLAIN " + response);
         } else {
-          plain_continuation_ = true;
+          sasl_answers_ = {response};
           send("AUTHENTICATE PLAIN");
         }
       } else {
@@ -581,7 +628,17 @@ ImapState ImapRetriever::next_state() {
         fail_with(13, "IMAP: the server offers no STARTTLS: " + error_text_);
         break;
       case ImapState::login:
-        fail_with(13, "Password for username " + args_.user + " not accepted.\n" + error_text_);
+        if (!args_.oauth_command.empty() && !token_refreshed_ && net_.is_open()) {
+          // A token that has run out: the command is asked once more.
+          token_refreshed_ = true;
+          std::fill(token_.begin(), token_.end(), '\0');
+          token_.clear();
+          return ImapState::login;
+        }
+        fail_with(13, (args_.oauth_command.empty()
+                           ? "Password for username " + args_.user + " not accepted.\n"
+                           : "OAuth: the token for " + args_.user + " was refused.\n") +
+                          error_text_);
         break;
       case ImapState::select:
         fail_with(13, "IMAP: no folder " + args_.folder + " on the server: " + error_text_);

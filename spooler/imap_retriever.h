@@ -16,7 +16,9 @@
 // With the delete switch the stored messages are flagged \Deleted and expunged (after the
 // mailbox and the record are on disk); without it they are flagged \Seen and left.
 // The password goes only over TLS (implicit, port 993, or STARTTLS), unless the arguments
-// allow it in the clear.
+// allow it in the clear. With an OAuth token command the sign-in is OAUTHBEARER or XOAUTH2
+// (whichever the server offers, OAUTHBEARER first) under the same rule; a refused token is
+// fetched once more and tried again before the refusal is reported.
 
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_arguments.h"
+#include "spooler/sasl_oauth.h"
 
 namespace orv {
 
@@ -81,6 +84,7 @@ class ImapRetriever {
   void on_fetch(const ImapResponse& response);
   bool store_message(uint32_t uid, const std::string& text);
   bool login_allowed();
+  bool oauth_login();
   std::string next_uid_set(std::vector<uint32_t>& uids);
   void fail_with(int code, const std::string& text);
   int finish();
@@ -99,7 +103,9 @@ class ImapRetriever {
   orv::MailSecurity security_ = orv::MailSecurity::none;
   int tag_number_ = 0;
   std::string tag_;
-  bool plain_continuation_ = false;  // AUTHENTICATE PLAIN waits for "+" before its response
+  std::vector<std::string> sasl_answers_;  // what AUTHENTICATE sends at each "+", in turn
+  std::string token_;                      // the OAuth access token of this run
+  bool token_refreshed_ = false;
   std::set<std::string> capabilities_;
   bool capabilities_known_ = false;
   bool preauth_ = false;

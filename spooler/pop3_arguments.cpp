@@ -58,6 +58,10 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
       args_r.plaintext_login = true;
       continue;
     }
+    if (word.starts_with("--oauth-command=") && word.size() > 16) {
+      args_r.oauth_command = word.substr(16);
+      continue;
+    }
     if (word == "--keep") {
       keep = true;
       continue;

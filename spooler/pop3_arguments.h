@@ -2,6 +2,7 @@
 // The command line of the POP3 retriever:
 //   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
 //        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login] [--keep]
+//        [--oauth-command=CMD]
 //        <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
 // else the next word. Without --security the connection is TLS when the host's port is 995,
@@ -32,6 +33,9 @@ struct Pop3Arguments {
   bool imap = false;
   std::string folder;
   bool plaintext_login = false;
+  // Sign in with OAuth 2.0 (XOAUTH2 or OAUTHBEARER) with the token this shell command prints
+  // (--oauth-command=CMD) instead of the password.
+  std::string oauth_command;
 };
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is

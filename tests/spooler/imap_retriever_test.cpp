@@ -6,6 +6,8 @@
 
 #include "common/mail_security.h"
 #include "spooler/imap_seen_uids.h"
+#include "spooler/sasl_oauth.h"
+#include "spooler/smtp_auth.h"
 #include "spooler/spooler_login.h"
 #include "tests/spooler/scripted_transport.h"
 #include "tests/support/test_support.h"
@@ -276,6 +278,46 @@ TEST_F(ImapRetrieverTest, WithoutUidPlusAPlainExpungeAndLargeFoldersInBatches) {
             std::string::npos)
       << r.sent.substr(0, 400);
   EXPECT_NE(r.box.find("Subject: 1002\n"), std::string::npos);
+}
+
+// OAuth over a server without SASL-IR that offers only XOAUTH2: the initial response at the
+// first "+", the empty answer to the error challenge, one more token, then the refusal.
+TEST_F(ImapRetrieverTest, OAuthXoauth2ErrorChallengeAndOneRefresh) {
+  const std::string helper = scratch.file("helper");
+  orv_test::write_file(helper, "n=$(cat " + scratch.file("n") + " 2>/dev/null || echo 0)\n" +
+                                   "echo $((n+1)) > " + scratch.file("n") + "\necho tok$n\n");
+  args.oauth_command = "sh " + helper;
+  args.password.reset();
+  const std::string challenge = "+ eyJzdGF0dXMiOiI0MDEifQ==\r\n";
+  ImapRun r = run("* OK [CAPABILITY IMAP4rev1 AUTH=XOAUTH2] hi\r\n+ \r\n" + challenge +
+                  "A0001 NO [AUTHENTICATIONFAILED] expired\r\n+ \r\n" + challenge +
+                  "A0002 NO [AUTHENTICATIONFAILED] expired\r\nA0003 OK bye\r\n");
+  EXPECT_EQ(r.result, 13);
+  const std::string first = smtp_base64(
+      "user=ann\x01"
+      "auth=Bearer tok0\x01\x01");
+  const std::string second = smtp_base64(
+      "user=ann\x01"
+      "auth=Bearer tok1\x01\x01");
+  EXPECT_EQ(r.sent, "A0001 AUTHENTICATE XOAUTH2\r\n" + first +
+                        "\r\n\r\nA0002 AUTHENTICATE XOAUTH2\r\n" + second +
+                        "\r\n\r\nA0003 LOGOUT\r\n");
+  EXPECT_NE(r.list.messages.find("OAuth: the token for ann was refused."), std::string::npos)
+      << r.list.messages;
+  EXPECT_EQ(r.list.messages.find("tok0"), std::string::npos);
+  EXPECT_EQ(r.list.messages.find(first), std::string::npos);
+}
+
+TEST(SaslOAuth, InitialResponses) {
+  // RFC 7628 3.1, with "," and "=" of the user escaped in the GS2 header.
+  EXPECT_EQ(oauth_initial_response(OAuthMechanism::oauthbearer, "a,b=c@x", "T", "imap.x", 993),
+            smtp_base64("n,a=a=2Cb=3Dc@x,\x01host=imap.x\x01port=993\x01"
+                        "auth=Bearer T\x01\x01"));
+  EXPECT_EQ(oauth_initial_response(OAuthMechanism::xoauth2, "u@x", "T", "h", 1),
+            smtp_base64("user=u@x\x01"
+                        "auth=Bearer T\x01\x01"));
+  EXPECT_EQ(oauth_error_answer(OAuthMechanism::oauthbearer), "AQ==");
+  EXPECT_EQ(oauth_error_answer(OAuthMechanism::xoauth2), "");
 }
 
 // A record left by a kill while a message was being written is settled by the mailbox's size.

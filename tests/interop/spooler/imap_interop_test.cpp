@@ -389,5 +389,128 @@ TEST_F(ImapInterop, KilledAtRandomMomentsNothingLostOrDoubled) {
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
+// OAuth 2.0 against Dovecot's oauth2 passdb and the introspection endpoint of scripts/servers,
+// which accepts one token for one user.
+class ImapOAuthInterop : public ImapInterop {
+ protected:
+  void SetUp() override {
+    ImapInterop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    oauth_user = env("ORV_TEST_OAUTH_USER");
+    token_file = env("ORV_TEST_OAUTH_TOKEN_FILE");
+    if (oauth_user.empty() || token_file.empty()) {
+      if (orv_test::running_in_ci()) FAIL() << "OAuth test endpoint missing in CI";
+      GTEST_SKIP() << "no OAuth test endpoint: scripts/servers start";
+    }
+    token = read_file(token_file);
+    token = token.substr(0, token.find('\n'));
+    // The one user of the endpoint: its maildrop starts empty for each test.
+    fs::remove_all(fs::path(servers.pop3_homes) / oauth_user / "Maildir");
+  }
+  // A token helper as a user would write one: it counts its runs, and prints the tokens of
+  // `tokens` in turn (the last one again and again).
+  std::string helper(const std::vector<std::string>& tokens, const std::string& delay = "0") {
+    const std::string script = scratch.file("token-helper");
+    std::string text = "#!/bin/sh\nn=$(cat " + scratch.file("runs") + " 2>/dev/null || echo 0)\n" +
+                       "n=$((n+1)); echo $n > " + scratch.file("runs") + "\nsleep " + delay + "\n";
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const std::string line = tokens[i] == "GOOD" ? "head -1 " + token_file : "echo " + tokens[i];
+      text += (i + 1 < tokens.size()
+                   ? "[ $n = " + std::to_string(i + 1) + " ] && { " + line + "; exit 0; }\n"
+                   : line + "\n");
+    }
+    write_file(script, text);
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+  }
+  int runs() {
+    std::string n = read_file(scratch.file("runs"));
+    return n.empty() ? 0 : std::stoi(n);
+  }
+  int oauth_fetch(const std::string& command) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    ImapRetriever retriever(net, list);
+    retriever.remember_uids_in(ids);
+    Pop3Arguments a = arguments(oauth_user, imaps, MailSecurity::tls, false);
+    a.password.reset();
+    a.oauth_command = command;
+    return retriever.retrieve_parsed(a);
+  }
+  std::string oauth_user, token_file, token;
+};
+
+TEST_F(ImapOAuthInterop, TheTokenCommandSignsInAndAStaleTokenIsFetchedOnceMore) {
+  fill_maildrop(servers, oauth_user, {"Subject: with a token\r\n\r\nhello\r\n"});
+  ASSERT_EQ(oauth_fetch(helper({"GOOD"})), 0) << list.messages;
+  EXPECT_EQ(runs(), 1);
+  EXPECT_NE(read_file(box).find("Subject: with a token\n"), std::string::npos);
+  EXPECT_EQ(maildrop_count(servers, oauth_user), 0);
+
+  // The first token has run out: the command runs once more and its new token signs in.
+  fs::remove(scratch.file("runs"));
+  fill_maildrop(servers, oauth_user, {"Subject: after a refresh\r\n\r\nhello\r\n"});
+  ASSERT_EQ(oauth_fetch(helper({"orv-token-expired", "GOOD"})), 0) << list.messages;
+  EXPECT_EQ(runs(), 2);
+  EXPECT_NE(read_file(box).find("Subject: after a refresh\n"), std::string::npos);
+  EXPECT_EQ(list.messages.find(token), std::string::npos);
+  EXPECT_TRUE(list.errors.empty()) << list.messages;
+}
+
+TEST_F(ImapOAuthInterop, ARefusedTokenIsReportedAfterOneRefresh) {
+  fill_maildrop(servers, oauth_user, {"Subject: stays\r\n\r\nhello\r\n"});
+  EXPECT_EQ(oauth_fetch(helper({"orv-token-wrong"})), 13);
+  EXPECT_EQ(runs(), 2);
+  ASSERT_FALSE(list.errors.empty());
+  EXPECT_NE(list.errors.back().find("OAuth: the token for " + oauth_user + " was refused."),
+            std::string::npos)
+      << list.errors.back();
+  EXPECT_EQ(list.messages.find("orv-token-wrong"), std::string::npos);
+  EXPECT_EQ(maildrop_count(servers, oauth_user), 1);
+
+  // A command that fails is reported as such, and nothing is sent.
+  list = RecordingMessageList{};
+  EXPECT_EQ(oauth_fetch("exit 3"), 1);
+  ASSERT_FALSE(list.errors.empty());
+  EXPECT_NE(list.errors.back().find("OAuth: the token command failed: it ended with status 3"),
+            std::string::npos)
+      << list.errors.back();
+}
+
+// While the pop3 program and its token helper run, no process shows the token on its command
+// line.
+TEST_F(ImapOAuthInterop, TheTokenIsOnNoCommandLine) {
+  fill_maildrop(servers, oauth_user, {"Subject: secret\r\n\r\nhello\r\n"});
+  const std::string command = helper({"GOOD"}, "0.3");
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+    if (chdir(scratch.path().c_str()) != 0) _exit(99);
+    const std::string user_word = "-df" + oauth_user, ca = "--ca-file=" + ca_file,
+                      oauth = "--oauth-command=" + command;
+    execl(ORV_POP3_PROGRAM, "pop3", user_word.c_str(), "--protocol=imap", "--security=tls",
+          ca.c_str(), oauth.c_str(), box.c_str(), imaps.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  int scans = 0, status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string cmdline = read_file((entry.path() / "cmdline").string());
+      ASSERT_EQ(cmdline.find(token), std::string::npos) << entry.path();
+    }
+    ++scans;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(scratch.file("pop.err"));
+  EXPECT_GT(scans, 5);
+  EXPECT_EQ(runs(), 1);
+  EXPECT_NE(read_file(box).find("Subject: secret\n"), std::string::npos);
+  // Nor in a file of ours.
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    if (entry.path().filename() == "token-helper") continue;
+    EXPECT_EQ(read_file(entry.path().string()).find(token), std::string::npos) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace orv
