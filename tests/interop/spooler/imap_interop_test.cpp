@@ -437,10 +437,30 @@ class ImapOAuthInterop : public ImapInterop {
     a.oauth_command = command;
     return retriever.retrieve_parsed(a);
   }
+  void signs_in_and_refreshes();
+  void refused_is_reported();
+  void on_no_command_line();
   std::string oauth_user, token_file, token;
 };
 
-TEST_F(ImapOAuthInterop, TheTokenCommandSignsInAndAStaleTokenIsFetchedOnceMore) {
+// The endpoint has one user, whose maildrop every case uses: the cases run in turn in one test,
+// so that parallel tests do not share it.
+TEST_F(ImapOAuthInterop, TokenRefreshRefusalAndCommandLines) {
+  SCOPED_TRACE("signs in, and a stale token is fetched once more");
+  signs_in_and_refreshes();
+  if (HasFatalFailure()) return;
+  SCOPED_TRACE("a refused token is reported");
+  fs::remove(scratch.file("runs"));
+  list = RecordingMessageList{};
+  refused_is_reported();
+  if (HasFatalFailure()) return;
+  SCOPED_TRACE("on no command line");
+  fs::remove(scratch.file("runs"));
+  fs::remove(box);
+  on_no_command_line();
+}
+
+void ImapOAuthInterop::signs_in_and_refreshes() {
   fill_maildrop(servers, oauth_user, {"Subject: with a token\r\n\r\nhello\r\n"});
   ASSERT_EQ(oauth_fetch(helper({"GOOD"})), 0) << list.messages;
   EXPECT_EQ(runs(), 1);
@@ -457,7 +477,7 @@ TEST_F(ImapOAuthInterop, TheTokenCommandSignsInAndAStaleTokenIsFetchedOnceMore) 
   EXPECT_TRUE(list.errors.empty()) << list.messages;
 }
 
-TEST_F(ImapOAuthInterop, ARefusedTokenIsReportedAfterOneRefresh) {
+void ImapOAuthInterop::refused_is_reported() {
   fill_maildrop(servers, oauth_user, {"Subject: stays\r\n\r\nhello\r\n"});
   EXPECT_EQ(oauth_fetch(helper({"orv-token-wrong"})), 13);
   EXPECT_EQ(runs(), 2);
@@ -479,7 +499,7 @@ TEST_F(ImapOAuthInterop, ARefusedTokenIsReportedAfterOneRefresh) {
 
 // While the pop3 program and its token helper run, no process shows the token on its command
 // line.
-TEST_F(ImapOAuthInterop, TheTokenIsOnNoCommandLine) {
+void ImapOAuthInterop::on_no_command_line() {
   fill_maildrop(servers, oauth_user, {"Subject: secret\r\n\r\nhello\r\n"});
   const std::string command = helper({"GOOD"}, "0.3");
   pid_t pid = fork();
