@@ -255,6 +255,35 @@ TEST_F(ImapInterop, KeepTwiceFetchesNothingTheSecondTimeAndAChangedUidValidityNo
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
+// POP3 keep mode: the messages stay on the server, and a second run fetches none of them again.
+TEST_F(ImapInterop, Pop3KeepTwiceFetchesNothingTheSecondTime) {
+  const std::string user = unique("popkeep");
+  fill_maildrop(servers, user, {"Subject: p1\r\n\r\none\r\n", "Subject: p2\r\n\r\ntwo\r\n"});
+  auto pop_fetch = [&](std::vector<std::string> options) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    Pop3Retriever pop(net, list);
+    pop.remember_ids_in(scratch.file("pop3ids"));
+    std::vector<std::string> words = {"pop3", "-df" + user, "-p" + servers.pop3_password,
+                                      "--security=tls", "--ca-file=" + ca_file};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(box);
+    words.push_back(pop3s);
+    return pop.retrieve(words);
+  };
+  ASSERT_EQ(pop_fetch({"--keep"}), 0) << list.messages;
+  const std::string first = read_file(box);
+  EXPECT_EQ(count(first, "Subject: p"), 2u);
+  EXPECT_EQ(maildrop_count(servers, user), 2);
+  ASSERT_EQ(pop_fetch({"--keep"}), 0) << list.messages;
+  EXPECT_EQ(read_file(box), first);
+  EXPECT_EQ(maildrop_count(servers, user), 2);
+  // Without --keep the kept messages are deleted, not stored again.
+  ASSERT_EQ(pop_fetch({}), 0) << list.messages;
+  EXPECT_EQ(read_file(box), first);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
 // The session cut at many points of its way, from either side: the cut run stores some
 // messages whole or none, the run after it the rest; nothing is lost or doubled.
 TEST_F(ImapInterop, SessionsCutAtEveryStage) {
@@ -440,6 +469,7 @@ class ImapOAuthInterop : public ImapInterop {
   void signs_in_and_refreshes();
   void refused_is_reported();
   void on_no_command_line();
+  void pop3_xoauth2();
   std::string oauth_user, token_file, token;
 };
 
@@ -458,6 +488,35 @@ TEST_F(ImapOAuthInterop, TokenRefreshRefusalAndCommandLines) {
   fs::remove(scratch.file("runs"));
   fs::remove(box);
   on_no_command_line();
+  if (HasFatalFailure()) return;
+  SCOPED_TRACE("POP3 with AUTH XOAUTH2");
+  fs::remove(scratch.file("runs"));
+  fs::remove(box);
+  list = RecordingMessageList{};
+  pop3_xoauth2();
+}
+
+void ImapOAuthInterop::pop3_xoauth2() {
+  fill_maildrop(servers, oauth_user, {"Subject: over pop3\r\n\r\nhello\r\n"});
+  auto pop_fetch = [&](const std::string& command) {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    Pop3Retriever pop(net, list);
+    return pop.retrieve({"pop3", "-df" + oauth_user, "--security=tls", "--ca-file=" + ca_file,
+                         "--oauth-command=" + command, box, pop3s});
+  };
+  EXPECT_EQ(pop_fetch(helper({"orv-token-wrong"})), 13);
+  EXPECT_EQ(runs(), 2);
+  ASSERT_FALSE(list.errors.empty());
+  EXPECT_NE(list.errors.back().find("OAuth: the token for " + oauth_user + " was refused."),
+            std::string::npos)
+      << list.errors.back();
+  fs::remove(scratch.file("runs"));
+  ASSERT_EQ(pop_fetch(helper({"orv-token-expired", "GOOD"})), 0) << list.messages;
+  EXPECT_EQ(runs(), 2);
+  EXPECT_NE(read_file(box).find("Subject: over pop3\n"), std::string::npos);
+  EXPECT_EQ(maildrop_count(servers, oauth_user), 0);
+  EXPECT_EQ(list.messages.find(token), std::string::npos);
 }
 
 void ImapOAuthInterop::signs_in_and_refreshes() {
