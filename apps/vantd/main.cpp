@@ -32,7 +32,9 @@ void print_usage() {
       "\t-h homedir\tthe home directory (spool, incoming mailbox, folders)\n"
       "Minimized, vantd fetches every 30 seconds and sends every 45 seconds.\n"
       "TLS, SMTP AUTH and a separate SMTP relay: the keys PopSecurity, SmtpSecurity,\n"
-      "SmtpHost, SmtpUser, SmtpAuth and CAFile of the profile (man WINORV.INI).\n",
+      "SmtpHost, SmtpUser, SmtpAuth and CAFile of the profile (man WINORV.INI).\n"
+      "IMAP, mail kept on the server and OAuth 2.0: PopProtocol, PopFolder, PopAuth, PopKeep\n"
+      "and OAuthTokenCommand.\n",
       stdout);
 }
 
