@@ -1,5 +1,7 @@
 #include "common/mail_security.h"
 
+#include <cstdlib>
+
 #include "common/profile.h"
 #include "platform/net/host_port.h"
 #include "platform/profile/profile_file.h"
@@ -115,6 +117,17 @@ int read_mail_security(std::string_view user_name, MailSecuritySettings& setting
                 "\": it must be yes or no";
     return 0;
   }
+  std::string days = profile_value(section, "PopKeepDays");
+  if (!days.empty()) {
+    char* end = nullptr;
+    long n = std::strtol(days.c_str(), &end, 10);
+    if (*end != '\0' || n < 0 || n > 100000) {
+      problem_r = "PopKeepDays of " + section + " in " + profile_file_name + " is \"" + days +
+                  "\": it must be a number of days";
+      return 0;
+    }
+    settings_r.pop_keep_days = static_cast<int>(n);
+  }
   std::string auth = profile_value(section, "SmtpAuth");
   if (auth.empty() || equal_ascii_blind(auth, "tls")) {
     settings_r.smtp_auth = SmtpAuthUse::tls_only;
@@ -139,6 +152,8 @@ std::vector<std::string> pop3_security_options(const MailSecuritySettings& setti
   if (!settings.pop_folder.empty()) options.push_back("--folder=" + settings.pop_folder);
   if (settings.pop_plaintext_login) options.push_back("--plaintext-login");
   if (settings.pop_keep) options.push_back("--keep");
+  if (settings.pop_keep && settings.pop_keep_days > 0)
+    options.push_back("--keep-days=" + std::to_string(settings.pop_keep_days));
   if (!settings.oauth_command.empty())
     options.push_back("--oauth-command=" + settings.oauth_command);
   return options;

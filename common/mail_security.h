@@ -18,6 +18,8 @@
 //                 IMAP) | plaintext (also over an unencrypted one)
 //   PopKeep       yes | no: leave fetched mail on the server (remembered, so it is fetched
 //                 once); default no
+//   PopKeepDays   with PopKeep: delete a kept message on the server once it is this many days
+//                 old (IMAP: by the day it came to the server); default 0, kept for good
 //   OAuthTokenCommand  a shell command whose first line of output is an OAuth 2.0 access token:
 //                 the IMAP fetch signs in with it (OAUTHBEARER or XOAUTH2) instead of the password
 //
@@ -57,6 +59,7 @@ struct MailSecuritySettings {
   std::string pop_folder;
   bool pop_plaintext_login = false;
   bool pop_keep = false;
+  int pop_keep_days = 0;
   std::string oauth_command;
 };
 

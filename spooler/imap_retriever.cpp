@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <ctime>
 
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
@@ -162,6 +163,10 @@ const char* imap_state_name(ImapState state) {
       return "select";
     case ImapState::search:
       return "search";
+    case ImapState::search_old:
+      return "search_old";
+    case ImapState::expire:
+      return "expire";
     case ImapState::message_ids:
       return "message_ids";
     case ImapState::fetch:
@@ -210,6 +215,8 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
   batch_.clear();
   to_flag_.clear();
   flagged_.clear();
+  old_.clear();
+  to_expire_.clear();
   stored_count_ = 0;
   error_code_ = 0;
   error_text_.clear();
@@ -337,6 +344,9 @@ void ImapRetriever::untagged(const ImapResponse& response) {
   } else if (is_word(t[0], "SEARCH") && state_ == ImapState::search) {
     for (size_t i = 1; i < t.size(); ++i)
       if (uint32_t uid = uid_number(t[i])) on_server_.insert(uid);
+  } else if (is_word(t[0], "SEARCH") && state_ == ImapState::search_old) {
+    for (size_t i = 1; i < t.size(); ++i)
+      if (uint32_t uid = uid_number(t[i])) old_.insert(uid);
   } else if (t.size() >= 2 && is_word(t[1], "EXISTS")) {
     exists_ = static_cast<long>(uid_number(t[0]));
   } else if (t.size() >= 2 && is_word(t[1], "FETCH")) {
@@ -577,6 +587,23 @@ void ImapRetriever::enter(ImapState state) {
     case ImapState::search:
       send("UID SEARCH ALL");
       break;
+    case ImapState::search_old: {
+      // SEARCH BEFORE compares the day a message came (its INTERNALDATE), RFC 3501 6.4.4.
+      static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+      std::time_t limit = std::time(nullptr) - static_cast<std::time_t>(args_.keep_days) * 86400;
+      std::tm day{};
+      localtime_r(&limit, &day);
+      send(message_printf("UID SEARCH BEFORE %d-%s-%d", day.tm_mday, months[day.tm_mon],
+                          day.tm_year + 1900));
+      break;
+    }
+    case ImapState::expire: {
+      const std::string set = next_uid_set(to_expire_);
+      flagged_.insert(flagged_.end(), batch_.begin(), batch_.end());
+      send("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)");
+      break;
+    }
     case ImapState::message_ids:
       send("UID FETCH " + next_uid_set(id_check_) + " (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])");
       break;
@@ -596,6 +623,7 @@ void ImapRetriever::enter(ImapState state) {
       break;
     }
     case ImapState::expunge:
+      std::sort(flagged_.begin(), flagged_.end());
       send(capabilities_.count("UIDPLUS") ? "UID EXPUNGE " + uid_set(flagged_) : "EXPUNGE");
       break;
     case ImapState::logout:
@@ -606,11 +634,39 @@ void ImapRetriever::enter(ImapState state) {
   }
 }
 
+// The folder is listed: check Message-IDs, fetch, or go on to the flags.
+ImapState ImapRetriever::after_listing() {
+  to_store_count_ = static_cast<int>(waiting_.size());
+  if (check_message_ids_ && !waiting_.empty()) {
+    id_check_.swap(waiting_);
+    id_checked_ = id_check_;
+    return ImapState::message_ids;
+  }
+  return !waiting_.empty() ? ImapState::fetch : after_fetch();
+}
+
 // Every message is stored: flag what is to be flagged, or end.
 ImapState ImapRetriever::after_fetch() {
   std::sort(to_flag_.begin(), to_flag_.end());
   to_flag_.erase(std::unique(to_flag_.begin(), to_flag_.end()), to_flag_.end());
-  return to_flag_.empty() ? ImapState::logout : ImapState::flag;
+  // Kept messages past their days go, but only those in the mailbox.
+  for (uint32_t uid : old_)
+    if (uid_validity_ != 0 && seen_.contains(uid)) to_expire_.push_back(uid);
+  old_.clear();
+  if (!to_flag_.empty()) return ImapState::flag;
+  return after_flags();
+}
+
+ImapState ImapRetriever::after_flags() {
+  if (!to_expire_.empty()) {
+    if (flagged_.empty()) {
+      // The server may forget them from here on: what they became must be on disk.
+      mailbox_.sync();
+      if (!uids_path_.empty()) seen_.sync();
+    }
+    return ImapState::expire;
+  }
+  return flagged_.empty() ? ImapState::logout : ImapState::expunge;
 }
 
 ImapState ImapRetriever::next_state() {
@@ -695,14 +751,12 @@ ImapState ImapRetriever::next_state() {
           waiting_.push_back(uid);
         }
       }
-      to_store_count_ = static_cast<int>(waiting_.size());
-      if (check_message_ids_ && !waiting_.empty()) {
-        id_check_.swap(waiting_);
-        id_checked_ = id_check_;
-        return ImapState::message_ids;
-      }
-      return !waiting_.empty() ? ImapState::fetch : after_fetch();
+      if (!args_.delete_after && args_.keep_days > 0 && !uids_path_.empty())
+        return ImapState::search_old;
+      return after_listing();
     }
+    case ImapState::search_old:
+      return after_listing();
     case ImapState::message_ids:
       if (!id_check_.empty()) return ImapState::message_ids;
       for (uint32_t uid : id_checked_)
@@ -713,7 +767,9 @@ ImapState ImapRetriever::next_state() {
       return !waiting_.empty() ? ImapState::fetch : after_fetch();
     case ImapState::flag:
       if (!to_flag_.empty()) return ImapState::flag;
-      return flagged_.empty() ? ImapState::logout : ImapState::expunge;
+      return after_flags();
+    case ImapState::expire:
+      return !to_expire_.empty() ? ImapState::expire : ImapState::expunge;
     case ImapState::expunge:
       for (uint32_t uid : flagged_) on_server_.erase(uid);
       return ImapState::logout;

@@ -14,7 +14,8 @@
 // UIDVALIDITY the Message-IDs of the waiting messages are fetched first, and those the mailbox
 // has already are not stored again.
 // With the delete switch the stored messages are flagged \Deleted and expunged (after the
-// mailbox and the record are on disk); without it they are flagged \Seen and left.
+// mailbox and the record are on disk); without it they are flagged \Seen and left, and with
+// keep days those stored whose INTERNALDATE is older are expunged.
 // The password goes only over TLS (implicit, port 993, or STARTTLS), unless the arguments
 // allow it in the clear. With an OAuth token command the sign-in is OAUTHBEARER or XOAUTH2
 // (whichever the server offers, OAUTHBEARER first) under the same rule; a refused token is
@@ -43,9 +44,11 @@ enum class ImapState {
   login,
   select,
   search,
+  search_old,  // with keep days: which messages came before the limit
   message_ids,
   fetch,
   flag,
+  expire,  // \Deleted on kept messages past their days
   expunge,
   logout,
   done,
@@ -75,6 +78,8 @@ class ImapRetriever {
   void enter(ImapState state);
   ImapState next_state();
   ImapState after_fetch();
+  ImapState after_listing();
+  ImapState after_flags();
   void send(const std::string& command);
   void send_secret(const std::string& command);
   Reply run_command();
@@ -125,6 +130,8 @@ class ImapRetriever {
   std::vector<uint32_t> batch_;    // named by the FETCH or STORE in progress
   std::vector<uint32_t> to_flag_;  // stored, to be flagged
   std::vector<uint32_t> flagged_;  // flagged \Deleted
+  std::set<uint32_t> old_;         // arrived before the keep days
+  std::vector<uint32_t> to_expire_;
   int stored_count_ = 0;
   int to_store_count_ = 0;
   int error_code_ = 0;

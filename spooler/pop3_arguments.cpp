@@ -62,6 +62,16 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
       args_r.oauth_command = word.substr(16);
       continue;
     }
+    if (word.starts_with("--keep-days=")) {
+      char* end = nullptr;
+      long days = std::strtol(word.c_str() + 12, &end, 10);
+      if (end == word.c_str() + 12 || *end != '\0' || days < 0 || days > 100000) {
+        problem_r = message_printf("%s: --keep-days takes a number of days\n", program.c_str());
+        return 0;
+      }
+      args_r.keep_days = static_cast<int>(days);
+      continue;
+    }
     if (word == "--keep") {
       keep = true;
       continue;

@@ -2,7 +2,7 @@
 // The command line of the POP3 retriever:
 //   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
 //        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login] [--keep]
-//        [--oauth-command=CMD]
+//        [--oauth-command=CMD] [--keep-days=N]
 //        <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
 // else the next word. Without --security the connection is TLS when the host's port is 995,
@@ -36,6 +36,9 @@ struct Pop3Arguments {
   // Sign in with OAuth 2.0 (XOAUTH2 or OAUTHBEARER) with the token this shell command prints
   // (--oauth-command=CMD) instead of the password.
   std::string oauth_command;
+  // With --keep: messages that came to the server more than this many days ago are deleted
+  // there once stored (--keep-days=N); 0 keeps them for good.
+  int keep_days = 0;
 };
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is

@@ -127,6 +127,31 @@ TEST_F(ImapRetrieverTest, KeepFlagsSeenAndASecondRunFetchesNothing) {
   EXPECT_EQ(third.box, first.box);
 }
 
+// Keep days: the kept messages the server got before the limit go once stored, the others stay.
+TEST_F(ImapRetrieverTest, KeptMessagesPastTheirDaysAreExpunged) {
+  ImapRun first = run(up_to_fetch("3 4", 2) + "* 1 FETCH (UID 3 BODY[] " + literal(msg1) +
+                          ")\r\n* 2 FETCH (UID 4 BODY[] " + literal(msg2) +
+                          ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK bye\r\n",
+                      false);
+  ASSERT_EQ(first.result, 0) << first.list.messages;
+  args.keep_days = 30;
+  ImapRun second =
+      run(up_to_fetch("3 4 5", 3) + "* SEARCH 3 5\r\nA0004 OK\r\n* 3 FETCH (UID 5 BODY[] " +
+              literal("Subject: old and new\r\n\r\nx\r\n") +
+              ")\r\nA0005 OK\r\nA0006 OK\r\nA0007 OK\r\nA0008 OK\r\nA0009 OK bye\r\n",
+          false);
+  EXPECT_EQ(second.result, 0) << second.list.messages;
+  const size_t before = second.sent.find("A0004 UID SEARCH BEFORE ");
+  ASSERT_NE(before, std::string::npos) << second.sent;
+  EXPECT_EQ(second.sent.substr(second.sent.find("\r\n", before) + 2),
+            "A0005 UID FETCH 5 (UID BODY.PEEK[])\r\nA0006 UID STORE 5 +FLAGS.SILENT (\\Seen)\r\n"
+            "A0007 UID STORE 3,5 +FLAGS.SILENT (\\Deleted)\r\nA0008 UID EXPUNGE 3,5\r\n"
+            "A0009 LOGOUT\r\n");
+  // What is left to remember: the one still on the server.
+  EXPECT_EQ(orv_test::read_file(scratch.file("imapids")),
+            "imap://ann@imap.example/INBOX\t7\t4\t<2@x>\n");
+}
+
 TEST_F(ImapRetrieverTest, AChangedUidValidityIsCheckedByMessageId) {
   ImapRun first = run(up_to_fetch("3", 1, 7) + "* 1 FETCH (UID 3 BODY[] " + literal(msg1) +
                           ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK bye\r\n",
@@ -356,7 +381,7 @@ TEST(FetchProfile, ImapFolderPlaintextAndKeep) {
   setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
   orv_test::write_file(scratch.file("WINORV.INI"),
                        "[ann]\nPopProtocol=IMAP\nPopFolder=Lists/orv\nPopAuth=plaintext\n"
-                       "PopKeep=yes\n");
+                       "PopKeep=yes\nPopKeepDays=30\n");
   SpoolerLoginState login;
   login.user = "ann";
   login.password = "pw";
@@ -367,19 +392,22 @@ TEST(FetchProfile, ImapFolderPlaintextAndKeep) {
   const std::vector<std::string> words = spooler_fetch_words(login);
   EXPECT_EQ(words, (std::vector<std::string>{"pop3", "-dfann", "-p", "pw", "--protocol=imap",
                                              "--folder=Lists/orv", "--plaintext-login", "--keep",
-                                             "/home/ann\\ann", "imap.example"}));
+                                             "--keep-days=30", "/home/ann\\ann", "imap.example"}));
   Pop3Arguments args;
   ASSERT_EQ(pop3_parse_arguments(words, args, problem), 1) << problem;
   EXPECT_TRUE(args.imap);
   EXPECT_EQ(args.folder, "Lists/orv");
   EXPECT_TRUE(args.plaintext_login);
   EXPECT_FALSE(args.delete_after);  // --keep outweighs the -d the spooler always passes
+  EXPECT_EQ(args.keep_days, 30);
 
   const std::pair<std::string, std::string> bad[] = {
       {"PopProtocol=smtp\n",
        "PopProtocol of ann in WINORV.INI is \"smtp\": it must be pop3 or imap"},
       {"PopAuth=never\n", "PopAuth of ann in WINORV.INI is \"never\": it must be tls or plaintext"},
       {"PopKeep=maybe\n", "PopKeep of ann in WINORV.INI is \"maybe\": it must be yes or no"},
+      {"PopKeepDays=a week\n",
+       "PopKeepDays of ann in WINORV.INI is \"a week\": it must be a number of days"},
   };
   for (const auto& [keys, message] : bad) {
     orv_test::write_file(scratch.file("WINORV.INI"), "[ann]\n" + keys);

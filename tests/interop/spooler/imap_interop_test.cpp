@@ -255,6 +255,35 @@ TEST_F(ImapInterop, KeepTwiceFetchesNothingTheSecondTimeAndAChangedUidValidityNo
   EXPECT_EQ(maildrop_count(servers, user), 0);
 }
 
+// Keep days: a kept message that came to the server (its INTERNALDATE, here the maildir file's
+// time) before the limit goes once it is stored; a newer one stays.
+TEST_F(ImapInterop, KeptMessagesPastTheirDaysAreExpunged) {
+  const std::string user = unique("imapdays");
+  fill_maildrop(servers, user,
+                {"Message-ID: <d1@orv>\r\nSubject: d-old\r\n\r\nold\r\n",
+                 "Message-ID: <d2@orv>\r\nSubject: d-new\r\n\r\nnew\r\n"});
+  const fs::path fresh = fs::path(servers.pop3_homes) / user / "Maildir" / "new";
+  for (const auto& entry : fs::directory_iterator(fresh))
+    if (read_file(entry.path().string()).find("d-old") != std::string::npos)
+      fs::last_write_time(entry.path(),
+                          fs::file_time_type::clock::now() - std::chrono::hours(24 * 60));
+  SocketTransport transport;
+  NetConnection net(transport, list);
+  ImapRetriever retriever(net, list);
+  retriever.remember_uids_in(ids);
+  Pop3Arguments a = arguments(user, imaps, MailSecurity::tls, true);
+  a.keep_days = 30;
+  ASSERT_EQ(retriever.retrieve_parsed(a), 0) << list.messages;
+  const std::string stored = read_file(box);
+  EXPECT_EQ(count(stored, "Subject: d-old\n"), 1u);
+  EXPECT_EQ(count(stored, "Subject: d-new\n"), 1u);
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+  // The one left is not fetched again.
+  ASSERT_EQ(retriever.retrieve_parsed(a), 0) << list.messages;
+  EXPECT_EQ(read_file(box), stored);
+  EXPECT_EQ(maildrop_count(servers, user), 1);
+}
+
 // POP3 keep mode: the messages stay on the server, and a second run fetches none of them again.
 TEST_F(ImapInterop, Pop3KeepTwiceFetchesNothingTheSecondTime) {
   const std::string user = unique("popkeep");
