@@ -339,6 +339,18 @@ TEST_F(SpoolerWindowTest, ProfileChoosesTlsAndTheRelay) {
             (std::vector<std::string>{"127.0.0.1 /my/ca.pem", "127.0.0.1 /my/ca.pem"}));
 }
 
+TEST_F(SpoolerWindowTest, ProfileChoosesImap) {
+  ProfileLogin profile;
+  SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
+  HWND box = fetch_and_send("PopProtocol=imap\r\nPopAuth=plaintext\r\n", window);
+  // The scripted server says nothing: the IMAP retriever reports the lost connection.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += list_text(box, spooler_message_list, i) + "\n";
+  EXPECT_NE(lines.find("IMAP ERROR"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("POP ERROR"), std::string::npos) << lines;
+  EXPECT_EQ(transport.ports.front(), 1100);
+}
+
 TEST_F(SpoolerWindowTest, ASettingNotUnderstoodStopsEveryExchange) {
   ProfileLogin profile;
   SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
