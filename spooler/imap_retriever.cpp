@@ -532,6 +532,14 @@ bool ImapRetriever::login_allowed() {
   return true;
 }
 
+// A folder name with line ends or 8-bit bytes would need a literal (and modified UTF-7): not
+// sent, so that it cannot break the command.
+bool ImapRetriever::folder_sendable() {
+  if (!quoted(args_.folder).empty()) return true;
+  fail_with(1, "IMAP: the folder name " + args_.folder + " cannot be sent as it is written\n");
+  return false;
+}
+
 // The first UIDs of `uids` (at most uids_per_command) as a set, taken out into batch_.
 std::string ImapRetriever::next_uid_set(std::vector<uint32_t>& uids) {
   size_t n = std::min(uids.size(), uids_per_command);
@@ -579,11 +587,9 @@ void ImapRetriever::enter(ImapState state) {
       }
       break;
     }
-    case ImapState::select: {
-      std::string name = quoted(args_.folder);
-      send("SELECT " + (name.empty() ? args_.folder : name));
+    case ImapState::select:
+      send("SELECT " + quoted(args_.folder));
       break;
-    }
     case ImapState::search:
       send("UID SEARCH ALL");
       break;
@@ -715,7 +721,7 @@ ImapState ImapRetriever::next_state() {
     case ImapState::greeting:
       if (security_ == orv::MailSecurity::starttls && !preauth_) return ImapState::starttls;
       if (!capabilities_known_) return ImapState::capability;
-      if (preauth_) return ImapState::select;
+      if (preauth_) return folder_sendable() ? ImapState::select : ImapState::failed;
       return login_allowed() ? ImapState::login : ImapState::failed;
     case ImapState::starttls:
       // Bytes that came before the handshake would pass for protected ones.
@@ -731,11 +737,12 @@ ImapState ImapRetriever::next_state() {
       capabilities_known_ = false;  // what was said in the clear counts no more
       return ImapState::capability;
     case ImapState::capability:
-      if (logged_in_) return ImapState::select;
+      if (logged_in_) return folder_sendable() ? ImapState::select : ImapState::failed;
       return login_allowed() ? ImapState::login : ImapState::failed;
     case ImapState::login:
       logged_in_ = true;
-      return capabilities_known_ ? ImapState::select : ImapState::capability;
+      if (!capabilities_known_) return ImapState::capability;
+      return folder_sendable() ? ImapState::select : ImapState::failed;
     case ImapState::select:
       if (!uids_path_.empty() && uid_validity_ != 0 && seen_.uid_validity() != uid_validity_) {
         check_message_ids_ = seen_.uid_validity() != 0;

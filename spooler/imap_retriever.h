@@ -90,6 +90,7 @@ class ImapRetriever {
   bool store_message(uint32_t uid, const std::string& text);
   bool login_allowed();
   bool oauth_login();
+  bool folder_sendable();
   std::string next_uid_set(std::vector<uint32_t>& uids);
   void fail_with(int code, const std::string& text);
   int finish();

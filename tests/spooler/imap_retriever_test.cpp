@@ -250,6 +250,7 @@ TEST_F(ImapRetrieverTest, RefusalsAndNonsenseEndTheSession) {
     std::string server;
     int result;
     const char* says;
+    std::string folder = "INBOX";
   } rows[] = {
       {"login refused",
        greeting_plain + "A0001 NO [AUTHENTICATIONFAILED] Authentication failed.\r\n", 13,
@@ -264,14 +265,19 @@ TEST_F(ImapRetrieverTest, RefusalsAndNonsenseEndTheSession) {
        "a command that was not sent"},
       {"BYE in the middle", up_to_fetch("3", 1) + "* BYE shutting down\r\n", 1,
        "the server ended the session: shutting down"},
+      {"a folder name that would break the command",
+       greeting_plain + "A0001 OK [CAPABILITY IMAP4rev1] in\r\nA0002 OK bye\r\n", 1,
+       "the folder name", "INBOX\r\nA9 DELETE x"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    args.folder = row.folder;
     ImapRun r = run(row.server);
     EXPECT_EQ(r.result, row.result) << r.list.messages;
     EXPECT_EQ(r.state, ImapState::failed);
     EXPECT_NE(r.list.messages.find(row.says), std::string::npos) << r.list.messages;
     EXPECT_EQ(r.box, "");
+    EXPECT_EQ(r.sent.find("DELETE"), std::string::npos) << r.sent;
   }
 }
 
