@@ -175,6 +175,8 @@ const char* imap_state_name(ImapState state) {
       return "flag";
     case ImapState::expunge:
       return "expunge";
+    case ImapState::idle:
+      return "idle";
     case ImapState::logout:
       return "logout";
     case ImapState::done:
@@ -221,6 +223,7 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
   error_code_ = 0;
   error_text_.clear();
   logged_in_ = false;
+  idling_ = false;
   listed_ = false;
   id_checked_.clear();
   known_now_.clear();
@@ -263,11 +266,8 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
   }
   separator_ = mailbox_separator_line(mailbox_.two_control_a());
   if (args_.user.empty()) args_.user = "nobody";
+  account_ = account_of(args_);
   if (!uids_path_.empty()) {
-    // Not the port: 143 and 993 lead to the same folder, and a folder of another server shows
-    // by its UIDVALIDITY.
-    const std::string account =
-        "imap://" + args_.user + "@" + host_and_port(args_.host, port).host + "/" + args_.folder;
     // Settling a message cut by a kill may cut the mailbox back: only under its lock.
     platform::MailboxLock lock;
     if (!lock.acquire(args_.mailbox, lock_wait_, true)) {
@@ -275,12 +275,12 @@ int ImapRetriever::retrieve_parsed(const Pop3Arguments& args) {
       state_ = ImapState::failed;
       return finish();
     }
-    seen_.load(uids_path_, account, args_.mailbox);
+    seen_.load(uids_path_, account_, args_.mailbox);
     lock.release();
   }
 
   enter(ImapState::greeting);
-  while (state_ != ImapState::done && state_ != ImapState::failed) enter(next_state());
+  run_states();
   return finish();
 }
 
@@ -292,7 +292,8 @@ int ImapRetriever::finish() {
   if (!uids_path_.empty() && listed_ && !seen_.save(on_server_))
     list_.message("Could not write the list of fetched messages " + uids_path_ + "\n");
   if (error_code_ != 0) list_.error_report("\n\nIMAP ERROR\n\n" + error_text_ + "\n\n");
-  net_.close();
+  if (error_code_ != 0) idling_ = false;
+  if (!idling_) net_.close();
   return error_code_;
 }
 
@@ -307,6 +308,8 @@ void ImapRetriever::send_secret(const std::string& command) {
 }
 
 bool ImapRetriever::read_response(ImapResponse& response_r) {
+  // What was written goes out before any answer is looked at, even one read already.
+  net_.flush();
   std::string bytes;
   for (;;) {
     int got = reader_.next(response_r);
@@ -452,6 +455,7 @@ ImapRetriever::Reply ImapRetriever::run_command() {
         if (local_failure_) return Reply::lost;
         break;
       case ImapResponse::Kind::continuation:
+        if (state_ == ImapState::idle) return Reply::ok;  // idling
         if (!sasl_answers_.empty()) {
           net_.write_secret(sasl_answers_.front() + "\n");
           sasl_answers_.erase(sasl_answers_.begin());
@@ -637,6 +641,10 @@ void ImapRetriever::enter(ImapState state) {
       logout_sent_ = true;
       send("LOGOUT");
       break;
+    case ImapState::idle:
+      list_.clear_progress();
+      send("IDLE");
+      break;
   }
 }
 
@@ -649,6 +657,93 @@ ImapState ImapRetriever::after_listing() {
     return ImapState::message_ids;
   }
   return !waiting_.empty() ? ImapState::fetch : after_fetch();
+}
+
+// The work of a run is done: IDLE where the server offers it and the caller wants it.
+ImapState ImapRetriever::end_of_work() {
+  return allow_idle_ && capabilities_.count("IDLE") ? ImapState::idle : ImapState::logout;
+}
+
+std::string ImapRetriever::account_of(const Pop3Arguments& args) {
+  // Not the port: 143 and 993 lead to the same folder, and a folder of another server shows by
+  // its UIDVALIDITY.
+  return "imap://" + (args.user.empty() ? std::string("nobody") : args.user) + "@" +
+         host_and_port(args.host, imap_port).host + "/" +
+         (args.folder.empty() ? std::string("INBOX") : args.folder);
+}
+
+bool ImapRetriever::idle_news() {
+  if (!idling_) return false;
+  while (reader_.pending() > 0 || net_.input_ready(0)) {
+    ImapResponse response;
+    if (!read_response(response) || response.status == "BYE") {
+      // The next fetch starts a session of its own.
+      idling_ = false;
+      net_.close();
+      return false;
+    }
+    if (response.kind != ImapResponse::Kind::untagged) continue;
+    untagged(response);
+    // Told: what follows is read by resume().
+    if (response.tokens.size() >= 2 && is_word(response.tokens[1], "EXISTS")) return true;
+  }
+  return std::chrono::steady_clock::now() - idle_since_ > idle_renewal;
+}
+
+void ImapRetriever::stop_idle() {
+  if (!idling_) return;
+  idling_ = false;
+  net_.write_text("DONE\n");
+  state_ = ImapState::idle;
+  if (run_command() == Reply::ok) {
+    logout_sent_ = true;
+    send("LOGOUT");
+    run_command();
+  }
+  net_.close();
+}
+
+// What one fetch on an open session starts from.
+void ImapRetriever::reset_fetch() {
+  error_code_ = 0;
+  error_text_.clear();
+  logout_sent_ = false;
+  local_failure_ = false;
+  check_message_ids_ = false;
+  listed_ = false;
+  on_server_.clear();
+  waiting_.clear();
+  id_check_.clear();
+  id_checked_.clear();
+  known_now_.clear();
+  fetched_now_.clear();
+  batch_.clear();
+  to_flag_.clear();
+  flagged_.clear();
+  old_.clear();
+  to_expire_.clear();
+  stored_count_ = 0;
+}
+
+int ImapRetriever::resume() {
+  if (!idling_) return 1;
+  idling_ = false;
+  reset_fetch();
+  net_.write_text("DONE\n");
+  state_ = ImapState::idle;  // the answer to IDLE follows
+  if (run_command() != Reply::ok) {
+    fail_with(1, "Network connection lost.\n");
+    state_ = ImapState::failed;
+    return finish();
+  }
+  if (net_.trace) list_.message("IMAP state search (after IDLE)\n");
+  enter(exists_ > 0 ? ImapState::search : end_of_work());
+  run_states();
+  return finish();
+}
+
+void ImapRetriever::run_states() {
+  while (state_ != ImapState::done && state_ != ImapState::failed) enter(next_state());
 }
 
 // Every message is stored: flag what is to be flagged, or end.
@@ -672,19 +767,24 @@ ImapState ImapRetriever::after_flags() {
     }
     return ImapState::expire;
   }
-  return flagged_.empty() ? ImapState::logout : ImapState::expunge;
+  return flagged_.empty() ? end_of_work() : ImapState::expunge;
 }
 
 ImapState ImapRetriever::next_state() {
   Reply reply = run_command();
   if (reply == Reply::lost) {
-    if (logout_sent_ && error_code_ == 0) return ImapState::done;
+    if ((logout_sent_ || state_ == ImapState::idle) && error_code_ == 0) return ImapState::done;
     fail_with(1, "Network connection lost.\n");
     return ImapState::failed;
   }
   if (reply == Reply::refused) {
     switch (state_) {
       case ImapState::logout:
+        return ImapState::done;
+      case ImapState::idle:  // no IDLE after all: the work is done
+        logout_sent_ = true;
+        send("LOGOUT");
+        run_command();
         return ImapState::done;
       case ImapState::starttls:
         fail_with(13, "IMAP: the server offers no STARTTLS: " + error_text_);
@@ -748,7 +848,7 @@ ImapState ImapRetriever::next_state() {
         check_message_ids_ = seen_.uid_validity() != 0;
         seen_.change_validity(uid_validity_);
       }
-      return exists_ > 0 ? ImapState::search : ImapState::logout;
+      return exists_ > 0 ? ImapState::search : end_of_work();
     case ImapState::search: {
       listed_ = true;
       for (uint32_t uid : on_server_) {
@@ -779,7 +879,11 @@ ImapState ImapRetriever::next_state() {
       return !to_expire_.empty() ? ImapState::expire : ImapState::expunge;
     case ImapState::expunge:
       for (uint32_t uid : flagged_) on_server_.erase(uid);
-      return ImapState::logout;
+      return end_of_work();
+    case ImapState::idle:
+      idling_ = true;
+      idle_since_ = std::chrono::steady_clock::now();
+      return ImapState::done;
     case ImapState::logout:
       return ImapState::done;
     case ImapState::done:

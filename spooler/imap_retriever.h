@@ -50,6 +50,7 @@ enum class ImapState {
   flag,
   expire,  // \Deleted on kept messages past their days
   expunge,
+  idle,  // IDLE (RFC 2177): the session stays, waiting for the server to announce mail
   logout,
   done,
   failed
@@ -69,6 +70,23 @@ class ImapRetriever {
     mailbox_.set_lock_wait(wait);
     lock_wait_ = wait;
   }
+  // With a server that offers IDLE, a run ends in IDLE instead of LOGOUT, the session kept
+  // open; idle_news() then tells, without waiting, whether the server announced new mail, and
+  // resume() fetches it on the same session and idles again.
+  void allow_idle(bool allow) { allow_idle_ = allow; }
+  bool idling() const { return idling_; }
+  // The words of the run that is idling ("imap://user@host/FOLDER"); empty when none.
+  const std::string& idle_account() const { return idling_ ? account_ : empty_; }
+  bool idle_news();
+  // "imap://user@host/FOLDER" of a run with these arguments.
+  static std::string account_of(const Pop3Arguments& args);
+  // Ends IDLE and fetches what came, as retrieve_parsed() does; the same error codes.
+  int resume();
+  // Leaves IDLE and the session.
+  void stop_idle();
+  // IDLE is left and entered again after this long, as RFC 2177 asks (servers end an IDLE of
+  // thirty minutes).
+  static constexpr std::chrono::minutes idle_renewal{25};
   // The largest number of UIDs one FETCH or STORE names.
   static constexpr size_t uids_per_command = 1000;
 
@@ -80,6 +98,9 @@ class ImapRetriever {
   ImapState after_fetch();
   ImapState after_listing();
   ImapState after_flags();
+  ImapState end_of_work();
+  void reset_fetch();
+  void run_states();
   void send(const std::string& command);
   void send_secret(const std::string& command);
   Reply run_command();
@@ -121,6 +142,11 @@ class ImapRetriever {
   long exists_ = 0;
   bool check_message_ids_ = false;
   bool logged_in_ = false;
+  bool allow_idle_ = false;
+  bool idling_ = false;
+  std::chrono::steady_clock::time_point idle_since_;
+  std::string account_;
+  const std::string empty_;
   bool listed_ = false;             // UID SEARCH has answered
   std::vector<uint32_t> id_check_;  // whose Message-ID is to be fetched
   std::vector<uint32_t> id_checked_;

@@ -139,6 +139,12 @@ long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
   return static_cast<long>(line_r.size());
 }
 
+bool NetConnection::input_ready(int timeout_ms) {
+  if (!is_open()) return false;
+  if (pending_cr_ || input_pos_ != input_count_) return true;
+  return transport_.input_ready(timeout_ms);
+}
+
 long NetConnection::read_raw(std::string& bytes_r, int timeout_ms) {
   flush();
   if (!is_open()) return -1;

@@ -44,9 +44,13 @@ constexpr int spooler_progress_frame = 405;
 class SpoolerWindow : public MessageList {
  public:
   using Clock = std::function<long()>;
+  // With `fetch_transport` the IMAP fetch has a connection of its own, which stays in IDLE
+  // between fetches where the server offers it, so new mail is fetched as soon as the server
+  // announces it while the window is minimized.
   SpoolerWindow(
       SpoolerLoginState login, SpoolerLogin& login_step, Transport& transport,
-      Clock clock = [] { return static_cast<long>(std::time(nullptr)); });
+      Clock clock = [] { return static_cast<long>(std::time(nullptr)); },
+      Transport* fetch_transport = nullptr);
   ~SpoolerWindow() override;
 
   // Creates SPOOLERBOX, shows it with `show` (SW_SHOWNORMAL, SW_MINIMIZE), sets up the idle
@@ -93,6 +97,7 @@ class SpoolerWindow : public MessageList {
   NetConnection net_;
   SmtpSender sender_;
   Pop3Retriever retriever_;
+  std::unique_ptr<NetConnection> fetch_net_;  // the IMAP fetch's own, with fetch_transport
   ImapRetriever imap_;
   std::unique_ptr<QueueRunner> runner_;
   SpoolerSchedule schedule_;
@@ -101,7 +106,9 @@ class SpoolerWindow : public MessageList {
   std::string partial_line_;
   platform::win::IdleHook previous_idle_;
   Transport& transport_;
+  Transport* fetch_transport_;
   bool exchanging_ = false;
+  bool idle_fetch_posted_ = false;
   struct Deferred {
     platform::win::UINT message;
     platform::win::WPARAM wparam;

@@ -2,6 +2,7 @@
 // its own.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,11 @@ int main(int argc, char** argv) {
   // background spooler sleep.
   platform::win::set_idle_interval(std::chrono::milliseconds(500));
   orv::SocketTransport transport;
+  orv::SocketTransport fetch_transport;  // the IMAP fetch's own, which may stay in IDLE
   orv::ProfileLogin login_step;
-  orv::SpoolerWindow window(login, login_step, transport);
+  orv::SpoolerWindow window(
+      login, login_step, transport, [] { return static_cast<long>(std::time(nullptr)); },
+      &fetch_transport);
   if (window.create(platform::win::SW_SHOWNORMAL) == 0) return 1;
   return platform::win::run_message_loop();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/mail_security.h"
 #include "spooler/imap_seen_uids.h"
 #include "spooler/sasl_oauth.h"
@@ -125,6 +127,56 @@ TEST_F(ImapRetrieverTest, KeepFlagsSeenAndASecondRunFetchesNothing) {
             std::string::npos)
       << third.sent;
   EXPECT_EQ(third.box, first.box);
+}
+
+// IDLE: the run ends idling instead of LOGOUT; an EXISTS while idling is news, and resume()
+// ends IDLE, fetches on the same session and idles again.
+TEST_F(ImapRetrieverTest, IdleBetweenFetches) {
+  ScriptedTransport t(ScriptedTransport::tls_marker + up_to_fetch("3", 1) +
+                      "* 1 FETCH (UID 3 BODY[] " + literal(msg1) +
+                      ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\nA0007 OK bye\r\n");
+  RecordingMessageList list;
+  NetConnection net(t, list);
+  ImapRetriever imap(net, list);
+  imap.remember_uids_in(scratch.file("imapids"));
+  imap.allow_idle(true);
+  args.delete_after = true;
+  // A server without IDLE: LOGOUT as before.
+  ASSERT_EQ(imap.retrieve_parsed(args), 0) << list.messages;
+  EXPECT_FALSE(imap.idling());
+  EXPECT_TRUE(t.sent.ends_with("A0007 LOGOUT\r\n")) << t.sent;
+
+  const std::string with_idle =
+      std::string("* OK [CAPABILITY IMAP4rev1 SASL-IR AUTH=PLAIN UIDPLUS IDLE] ready\r\n");
+  ScriptedTransport t2(ScriptedTransport::tls_marker + with_idle +
+                       "A0001 OK [CAPABILITY IMAP4rev1 UIDPLUS IDLE] in\r\n* 1 EXISTS\r\n"
+                       "* OK [UIDVALIDITY 7] ok\r\nA0002 OK sel\r\n* SEARCH 3\r\nA0003 OK\r\n"
+                       "* 1 FETCH (UID 3 BODY[] " +
+                       literal(msg1) +
+                       ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\n+ idling\r\n"
+                       "* OK Still here\r\n* 2 EXISTS\r\nA0007 OK idle done\r\n* SEARCH 4\r\n"
+                       "A0008 OK\r\n* 2 FETCH (UID 4 BODY[] " +
+                       literal(msg2) + ")\r\nA0009 OK\r\nA0010 OK\r\nA0011 OK\r\n+ idling\r\n");
+  NetConnection net2(t2, list);
+  ImapRetriever idler(net2, list);
+  idler.remember_uids_in(scratch.file("imapids2"));
+  idler.allow_idle(true);
+  std::filesystem::remove(scratch.file("box"));
+  ASSERT_EQ(idler.retrieve_parsed(args), 0) << list.messages;
+  EXPECT_TRUE(idler.idling());
+  EXPECT_TRUE(t2.sent.ends_with("A0006 UID EXPUNGE 3\r\nA0007 IDLE\r\n")) << t2.sent;
+  EXPECT_TRUE(idler.idle_news());
+  ASSERT_EQ(idler.resume(), 0) << list.messages;
+  EXPECT_TRUE(idler.idling());
+  EXPECT_TRUE(
+      t2.sent.ends_with("A0007 IDLE\r\nDONE\r\nA0008 UID SEARCH ALL\r\n"
+                        "A0009 UID FETCH 4 (UID BODY.PEEK[])\r\n"
+                        "A0010 UID STORE 4 +FLAGS.SILENT (\\Deleted)\r\n"
+                        "A0011 UID EXPUNGE 4\r\nA0012 IDLE\r\n"))
+      << t2.sent;
+  EXPECT_EQ(texts(orv_test::read_file(scratch.file("box"))), "--\n" + stored1 + "--\n" + stored2);
+  // The server goes away while idling: no news, and the next fetch starts a session anew.
+  EXPECT_FALSE(idler.idle_news());
 }
 
 // Keep days: the kept messages the server got before the limit go once stored, the others stay.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -253,6 +254,43 @@ TEST_F(ImapInterop, KeepTwiceFetchesNothingTheSecondTimeAndAChangedUidValidityNo
   ASSERT_EQ(fetch(user, imaps, MailSecurity::tls, false), 0) << list.messages;
   EXPECT_EQ(read_file(box), third);
   EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
+// IDLE: after a fetch the session waits in IDLE; a message delivered meanwhile is announced
+// within seconds and fetched on the same session, which idles again.
+TEST_F(ImapInterop, IdleAnnouncesNewMailWithinSeconds) {
+  const std::string user = unique("imapidle");
+  fill_maildrop(servers, user, {"Subject: before idle\r\n\r\none\r\n"});
+  SocketTransport transport;
+  NetConnection net(transport, list);
+  ImapRetriever retriever(net, list);
+  retriever.remember_uids_in(ids);
+  retriever.allow_idle(true);
+  ASSERT_EQ(retriever.retrieve_parsed(arguments(user, imaps, MailSecurity::tls, false)), 0)
+      << list.messages;
+  ASSERT_TRUE(retriever.idling());
+  EXPECT_FALSE(retriever.idle_news());
+
+  fill_maildrop(servers, user, {"Subject: while idling\r\n\r\ntwo\r\n"});
+  const auto delivered = std::chrono::steady_clock::now();
+  bool told = false;
+  while (!told && std::chrono::steady_clock::now() - delivered < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    told = retriever.idle_news();
+  }
+  ASSERT_TRUE(told) << "no news in 20 seconds";
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - delivered);
+  std::printf("IDLE announced the new message after %lld ms\n",
+              static_cast<long long>(waited.count()));
+  ASSERT_EQ(retriever.resume(), 0) << list.messages;
+  EXPECT_TRUE(retriever.idling());
+  const std::string stored = read_file(box);
+  EXPECT_EQ(count(stored, "Subject: before idle\n"), 1u);
+  EXPECT_EQ(count(stored, "Subject: while idling\n"), 1u);
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+  retriever.stop_idle();
+  EXPECT_FALSE(retriever.idling());
 }
 
 // Keep days: a kept message that came to the server (its INTERNALDATE, here the maildir file's
