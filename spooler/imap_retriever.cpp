@@ -175,6 +175,8 @@ const char* imap_state_name(ImapState state) {
       return "flag";
     case ImapState::expunge:
       return "expunge";
+    case ImapState::noop:
+      return "noop";
     case ImapState::idle:
       return "idle";
     case ImapState::logout:
@@ -641,6 +643,9 @@ void ImapRetriever::enter(ImapState state) {
       logout_sent_ = true;
       send("LOGOUT");
       break;
+    case ImapState::noop:
+      send("NOOP");
+      break;
     case ImapState::idle:
       list_.clear_progress();
       send("IDLE");
@@ -736,8 +741,8 @@ int ImapRetriever::resume() {
     state_ = ImapState::failed;
     return finish();
   }
-  if (net_.trace) list_.message("IMAP state search (after IDLE)\n");
-  enter(exists_ > 0 ? ImapState::search : end_of_work());
+  // A message may have come since the server last looked: a fetch the user asks for must see it.
+  enter(ImapState::noop);
   run_states();
   return finish();
 }
@@ -880,6 +885,8 @@ ImapState ImapRetriever::next_state() {
     case ImapState::expunge:
       for (uint32_t uid : flagged_) on_server_.erase(uid);
       return end_of_work();
+    case ImapState::noop:
+      return exists_ > 0 ? ImapState::search : end_of_work();
     case ImapState::idle:
       idling_ = true;
       idle_since_ = std::chrono::steady_clock::now();

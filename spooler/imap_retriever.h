@@ -50,6 +50,7 @@ enum class ImapState {
   flag,
   expire,  // \Deleted on kept messages past their days
   expunge,
+  noop,  // after IDLE: the server looks at the folder again, and says what it holds
   idle,  // IDLE (RFC 2177): the session stays, waiting for the server to announce mail
   logout,
   done,

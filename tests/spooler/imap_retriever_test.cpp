@@ -148,15 +148,16 @@ TEST_F(ImapRetrieverTest, IdleBetweenFetches) {
 
   const std::string with_idle =
       std::string("* OK [CAPABILITY IMAP4rev1 SASL-IR AUTH=PLAIN UIDPLUS IDLE] ready\r\n");
-  ScriptedTransport t2(ScriptedTransport::tls_marker + with_idle +
-                       "A0001 OK [CAPABILITY IMAP4rev1 UIDPLUS IDLE] in\r\n* 1 EXISTS\r\n"
-                       "* OK [UIDVALIDITY 7] ok\r\nA0002 OK sel\r\n* SEARCH 3\r\nA0003 OK\r\n"
-                       "* 1 FETCH (UID 3 BODY[] " +
-                       literal(msg1) +
-                       ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\n+ idling\r\n"
-                       "* OK Still here\r\n* 2 EXISTS\r\nA0007 OK idle done\r\n* SEARCH 4\r\n"
-                       "A0008 OK\r\n* 2 FETCH (UID 4 BODY[] " +
-                       literal(msg2) + ")\r\nA0009 OK\r\nA0010 OK\r\nA0011 OK\r\n+ idling\r\n");
+  ScriptedTransport t2(
+      ScriptedTransport::tls_marker + with_idle +
+      "A0001 OK [CAPABILITY IMAP4rev1 UIDPLUS IDLE] in\r\n* 1 EXISTS\r\n"
+      "* OK [UIDVALIDITY 7] ok\r\nA0002 OK sel\r\n* SEARCH 3\r\nA0003 OK\r\n"
+      "* 1 FETCH (UID 3 BODY[] " +
+      literal(msg1) +
+      ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\n+ idling\r\n"
+      "* OK Still here\r\n* 2 EXISTS\r\nA0007 OK idle done\r\nA0008 OK\r\n* SEARCH 4\r\n"
+      "A0009 OK\r\n* 2 FETCH (UID 4 BODY[] " +
+      literal(msg2) + ")\r\nA0010 OK\r\nA0011 OK\r\nA0012 OK\r\n+ idling\r\n");
   NetConnection net2(t2, list);
   ImapRetriever idler(net2, list);
   idler.remember_uids_in(scratch.file("imapids2"));
@@ -169,10 +170,10 @@ TEST_F(ImapRetrieverTest, IdleBetweenFetches) {
   ASSERT_EQ(idler.resume(), 0) << list.messages;
   EXPECT_TRUE(idler.idling());
   EXPECT_TRUE(
-      t2.sent.ends_with("A0007 IDLE\r\nDONE\r\nA0008 UID SEARCH ALL\r\n"
-                        "A0009 UID FETCH 4 (UID BODY.PEEK[])\r\n"
-                        "A0010 UID STORE 4 +FLAGS.SILENT (\\Deleted)\r\n"
-                        "A0011 UID EXPUNGE 4\r\nA0012 IDLE\r\n"))
+      t2.sent.ends_with("A0007 IDLE\r\nDONE\r\nA0008 NOOP\r\nA0009 UID SEARCH ALL\r\n"
+                        "A0010 UID FETCH 4 (UID BODY.PEEK[])\r\n"
+                        "A0011 UID STORE 4 +FLAGS.SILENT (\\Deleted)\r\n"
+                        "A0012 UID EXPUNGE 4\r\nA0013 IDLE\r\n"))
       << t2.sent;
   EXPECT_EQ(texts(orv_test::read_file(scratch.file("box"))), "--\n" + stored1 + "--\n" + stored2);
   // The server goes away while idling: no news, and the next fetch starts a session anew.

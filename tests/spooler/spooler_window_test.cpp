@@ -365,9 +365,9 @@ TEST_F(SpoolerWindowTest, ImapIdleFetchesWhatTheServerAnnounces) {
       "* 1 FETCH (UID 3 BODY[] " +
       literal("Subject: first\r\n\r\n1\r\n") +
       ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\n+ idling\r\n* 2 EXISTS\r\n"
-      "A0007 OK done\r\n* SEARCH 4\r\nA0008 OK\r\n* 2 FETCH (UID 4 BODY[] " +
+      "A0007 OK done\r\nA0008 OK\r\n* SEARCH 4\r\nA0009 OK\r\n* 2 FETCH (UID 4 BODY[] " +
       literal("Subject: second\r\n\r\n2\r\n") +
-      ")\r\nA0009 OK\r\nA0010 OK\r\nA0011 OK\r\n+ idling\r\n");
+      ")\r\nA0010 OK\r\nA0011 OK\r\nA0012 OK\r\n+ idling\r\n");
   setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
   write_file(scratch.file("WINORV.INI"),
              "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() +
@@ -391,7 +391,7 @@ TEST_F(SpoolerWindowTest, ImapIdleFetchesWhatTheServerAnnounces) {
     EXPECT_NE(box_text.find("Subject: first\n"), std::string::npos) << box_text;
     EXPECT_NE(box_text.find("Subject: second\n"), std::string::npos) << box_text;
     EXPECT_EQ(imap.ports.size(), 1u);  // one session for both
-    EXPECT_TRUE(imap.sent.ends_with("A0011 UID EXPUNGE 4\r\nA0012 IDLE\r\n")) << imap.sent;
+    EXPECT_TRUE(imap.sent.ends_with("A0012 UID EXPUNGE 4\r\nA0013 IDLE\r\n")) << imap.sent;
     choose_system_menu_item(box, SC_RESTORE);
   });
   at(104, [&] { click_control(box, spooler_command::exit); });

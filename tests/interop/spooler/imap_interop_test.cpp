@@ -289,6 +289,11 @@ TEST_F(ImapInterop, IdleAnnouncesNewMailWithinSeconds) {
   EXPECT_EQ(count(stored, "Subject: before idle\n"), 1u);
   EXPECT_EQ(count(stored, "Subject: while idling\n"), 1u);
   EXPECT_EQ(maildrop_count(servers, user), 0);
+  // A fetch asked for at once, before the server has looked at the folder again, still sees a
+  // message delivered just now.
+  fill_maildrop(servers, user, {"Subject: just now\r\n\r\nthree\r\n"});
+  ASSERT_EQ(retriever.resume(), 0) << list.messages;
+  EXPECT_EQ(count(read_file(box), "Subject: just now\n"), 1u);
   retriever.stop_idle();
   EXPECT_FALSE(retriever.idling());
 }
