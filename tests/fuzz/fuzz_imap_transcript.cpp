@@ -2,7 +2,8 @@
 // scripted transport: no input may crash either, grow them without bound, or leave the
 // retriever between states; the reader's responses, and the retriever's outcome, what it sends
 // and what it stores must not depend on how the server's bytes arrive (whole, or in pieces of
-// the size the first input byte gives). Every file it writes is in the scratch directory.
+// the size the first input byte gives). A session that ends in IDLE is resumed once. Every
+// file it writes is in the scratch directory.
 
 #include <algorithm>  // scripted_transport.h uses std::min
 #include <cstddef>
@@ -62,7 +63,8 @@ std::string responses(std::string_view input, size_t chunk) {
   return out;
 }
 
-Run run(const std::string& server, size_t chunk, bool starttls) {
+// `idle`: a session that ends in IDLE is asked for news and resumed once, as vantd does.
+Run run(const std::string& server, size_t chunk, bool starttls, bool idle) {
   const std::string box = orv_fuzz::scratch_file("box");
   const std::string ids = orv_fuzz::scratch_file("imapids");
   std::remove(box.c_str());
@@ -81,9 +83,17 @@ Run run(const std::string& server, size_t chunk, bool starttls) {
   args.imap = true;
   args.plaintext_login = !starttls;
   if (starttls) args.security = MailSecurity::starttls;
+  imap.allow_idle(idle);
   Run r;
   r.result = imap.retrieve_parsed(args);
-  ORV_FUZZ_CHECK(r.result == 0 || r.result == 1 || r.result == 13, "an unknown error code");
+  if (imap.idling()) {
+    imap.idle_news();
+    r.result = imap.resume() * 100 + r.result;
+    imap.stop_idle();
+    ORV_FUZZ_CHECK(!imap.idling(), "still idling after stop_idle()");
+  }
+  for (int code : {r.result % 100, r.result / 100})
+    ORV_FUZZ_CHECK(code == 0 || code == 1 || code == 13, "an unknown error code");
   ORV_FUZZ_CHECK(imap.final_state() == ImapState::done || imap.final_state() == ImapState::failed,
                  "the retriever stopped in the middle");
   if (server.find("secret") == std::string::npos)
@@ -105,10 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   size_t chunk = 1 + data[0] % 16;
   const bool starttls = (data[0] & 0x80) != 0;
+  const bool idle = (data[0] & 0x40) != 0;
   std::string server(reinterpret_cast<const char*>(data) + 1, size - 1);
   ORV_FUZZ_CHECK(responses(server, server.size() + 1) == responses(server, chunk),
                  "the reader depends on how the bytes arrive");
-  ORV_FUZZ_CHECK(run(server, SIZE_MAX, starttls) == run(server, chunk, starttls),
+  ORV_FUZZ_CHECK(run(server, SIZE_MAX, starttls, idle) == run(server, chunk, starttls, idle),
                  "the retriever depends on how the server's bytes arrive");
   return 0;
 }
