@@ -1,5 +1,7 @@
 #include "common/mail_security.h"
 
+#include <cstdlib>
+
 #include "common/profile.h"
 #include "platform/net/host_port.h"
 #include "platform/profile/profile_file.h"
@@ -89,6 +91,43 @@ int read_mail_security(std::string_view user_name, MailSecuritySettings& setting
     }
     *target = security;
   }
+  std::string protocol = profile_value(section, "PopProtocol");
+  if (equal_ascii_blind(protocol, "imap")) {
+    settings_r.imap = true;
+  } else if (!protocol.empty() && !equal_ascii_blind(protocol, "pop3")) {
+    problem_r = "PopProtocol of " + section + " in " + profile_file_name + " is \"" + protocol +
+                "\": it must be pop3 or imap";
+    return 0;
+  }
+  settings_r.pop_folder = profile_value(section, "PopFolder");
+  settings_r.oauth_command = profile_value(section, "OAuthTokenCommand");
+  std::string pop_auth = profile_value(section, "PopAuth");
+  if (equal_ascii_blind(pop_auth, "plaintext")) {
+    settings_r.pop_plaintext_login = true;
+  } else if (!pop_auth.empty() && !equal_ascii_blind(pop_auth, "tls")) {
+    problem_r = "PopAuth of " + section + " in " + profile_file_name + " is \"" + pop_auth +
+                "\": it must be tls or plaintext";
+    return 0;
+  }
+  std::string keep = profile_value(section, "PopKeep");
+  if (equal_ascii_blind(keep, "yes")) {
+    settings_r.pop_keep = true;
+  } else if (!keep.empty() && !equal_ascii_blind(keep, "no")) {
+    problem_r = "PopKeep of " + section + " in " + profile_file_name + " is \"" + keep +
+                "\": it must be yes or no";
+    return 0;
+  }
+  std::string days = profile_value(section, "PopKeepDays");
+  if (!days.empty()) {
+    char* end = nullptr;
+    long n = std::strtol(days.c_str(), &end, 10);
+    if (*end != '\0' || n < 0 || n > 100000) {
+      problem_r = "PopKeepDays of " + section + " in " + profile_file_name + " is \"" + days +
+                  "\": it must be a number of days";
+      return 0;
+    }
+    settings_r.pop_keep_days = static_cast<int>(n);
+  }
   std::string auth = profile_value(section, "SmtpAuth");
   if (auth.empty() || equal_ascii_blind(auth, "tls")) {
     settings_r.smtp_auth = SmtpAuthUse::tls_only;
@@ -109,6 +148,14 @@ std::vector<std::string> pop3_security_options(const MailSecuritySettings& setti
   if (settings.pop_security)
     options.push_back(std::string("--security=") + mail_security_name(*settings.pop_security));
   if (!settings.ca_file.empty()) options.push_back("--ca-file=" + settings.ca_file);
+  if (settings.imap) options.push_back("--protocol=imap");
+  if (!settings.pop_folder.empty()) options.push_back("--folder=" + settings.pop_folder);
+  if (settings.pop_plaintext_login) options.push_back("--plaintext-login");
+  if (settings.pop_keep) options.push_back("--keep");
+  if (settings.pop_keep && settings.pop_keep_days > 0)
+    options.push_back("--keep-days=" + std::to_string(settings.pop_keep_days));
+  if (!settings.oauth_command.empty())
+    options.push_back("--oauth-command=" + settings.oauth_command);
   return options;
 }
 

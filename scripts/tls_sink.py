@@ -6,10 +6,15 @@
 MODE starttls: plain at first, offering STARTTLS; MAIL and AUTH are refused before the upgrade.
 MODE smtps: TLS from the first byte (RFC 8314). CERT names CERT.pem and CERT.key. AUTH PLAIN and
 LOGIN (only LOGIN with login-only) take USER with PASSWORD, and every message needs it.
+With ORV_SINK_OAUTH_TOKEN_FILE and ORV_SINK_OAUTH_USER in the environment it also offers XOAUTH2
+and OAUTHBEARER (RFC 7628), which take that user with the first line of the file as the token;
+another token gets the error challenge, and 535 once the client has answered it.
 Each message becomes NNNNNN.eml (the bytes of DATA, CR LF kept) and NNNNNN.json (envelope, the
 port, whether it came over TLS and who logged in) in OUTDIR.
 """
 import asyncio
+import base64
+import binascii
 import json
 import os
 import ssl
@@ -19,6 +24,46 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 outdir, user, password = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
 count = [sum(n.endswith(".json") for n in os.listdir(outdir))]
+oauth_user = os.environ.get("ORV_SINK_OAUTH_USER", "").encode()
+oauth_token = None
+if os.environ.get("ORV_SINK_OAUTH_TOKEN_FILE"):
+    with open(os.environ["ORV_SINK_OAUTH_TOKEN_FILE"], "rb") as f:
+        oauth_token = f.readline().strip()
+
+
+def oauth_fields(mechanism, message):
+    """(user, token) of a client's first message, or (None, None)."""
+    try:
+        if mechanism == "XOAUTH2":
+            fields = message.split(b"\x01")
+            who = fields[0][5:] if fields[0].startswith(b"user=") else None
+        else:
+            gs2, rest = message.split(b"\x01", 1)
+            fields = rest.split(b"\x01")
+            who = next((p[2:] for p in gs2.split(b",") if p.startswith(b"a=")), None)
+            if who is not None:
+                who = who.replace(b"=2C", b",").replace(b"=3D", b"=")
+        auth = next(f for f in fields if f.startswith(b"auth=Bearer "))
+        return who, auth[len(b"auth=Bearer "):]
+    except (ValueError, StopIteration):
+        return None, None
+
+
+async def oauth(server, args, mechanism):
+    if len(args) >= 2:
+        try:
+            message = base64.b64decode(args[1], validate=True)
+        except binascii.Error:
+            return AuthResult(success=False, handled=False)
+    else:
+        message = await server.challenge_auth("", encode_to_b64=False)
+        if not isinstance(message, bytes):
+            return AuthResult(success=False, handled=False)
+    who, token = oauth_fields(mechanism, message)
+    if oauth_token and who == oauth_user and token == oauth_token:
+        return AuthResult(success=True, handled=False, auth_data=LoginPassword(who, b""))
+    await server.challenge_auth(b'{"status":"401","schemes":"bearer"}')
+    return AuthResult(success=False, handled=False)
 
 
 class Sink:
@@ -36,6 +81,12 @@ class Sink:
                 f.write(blob)
             os.rename(base + ext + ".tmp", base + ext)
         return "250 OK queued as %06d" % count[0]
+
+    async def auth_XOAUTH2(self, server, args):
+        return await oauth(server, args, "XOAUTH2")
+
+    async def auth_OAUTHBEARER(self, server, args):
+        return await oauth(server, args, "OAUTHBEARER")
 
 
 def check(server, session, envelope, mechanism, data):

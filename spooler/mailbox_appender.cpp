@@ -6,18 +6,6 @@
 
 namespace orv {
 
-namespace {
-
-constexpr std::string_view two_control_a_line = "\x01\x01\n";
-
-// A line that a reader would take for a message separator gets a ">" in front, as delivery
-// agents do: "From " in a From_ mailbox, two control-A bytes in either kind.
-bool looks_like_separator(std::string_view text, bool two_control_a) {
-  return text.starts_with("\x01\x01") || (!two_control_a && text.starts_with("From "));
-}
-
-}  // namespace
-
 MailboxOpen MailboxAppender::open(const std::string& path, std::string separator) {
   close();
   path_ = path;
@@ -71,8 +59,13 @@ bool MailboxAppender::write(std::string_view bytes) {
   return true;
 }
 
+MailboxMessageForm MailboxAppender::message_form() const {
+  return MailboxMessageForm(two_control_a_ ? mailbox_separator_line(true) : separator_,
+                            two_control_a_);
+}
+
 bool MailboxAppender::begin_message(bool hold) {
-  wrote_text_ = false;
+  form_ = message_form();
   holding_ = hold;
   held_.clear();
   if (hold) return true;
@@ -84,17 +77,21 @@ bool MailboxAppender::begin_message(bool hold) {
 
 bool MailboxAppender::write_text(std::string_view piece, bool starts_line) {
   if (piece.empty()) return true;
-  if (!wrote_text_) {
-    wrote_text_ = true;
-    if (!write(two_control_a_ ? two_control_a_line : std::string_view(separator_))) return false;
-  }
-  if (starts_line && looks_like_separator(piece, two_control_a_) && !write(">")) return false;
-  return write(piece);
+  std::string stored;
+  form_.add(piece, starts_line, stored);
+  return write(stored);
+}
+
+bool MailboxAppender::write_stored(std::string_view stored) {
+  form_ = MailboxMessageForm(std::string(), two_control_a_);  // the caller made the whole form
+  return stored.empty() || write(stored);
 }
 
 bool MailboxAppender::end_message() {
   if (!file_) return false;
-  if ((wrote_text_ && two_control_a_ && !write(two_control_a_line)) || !file_->flush()) {
+  std::string trailer;
+  form_.end(trailer);
+  if ((!trailer.empty() && !write(trailer)) || !file_->flush()) {
     abandon_message();
     return false;
   }
@@ -111,7 +108,9 @@ MailboxAppender::Tail MailboxAppender::tail_of(const std::string& message, int64
     for (char c : held) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     held = std::move(crlf);
   }
-  const std::string_view opening = two_control_a_ ? two_control_a_line : "From mailer-daemon ";
+  const std::string two_control_a_line = mailbox_separator_line(true);
+  const std::string_view opening =
+      two_control_a_ ? std::string_view(two_control_a_line) : "From mailer-daemon ";
   // What follows the start of the separator line: the whole for two control-A bytes (fixed),
   // the text after the line for From_ (its date differs).
   const std::string body = two_control_a_ ? held : held.substr(held.find('\n') + 1);
@@ -155,7 +154,7 @@ MailboxAppender::Held MailboxAppender::end_held_message() {
   holding_ = false;
   std::string text = std::move(held_);
   held_.clear();
-  if (wrote_text_ && two_control_a_) text += two_control_a_line;
+  form_.end(text);
   if (!take_lock()) return Held::failed;
   int64_t start = 0;
   const Tail tail = text.empty() ? Tail::absent : tail_of(text, start);

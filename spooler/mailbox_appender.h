@@ -19,6 +19,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/mailbox_lock.h"
+#include "spooler/mailbox_message_form.h"
 
 namespace orv {
 
@@ -35,7 +36,7 @@ class MailboxAppender {
   // Looks at the mailbox once: a file beginning with two bytes of code 1 is in the
   // two-control-A format; a file beginning with the end-of-file mark counts as absent and is
   // replaced by a new one. `separator` is the line before each message in a From_ mailbox
-  // ("From mailer-daemon DATE\n").
+  // (mailbox_separator_line(false): "From mailer-daemon DATE\n").
   MailboxOpen open(const std::string& path, std::string separator);
   bool two_control_a() const { return two_control_a_; }
   // How long to wait for the lock. The reader holds it only while it copies or rewrites the
@@ -50,6 +51,10 @@ class MailboxAppender {
   // A piece of the message text: a whole line with its "\n", or a part of a longer line
   // (`starts_line` false for the parts after the first). The separator goes before the first.
   bool write_text(std::string_view piece, bool starts_line);
+  // The whole message in its stored form, made by the caller with message_form() (which must
+  // know its size before it writes it), instead of write_text.
+  MailboxMessageForm message_form() const;
+  bool write_stored(std::string_view stored);
   // Ends the message and writes it out to the system (it survives this program being killed).
   // False, and the message cut away, when writing failed. The lock stays held.
   bool end_message();
@@ -81,7 +86,7 @@ class MailboxAppender {
   int64_t size_ = 0;  // of the file, with what this object wrote
   int64_t size_before_ = 0;
   bool last_was_line_feed_ = true;
-  bool wrote_text_ = false;
+  MailboxMessageForm form_{std::string(), false};
   bool holding_ = false;
   std::string held_;
   std::chrono::milliseconds lock_wait_ = std::chrono::seconds(60);

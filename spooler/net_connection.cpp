@@ -147,6 +147,40 @@ long NetConnection::read_line(std::string& line_r, size_t max, int timeout_ms) {
   return static_cast<long>(line_r.size());
 }
 
+bool NetConnection::input_ready(int timeout_ms) {
+  if (!is_open()) return false;
+  if (pending_cr_ || input_pos_ != input_count_) return true;
+  return transport_.input_ready(timeout_ms);
+}
+
+long NetConnection::read_raw(std::string& bytes_r, int timeout_ms) {
+  flush();
+  if (!is_open()) return -1;
+  if (timeout_ms < 0) timeout_ms = timeouts.reply_ms;
+  size_t before = bytes_r.size();
+  if (pending_cr_) {
+    pending_cr_ = false;
+    bytes_r += '\r';
+  }
+  if (input_pos_ == input_count_) {
+    if (bytes_r.size() > before) return static_cast<long>(bytes_r.size() - before);
+    // Straight into the caller's string, in large pieces: a fetch of many messages is mostly
+    // literal bytes.
+    constexpr size_t piece = 64u << 10;
+    bytes_r.resize(before + piece);
+    long got = transport_.receive(bytes_r.data() + before, piece, timeout_ms);
+    bytes_r.resize(before + static_cast<size_t>(got > 0 ? got : 0));
+    if (got <= 0) {
+      broken_ = true;
+      return -1;
+    }
+    return got;
+  }
+  bytes_r.append(input_.get() + input_pos_, input_count_ - input_pos_);
+  input_pos_ = input_count_;
+  return static_cast<long>(bytes_r.size() - before);
+}
+
 long NetConnection::read_reply_line(std::string& line_r, size_t max, int timeout_ms) {
   if (read_line(line_r, max, timeout_ms) < 0) return -1;
   if (line_r.back() != '\n') {

@@ -69,6 +69,13 @@ class NetConnection {
   // bytes; only the last piece ends in "\n".
   // `timeout_ms` below 0: timeouts.reply_ms.
   long read_line(std::string& line_r, size_t max = 1024, int timeout_ms = -1);
+  // Flushes, then hands out the received bytes as they came, CR LF and all (what read_line
+  // held back first): for a protocol whose replies carry counted bytes (IMAP literals). The
+  // number of bytes appended to `bytes_r` (at least one), or -1 as read_line.
+  long read_raw(std::string& bytes_r, int timeout_ms = -1);
+  // True when bytes from the server wait to be read, or arrive within `timeout_ms`: without
+  // reading them, and without breaking the connection when none come.
+  bool input_ready(int timeout_ms);
   // One reply line of a server: cut to `max` bytes (the rest of a longer line is passed over),
   // always ending in "\n". -1 as read_line.
   long read_reply_line(std::string& line_r, size_t max, int timeout_ms = -1);

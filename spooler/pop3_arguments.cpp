@@ -25,6 +25,7 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
   problem_r.clear();
   if (words.size() < 3) return 0;
   const std::string program = words[0];
+  bool keep = false;  // outweighs -d, which the spooler and the reader always pass
   size_t w = 1;
   for (; w < words.size() && words[w].size() > 1 && words[w][0] == '-'; ++w) {
     const std::string& word = words[w];
@@ -39,6 +40,40 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
     }
     if (word.starts_with("--ca-file=") && word.size() > 10) {
       args_r.ca_file = word.substr(10);
+      continue;
+    }
+    if (word == "--protocol=imap" || word == "--protocol=pop3") {
+      args_r.imap = word.ends_with("imap");
+      continue;
+    }
+    if (word.starts_with("--protocol=")) {
+      problem_r = message_printf("%s: --protocol takes pop3 or imap\n", program.c_str());
+      return 0;
+    }
+    if (word.starts_with("--folder=") && word.size() > 9) {
+      args_r.folder = word.substr(9);
+      continue;
+    }
+    if (word == "--plaintext-login") {
+      args_r.plaintext_login = true;
+      continue;
+    }
+    if (word.starts_with("--oauth-command=") && word.size() > 16) {
+      args_r.oauth_command = word.substr(16);
+      continue;
+    }
+    if (word.starts_with("--keep-days=")) {
+      char* end = nullptr;
+      long days = std::strtol(word.c_str() + 12, &end, 10);
+      if (end == word.c_str() + 12 || *end != '\0' || days < 0 || days > 100000) {
+        problem_r = message_printf("%s: --keep-days takes a number of days\n", program.c_str());
+        return 0;
+      }
+      args_r.keep_days = static_cast<int>(days);
+      continue;
+    }
+    if (word == "--keep") {
+      keep = true;
       continue;
     }
     for (size_t i = 1; i < word.size(); ++i) {
@@ -72,6 +107,7 @@ int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& a
       break;  // the value took the rest of the word
     }
   }
+  if (keep) args_r.delete_after = false;
   if (w + 2 > words.size()) return 0;
   args_r.mailbox = words[w];
   args_r.host = words[w + 1];

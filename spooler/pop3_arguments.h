@@ -1,11 +1,14 @@
 #pragma once
 // The command line of the POP3 retriever:
 //   pop3 [-d] [-f user | -u user] [-p password] [-v] [--security=none|starttls|tls]
-//        [--ca-file=FILE] <mailbox file> <host> [debug value]
+//        [--ca-file=FILE] [--protocol=pop3|imap] [--folder=NAME] [--plaintext-login] [--keep]
+//        [--oauth-command=CMD] [--keep-days=N]
+//        <mailbox file> <host> [debug value]
 // Option letters may share a word; a letter that takes a value takes the rest of its word or
 // else the next word. Without --security the connection is TLS when the host's port is 995,
 // else plain; "starttls" asks for STLS (RFC 2595) and "tls" connects to 995 unless a port is
-// named.
+// named. --keep leaves the messages on the server whatever -d says (their ids are remembered,
+// so each is fetched once).
 
 #include <optional>
 #include <string>
@@ -25,6 +28,17 @@ struct Pop3Arguments {
   bool version = false;  // "-v": show the version and stop
   std::optional<orv::MailSecurity> security;
   std::string ca_file;  // certificates to trust instead of the system's
+  // IMAP instead of POP3 (--protocol=imap), the folder fetched (--folder=NAME, default INBOX),
+  // and the IMAP password allowed over an unencrypted connection (--plaintext-login).
+  bool imap = false;
+  std::string folder;
+  bool plaintext_login = false;
+  // Sign in with OAuth 2.0 (XOAUTH2 or OAUTHBEARER) with the token this shell command prints
+  // (--oauth-command=CMD) instead of the password.
+  std::string oauth_command;
+  // With --keep: messages that came to the server more than this many days ago are deleted
+  // there once stored (--keep-days=N); 0 keeps them for good.
+  int keep_days = 0;
 };
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is

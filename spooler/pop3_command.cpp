@@ -6,6 +6,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
+#include "spooler/imap_retriever.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_retriever.h"
 #include "spooler/socket_transport.h"
@@ -66,6 +67,11 @@ int pop3_command(const std::vector<std::string>& words, std::istream& in, std::o
     args.password = line;
   } else if (!args.password) {
     if (const char* from_env = std::getenv("POP3_PASSWORD")) args.password = from_env;
+  }
+  if (args.imap) {
+    ImapRetriever imap(net, list);
+    imap.remember_uids_in(ImapSeenUids::default_path());
+    return imap.retrieve_parsed(args);
   }
   return retriever.retrieve_parsed(args);
 }

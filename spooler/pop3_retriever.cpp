@@ -9,6 +9,8 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/profile/profile_location.h"
+#include "spooler/mailbox_message_form.h"
+#include "spooler/sasl_oauth.h"
 
 namespace orv {
 
@@ -33,6 +35,8 @@ const char* pop3_state_name(Pop3State state) {
       return "user";
     case Pop3State::pass:
       return "pass";
+    case Pop3State::auth_oauth:
+      return "auth_oauth";
     case Pop3State::stat:
       return "stat";
     case Pop3State::uidl:
@@ -88,6 +92,7 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   quit_sent_ = false;
   done_ = false;
   stored_any_ = false;
+  oauth_refreshed_ = false;
   ids_changed_ = false;
   have_uid_list_ = false;
   record_failed_ = false;
@@ -185,6 +190,9 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
         break;
       case Pop3State::quit:
         break;  // its reply was read on entering
+      case Pop3State::auth_oauth:
+        ok = read_oauth_reply();
+        break;
       default:
         ok = read_reply(Expect::plain);
         break;
@@ -206,7 +214,52 @@ int Pop3Retriever::retrieve_parsed(const Pop3Arguments& args) {
   return finish();
 }
 
+// The token for AUTH: fetched again after a refusal; false (the run has failed) when there is
+// none, or when it would go out in the clear.
+bool Pop3Retriever::fetch_oauth_token() {
+  if (!net_.secure()) {
+    error_text_ = "POP3: the OAuth token for " + args_.user + " is not sent to " + args_.host +
+                  " over an unencrypted connection\n";
+    error_code_ = 1;
+    return false;
+  }
+  std::fill(oauth_token_.begin(), oauth_token_.end(), '\0');
+  oauth_token_.clear();
+  std::string problem;
+  if (oauth_fetch_token(args_.oauth_command, oauth_token_, problem) == 1) return true;
+  error_text_ = problem + "\n";
+  error_code_ = 1;
+  return false;
+}
+
+// The answer to AUTH XOAUTH2: "+OK", or the error challenge ("+ " and base64), answered with an
+// empty line, then "-ERR". A refusal is tried once more with a fresh token.
+bool Pop3Retriever::read_oauth_reply() {
+  std::string line;
+  for (;;) {
+    if (net_.read_reply_line(line, reply_line_max) < 0) return read_reply(Expect::plain);
+    if (line.starts_with("+ ") || line == "+\n") {
+      net_.write_text("\n");
+      continue;
+    }
+    if (line.starts_with("+")) return true;
+    if (!oauth_refreshed_ && net_.is_open()) {
+      oauth_refreshed_ = true;
+      if (!fetch_oauth_token()) return false;
+      enter(Pop3State::auth_oauth);
+      continue;
+    }
+    error_text_ = "OAuth: the token for " + args_.user + " was refused.\n" + line;
+    send_quit();
+    error_code_ = 13;
+    net_.close();
+    return false;
+  }
+}
+
 int Pop3Retriever::finish() {
+  std::fill(oauth_token_.begin(), oauth_token_.end(), '\0');
+  oauth_token_.clear();
   save_ids();
   mailbox_.close();
   fetch_lock_.release();
@@ -268,6 +321,14 @@ void Pop3Retriever::enter(Pop3State state) {
     case Pop3State::pass:
       net_.write_secret("PASS " + args_.password.value_or("") + "\n");
       break;
+    case Pop3State::auth_oauth: {
+      const HostAndPort where = host_and_port(args_.host, orv::default_pop3_port(security_));
+      net_.write_secret("AUTH XOAUTH2 " +
+                        oauth_initial_response(OAuthMechanism::xoauth2, args_.user, oauth_token_,
+                                               where.host, where.port) +
+                        "\n");
+      break;
+    }
     case Pop3State::stat:
       net_.write_text("STAT\n");
       break;
@@ -304,14 +365,21 @@ Pop3State Pop3Retriever::next_state(bool ok) {
   if (!ok) return Pop3State::failed;
   switch (state_) {
     case Pop3State::greeting:
-      return security_ == orv::MailSecurity::starttls ? Pop3State::stls : Pop3State::user;
+      if (security_ == orv::MailSecurity::starttls) return Pop3State::stls;
+      if (!args_.oauth_command.empty())
+        return fetch_oauth_token() ? Pop3State::auth_oauth : Pop3State::failed;
+      return Pop3State::user;
     case Pop3State::stls:
       if (std::string failure = net_.start_tls(args_.ca_file); !failure.empty()) {
         error_text_ = failure + "\n";
         error_code_ = 1;
         return Pop3State::failed;
       }
+      if (!args_.oauth_command.empty())
+        return fetch_oauth_token() ? Pop3State::auth_oauth : Pop3State::failed;
       return Pop3State::user;
+    case Pop3State::auth_oauth:
+      return Pop3State::stat;
     case Pop3State::user:
       return Pop3State::pass;
     case Pop3State::pass:

@@ -20,6 +20,10 @@
 // starttls it asks for STLS (RFC 2595) after the greeting. Either way a server that refuses the
 // upgrade, or whose certificate does not verify, ends the run before USER, so neither the user
 // name nor the password crosses the network in the clear.
+//
+// With an OAuth token command (--oauth-command) the sign-in is AUTH XOAUTH2 with its token
+// instead of USER and PASS, only over TLS; a refused token is fetched once more and tried
+// again, then the refusal is reported (13).
 
 #include <chrono>
 #include <map>
@@ -41,6 +45,7 @@ enum class Pop3State {
   stls,
   user,
   pass,
+  auth_oauth,  // AUTH XOAUTH2 (RFC 5034) with the token, instead of USER and PASS
   stat,
   uidl,
   retr,
@@ -84,6 +89,8 @@ class Pop3Retriever {
   void save_ids();
   std::string separator_line() const;
   int finish();
+  bool read_oauth_reply();
+  bool fetch_oauth_token();
 
   NetConnection& net_;
   MessageList& list_;
@@ -108,6 +115,8 @@ class Pop3Retriever {
   std::string error_text_;
   Pop3State state_ = Pop3State::greeting;
   orv::MailSecurity security_ = orv::MailSecurity::none;
+  std::string oauth_token_;  // with --oauth-command
+  bool oauth_refreshed_ = false;
 };
 
 }  // namespace orv

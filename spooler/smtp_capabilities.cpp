@@ -41,6 +41,8 @@ SmtpCapabilities smtp_parse_capabilities(const std::vector<std::string>& lines) 
     for (size_t w = 1; w < words.size(); ++w) {
       if (equal_ascii_blind(words[w], "PLAIN")) caps.auth_plain = true;
       if (equal_ascii_blind(words[w], "LOGIN")) caps.auth_login = true;
+      if (equal_ascii_blind(words[w], "XOAUTH2")) caps.auth_xoauth2 = true;
+      if (equal_ascii_blind(words[w], "OAUTHBEARER")) caps.auth_oauthbearer = true;
     }
   }
   return caps;

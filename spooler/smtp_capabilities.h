@@ -13,6 +13,8 @@ struct SmtpCapabilities {
   bool starttls = false;
   bool auth_plain = false;
   bool auth_login = false;
+  bool auth_xoauth2 = false;
+  bool auth_oauthbearer = false;
 };
 
 // `lines`: the reply lines as read ("250-STARTTLS\n"), the greeting line of EHLO first.

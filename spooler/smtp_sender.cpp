@@ -51,6 +51,8 @@ int expected_code(SmtpState state) {
       return 220;
     case SmtpState::auth_plain:
     case SmtpState::auth_login_password:
+    case SmtpState::auth_oauth:
+    case SmtpState::auth_oauth_error:
       return 235;
     case SmtpState::auth_login:
     case SmtpState::auth_login_user:
@@ -86,6 +88,10 @@ const char* smtp_state_name(SmtpState state) {
       return "auth_login_user";
     case SmtpState::auth_login_password:
       return "auth_login_password";
+    case SmtpState::auth_oauth:
+      return "auth_oauth";
+    case SmtpState::auth_oauth_error:
+      return "auth_oauth_error";
     case SmtpState::rset:
       return "rset";
     case SmtpState::mail_from:
@@ -150,9 +156,10 @@ void SmtpSender::show_progress() {
 void SmtpSender::note_failure(long code, bool lost) {
   if (classified_) return;
   classified_ = true;
-  const bool authenticating = state_ == SmtpState::auth_plain || state_ == SmtpState::auth_login ||
-                              state_ == SmtpState::auth_login_user ||
-                              state_ == SmtpState::auth_login_password;
+  const bool authenticating =
+      state_ == SmtpState::auth_plain || state_ == SmtpState::auth_login ||
+      state_ == SmtpState::auth_login_user || state_ == SmtpState::auth_login_password ||
+      state_ == SmtpState::auth_oauth || state_ == SmtpState::auth_oauth_error;
   // A refused AUTH, or a relay that cannot do what the profile asks, is the account's problem,
   // not the message's: it waits until the settings work.
   temporary_ = lost || code / 100 == 4 || authenticating || state_ == SmtpState::starttls ||
@@ -254,6 +261,19 @@ void SmtpSender::enter(SmtpState state) {
       if (net_.trace) list_.message("(password not shown)\n");
       net_.write_secret(smtp_base64(settings_.password) + "\n");
       break;
+    case SmtpState::auth_oauth: {
+      if (net_.trace) list_.message("AUTH with the OAuth token (not shown)\n");
+      const HostAndPort where = host_and_port(settings_.relay, 0);
+      std::string response = oauth_initial_response(oauth_mechanism_, settings_.user, oauth_token_,
+                                                    where.host, where.port);
+      net_.write_secret(std::string("AUTH ") + oauth_mechanism_name(oauth_mechanism_) + " " +
+                        response + "\n");
+      std::fill(response.begin(), response.end(), '\0');
+      break;
+    }
+    case SmtpState::auth_oauth_error:
+      net_.write_text(oauth_error_answer(oauth_mechanism_) + "\n");
+      break;
     case SmtpState::rset:
       net_.write_text("RSET\n");
       break;
@@ -295,8 +315,28 @@ SmtpState SmtpSender::session_failure(std::string text) {
   return SmtpState::failed;
 }
 
+// AUTH with a token from the command (a fresh one when `refresh`), or the failure that stops it.
+SmtpState SmtpSender::oauth_state(bool refresh) {
+  if (capabilities_.auth_oauthbearer) {
+    oauth_mechanism_ = OAuthMechanism::oauthbearer;
+  } else if (capabilities_.auth_xoauth2) {
+    oauth_mechanism_ = OAuthMechanism::xoauth2;
+  } else {
+    return session_failure("SMTP: the server offers neither OAUTHBEARER nor XOAUTH2\n");
+  }
+  if (refresh || oauth_token_.empty()) {
+    std::fill(oauth_token_.begin(), oauth_token_.end(), '\0');
+    oauth_token_.clear();
+    std::string problem;
+    if (oauth_fetch_token(settings_.oauth_command, oauth_token_, problem) != 1)
+      return session_failure(problem + "\n");
+  }
+  return SmtpState::auth_oauth;
+}
+
 bool SmtpSender::may_authenticate() const {
-  if (settings_.auth == orv::SmtpAuthUse::never || settings_.password.empty()) return false;
+  if (settings_.auth == orv::SmtpAuthUse::never) return false;
+  if (settings_.password.empty() && settings_.oauth_command.empty()) return false;
   return net_.secure() || settings_.auth == orv::SmtpAuthUse::plaintext;
 }
 
@@ -305,6 +345,10 @@ SmtpState SmtpSender::after_ehlo() {
   if (security_ == orv::MailSecurity::starttls && !net_.secure()) {
     if (!capabilities_.starttls) return session_failure("SMTP: the server offers no STARTTLS\n");
     return SmtpState::starttls;
+  }
+  if (may_authenticate() && !settings_.oauth_command.empty()) {
+    oauth_refreshed_ = false;
+    return oauth_state(false);
   }
   if (may_authenticate()) {
     if (capabilities_.auth_plain) return SmtpState::auth_plain;
@@ -334,6 +378,23 @@ SmtpState SmtpSender::next_state(bool reply_ok) {
     case SmtpState::auth_login_password:
       if (!reply_ok) return session_failure("SMTP: the server refused AUTH: " + reply_text_);
       return SmtpState::mail_from;
+    case SmtpState::auth_oauth:
+    case SmtpState::auth_oauth_error:
+      if (reply_ok) return SmtpState::mail_from;
+      if (state_ == SmtpState::auth_oauth && reply_text_.starts_with("334")) {
+        result_ = 0;  // the error challenge: answered, then the relay refuses
+        classified_ = false;
+        return SmtpState::auth_oauth_error;
+      }
+      if (!oauth_refreshed_ && net_.is_open()) {
+        // A token that has run out: the command is asked once more.
+        result_ = 0;
+        classified_ = false;
+        oauth_refreshed_ = true;
+        return oauth_state(true);
+      }
+      return session_failure("SMTP: the server refused the OAuth token for " + settings_.user +
+                             ": " + reply_text_);
     case SmtpState::auth_login:
     case SmtpState::auth_login_user:
       if (!reply_ok) return session_failure("SMTP: the server refused AUTH: " + reply_text_);

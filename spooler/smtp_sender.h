@@ -27,6 +27,7 @@
 #include "common/mail_security.h"
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
+#include "spooler/sasl_oauth.h"
 #include "spooler/smtp_capabilities.h"
 
 namespace orv {
@@ -38,6 +39,8 @@ struct SmtpSettings {
   std::string password;
   orv::SmtpAuthUse auth = orv::SmtpAuthUse::tls_only;
   std::string ca_file;
+  // OAuth 2.0 instead of the password: the shell command that prints the access token.
+  std::string oauth_command;
 };
 
 enum class SmtpState {
@@ -49,6 +52,8 @@ enum class SmtpState {
   auth_login,
   auth_login_user,
   auth_login_password,
+  auth_oauth,        // AUTH OAUTHBEARER or XOAUTH2 with the token
+  auth_oauth_error,  // the answer to the server's error challenge
   rset,
   mail_from,
   rcpt_to,
@@ -108,6 +113,11 @@ class SmtpSender {
   int report(const std::string& file);
 
   SmtpSettings settings_;
+  // OAuth: the mechanism, the token of this session, and whether it was fetched once more.
+  OAuthMechanism oauth_mechanism_ = OAuthMechanism::oauthbearer;
+  std::string oauth_token_;
+  bool oauth_refreshed_ = false;
+  SmtpState oauth_state(bool refresh);
   orv::MailSecurity security_ = orv::MailSecurity::none;  // of this run
   std::vector<std::string> ehlo_lines_;
   SmtpCapabilities capabilities_;

@@ -163,6 +163,12 @@ long SocketTransport::receive(char* buffer, size_t size, int timeout_ms) {
   }
 }
 
+bool SocketTransport::input_ready(int timeout_ms) {
+  if (socket_ == platform::INVALID_SOCKET) return false;
+  if (tls_ && tls_->has_input()) return true;
+  return platform::wait_socket(socket_, false, timeout_ms) == 1;
+}
+
 void SocketTransport::close() {
   tls_.reset();
   if (socket_ != platform::INVALID_SOCKET) {

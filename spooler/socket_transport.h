@@ -22,6 +22,7 @@ class SocketTransport : public Transport {
   bool connect(uint16_t port, int timeout_ms) override;
   long send(const char* data, size_t size, int timeout_ms) override;
   long receive(char* buffer, size_t size, int timeout_ms) override;
+  bool input_ready(int timeout_ms) override;
   void close() override;
   int last_error() const override { return platform::WSAGetLastError(); }
   void set_waiting_hook(std::function<void()> hook) override { waiting_ = std::move(hook); }

@@ -84,6 +84,7 @@ SmtpSettings spooler_smtp_settings(const SpoolerLoginState& login) {
   settings.password = login.password;
   settings.auth = login.security.smtp_auth;
   settings.ca_file = login.security.ca_file;
+  settings.oauth_command = login.security.oauth_command;
   return settings;
 }
 

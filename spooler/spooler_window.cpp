@@ -34,20 +34,28 @@ void post_command(HWND hwnd, int id) { PostMessage(hwnd, WM_COMMAND, make_wparam
 }  // namespace
 
 SpoolerWindow::SpoolerWindow(SpoolerLoginState login, SpoolerLogin& login_step,
-                             Transport& transport, Clock clock)
+                             Transport& transport, Clock clock, Transport* fetch_transport)
     : login_(std::move(login)),
       login_step_(login_step),
       clock_(std::move(clock)),
       net_(transport, *this),
       sender_(net_, *this),
       retriever_(net_, *this),
-      transport_(transport) {
+      fetch_net_(fetch_transport ? std::make_unique<NetConnection>(*fetch_transport, *this)
+                                 : nullptr),
+      imap_(fetch_net_ ? *fetch_net_ : net_, *this),
+      transport_(transport),
+      fetch_transport_(fetch_transport) {
+  imap_.allow_idle(fetch_transport_ != nullptr);
+  if (fetch_transport_) fetch_transport_->set_waiting_hook([this] { while_waiting(); });
   retriever_.remember_ids_in(Pop3SeenIds::default_path());
+  imap_.remember_uids_in(ImapSeenUids::default_path());
   transport_.set_waiting_hook([this] { while_waiting(); });
 }
 
 SpoolerWindow::~SpoolerWindow() {
   transport_.set_waiting_hook(nullptr);
+  if (fetch_transport_) fetch_transport_->set_waiting_hook(nullptr);
   if (hwnd_ != 0) set_idle_hook(previous_idle_);
 }
 
@@ -209,6 +217,7 @@ void SpoolerWindow::send_next() {
 }
 
 void SpoolerWindow::fetch() {
+  idle_fetch_posted_ = false;
   if (login_.mail_host.empty()) {
     message("Mail server host has not been specified!");
     return;
@@ -217,7 +226,21 @@ void SpoolerWindow::fetch() {
     error_report(login_.security_problem + "\n");
     return;
   }
-  retriever_.retrieve(spooler_fetch_words(login_));
+  const std::vector<std::string> words = spooler_fetch_words(login_);
+  Pop3Arguments args;
+  std::string problem;
+  if (login_.security.imap && pop3_parse_arguments(words, args, problem) == 1) {
+    // An idling session of the same account fetches on; another account starts anew.
+    if (imap_.idling() && imap_.idle_account() == ImapRetriever::account_of(args)) {
+      imap_.resume();
+      return;
+    }
+    imap_.stop_idle();
+    imap_.retrieve_parsed(args);
+    return;
+  }
+  imap_.stop_idle();
+  retriever_.retrieve(words);
 }
 
 bool SpoolerWindow::mail_waiting() const {
@@ -254,6 +277,12 @@ bool SpoolerWindow::idle() {
     post_command(hwnd_, spooler_command::show_queue);
   }
   if (actions.send) post_command(hwnd_, spooler_command::send_next);
+  // New mail announced on the idling IMAP session: fetched now, not at the next round.
+  if (minimized && !exchanging_ && !idle_fetch_posted_ && imap_.idling() && imap_.idle_news()) {
+    idle_fetch_posted_ = true;
+    post_command(hwnd_, spooler_command::fetch);
+    post_command(hwnd_, spooler_command::show_queue);
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/win.h"
+#include "spooler/imap_retriever.h"
 #include "spooler/message_list.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_retriever.h"
@@ -43,9 +44,13 @@ constexpr int spooler_progress_frame = 405;
 class SpoolerWindow : public MessageList {
  public:
   using Clock = std::function<long()>;
+  // With `fetch_transport` the IMAP fetch has a connection of its own, which stays in IDLE
+  // between fetches where the server offers it, so new mail is fetched as soon as the server
+  // announces it while the window is minimized.
   SpoolerWindow(
       SpoolerLoginState login, SpoolerLogin& login_step, Transport& transport,
-      Clock clock = [] { return static_cast<long>(std::time(nullptr)); });
+      Clock clock = [] { return static_cast<long>(std::time(nullptr)); },
+      Transport* fetch_transport = nullptr);
   ~SpoolerWindow() override;
 
   // Creates SPOOLERBOX, shows it with `show` (SW_SHOWNORMAL, SW_MINIMIZE), sets up the idle
@@ -92,6 +97,8 @@ class SpoolerWindow : public MessageList {
   NetConnection net_;
   SmtpSender sender_;
   Pop3Retriever retriever_;
+  std::unique_ptr<NetConnection> fetch_net_;  // the IMAP fetch's own, with fetch_transport
+  ImapRetriever imap_;
   std::unique_ptr<QueueRunner> runner_;
   SpoolerSchedule schedule_;
   platform::win::HWND hwnd_ = 0;
@@ -99,7 +106,9 @@ class SpoolerWindow : public MessageList {
   std::string partial_line_;
   platform::win::IdleHook previous_idle_;
   Transport& transport_;
+  Transport* fetch_transport_;
   bool exchanging_ = false;
+  bool idle_fetch_posted_ = false;
   struct Deferred {
     platform::win::UINT message;
     platform::win::WPARAM wparam;

@@ -39,6 +39,13 @@ class Transport {
     error_r = "TLS: not available on this connection";
     return false;
   }
+  // True when receive() would hand out bytes (or the peer's close) within `timeout_ms`, without
+  // consuming them: for a session that waits for the server to speak (IMAP IDLE). A transport
+  // that cannot tell says false.
+  virtual bool input_ready(int timeout_ms) {
+    (void)timeout_ms;
+    return false;
+  }
   // Called again and again while a step waits (a few times a second), so that a program with
   // windows keeps them alive. The default transport of a test never waits.
   virtual void set_waiting_hook(std::function<void()> hook) { (void)hook; }

@@ -2,6 +2,7 @@
 // its own.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ void print_usage() {
       "\t-h homedir\tthe home directory (spool, incoming mailbox, folders)\n"
       "Minimized, vantd fetches every 30 seconds and sends every 45 seconds.\n"
       "TLS, SMTP AUTH and a separate SMTP relay: the keys PopSecurity, SmtpSecurity,\n"
-      "SmtpHost, SmtpUser, SmtpAuth and CAFile of the profile (man WINORV.INI).\n",
+      "SmtpHost, SmtpUser, SmtpAuth and CAFile of the profile (man WINORV.INI).\n"
+      "IMAP, mail kept on the server and OAuth 2.0: PopProtocol, PopFolder, PopAuth, PopKeep\n"
+      "and OAuthTokenCommand.\n",
       stdout);
 }
 
@@ -51,8 +54,11 @@ int main(int argc, char** argv) {
   // background spooler sleep.
   platform::win::set_idle_interval(std::chrono::milliseconds(500));
   orv::SocketTransport transport;
+  orv::SocketTransport fetch_transport;  // the IMAP fetch's own, which may stay in IDLE
   orv::ProfileLogin login_step;
-  orv::SpoolerWindow window(login, login_step, transport);
+  orv::SpoolerWindow window(
+      login, login_step, transport, [] { return static_cast<long>(std::time(nullptr)); },
+      &fetch_transport);
   if (window.create(platform::win::SW_SHOWNORMAL) == 0) return 1;
   return platform::win::run_message_loop();
 }

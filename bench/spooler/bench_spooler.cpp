@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/spool_writer.h"
+#include "spooler/imap_retriever.h"
 #include "spooler/net_connection.h"
 #include "spooler/pop3_retriever.h"
 #include "spooler/queue_runner.h"
@@ -94,7 +95,15 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) words.push_back(argv[i]);
     words.push_back(argv[5]);
     words.push_back(argv[4]);
-    int result = pop.retrieve(words);
+    orv::Pop3Arguments args;
+    std::string problem;
+    int result;
+    if (orv::pop3_parse_arguments(words, args, problem) == 1 && args.imap) {
+      orv::ImapRetriever imap(net, list);
+      result = imap.retrieve_parsed(args);
+    } else {
+      result = pop.retrieve(words);
+    }
     std::printf("fetch result %d\n", result);
     return result;
   }

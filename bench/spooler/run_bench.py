@@ -3,6 +3,7 @@
 fetchmail.
 
 usage: bench/spooler/run_bench.py [--bin build/release/bin] [--send 1000] [--fetch 5000] [--no-tls]
+                                  [--imap-only]
 
 Sending: SEND queued messages of 5 KB, sent by one round of the spooler's queue runner (the
 whole queue over one SMTP connection, RSET only after a message the relay did not take), the
@@ -17,6 +18,10 @@ With TLS (unless --no-tls): the same sends over STARTTLS with AUTH PLAIN to the 
 scripts/servers (the spooler's round, smtplib over one connection, msmtp a connection each), and
 the same fetch over POP3S from Dovecot (the spooler's retriever, fetchmail), every certificate
 checked against the test CA. Beside them the plain runs of the same counts: the TLS cost.
+IMAP: the same FETCH messages over IMAPS from the same Dovecot, fetched with delete (\\Deleted and
+EXPUNGE) by the spooler's IMAP retriever into a mailbox, by fetchmail (proto IMAP, ssl) into a BSMTP
+file, and by Python's imaplib (one UID FETCH of every message, written to an mbox file with
+From_ quoting, then STORE and EXPUNGE), each from an identical maildrop (--imap-only: just these).
 Prints wall-clock seconds, messages per second and peak resident memory of each.
 """
 import argparse
@@ -183,6 +188,61 @@ s.quit()
 """
 
 
+IMAPLIB_FETCHER = r"""
+import imaplib, ssl, sys
+host, port, ca, user, out = sys.argv[1:6]
+pw = sys.stdin.readline().rstrip("\n")
+m = imaplib.IMAP4_SSL(host, int(port), ssl_context=ssl.create_default_context(cafile=ca))
+m.login(user, pw)
+m.select("INBOX")
+typ, data = m.uid("FETCH", "1:*", "(BODY.PEEK[])")
+with open(out, "wb") as f:
+    for item in data:
+        if not isinstance(item, tuple):
+            continue
+        f.write(b"From mailer-daemon Thu Jan  1 00:00:00 2026\n")
+        for line in item[1].split(b"\r\n"):
+            f.write((b">" if line.startswith(b"From ") else b"") + line + b"\n")
+m.uid("STORE", "1:*", "+FLAGS.SILENT", "(\\Deleted)")
+m.expunge()
+m.logout()
+"""
+
+
+def imap_rows(bench, work, env, messages, password):
+    """IMAPS fetches with delete: ours beside fetchmail and imaplib, from identical maildrops."""
+    rows = []
+    ca = env["ORV_TEST_CA_FILE"]
+    homes = env["ORV_TEST_POP3_HOMES"]
+    imaps = env["ORV_TEST_IMAPS"]
+    host, port = imaps.split(":")
+    for user in ("benchimap", "benchimapfetchmail", "benchimaplib"):
+        fill_maildrop(homes, user, messages)
+    got, secs, rss = fetch_ours(bench, "benchimap", password, imaps, os.path.join(work, "mailbox-imap"),
+                                homes, ["--protocol=imap", "--security=tls", "--ca-file=" + ca])
+    rows.append(("fetch", "vantd IMAPS", got, secs, rss))
+    got, secs, rss = fetch_fetchmail(
+        work, "fetchmail-imap",
+        'poll localhost with proto IMAP service %s\n  user "benchimapfetchmail" there with password "%s"\n'
+        '  options fetchall nokeep ssl sslcertck sslcertfile "%s"\n' % (port, password, ca))
+    if maildrop_count(homes, "benchimapfetchmail") != 0:
+        sys.exit("fetchmail left messages on the server")
+    rows.append(("fetch", "fetchmail IMAPS", got, secs, rss))
+    secret = os.path.join(work, "imap-password")
+    with open(secret, "w") as f:
+        f.write(password + "\n")
+    os.chmod(secret, 0o600)
+    out = os.path.join(work, "imaplib.mbox")
+    secs, rss = run_measured([[sys.executable, "-c", IMAPLIB_FETCHER, host, port, ca, "benchimaplib", out]],
+                             [secret])
+    with open(out, "rb") as f:
+        got = sum(1 for line in f if line.startswith(b"From mailer-daemon "))
+    if maildrop_count(homes, "benchimaplib") != 0:
+        sys.exit("imaplib left messages on the server")
+    rows.append(("fetch", "python imaplib IMAPS", got, secs, rss))
+    return rows
+
+
 def tls_rows(args, bench, work, env, files, messages, password):
     """The TLS half: STARTTLS sends and POP3S fetches, ours beside msmtp, smtplib, fetchmail."""
     rows = []
@@ -235,12 +295,23 @@ def tls_rows(args, bench, work, env, files, messages, password):
     return rows
 
 
+def print_results(results, sent, messages):
+    print()
+    print("%-6s %-22s %9s %9s %10s %14s" % ("", "program", "messages", "seconds", "msgs/s", "peak RSS (KB)"))
+    for kind, name, count, secs, rss in results:
+        print("%-6s %-22s %9d %9.2f %10.1f %14d" % (kind, name, count, secs, count / secs, rss))
+    sizes = [len(m) for m in messages]
+    print("\nsend: %d messages of %d bytes; fetch: %d messages, mean %d bytes" %
+          (sent, len(five_kb_message(0)), len(messages), sum(sizes) // len(sizes)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin"))
     ap.add_argument("--send", type=int, default=1000)
     ap.add_argument("--fetch", type=int, default=5000)
     ap.add_argument("--no-tls", action="store_true", help="only the plain runs")
+    ap.add_argument("--imap-only", action="store_true", help="only the IMAPS fetches")
     args = ap.parse_args()
     bench = os.path.join(args.bin, "bench_spooler")
     for tool in ("msmtp", "fetchmail", "dovecot", "/usr/bin/time"):
@@ -257,7 +328,10 @@ def main():
         pop3 = env["ORV_TEST_POP3"]
         homes, password, out = env["ORV_TEST_POP3_HOMES"], env["ORV_TEST_POP3_PASSWORD"], env["ORV_TEST_SMTP_OUT"]
         results = []
-
+        if args.imap_only:
+            messages = maildrop_messages(args.fetch)
+            print_results(imap_rows(bench, work, env, messages, password), 0, messages)
+            return
         # --- sending ---
         outgoing = os.path.join(work, "outgoing")
         os.makedirs(outgoing)
@@ -309,14 +383,8 @@ def main():
 
         if not args.no_tls:
             results += tls_rows(args, bench, work, env, files, messages, password)
-
-        print()
-        print("%-6s %-22s %9s %9s %10s %14s" % ("", "program", "messages", "seconds", "msgs/s", "peak RSS (KB)"))
-        for kind, name, count, secs, rss in results:
-            print("%-6s %-22s %9d %9.2f %10.1f %14d" % (kind, name, count, secs, count / secs, rss))
-        sizes = [len(m) for m in messages]
-        print("\nsend: %d messages of %d bytes; fetch: %d messages, mean %d bytes" %
-              (args.send, len(five_kb_message(0)), len(messages), sum(sizes) // len(sizes)))
+            results += imap_rows(bench, work, env, messages, password)
+        print_results(results, args.send, messages)
     finally:
         subprocess.run([os.path.join(ROOT, "scripts", "servers"), "stop", state])
         if os.environ.get("ORV_BENCH_KEEP"):

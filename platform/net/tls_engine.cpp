@@ -155,6 +155,11 @@ TlsStep TlsEngine::read(char* buffer, size_t size, size_t& bytes_r) {
   return step(SSL_read_ex(state_->ssl, buffer, size, &bytes_r));
 }
 
+bool TlsEngine::has_input() const {
+  if (!state_ || state_->ssl == nullptr) return false;
+  return SSL_pending(state_->ssl) > 0 || BIO_ctrl_pending(state_->input) > 0;
+}
+
 void TlsEngine::feed(const char* data, size_t size) {
   if (!state_ || state_->ssl == nullptr) return;
   if (size == 0) {

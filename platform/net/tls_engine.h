@@ -35,6 +35,8 @@ class TlsEngine {
   // Bytes received from the peer; `size` 0: the peer closed the connection.
   void feed(const char* data, size_t size);
   std::string_view pending_output() const { return output_; }
+  // Bytes from the peer that read() has not handed out yet (fed or decrypted).
+  bool has_input() const;
   void drop_output(size_t count) { output_.erase(0, count); }
 
   // "TLS: certificate of NAME not trusted: REASON", "TLS: handshake with NAME failed: REASON".

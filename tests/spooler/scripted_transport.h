@@ -52,6 +52,9 @@ class ScriptedTransport : public Transport {
     at_ += n;
     return static_cast<long>(n);
   }
+  bool input_ready(int) override {
+    return connected && at_ < std::min(script_.find(tls_marker, at_), script_.size());
+  }
   void close() override {
     connected = false;
     ++closes;

@@ -339,6 +339,67 @@ TEST_F(SpoolerWindowTest, ProfileChoosesTlsAndTheRelay) {
             (std::vector<std::string>{"127.0.0.1 /my/ca.pem", "127.0.0.1 /my/ca.pem"}));
 }
 
+TEST_F(SpoolerWindowTest, ProfileChoosesImap) {
+  ProfileLogin profile;
+  SpoolerWindow window(command_line(), profile, transport, [this] { return now; });
+  HWND box = fetch_and_send("PopProtocol=imap\r\nPopAuth=plaintext\r\n", window);
+  // The scripted server says nothing: the IMAP retriever reports the lost connection.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += list_text(box, spooler_message_list, i) + "\n";
+  EXPECT_NE(lines.find("IMAP ERROR"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("POP ERROR"), std::string::npos) << lines;
+  EXPECT_EQ(transport.ports.front(), 1100);
+}
+
+// Minimized, with a connection of its own for the IMAP fetch: the first fetch ends in IDLE, and
+// the server's announcement of a new message fetches it on the same session at once, not at
+// the next round.
+TEST_F(SpoolerWindowTest, ImapIdleFetchesWhatTheServerAnnounces) {
+  auto literal = [](const std::string& text) {
+    return "{" + std::to_string(text.size()) + "}\r\n" + text;
+  };
+  ScriptedTransport imap(
+      "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN SASL-IR UIDPLUS IDLE] hi\r\n"
+      "A0001 OK [CAPABILITY IMAP4rev1 UIDPLUS IDLE] in\r\n* 1 EXISTS\r\n"
+      "* OK [UIDVALIDITY 9] x\r\nA0002 OK sel\r\n* SEARCH 3\r\nA0003 OK\r\n"
+      "* 1 FETCH (UID 3 BODY[] " +
+      literal("Subject: first\r\n\r\n1\r\n") +
+      ")\r\nA0004 OK\r\nA0005 OK\r\nA0006 OK\r\n+ idling\r\n* 2 EXISTS\r\n"
+      "A0007 OK done\r\nA0008 OK\r\n* SEARCH 4\r\nA0009 OK\r\n* 2 FETCH (UID 4 BODY[] " +
+      literal("Subject: second\r\n\r\n2\r\n") +
+      ")\r\nA0010 OK\r\nA0011 OK\r\nA0012 OK\r\n+ idling\r\n");
+  setenv("ORV_PROFILE", scratch.file("WINORV.INI").c_str(), 1);
+  write_file(scratch.file("WINORV.INI"),
+             "[me]\r\nMailHost=127.0.0.1:1100\r\nHomeDir=" + scratch.path() +
+                 "\r\nPopProtocol=imap\r\nPopAuth=plaintext\r\n");
+  ProfileLogin profile;
+  SpoolerWindow window(
+      command_line(), profile, transport, [this] { return now; }, &imap);
+  HWND box = window.create(SW_SHOWNORMAL);
+  auto at = [&](long t, std::function<void()> check) {
+    driver::then([&, t, check] {
+      check();
+      now = 1000 + t;
+      PostMessage(box, WM_NULL);
+    });
+  };
+  at(100, [&] { choose_system_menu_item(box, spooler_command::minimise); });
+  at(101, [&] {});  // the round's fetch ran at once (the first is due), and ended idling
+  at(102, [&] {});  // the announcement was seen, and its fetch ran
+  at(103, [&] {
+    const std::string box_text = orv_test::read_file(scratch.file("me"));
+    EXPECT_NE(box_text.find("Subject: first\n"), std::string::npos) << box_text;
+    EXPECT_NE(box_text.find("Subject: second\n"), std::string::npos) << box_text;
+    EXPECT_EQ(imap.ports.size(), 1u);  // one session for both
+    EXPECT_TRUE(imap.sent.ends_with("A0012 UID EXPUNGE 4\r\nA0013 IDLE\r\n")) << imap.sent;
+    choose_system_menu_item(box, SC_RESTORE);
+  });
+  at(104, [&] { click_control(box, spooler_command::exit); });
+  EXPECT_EQ(run_message_loop(), 0);
+  unsetenv("ORV_PROFILE");
+  EXPECT_FALSE(driver::stalled());
+}
+
 TEST_F(SpoolerWindowTest, ASettingNotUnderstoodStopsEveryExchange) {
   ProfileLogin profile;
   SpoolerWindow window(command_line(), profile, transport, [this] { return now; });

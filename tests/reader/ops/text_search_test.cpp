@@ -38,16 +38,16 @@ TEST_F(OpsFixture, WholeTextSearchInPartsGivesTheAnswerOfAMessageByMessageSearch
     int first;
     int found;
   } rows[] = {
-      {"alpha", 1, 300},    {"alpha", 300, 300},  {"alpha", 301, 4700},
-      {"alpha", 4701, 300}, {"gamma ray", 1, 2500}, {"GAMMA", 2501, 2500},
+      {"alpha", 1, 300},         {"alpha", 300, 300},    {"alpha", 301, 4700},
+      {"alpha", 4701, 300},      {"gamma ray", 1, 2500}, {"GAMMA", 2501, 2500},
       {"message 4999", 1, 4999}, {"nowhere", 17, 0},
   };
   for (int threads : {1, 4}) {
     for (const Row& r : rows) {
       SCOPED_TRACE(std::string(r.pattern) + " from " + std::to_string(r.first) + ", " +
                    std::to_string(threads) + " threads");
-      TextSearchOutcome got = find_in_text(folder_state, CaseBlindMatcher(r.pattern), r.first,
-                                           threads);
+      TextSearchOutcome got =
+          find_in_text(folder_state, CaseBlindMatcher(r.pattern), r.first, threads);
       EXPECT_EQ(got.found, r.found);
       EXPECT_EQ(got.failed, 0);
     }
