@@ -20,7 +20,7 @@ MailboxOpen MailboxAppender::open(const std::string& path) {
   }
   const MailboxOpen failed = absent ? MailboxOpen::cannot_create : MailboxOpen::cannot_append;
   if (!lock()) return failed;
-  auto file = platform::DosFile::open(path, absent ? "w" : "a");
+  auto file = platform::DosFile::open(path, absent ? "w" : "a", platform::private_file_mode);
   lock_.release();
   if (!file) return failed;
   return file->close() ? MailboxOpen::ready : failed;
@@ -29,7 +29,7 @@ MailboxOpen MailboxAppender::open(const std::string& path) {
 bool MailboxAppender::begin_message() {
   if (!lock()) return false;
   // Reopened under the lock: the reader may have replaced the file since the last message.
-  file_ = platform::DosFile::open(path_, "a");
+  file_ = platform::DosFile::open(path_, "a", platform::private_file_mode);
   if (!file_) {
     lock_.release();
     return false;
@@ -79,7 +79,7 @@ void MailboxAppender::abandon_message() {
 }
 
 bool MailboxAppender::sync() {
-  auto file = platform::DosFile::open(path_, "a");
+  auto file = platform::DosFile::open(path_, "a", platform::private_file_mode);
   return file && file->sync() && file->close();
 }
 

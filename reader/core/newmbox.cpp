@@ -366,6 +366,17 @@ int read_headers(bool add_new_only) {
     f.mail_file = std::move(folder);
     f.print = take_folder_print(f.folder_name, f.mailfile_size);
   }
+  // The form of the first message's separator is the folder's (a folder that mixes both is
+  // written back in the form it starts with).
+  if (!add_new_only) f.form = FolderForm::mailbox;
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.index_number != 1) continue;
+    char first_bytes[2] = {};
+    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
+                                                                 : FolderForm::mailbox;
+    break;
+  }
   front_end().sort_index(f.message_count, true);
   choose_current(add_new_only);
   progress.done();

@@ -20,6 +20,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/envelope_line.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/save.h"
@@ -141,20 +142,14 @@ class ReceivedAppend {
       size_t got = in->read(first, sizeof first);
       form_ = folder_form_of(std::string_view(first, got));
     }
-    out_ = platform::DosFile::open(name_, "a");
+    out_ = platform::DosFile::open(name_, "a", platform::private_file_mode);
     if (out_) copy_ = std::make_unique<FolderCopy>(*folder_state.mail_file, *out_, "\n");
     return out_ != nullptr;
   }
 
   // False when a write failed.
   bool store(const MessageHeader& m, std::time_t now) {
-    bool ok = copy_->put(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
-                                                            : mailer_daemon_separator(now));
-    FromLines from_lines =
-        form_ == FolderForm::two_control_a ? FromLines::as_is : FromLines::quoted;
-    ok = ok && copy_->copy(m, "", false, false, true, from_lines) != CopyResult::write_failed;
-    if (ok && form_ == FolderForm::two_control_a) ok = copy_->put(control_a_separator);
-    return ok;
+    return copy_in_form(*copy_, *folder_state.mail_file, m, form_, "\n", now);
   }
 
   bool finish() {
@@ -179,19 +174,18 @@ class ReceivedAppend {
   bool created_ = false;
 };
 
-// The kept messages from message `first` on, each between 0x01 separators, as the folder's
-// new contents from there; false when a write failed.
-bool write_kept_messages(platform::DosFile& out, int first) {
+// The kept messages from message `first` on, in the form the folder was read in, as the
+// folder's new contents from there; false when a write failed.
+bool write_kept_messages(platform::DosFile& out, int first, std::time_t now) {
   FolderState& f = folder_state;
   // A binary stream: separators and lines get the line end of text files themselves.
-  const std::string separator = "\x01\x01" + std::string(platform::text_line_end());
-  FolderCopy copy(*f.mail_file, out, platform::text_line_end());
+  const std::string line_end(platform::text_line_end());
+  FolderCopy copy(*f.mail_file, out, line_end);
   bool ok = true;
   for (int i = first; ok && i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     if (m.exit_disposition != KEEP) continue;
-    ok = copy.put(separator) && copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
-         copy.put(separator);
+    ok = copy_in_form(copy, *f.mail_file, m, f.form, line_end, now);
   }
   return copy.finish() && ok;
 }
@@ -224,7 +218,7 @@ void rescue(std::string folder, const FolderRewrite& rewrite) {
   FolderState& f = folder_state;
   set_error("Couldn't modify folder!");
   f.folder_name = emergency_folder_name();
-  auto out = platform::DosFile::open(f.folder_name, "ab");
+  auto out = platform::DosFile::open(f.folder_name, "ab", platform::private_file_mode);
   if (!out || !append_range(*out, folder, 0, rewrite.keep()) ||
       !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(), -1) ||
       !out->close()) {
@@ -429,7 +423,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     }
   }
 
-  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed)) {
+  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed, now)) {
     rewrite.abandon();
     if (received) received->undo();
     copy_failed();

@@ -119,7 +119,9 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
   auto leaving = Clock::now() - read_at;
   const std::string new_bytes = orv_test::read_file(folder);
   ASSERT_NE(new_bytes, old_bytes);
-  ASSERT_EQ(new_bytes.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  ASSERT_EQ(new_bytes.rfind(
+                "From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
+            0u);
 
   // Each kill lands somewhere in the leaving part: the questions, the copy into the temporary
   // file, the flush, the rename, or just after.
@@ -258,7 +260,9 @@ TEST_F(PrivateMounts, AFolderThatCannotBeRenamedOverIsRewrittenInPlace) {
   EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
       << orv_test::read_file(out);
   EXPECT_FALSE(fs::exists(scratch.file("emergncy.mbx")));
-  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(
+      after.rfind("From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
+      0u);
   EXPECT_EQ(after.find("Subject: message 1\n"), std::string::npos);
   EXPECT_NE(after.find("Subject: message 50\n"), std::string::npos);
   // The file under the mount point is the one that was written.
@@ -290,7 +294,9 @@ TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) 
   EXPECT_EQ(code, 0) << orv_test::read_file(out);
   EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
       << orv_test::read_file(out);
-  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(
+      after.rfind("From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
+      0u);
   EXPECT_NE(after.find("Subject: message 60\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(backing), after);
   EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));  // the temporary copy is removed again
