@@ -38,6 +38,7 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
   ASSERT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
   ASSERT_EQ(folder_state.message_count, 2);
   answers() = {'y'};
+  mode_t old_mask = umask(022);
   try {
     quit(true);
     FAIL() << "quit returned";
@@ -57,6 +58,9 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
             std::string::npos);
   EXPECT_NE(stored.find("Subject: two\nStatus: OR\n"), std::string::npos);
   EXPECT_EQ(stored.find("mailer-daemon"), std::string::npos);
+  umask(old_mask);
+  EXPECT_EQ(std::filesystem::status(received()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(count_in(received()), 2);
 }
 

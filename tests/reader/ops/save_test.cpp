@@ -1,6 +1,7 @@
 #include "reader/ops/save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "reader/core/paths.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -258,6 +259,24 @@ TEST_F(SaveMessages, UserLevelZeroShowsTheFolderDirectoryFirst) {
   EXPECT_NE(terminal.output.find("=work"), std::string::npos);
   EXPECT_NE(terminal.output.find(" notes"), std::string::npos);
   EXPECT_NE(terminal.output.find("Enter: <nothing> to not save your messages"), std::string::npos);
+}
+
+// A folder the save makes is the user's alone, as other mail programs make it; one that
+// exists keeps its mode.
+TEST_F(SaveMessages, ANewFolderIsMadePrivateAndAnOldOneKeepsItsMode) {
+  mode_t old_mask = umask(022);
+  auto mode_of = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  EXPECT_EQ(save("=fresh\n"), 1);
+  EXPECT_EQ(mode_of(target_native("fresh")), 0600u);
+  orv_test::write_file(target_native("shared"), "");
+  ::chmod(target_native("shared").c_str(), 0644);
+  folder_state.current = 1;
+  EXPECT_EQ(save("=shared\n"), 1);
+  EXPECT_EQ(mode_of(target_native("shared")), 0644u);
+  umask(old_mask);
 }
 
 }  // namespace
