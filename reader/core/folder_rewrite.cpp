@@ -30,19 +30,26 @@ int64_t size_of(const std::string& name) {
   return platform::stat_file(name, st) ? int64_t(st.size) : 0;
 }
 
+// The fingerprint of the old folder's end, filled in once the new length is known.
+constexpr size_t tail_print_digits = 16;
+
 bool write_header(platform::DosFile& temp, int64_t keep, int64_t old_size,
-                  int64_t& contents_offset_r) {
-  std::string line = header_word + std::to_string(keep) + " " + std::to_string(old_size) + "\n";
+                  int64_t& contents_offset_r, int64_t& tail_print_at_r) {
+  std::string line = header_word + std::to_string(keep) + " " + std::to_string(old_size) + " ";
+  tail_print_at_r = int64_t(line.size());
+  line += std::string(tail_print_digits, '0') + "\n";
   contents_offset_r = int64_t(line.size());
   return temp.write(line) == line.size();
 }
 
 struct Header {
   int64_t keep = 0, old_size = 0, contents = 0;
+  bool has_tail_print = false;  // written by a program that zeroed the old end instead
+  uint64_t tail_print = 0;
 };
 
 bool read_header(const platform::DosFile& temp, Header& header_r) {
-  char text[80] = {0};
+  char text[100] = {0};
   size_t got = temp.read_at(text, sizeof text - 1, 0);
   std::string_view head(text, got);
   size_t end = head.find('\n');
@@ -53,20 +60,42 @@ bool read_header(const platform::DosFile& temp, Header& header_r) {
   if (stop == numbers.c_str() || *stop != ' ') return false;
   char* second = stop + 1;
   long long old_size = std::strtoll(second, &stop, 10);
-  if (stop == second || *stop != '\0' || keep < 0 || old_size < 0) return false;
+  if (stop == second || (*stop != '\0' && *stop != ' ') || keep < 0 || old_size < 0) return false;
   header_r = {keep, old_size, int64_t(end + 1)};
+  if (*stop == ' ') {
+    char* third = stop + 1;
+    unsigned long long print = std::strtoull(third, &stop, 16);
+    if (stop != third + tail_print_digits || *stop != '\0') return false;
+    header_r.has_tail_print = true;
+    header_r.tail_print = print;
+  }
   return true;
 }
 
-// Writes zero bytes over [from, to) of `out`.
-bool zero_range(const platform::DosFile& out, int64_t from, int64_t to) {
-  std::vector<char> zeros(copy_block, '\0');
+// A fingerprint (FNV-1a) of [from, to) of `in`; a range that is not all there has none that
+// the whole one could have, as its length goes in first.
+uint64_t range_print(const platform::DosFile& in, int64_t from, int64_t to) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (int shift = 0; shift < 64; shift += 8) mix((unsigned char)(uint64_t(to - from) >> shift));
+  std::vector<char> buffer(copy_block);
   while (from < to) {
-    size_t n = size_t(std::min<int64_t>(int64_t(zeros.size()), to - from));
-    if (out.write_at(zeros.data(), n, from) != n) return false;
-    from += int64_t(n);
+    size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), to - from));
+    size_t got = in.read_at(buffer.data(), want, from);
+    if (got == 0) {
+      mix(0xff);  // cut short
+      break;
+    }
+    for (size_t i = 0; i < got; ++i) mix((unsigned char)buffer[i]);
+    from += int64_t(got);
   }
-  return true;
+  return h;
+}
+
+std::string hex_digits(uint64_t v) {
+  char text[tail_print_digits + 1];
+  std::snprintf(text, sizeof text, "%016llx", (unsigned long long)v);
+  return text;
 }
 
 bool all_zero(const platform::DosFile& in, int64_t from, int64_t to) {
@@ -170,7 +199,8 @@ bool FolderRewrite::create_temp(int64_t keep) {
     platform::remove_file(temp_name_);
     temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   }
-  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_)) temp_.reset();
+  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_, tail_print_at_))
+    temp_.reset();
   if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
   return temp_ != nullptr;
 }
@@ -181,7 +211,8 @@ bool FolderRewrite::create_temp_elsewhere(const std::string& path, int64_t keep)
   temp_name_ = writing_name(path);
   platform::remove_file(temp_name_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
-  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_)) temp_.reset();
+  if (temp_ && !write_header(*temp_, keep_, size_of(folder_), contents_offset_, tail_print_at_))
+    temp_.reset();
   if (temp_) write_behind_ = std::make_unique<platform::WriteBehind>(temp_->fd());
   return temp_ != nullptr;
 }
@@ -189,7 +220,19 @@ bool FolderRewrite::create_temp_elsewhere(const std::string& path, int64_t keep)
 bool FolderRewrite::commit() {
   int behind_error = write_behind_ && !write_behind_->finish() ? write_behind_->error() : 0;
   write_behind_.reset();
-  bool written = temp_->sync();
+  // The record of a folder that shrinks names what lies past its new end now, so that a
+  // later start can tell whether the cut to the new length was made.
+  bool written = temp_->flush();
+  if (written) {
+    int64_t new_end = keep_ + temp_->size() - contents_offset_;
+    int64_t old_end = size_of(folder_);
+    if (old_end > new_end) {
+      auto folder = platform::DosFile::open(folder_, "rb");
+      std::string print = hex_digits(folder ? range_print(*folder, new_end, old_end) : 0);
+      written = temp_->write_at(print.data(), print.size(), tail_print_at_) == print.size();
+    }
+  }
+  written = written && temp_->sync();
   int err = errno;
   bool closed = temp_->close();
   if (written && !closed) err = errno;
@@ -215,14 +258,10 @@ bool FolderRewrite::commit() {
   auto in = platform::DosFile::open(temp_name_, "rb");
   auto folder = platform::DosFile::open(folder_, "r+b");
   if (!in || !folder) return false;
-  // From here on the folder is no longer what it was until the copy is through. A folder that
-  // shrinks first gets zeros where it ends now, so that a later start can tell whether the
-  // final cut was made (see finish_interrupted_rewrite).
+  // From here on the folder is no longer what it was until the copy is through.
   damaged_ = true;
-  int64_t old_size = folder->size();
   int64_t end = keep_ + in->size() - contents_offset_;
-  if ((old_size > end && !zero_range(*folder, end, old_size)) ||
-      !copy_range(*in, contents_offset_, *folder, keep_) || !folder->sync() ||
+  if (!copy_range(*in, contents_offset_, *folder, keep_) || !folder->sync() ||
       !folder->truncate(end) || !folder->sync()) {
     err = errno;
     folder->close();
@@ -277,9 +316,14 @@ Recovery finish_interrupted_rewrite(const std::string& folder, const std::string
   // program stopped, by an agent that does not honour the dot-lock.
   int64_t copied = std::min(common_length(*in, h.contents, *out, h.keep), end - h.keep);
   int64_t appended_at = std::max(h.old_size, h.keep + copied);
-  if (h.keep + copied == end && h.old_size > end &&
-      !(size >= h.old_size && all_zero(*out, end, h.old_size)))
-    appended_at = end;  // the cut was made: no zeros where the old folder went on
+  if (h.keep + copied == end && h.old_size > end) {
+    // Whether the old end is still there, as the record names it (a record of an older
+    // program: as zeros).
+    bool old_end_there =
+        size >= h.old_size && (h.has_tail_print ? range_print(*out, end, h.old_size) == h.tail_print
+                                                : all_zero(*out, end, h.old_size));
+    if (!old_end_there) appended_at = end;  // the cut was made
+  }
   if (size < h.keep || appended_at > std::max(size, end)) return Recovery::failed;
   std::string appended(size_t(std::max<int64_t>(0, size - appended_at)), '\0');
   if (out->read_at(appended.data(), appended.size(), appended_at) != appended.size())

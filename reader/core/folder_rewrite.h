@@ -8,10 +8,10 @@
 // stopped after the naming leaves `<folder>.snd`, from which the next start finishes the copy
 // (finish_interrupted_rewrite), keeping what was appended to the folder meanwhile.
 //
-// The temporary file starts with one line, "ORV-REWRITE <keep> <old size>": where its contents
-// go, and how long the folder was. A folder that shrinks gets zeros past its new end before the
-// copy, so that a later start can tell a folder already cut to its new length from one not yet
-// cut, and so where mail appended after a stop begins.
+// The temporary file starts with one line, "ORV-REWRITE <keep> <old size> <print>": where its
+// contents go, how long the folder was, and for a folder that shrinks a fingerprint of the
+// bytes past its new end (16 hex digits), so that a later start can tell a folder already cut
+// to its new length from one not yet cut, and so where mail appended after a stop begins.
 //
 // Contract: every bool result is true on success; on failure errno is set where a system call
 // failed. The lock is released when the object goes; a temporary file not yet named
@@ -82,7 +82,8 @@ class FolderRewrite {
   platform::MailboxLock lock_;
   int64_t keep_ = 0;
   int64_t contents_offset_ = 0;
-  bool named_ = false;  // the temporary file has its whole name
+  int64_t tail_print_at_ = 0;  // where the header's fingerprint goes
+  bool named_ = false;         // the temporary file has its whole name
   bool damaged_ = false;
 };
 

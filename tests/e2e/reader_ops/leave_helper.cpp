@@ -2,6 +2,7 @@
 // messages as the mode says, and leaves it as the quit commands do.
 //
 //   leave_helper HOME FOLDER delete-first     ordinary folder, message 1 deleted, 'Q'
+//   leave_helper HOME FOLDER delete-last      ordinary folder, its second half deleted, 'Q'
 //   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
 //   leave_helper HOME FOLDER read             ordinary folder, read only (a start)
 //
@@ -23,7 +24,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: leave_helper HOME FOLDER delete-first|quit-incoming|read\n");
+    std::fprintf(stderr,
+                 "usage: leave_helper HOME FOLDER delete-first|delete-last|quit-incoming|read\n");
     return 2;
   }
   using namespace orv;
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
   if (mode == "delete-first" && folder_state.message_count > 0) {
     for (int i = 1; i <= folder_state.message_count; ++i)
       if (folder_state.message(i)->index_number == 1) folder_state.message(i)->status |= DELETED;
+  }
+  if (mode == "delete-last") {
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      if (folder_state.message(i)->index_number > folder_state.message_count / 2)
+        folder_state.message(i)->status |= DELETED;
   }
   int result = leave_folder(false, true, false);
   std::fprintf(stdout, "result=%d\nerror=%s\n", result, error_text.c_str());

@@ -101,43 +101,58 @@ std::string start_reading(const std::string& home, const std::string& folder) {
   return orv_test::read_file(out);
 }
 
-// Killed at a random moment of leaving, while an agent that takes only an fcntl or only a
-// flock lock appends: after the next start the folder is the old one or the new one, with
-// every appended message after it.
-TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
+// Killed at a random moment of leaving `mode` (leave_helper), while an agent that takes only
+// an fcntl or only a flock lock appends: after the next start the folder is the old one or the
+// new one, with every appended message after it.
+// With `in_commit`, each kill comes at a random moment of the first two milliseconds after the
+// new contents got their name beside the folder: the copy over the folder and the cut.
+void kill_at_random_moments(const char* mode, const std::string& new_start, bool in_commit,
+                            int messages) {
   orv_test::ScratchDir scratch;
   fs::create_directories(scratch.file("tmp"));
   std::string folder = scratch.file("folder");
-  const std::string old_bytes = make_folder(8000, 1);
+  const std::string old_bytes = make_folder(messages, 1);
 
   // The new contents, from one undisturbed run, and how long its leaving part takes.
   std::string out = scratch.file("helper.txt");
   orv_test::write_file(folder, old_bytes);
-  pid_t first = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+  pid_t first = spawn({LEAVE_HELPER, scratch.path(), folder, mode}, out);
   auto read_at = wait_until_read(out);
   ASSERT_EQ(wait_for(first), 0);
   auto leaving = Clock::now() - read_at;
   const std::string new_bytes = orv_test::read_file(folder);
   ASSERT_NE(new_bytes, old_bytes);
-  ASSERT_EQ(new_bytes.rfind(
-                "From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
-            0u);
+  ASSERT_EQ(new_bytes.rfind(new_start, 0), 0u);
 
   // Each kill lands somewhere in the leaving part: the questions, the copy into the temporary
-  // file, the flush, the rename, or just after.
+  // file, the flush, the rename, the copy over the folder, the cut, or just after.
   std::mt19937 rng(42);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(leaving).count() * 12 / 10;
   int saw_old = 0, saw_new = 0, finished = 0;
-  const int appended_per_round = 3;
-  for (int round = 0; round < 100; ++round) {
+  const int rounds = 100, appended_per_round = 3;
+  for (int round = 0; round < rounds; ++round) {
     orv_test::write_file(folder, old_bytes);
-    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, mode}, out);
     ASSERT_GT(pid, 0);
     wait_until_read(out);
     std::string tag = "round" + std::to_string(round);
-    pid_t agent = spawn({APPEND_HELPER, folder, round % 2 ? "flock" : "fcntl",
-                         std::to_string(appended_per_round), tag});
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    auto start_agent = [&] {
+      return spawn({APPEND_HELPER, folder, round % 2 ? "flock" : "fcntl",
+                    std::to_string(appended_per_round), tag});
+    };
+    pid_t agent = -1;
+    if (in_commit) {
+      // The agent comes once the folder is checked, and waits for the lock or the kill.
+      std::string named = folder + ".snd";
+      auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (!fs::exists(named) && Clock::now() < give_up) {
+      }
+      agent = start_agent();
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
+    } else {
+      agent = start_agent();
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    }
     kill(pid, SIGKILL);
     wait_for(pid);
     ASSERT_EQ(wait_for(agent), 0) << "round " << round;
@@ -161,10 +176,25 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
           << "round " << round << ": " << e.path() << " left";
   }
   std::printf(
-      "100 kills: %d left the old folder, %d the new one, %d finished at the next start "
-      "(leaving takes %lld ms); 300 appended, none lost\n",
-      saw_old, saw_new, finished, static_cast<long long>(span / 1200));
-  EXPECT_EQ(saw_old + saw_new, 100);
+      "%s, %d kills: %d left the old folder, %d the new one, %d finished at the next start "
+      "(leaving takes %lld ms); %d appended, none lost, none doubled, none corrupted\n",
+      mode, rounds, saw_old, saw_new, finished, static_cast<long long>(span / 1200),
+      rounds * appended_per_round);
+  EXPECT_EQ(saw_old + saw_new, rounds);
+}
+
+TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
+  kill_at_random_moments("delete-first",
+                         "From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com",
+                         false, 8000);
+}
+
+// The folder (about 5 MB) shrinks to half: a kill between the copy and the cut to the new
+// length must neither leave deleted mail behind nor cut away what was appended.
+TEST(RewriteFaults, KilledWhileTheFolderShrinksTheDeletedEndNeverComesBack) {
+  kill_at_random_moments("delete-last",
+                         "From user1@example.com Mon Jan  4 10:01:00 1993\nFrom: user1@example.com",
+                         true, 60000);
 }
 
 // A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
