@@ -4,6 +4,7 @@
 //   leave_helper HOME FOLDER delete-first     ordinary folder, message 1 deleted, 'Q'
 //   leave_helper HOME FOLDER delete-last      ordinary folder, its second half deleted, 'Q'
 //   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
+//   leave_helper HOME FOLDER move-incoming    the same, read messages moved to HOME/received
 //   leave_helper HOME FOLDER read             ordinary folder, read only (a start)
 //
 // Prints "result=N" and the error text; the exit code is the reader's.
@@ -25,7 +26,8 @@
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
-                 "usage: leave_helper HOME FOLDER delete-first|delete-last|quit-incoming|read\n");
+                 "usage: leave_helper HOME FOLDER "
+                 "delete-first|delete-last|quit-incoming|move-incoming|read\n");
     return 2;
   }
   using namespace orv;
@@ -33,10 +35,12 @@ int main(int argc, char** argv) {
   reader_paths.user_name = "joe";
   reader_paths.home_dir = home;
   reader_paths.mail_home = home + "/nowhere";
-  reader_paths.incoming_mailbox = mode == "quit-incoming" ? folder : home + "/incoming";
+  bool incoming = mode == "quit-incoming" || mode == "move-incoming";
+  reader_paths.incoming_mailbox = incoming ? folder : home + "/incoming";
   options.tmpdir.expanded = home + "/tmp/";
   options.receivedmail.expanded = home + "/received";
   options.alwaysdelete = 1;
+  options.alwaysstore = mode == "move-incoming" ? 1 : 0;
   options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
   set_front_end(&front);

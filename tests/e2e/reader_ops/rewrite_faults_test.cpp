@@ -197,6 +197,90 @@ TEST(RewriteFaults, KilledWhileTheFolderShrinksTheDeletedEndNeverComesBack) {
                          true, 60000);
 }
 
+// Quitting the incoming mailbox moves its read messages to the received folder and rewrites
+// the mailbox with the rest: killed at any moment of it, while an agent appends to the
+// mailbox, the next start leaves every message in exactly one of the two.
+TEST(RewriteFaults, KilledWhileMovingToReceivedNoMessageIsDoubledOrLost) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string inbox = scratch.file("inbox");
+  std::string received = scratch.file("received");
+  // Odd messages read (moved), even ones unread (kept).
+  std::string old_bytes;
+  const int messages = 3000;
+  for (int i = 1; i <= messages; ++i) {
+    old_bytes += "From user" + std::to_string(i) + "@example.com Mon Jan  4 10:00:00 1993\n" +
+                 "Subject: message " + std::to_string(i) + "\n" + (i % 2 ? "Status: RO\n" : "") +
+                 "\nbody of message " + std::to_string(i) + "\n";
+  }
+  std::string out = scratch.file("helper.txt");
+  orv_test::write_file(inbox, old_bytes);
+  pid_t first = spawn({LEAVE_HELPER, scratch.path(), inbox, "move-incoming"}, out);
+  auto read_at = wait_until_read(out);
+  ASSERT_EQ(wait_for(first), 0) << orv_test::read_file(out);
+  auto span =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - read_at).count() * 12 /
+      10;
+  ASSERT_EQ(orv_test::count_shape(orv_test::read_file(received), "Subject: message {9+}\n"),
+            messages / 2);
+
+  std::mt19937 rng(11);
+  const int rounds = 100, appended_per_round = 3;
+  int finished = 0, moved = 0, not_moved = 0;
+  for (int round = 0; round < rounds; ++round) {
+    orv_test::write_file(inbox, old_bytes);
+    fs::remove(received);
+    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), inbox, "move-incoming"}, out);
+    ASSERT_GT(pid, 0);
+    wait_until_read(out);
+    std::string tag = "round" + std::to_string(round);
+    pid_t agent = -1;
+    if (round % 2) {
+      // Half the kills come in the commit: the move, then the rewrite of the mailbox.
+      auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (!fs::exists(inbox + ".snd") && Clock::now() < give_up) {
+      }
+      agent = spawn({APPEND_HELPER, inbox, round % 4 == 1 ? "flock" : "fcntl",
+                     std::to_string(appended_per_round), tag});
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+    } else {
+      agent = spawn({APPEND_HELPER, inbox, round % 4 == 0 ? "flock" : "fcntl",
+                     std::to_string(appended_per_round), tag});
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    }
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    ASSERT_EQ(wait_for(agent), 0) << "round " << round;
+    finished +=
+        start_reading(scratch.path(), inbox).find("Finished the rewrite of") != std::string::npos;
+    std::string both = orv_test::read_file(inbox) + orv_test::read_file(received);
+    std::map<std::string, int> seen;
+    std::vector<std::string> numbers;
+    size_t length = 0;
+    for (size_t at = orv_test::find_shape(both, "Subject: message {9+}\n", 0, &length, &numbers);
+         at != std::string::npos;
+         at = orv_test::find_shape(both, "Subject: message {9+}\n", at + length, &length, &numbers))
+      ++seen[numbers[0]];
+    ASSERT_EQ(int(seen.size()), messages) << "round " << round << ": lost";
+    for (const auto& [n, count] : seen) ASSERT_EQ(count, 1) << "round " << round << ": " << n;
+    for (int k = 1; k <= appended_per_round; ++k)
+      ASSERT_EQ(orv_test::count_shape(both, "Subject: " + tag + "-" + std::to_string(k) + "\n"), 1)
+          << "round " << round;
+    bool in_received = fs::exists(received) && fs::file_size(received) > 0;
+    (in_received ? moved : not_moved) += 1;
+    // What is in received is whole messages, each read from its own From_ line.
+    if (in_received) {
+      ASSERT_EQ(orv_test::count_shape(orv_test::read_file(received), "From user{9+}@example.com "),
+                messages / 2)
+          << "round " << round;
+    }
+  }
+  std::printf(
+      "%d kills while moving %d of %d messages: %d moved, %d not yet, %d finished at the next "
+      "start; %d appended; none lost, none doubled\n",
+      rounds, messages / 2, messages, moved, not_moved, finished, rounds * appended_per_round);
+}
+
 // A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
 // bind mounts that make a folder impossible to replace.
 class PrivateMounts : public ::testing::Test {

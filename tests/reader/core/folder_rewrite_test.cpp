@@ -192,6 +192,40 @@ TEST(FolderRewrite, TheRecordTellsACutThatWasMadeFromOneThatWasNot) {
   }
 }
 
+// A rewrite that moves messages to another folder, stopped before, during or after the
+// append there: the next start appends them exactly once, keeping what others appended to
+// that folder meanwhile, and then rewrites the folder.
+TEST(FolderRewrite, AnInterruptedMoveIsFinishedExactlyOnce) {
+  const std::string inbox_bytes =
+      "From a Mon Jan  4 10:00:00 1993\n\nmoved a\nFrom b Mon Jan  4 10:00:00 1993\n\nkept b\n";
+  const std::string kept = "From b Mon Jan  4 10:00:00 1993\n\nkept b\n";
+  const std::string moved = "From a Mon Jan  4 10:00:00 1993\n\nmoved a\n";
+  const std::string earlier = "From z Mon Jan  4 09:00:00 1993\n\nalready there\n";
+  const std::string later = "From y Mon Jan  4 12:00:00 1993\n\ndelivered after the stop\n";
+  auto padded = [](size_t v) {
+    std::string d = std::to_string(v);
+    return std::string(20 - d.size(), '0') + d;
+  };
+  for (size_t written : {size_t(0), moved.size() / 2, moved.size()}) {
+    for (const std::string& after : {std::string(), later}) {
+      SCOPED_TRACE(std::to_string(written) + " bytes moved" + (after.empty() ? "" : ", then mail"));
+      orv_test::ScratchDir dir;
+      std::string inbox = dir.file("inbox"), received = dir.file("received");
+      orv_test::write_file(inbox, inbox_bytes);
+      orv_test::write_file(received, earlier + moved.substr(0, written) + after);
+      orv_test::write_file(rewrite_temp_name(inbox),
+                           "ORV-REWRITE 0 " + std::to_string(inbox_bytes.size()) + " " +
+                               tail_print(inbox_bytes.substr(kept.size())) + " " +
+                               padded(kept.size()) + " " + padded(earlier.size()) + " " + received +
+                               "\n" + kept + moved);
+      EXPECT_EQ(finish_interrupted_rewrite(inbox), Recovery::finished);
+      EXPECT_EQ(orv_test::read_file(received), earlier + moved + after);
+      EXPECT_EQ(orv_test::read_file(inbox), kept);
+      EXPECT_EQ(files_in(dir.path()), 2);
+    }
+  }
+}
+
 // A folder in a directory that takes no new files (a system mail directory): the temporary
 // file lives in the temp directory under a name made from the folder's, where a start looks.
 TEST(FolderRewrite, ATemporaryFileInTheTempDirectoryIsFinishedFromToo) {
