@@ -13,6 +13,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/process/task_list.h"
 #include "reader/config/options.h"
 #include "reader/core/errno.h"
 #include "reader/core/exitprog.h"
@@ -231,7 +232,11 @@ std::string private_copy_name(std::string_view name) {
   std::string base(base_name(name));
   if (base == "mbox" || base == "mailbox" || base == "inbox" || (!base.empty() && base[0] == '.'))
     base = reader_paths.user_name;
-  return default_mailbox_path(options.tmpdir.expanded, "mb") + base;
+  // One copy per running reader: two readers of one mailbox must never write into, reopen or
+  // remove each other's copy.
+  platform::TaskEntry self;
+  int id = platform::TaskFirst(self) ? self.process_id : task_number;
+  return default_mailbox_path(options.tmpdir.expanded, "mb") + base + "." + std::to_string(id);
 }
 
 int folder_type_of(std::string_view name) {
