@@ -6,11 +6,17 @@
 //   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
 //   leave_helper HOME FOLDER move-incoming    the same, read messages moved to HOME/received
 //   leave_helper HOME FOLDER read             ordinary folder, read only (a start)
+//   leave_helper HOME FOLDER read-incoming    FOLDER is the incoming mailbox: read, normal exit
+//   leave_helper HOME FOLDER read-wait-quit   the same, then waits for HOME/go, reads the new
+//                                             mail, and quits as 'Q' does
 //
 // Prints "result=N" and the error text; the exit code is the reader's.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "reader/commands/reader_front_end.h"
@@ -27,7 +33,8 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: leave_helper HOME FOLDER "
-                 "delete-first|delete-last|quit-incoming|move-incoming|read\n");
+                 "delete-first|delete-last|quit-incoming|move-incoming|read|read-incoming|"
+                 "read-wait-quit\n");
     return 2;
   }
   using namespace orv;
@@ -35,7 +42,8 @@ int main(int argc, char** argv) {
   reader_paths.user_name = "joe";
   reader_paths.home_dir = home;
   reader_paths.mail_home = home + "/nowhere";
-  bool incoming = mode == "quit-incoming" || mode == "move-incoming";
+  bool incoming = mode == "quit-incoming" || mode == "move-incoming" || mode == "read-incoming" ||
+                  mode == "read-wait-quit";
   reader_paths.incoming_mailbox = incoming ? folder : home + "/incoming";
   options.tmpdir.expanded = home + "/tmp/";
   options.receivedmail.expanded = home + "/received";
@@ -50,6 +58,14 @@ int main(int argc, char** argv) {
   if (mode == "read") {
     std::fprintf(stdout, "error=%s\n", error_text.c_str());
     return 0;
+  }
+  if (mode == "read-incoming") normal_exit();
+  if (mode == "read-wait-quit") {
+    while (!std::filesystem::exists(home + "/go")) usleep(1000);
+    newmbox(folder, true);
+    std::fprintf(stdout, "new=%d\n", folder_state.message_count);
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      folder_state.message(i)->status_changed = 1;
   }
   if (mode == "delete-first" && folder_state.message_count > 0) {
     for (int i = 1; i <= folder_state.message_count; ++i)

@@ -281,6 +281,29 @@ TEST(RewriteFaults, KilledWhileMovingToReceivedNoMessageIsDoubledOrLost) {
       rounds, messages / 2, messages, moved, not_moved, finished, rounds * appended_per_round);
 }
 
+// Two readers of one incoming mailbox: one reads it and ends while the other still works on
+// it; new mail arrives, the other reads it and quits. Each must have worked on a private copy
+// of its own: every message is in the mailbox once.
+TEST(RewriteFaults, TwoReadersOfOneMailboxKeepEveryMessageOnce) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string inbox = scratch.file("inbox");
+  const int messages = 298;
+  orv_test::write_file(inbox, make_folder(messages - 1, 5));
+  std::string out = scratch.file("second.txt");
+  pid_t second = spawn({LEAVE_HELPER, scratch.path(), inbox, "read-wait-quit"}, out);
+  wait_until_read(out);
+  ASSERT_EQ(run_helper(scratch.path(), inbox, "read-incoming"), 0);
+  orv_test::write_file(inbox, orv_test::read_file(inbox) + append_helper_message("new", 1));
+  orv_test::write_file(scratch.file("go"), "");
+  ASSERT_EQ(wait_for(second), 0) << orv_test::read_file(out);
+  std::string bytes = orv_test::read_file(inbox);
+  EXPECT_EQ(orv_test::count_shape(bytes, "Subject: message {9+}\n"), messages - 1) << bytes;
+  EXPECT_EQ(orv_test::count_shape(bytes, "Subject: new-1\n"), 1);
+  for (int i = 1; i < messages; ++i)
+    ASSERT_EQ(orv_test::count_shape(bytes, "Subject: message " + std::to_string(i) + "\n"), 1) << i;
+}
+
 // A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
 // bind mounts that make a folder impossible to replace.
 class PrivateMounts : public ::testing::Test {
