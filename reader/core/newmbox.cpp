@@ -197,6 +197,17 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
   int64_t size = folder.size();
   int parts = scan_parts_for(size);
   if (parts < 2) return false;
+  // A file whose first line is no separator is no folder: the sequential scan says so after
+  // that line, where looking for the parts' starts would read the whole file.
+  char head[512];
+  std::string_view first(head, folder.read_at(head, sizeof head, 0));
+  size_t text = first.find_first_not_of("\r\n");
+  if (text != std::string_view::npos) {
+    first.remove_prefix(text);
+    if (!first.starts_with("From ") && !first.starts_with("\x01\x01") &&
+        !first.starts_with("Forward to "))
+      return false;
+  }
   PartsRequest request;
   request.starts = folder_part_starts(folder, size, parts);
   if (request.starts.size() < 2) return false;
