@@ -94,6 +94,12 @@ std::string appended_messages(const std::string& tag, int count) {
   return all;
 }
 
+// The one kind of lock the delivery agent of a round takes, in turn.
+const char* agent_lock(int round) {
+  static const char* const kinds[] = {"fcntl", "flock", "dotlock"};
+  return kinds[round % 3];
+}
+
 // A start of the reader on the folder: it finishes a rewrite that was cut short.
 std::string start_reading(const std::string& home, const std::string& folder) {
   std::string out = home + "/start.txt";
@@ -102,10 +108,10 @@ std::string start_reading(const std::string& home, const std::string& folder) {
 }
 
 // Killed at a random moment of leaving `mode` (leave_helper), while an agent that takes only
-// an fcntl or only a flock lock appends: after the next start the folder is the old one or the
-// new one, with every appended message after it.
-// With `in_commit`, each kill comes at a random moment of the first two milliseconds after the
-// new contents got their name beside the folder: the copy over the folder and the cut.
+// an fcntl, only a flock or only a dot-lock appends: after the next start the folder is the old one
+// or the new one, with every appended message after it. With `in_commit`, each kill comes at a
+// random moment of the first two milliseconds after the new contents got their name beside the
+// folder: the copy over the folder and the cut.
 void kill_at_random_moments(const char* mode, const std::string& new_start, bool in_commit,
                             int messages) {
   orv_test::ScratchDir scratch;
@@ -137,8 +143,8 @@ void kill_at_random_moments(const char* mode, const std::string& new_start, bool
     wait_until_read(out);
     std::string tag = "round" + std::to_string(round);
     auto start_agent = [&] {
-      return spawn({APPEND_HELPER, folder, round % 2 ? "flock" : "fcntl",
-                    std::to_string(appended_per_round), tag});
+      return spawn(
+          {APPEND_HELPER, folder, agent_lock(round), std::to_string(appended_per_round), tag});
     };
     pid_t agent = -1;
     if (in_commit) {
@@ -240,12 +246,12 @@ TEST(RewriteFaults, KilledWhileMovingToReceivedNoMessageIsDoubledOrLost) {
       auto give_up = Clock::now() + std::chrono::seconds(10);
       while (!fs::exists(inbox + ".snd") && Clock::now() < give_up) {
       }
-      agent = spawn({APPEND_HELPER, inbox, round % 4 == 1 ? "flock" : "fcntl",
-                     std::to_string(appended_per_round), tag});
+      agent = spawn(
+          {APPEND_HELPER, inbox, agent_lock(round / 2), std::to_string(appended_per_round), tag});
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
     } else {
-      agent = spawn({APPEND_HELPER, inbox, round % 4 == 0 ? "flock" : "fcntl",
-                     std::to_string(appended_per_round), tag});
+      agent = spawn(
+          {APPEND_HELPER, inbox, agent_lock(round / 2), std::to_string(appended_per_round), tag});
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
     }
     kill(pid, SIGKILL);
