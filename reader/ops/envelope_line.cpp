@@ -25,6 +25,19 @@ bool has_own_from_line(const MessageHeader& m, const platform::DosFile& folder) 
          std::string_view(start, sizeof start) == "From ";
 }
 
+// An address fit for a From_ line: one word of visible ASCII characters, none of which the
+// line's readers would take for something else.
+bool fit_for_from_line(std::string_view address) {
+  if (address.empty()) return false;
+  for (char c : address) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f || c == '<' || c == '>' || c == '(' || c == ')' || c == ',' ||
+        c == '"')
+      return false;
+  }
+  return true;
+}
+
 std::string envelope_address(std::string_view value) {
   size_t open = value.find('<');
   if (open != std::string_view::npos) {
@@ -67,8 +80,13 @@ std::string made_from_line(const MessageHeader& m, platform::DosFile& folder,
       from = envelope_address(line.substr(5));
     return true;
   });
-  std::string sender = !return_path.empty() ? return_path : !from.empty() ? from : "MAILER-DAEMON";
-  std::time_t when = m.time_sent > 0 ? std::time_t(m.time_sent) : fallback;
+  std::string sender = fit_for_from_line(return_path) ? return_path
+                       : fit_for_from_line(from)      ? from
+                                                      : "MAILER-DAEMON";
+  // A date the line's four-digit year cannot hold is no date.
+  constexpr int64_t year_10000 = 253402300800;
+  std::time_t when =
+      m.time_sent > 0 && m.time_sent < year_10000 ? std::time_t(m.time_sent) : fallback;
   char date[40] = {0};
   std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", std::localtime(&when));
   return "From " + sender + " " + date + "\n";

@@ -22,7 +22,8 @@ bool has_own_from_line(const MessageHeader& m, const platform::DosFile& folder);
 std::string envelope_address(std::string_view header_value);
 
 // "From ADDRESS Www Mmm dd hh:mm:ss yyyy\n": the sender of message `m` ("MAILER-DAEMON" when
-// it names none), and its sent time in local time (`fallback` when its date is unknown).
+// it names none that is one word of visible ASCII), and its sent time in local time
+// (`fallback` when its date is unknown).
 std::string made_from_line(const MessageHeader& m, platform::DosFile& folder, std::time_t fallback);
 
 // Message `m` of `folder` as a folder of `form` holds it: between 0x01 lines, or after its

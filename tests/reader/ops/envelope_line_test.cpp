@@ -47,16 +47,23 @@ TEST_F(MadeFromLine, FromTheReturnPathElseTheSenderAndTheDateHeader) {
               "Date: Tue, 5 Jan 1999 11:00:00 +0000\nSubject: a\n\nbody\n\x01\x01\n"
               "\x01\x01\nFrom: Bob <bob@example.org>\nDate: Wed, 6 Jan 1999 12:30:05 +0000\n"
               "\nbody\n\x01\x01\n"
-              "\x01\x01\nSubject: nobody sent this\n\nbody\n\x01\x01\n");
-  ASSERT_EQ(folder_state.message_count, 3);
+              "\x01\x01\nSubject: nobody sent this\n\nbody\n\x01\x01\n" +
+                  // An address no From_ line can hold (found by fuzzing: the line did not read
+                  // back as one, and the message merged with the one before).
+                  std::string("\x01\x01\nFrom: <\xe6\xe6"
+                              "cond@example.org\r\0\0>\n\nbody\n\x01\x01\n",
+                              42));
+  ASSERT_EQ(folder_state.message_count, 4);
   platform::DosFile& file = *folder_state.mail_file;
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(has_own_from_line(*folder_state.message(i), file));
+  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(has_own_from_line(*folder_state.message(i), file));
   EXPECT_EQ(made_from_line(*folder_state.message(1), file, 0),
             "From bounce@example.org Tue Jan  5 11:00:00 1999\n");
   EXPECT_EQ(made_from_line(*folder_state.message(2), file, 0),
             "From bob@example.org Wed Jan  6 12:30:05 1999\n");
   // No sender, no date: the time given, as a delivery agent would stamp it.
   EXPECT_EQ(made_from_line(*folder_state.message(3), file, 915537600),
+            "From MAILER-DAEMON Tue Jan  5 12:00:00 1999\n");
+  EXPECT_EQ(made_from_line(*folder_state.message(4), file, 915537600),
             "From MAILER-DAEMON Tue Jan  5 12:00:00 1999\n");
 }
 
