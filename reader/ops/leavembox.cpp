@@ -225,12 +225,19 @@ int first_changed_message() {
     char start[2] = {};
     return f.mail_file->read_at(start, 2, m.offset) == 2 && start[0] == 1 && start[1] == 1;
   };
+  // By a line of its own: 0x01 bytes inside a line close nothing (found by fuzzing).
   auto closed_by_control_a = [&](int64_t end) {
-    char tail[4] = {};
-    int64_t from = std::max<int64_t>(0, end - 4);
+    char tail[5] = {};
+    int64_t from = std::max<int64_t>(0, end - 5);
     size_t got = f.mail_file->read_at(tail, size_t(end - from), from);
     std::string_view t(tail, got);
-    return t.ends_with("\x01\x01\n") || t.ends_with("\x01\x01\r\n");
+    for (std::string_view line :
+         {std::string_view("\x01\x01\n"), std::string_view("\x01\x01\r\n")}) {
+      if (!t.ends_with(line)) continue;
+      size_t start = t.size() - line.size();
+      if ((start == 0 && from == 0) || (start > 0 && t[start - 1] == '\n')) return true;
+    }
+    return false;
   };
   while (first > 1 && first <= f.message_count + 1) {
     const MessageHeader& before = *f.message(first - 1);

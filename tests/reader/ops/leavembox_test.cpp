@@ -145,21 +145,29 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInItsOwnFormFromItsFirstChangeAnd
 // after it. The new part must not begin right after it, where its 0x01 line would close that
 // message instead of opening the next (found by fuzzing: the third message read back empty).
 TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
-  std::string path = open_folder(
-      "mixed", std::string("\x01\x01\nSubject: one\n\nbody one\n") +
-                   "From b@x.example Mon Jan  4 10:00:00 1993\nSubject: two\n\nbody two\n" +
-                   "From c@x.example Mon Jan  4 10:00:00 1993\nSubject: three\n\nbody three\n");
-  ASSERT_EQ(folder_state.message_count, 3);
-  mark_deleted(2);
-  answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  folder_state.mail_file.reset();
-  folder_state = FolderState{};
-  newmbox(path, false);
-  ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_EQ(folder_state.message(1)->subject(), "one");
-  EXPECT_EQ(folder_state.message(2)->subject(), "three");
-  EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
+  const std::string rest =
+      "From b@x.example Mon Jan  4 10:00:00 1993\nSubject: two\n\nbody two\n"
+      "From c@x.example Mon Jan  4 10:00:00 1993\nSubject: three\n\nbody three\n";
+  // The first message's last line may end in 0x01 bytes that close nothing (found by
+  // fuzzing: the third message read back as a part of the first).
+  for (const char* first_body : {"body one\n", "body one \x01\x01\r\n"}) {
+    SCOPED_TRACE(first_body);
+    std::string path =
+        open_folder("mixed", std::string("\x01\x01\nSubject: one\n\n") + first_body + rest);
+    ASSERT_EQ(folder_state.message_count, 3);
+    mark_deleted(2);
+    answers() = {'y'};
+    EXPECT_EQ(leave_folder(false, false, true), 1);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+    newmbox(path, false);
+    ASSERT_EQ(folder_state.message_count, 2);
+    EXPECT_EQ(folder_state.message(1)->subject(), "one");
+    EXPECT_EQ(folder_state.message(2)->subject(), "three");
+    EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+  }
 }
 
 // The rewrite streams the folder through large blocks; its bytes must be those of copying the
