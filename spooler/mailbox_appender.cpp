@@ -20,7 +20,7 @@ MailboxOpen MailboxAppender::open(const std::string& path, std::string separator
   }
   const MailboxOpen failed = absent ? MailboxOpen::cannot_create : MailboxOpen::cannot_append;
   if (!lock_.acquire(path_, lock_wait_, true)) return failed;
-  auto file = platform::DosFile::open(path, absent ? "w" : "a");
+  auto file = platform::DosFile::open(path, absent ? "w" : "a", platform::private_file_mode);
   lock_.release();
   if (!file) return failed;
   return file->close() ? MailboxOpen::ready : failed;
@@ -31,7 +31,7 @@ bool MailboxAppender::take_lock() {
   if (!lock_.acquire(path_, lock_wait_, true)) return false;
   locked_at_ = std::chrono::steady_clock::now();
   // Opened anew under the lock: the reader may have replaced the file since the last hold.
-  file_ = platform::DosFile::open(path_, "a");
+  file_ = platform::DosFile::open(path_, "a", platform::private_file_mode);
   if (file_) size_ = file_->size();
   if (!file_ || size_ < 0) {
     close();
@@ -197,7 +197,7 @@ void MailboxAppender::abandon_message() {
 
 bool MailboxAppender::sync() {
   if (file_) return file_->sync();
-  auto file = platform::DosFile::open(path_, "a");
+  auto file = platform::DosFile::open(path_, "a", platform::private_file_mode);
   return file && file->sync() && file->close();
 }
 

@@ -65,14 +65,15 @@ bool& crlf_switch() {
 bool text_crlf() { return crlf_switch(); }
 void set_text_crlf(bool on) { crlf_switch() = on; }
 
-std::unique_ptr<DosFile> DosFile::open(std::string_view path, std::string_view mode) {
+std::unique_ptr<DosFile> DosFile::open(std::string_view path, std::string_view mode,
+                                       unsigned create_mode) {
   ParsedMode m = parse_mode(mode);
   if (!m.valid) {
     errno = EINVAL;
     return nullptr;
   }
   std::string native = native_path(path);
-  int fd = ::open(native.c_str(), m.flags | O_CLOEXEC, 0666);
+  int fd = ::open(native.c_str(), m.flags | O_CLOEXEC, mode_t(create_mode));
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

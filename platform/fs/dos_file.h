@@ -21,6 +21,9 @@ namespace platform {
 
 // The one switch for the line end that text mode writes: off (LF) unless the environment
 // variable ORV_TEXT_CRLF is "1" when the program starts, for files shared with a DOS machine.
+// Mailboxes, folders and alias files are the user's alone, as other mail programs make them.
+inline constexpr unsigned private_file_mode = 0600;
+
 bool text_crlf();
 void set_text_crlf(bool on);
 // What text mode writes for '\n', for binary streams that write text files.
@@ -29,8 +32,10 @@ inline std::string_view text_line_end() { return text_crlf() ? "\r\n" : "\n"; }
 class DosFile {
  public:
   // fopen-style mode: "r", "w", "a", "r+", "w+", "a+", each optionally with 't' (text, the
-  // default) or 'b' (binary). "w" creates with mode 0666 less the umask.
-  static std::unique_ptr<DosFile> open(std::string_view path, std::string_view mode);
+  // default) or 'b' (binary). A file made by "w" or "a" gets `create_mode` less the umask
+  // (private_file_mode for mail); one that exists keeps its mode.
+  static std::unique_ptr<DosFile> open(std::string_view path, std::string_view mode,
+                                       unsigned create_mode = 0666);
   // Creates a new file exclusively: fails with EEXIST if the name exists (even as a dangling
   // symbolic link), never follows a link, and makes the file readable by the user only.
   static std::unique_ptr<DosFile> create_exclusive(std::string_view path, bool binary);

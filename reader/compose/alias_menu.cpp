@@ -225,7 +225,7 @@ int ask_yes_no(std::string_view question, int default_key) {
 int add_alias_line(std::string_view name, std::string_view full_name, std::string_view address) {
   std::string path = alias_text_path();
   std::string shown = platform::native_path(path);
-  auto out = platform::DosFile::open(path, "a");
+  auto out = platform::DosFile::open(path, "a", platform::private_file_mode);
   if (!out) {
     message("Couldn't open " + shown + " to add new alias!");
     return 1;

@@ -16,6 +16,7 @@
 // characters and begin with none of the characters that mark a separator or a body line of
 // interest ('F', 0x01, '[', '-').
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -107,7 +108,7 @@ class FolderLineSplitter {
     data_ = bytes.data();
     line_start_ = 0;
     run_lines_ = 0;
-    fast_ = pending_.empty() && sink_.counting_body();
+    fast_ = !pending_open_ && sink_.counting_body();
     const size_t n = bytes.size();
     size_t base = 0;
     for (; base + 64 <= n; base += 64) {
@@ -121,8 +122,14 @@ class FolderLineSplitter {
     }
     flush_run();
     if (line_start_ < n) {
-      if (pending_.empty()) pending_offset_ = offset_ + int64_t(line_start_);
-      pending_.append(data_ + line_start_, n - line_start_);
+      if (!pending_open_) {
+        pending_open_ = true;
+        pending_offset_ = offset_ + int64_t(line_start_);
+      }
+      if (!hold(data_ + line_start_, n - line_start_)) {
+        stopped_ = true;
+        return false;
+      }
     }
     offset_ += int64_t(n);
     return true;
@@ -131,12 +138,11 @@ class FolderLineSplitter {
   // End of the file: a last line without a line feed is handed over, less a Ctrl-Z that is the
   // file's last byte.
   void finish() {
-    if (stopped_ || pending_.empty()) return;
-    std::string line;
-    line.swap(pending_);
-    if (line.back() == 26) line.pop_back();
-    if (line.empty()) return;
-    if (!emit(line, pending_offset_)) stopped_ = true;
+    if (stopped_ || !pending_open_) return;
+    // A Ctrl-Z held as the last byte is dropped; the carriage returns before it end the line.
+    bool anything = !pending_.empty() || held_returns_ > 0;
+    if (anything && !emit(pending_, pending_offset_)) stopped_ = true;
+    close_pending();
   }
 
   bool stopped() const { return stopped_; }
@@ -177,11 +183,13 @@ class FolderLineSplitter {
     }
     flush_run();
     bool ok;
-    if (!pending_.empty()) {
-      pending_.append(data_ + line_start_, at - line_start_);
-      std::string line;
-      line.swap(pending_);
-      ok = emit(line, pending_offset_);
+    if (pending_open_) {
+      ok = hold(data_ + line_start_, at - line_start_);
+      // Before a line feed a held Ctrl-Z is text, and so are the carriage returns before it;
+      // those after the last other byte end the line.
+      if (ok && held_ctrl_z_) ok = keep_held_returns_and_ctrl_z();
+      ok = ok && emit(pending_, pending_offset_);
+      close_pending();
     } else {
       ok = emit(std::string_view(data_ + line_start_, at - line_start_),
                 offset_ + int64_t(line_start_));
@@ -201,6 +209,70 @@ class FolderLineSplitter {
     run_lines_ = 0;
   }
 
+  // A line longer than one block is held in bounded memory: its parts go to the sink as soon
+  // as it is certain that more of the line follows them. pending_ holds bytes that are
+  // certainly text of the line, at most folder_line_limit of them once a call returns; after
+  // them come held_returns_ carriage returns and, when held_ctrl_z_, a Ctrl-Z, which are the
+  // line's own only if more than line ends follow (a Ctrl-Z: if it is not the file's last byte).
+  bool hold(const char* p, size_t n) {
+    if (n == 0) return true;
+    size_t text = n;
+    bool ctrl_z = p[n - 1] == 26;
+    if (ctrl_z) --text;
+    while (text > 0 && p[text - 1] == '\r') --text;
+    size_t returns = n - text - (ctrl_z ? 1 : 0);
+    if (text == 0) {
+      if (held_ctrl_z_ && !keep_held_returns_and_ctrl_z()) return false;
+      held_returns_ += returns;
+      held_ctrl_z_ = ctrl_z;
+      return true;
+    }
+    if (!keep_held_returns_and_ctrl_z() || !keep(p, text)) return false;
+    held_returns_ = returns;
+    held_ctrl_z_ = ctrl_z;
+    return true;
+  }
+
+  bool keep_held_returns_and_ctrl_z() {
+    static const std::string returns(4096, '\r');
+    while (held_returns_ > 0) {
+      size_t n = std::min(held_returns_, returns.size());
+      if (!keep(returns.data(), n)) return false;
+      held_returns_ -= n;
+    }
+    if (held_ctrl_z_) {
+      held_ctrl_z_ = false;
+      const char ctrl_z = 26;
+      return keep(&ctrl_z, 1);
+    }
+    return true;
+  }
+
+  // Bytes that are text of the pending line, with at least one more such byte after them.
+  bool keep(const char* p, size_t n) {
+    while (n > 0) {
+      size_t take = std::min(n, folder_line_limit + 1 - pending_.size());
+      pending_.append(p, take);
+      p += take;
+      n -= take;
+      if (pending_.size() > folder_line_limit) {
+        if (!sink_.folder_line(std::string_view(pending_).substr(0, folder_line_limit),
+                               pending_offset_, false))
+          return false;
+        pending_.erase(0, folder_line_limit);
+        pending_offset_ += int64_t(folder_line_limit);
+      }
+    }
+    return true;
+  }
+
+  void close_pending() {
+    pending_.clear();
+    pending_open_ = false;
+    held_returns_ = 0;
+    held_ctrl_z_ = false;
+  }
+
   [[gnu::always_inline]] bool emit(std::string_view raw, int64_t offset) {
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     // Parts of 511 characters; each part is a line of its own.
@@ -218,7 +290,10 @@ class FolderLineSplitter {
   bool fast_ = false;     // the sink only counts plain body lines
   size_t run_start_ = 0;  // a run of such lines not yet handed over
   int run_lines_ = 0;
-  std::string pending_;  // a line begun in an earlier block
+  std::string pending_;        // the part of a line begun in an earlier block not yet handed over
+  bool pending_open_ = false;  // such a line is being read
+  size_t held_returns_ = 0;
+  bool held_ctrl_z_ = false;
   int64_t pending_offset_ = 0;
   int64_t offset_;  // offset of the next byte fed
   bool stopped_ = false;

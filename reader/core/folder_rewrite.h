@@ -8,10 +8,12 @@
 // stopped after the naming leaves `<folder>.snd`, from which the next start finishes the copy
 // (finish_interrupted_rewrite), keeping what was appended to the folder meanwhile.
 //
-// The temporary file starts with one line, "ORV-REWRITE <keep> <old size>": where its contents
-// go, and how long the folder was. A folder that shrinks gets zeros past its new end before the
-// copy, so that a later start can tell a folder already cut to its new length from one not yet
-// cut, and so where mail appended after a stop begins.
+// The temporary file starts with one line, "ORV-REWRITE <keep> <old size> <print>": where its
+// contents go, how long the folder was, and for a folder that shrinks a fingerprint of the
+// bytes past its new end (16 hex digits), so that a later start can tell a folder already cut
+// to its new length from one not yet cut, and so where mail appended after a stop begins. A
+// rewrite that moves messages to another folder adds "<new length> <size of that folder
+// before> <its name>", and its temporary file holds the moved messages after the new contents.
 //
 // Contract: every bool result is true on success; on failure errno is set where a system call
 // failed. The lock is released when the object goes; a temporary file not yet named
@@ -49,14 +51,29 @@ class FolderRewrite {
 
   // Creates the temporary file beside the folder for the contents from `keep` on, a binary
   // stream: callers write the line ends they want. False with errno set.
-  bool create_temp(int64_t keep = 0);
+  //
+  // With `move_to`, the rewrite also moves messages to that folder, as one step that a later
+  // start finishes exactly once: after the folder's new contents the caller calls
+  // start_moved() and writes the messages to append to `move_to`, in its form. commit() then
+  // appends them to it (locked) before the folder is rewritten; a name holding a line feed
+  // cannot be recorded (EINVAL).
+  bool create_temp(int64_t keep = 0, const std::string& move_to = "");
   // For a folder whose directory takes no new files (a system mail directory): the temporary
   // file is named `path` once whole (rewrite_temp_name_in), instead of `<folder>.snd`.
-  bool create_temp_elsewhere(const std::string& path, int64_t keep = 0);
+  bool create_temp_elsewhere(const std::string& path, int64_t keep = 0,
+                             const std::string& move_to = "");
+  // What is written from now on is moved to `move_to`; false when a write failed.
+  bool start_moved() {
+    if (!temp_->flush()) return false;
+    kept_length_ = temp_->size() - contents_offset_;
+    return true;
+  }
   platform::DosFile& out() { return *temp_; }
   const std::string& temp_name() const { return temp_name_; }
   // Where the new contents start in the temporary file (after its first line).
   int64_t temp_contents_offset() const { return contents_offset_; }
+  // Where they end: -1 for the end of the file, before the moved messages when moving.
+  int64_t temp_contents_end() const { return moving() ? contents_offset_ + kept_length_ : -1; }
   int64_t keep() const { return keep_; }
 
   // Flushes the temporary file, names it and copies it over the folder; false with errno set.
@@ -81,8 +98,16 @@ class FolderRewrite {
   std::unique_ptr<platform::WriteBehind> write_behind_;
   platform::MailboxLock lock_;
   int64_t keep_ = 0;
+  bool moving() const { return !move_to_.empty(); }
+
   int64_t contents_offset_ = 0;
-  bool named_ = false;  // the temporary file has its whole name
+  // Where the header's fields filled in by commit() are.
+  struct Fields {
+    int64_t tail_print = 0, kept_length = 0, moved_to_size = 0, contents = 0;
+  } fields_;
+  std::string move_to_;
+  int64_t kept_length_ = 0;  // of the folder's new contents, when moving
+  bool named_ = false;       // the temporary file has its whole name
   bool damaged_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fs/dos_file.h"
+#include "reader/core/folder_form.h"
 #include "reader/core/folder_print.h"
 #include "reader/core/message_header.h"
 
@@ -22,6 +23,8 @@ struct FolderState {
   std::unique_ptr<platform::DosFile> mail_file;  // the folder itself, or the private copy
   int64_t mailfile_size = 0;                     // size of the folder file at the last scan
   FolderPrint print;                             // of the folder file as it was scanned
+  // The form the folder was read in, which a rewrite keeps; a new or empty folder is a mailbox.
+  FolderForm form = FolderForm::mailbox;
   int message_count = 0;
   int current = 0;            // 1-based; 0 when the folder is empty
   int header_page = 0;        // index page shown, 0-based

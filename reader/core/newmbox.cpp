@@ -13,6 +13,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/process/task_list.h"
 #include "reader/config/options.h"
 #include "reader/core/errno.h"
 #include "reader/core/exitprog.h"
@@ -196,6 +197,17 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
   int64_t size = folder.size();
   int parts = scan_parts_for(size);
   if (parts < 2) return false;
+  // A file whose first line is no separator is no folder: the sequential scan says so after
+  // that line, where looking for the parts' starts would read the whole file.
+  char head[512];
+  std::string_view first(head, folder.read_at(head, sizeof head, 0));
+  size_t text = first.find_first_not_of("\r\n");
+  if (text != std::string_view::npos) {
+    first.remove_prefix(text);
+    if (!first.starts_with("From ") && !first.starts_with("\x01\x01") &&
+        !first.starts_with("Forward to "))
+      return false;
+  }
   PartsRequest request;
   request.starts = folder_part_starts(folder, size, parts);
   if (request.starts.size() < 2) return false;
@@ -231,7 +243,11 @@ std::string private_copy_name(std::string_view name) {
   std::string base(base_name(name));
   if (base == "mbox" || base == "mailbox" || base == "inbox" || (!base.empty() && base[0] == '.'))
     base = reader_paths.user_name;
-  return default_mailbox_path(options.tmpdir.expanded, "mb") + base;
+  // One copy per running reader: two readers of one mailbox must never write into, reopen or
+  // remove each other's copy.
+  platform::TaskEntry self;
+  int id = platform::TaskFirst(self) ? self.process_id : task_number;
+  return default_mailbox_path(options.tmpdir.expanded, "mb") + base + "." + std::to_string(id);
 }
 
 int folder_type_of(std::string_view name) {
@@ -365,6 +381,17 @@ int read_headers(bool add_new_only) {
     folder->rewind();
     f.mail_file = std::move(folder);
     f.print = take_folder_print(f.folder_name, f.mailfile_size);
+  }
+  // The form of the first message's separator is the folder's (a folder that mixes both is
+  // written back in the form it starts with).
+  if (!add_new_only) f.form = FolderForm::mailbox;
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.index_number != 1) continue;
+    char first_bytes[2] = {};
+    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
+                                                                 : FolderForm::mailbox;
+    break;
   }
   front_end().sort_index(f.message_count, true);
   choose_current(add_new_only);

@@ -38,6 +38,7 @@ namespace {
 using platform::text::printf_string;
 
 constexpr size_t longest_line = 2559;
+constexpr size_t longest_piece = 511 * 128;
 constexpr int tab_spacing = 8;
 constexpr const char* form_rule =
     "\n------------------------------------------------------------------------------\n";
@@ -149,14 +150,30 @@ bool write_mime_temp_file(const MessageHeader& h, const std::string& name) {
   auto out = platform::DosFile::create_exclusive(name, true);
   if (!out) return false;
   std::string line;
+  bool line_start = true, dropping = false;
   for (int i = 0, read = 0; read < h.lines; ++i) {
     line.clear();
-    if (!in.gets(line)) break;
+    // A very long line is copied in pieces of whole 511-character parts (bounded memory).
+    if (!in.gets(line, longest_piece)) break;
+    bool ends = !line.empty() && line.back() == '\n';
+    if (!ends && line.size() == longest_piece) {
+      int next = in.getc();
+      if (next == '\n') {
+        ends = true;
+      } else if (next >= 0) {
+        in.ungetc(next);
+      }
+    }
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
-    read += counted_lines(line);
-    if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
-    line += '\n';
+    if (ends)
+      for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
+    bool first_piece = line_start;
+    line_start = ends;
+    read += first_piece ? counted_lines(line) : int((line.size() + 510) / 511);
+    if (first_piece)
+      dropping = (i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01");
+    if (dropping) continue;  // a separator line, all its pieces
+    if (ends) line += '\n';
     out->puts(line);
   }
   return out->close();
@@ -294,16 +311,32 @@ int show_message_with(int n, bool weeding) {
     }
     return 0;
   };
+  bool piece_ended = true;
   while (remaining > 0) {
     line.clear();
-    if (!in.gets(line)) {
+    // A very long line comes in pieces of whole 511-character parts, so that memory stays
+    // bounded; each piece shows as a line of its own.
+    if (!in.gets(line, longest_piece)) {
       set_error("Premature end of file!");
       break;
     }
+    bool continues = !piece_ended;
+    piece_ended = line.back() == '\n';
+    if (line.size() == longest_piece && !piece_ended) {
+      int next = in.getc();
+      if (next == '\n') {
+        piece_ended = true;
+      } else if (next >= 0) {
+        in.ungetc(next);
+      }
+    }
     strip_line_end(line);
+    // The rest of a long line: its 511-character parts, and nothing to show when only its
+    // line end was left.
+    if (continues && line.empty()) continue;
     bool first_line_read = first_line;
     first_line = false;
-    int counted = counted_lines(line);
+    int counted = continues ? int((line.size() + 510) / 511) : counted_lines(line);
     remaining -= counted;
     pager_state.lines_shown += counted;
     if (in_header && line.empty()) {

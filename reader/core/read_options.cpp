@@ -339,7 +339,9 @@ void create_options_file(const std::string& path) {
     }
   }
   if (!reader_paths.incoming_mailbox.empty() && !readable(reader_paths.incoming_mailbox)) {
-    if (auto box = platform::DosFile::open(reader_paths.incoming_mailbox, "a")) box->close();
+    if (auto box = platform::DosFile::open(reader_paths.incoming_mailbox, "a",
+                                           platform::private_file_mode))
+      box->close();
   }
 }
 

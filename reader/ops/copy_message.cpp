@@ -27,6 +27,12 @@ bool begins_with_blank(std::string_view line) {
   return !line.empty() && (line[0] == ' ' || line[0] == '\t');
 }
 
+// '>'s and then "From ".
+bool is_quoted_from(std::string_view line) {
+  size_t text = line.find_first_not_of('>');
+  return text != 0 && text != std::string_view::npos && starts_with(line.substr(text), "From ");
+}
+
 enum class HeaderEnd { none, blank_line, body_line };
 
 // Gathers the copy's many small pieces, so that the stream is written in large ones.
@@ -105,7 +111,8 @@ class MessageCopier final : public MessageLineSink {
         remove_header_(remove_header && !forward_in_progress),
         remote_(remote),
         update_status_(update_status),
-        quote_from_(from_lines == FromLines::quoted),
+        quote_from_(from_lines != FromLines::as_is),
+        keep_from_line_(from_lines == FromLines::kept),
         line_end_(line_end) {}
 
   // False once a write failed.
@@ -118,6 +125,13 @@ class MessageCopier final : public MessageLineSink {
       return put(line) && (!ends_line || put(line_end_));
     }
     bool own_separator = lines_seen_++ == 0 && is_separator(line);
+    if (own_separator && keep_from_line_) {
+      if (starts_with(line, "From ")) {
+        dropping_ = false;
+        return put(line) && (!ends_line || put(line_end_));
+      }
+      quote_quoted_ = true;  // never quoted: its text must survive a reader's unquoting
+    }
     dropping_ = true;
     if (skipping_) skipping_ = begins_with_blank(line);
     if (skipping_) return true;
@@ -167,12 +181,14 @@ class MessageCopier final : public MessageLineSink {
     }
     dropping_ = false;
     // In a From_ folder such a line would split the message for other readers.
-    bool quote = quote_from_ && starts_with(line, "From ");
+    bool quote =
+        quote_from_ && (starts_with(line, "From ") || (quote_quoted_ && is_quoted_from(line)));
     return put(prefix_) && (!quote || put(">")) && put(line) && (!ends_line || put(line_end_));
   }
 
   // In the body nothing is left out or skipped but separator lines, and a run holds none.
-  bool takes_runs() const override { return !in_header_; }
+  // Lines of '>'s that need one more come only line by line.
+  bool takes_runs() const override { return !in_header_ && !quote_quoted_; }
 
   // Each line as line() writes it.
   bool run(std::string_view raw, int) override {
@@ -219,6 +235,8 @@ class MessageCopier final : public MessageLineSink {
   bool remote_;
   bool update_status_;
   bool quote_from_;
+  bool keep_from_line_;
+  bool quote_quoted_ = false;  // lines of '>'s and "From " get one more '>'
   std::string_view line_end_;
   bool in_header_ = true;
   bool skipping_ = false;

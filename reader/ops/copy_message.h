@@ -31,8 +31,12 @@ void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_
 
 enum class CopyResult { copied, seek_failed, write_failed };
 // Lines beginning "From " after the separator: as they are, or with a '>' in front for a
-// folder in the "From " form, where another reader would take them for separators.
-enum class FromLines { as_is, quoted };
+// folder in the "From " form, where another reader would take them for separators. `kept`
+// is for a copy into a "From " folder that keeps the message's own From_ line: a message that
+// has one is already quoted so, and only a bare "From " line gets its '>'; a message that has
+// none (from a 0x01 folder; the caller writes a From_ line for it) gets a '>' before every
+// line of '>'s followed by "From ", so that a reader taking one away gets the text back.
+enum class FromLines { as_is, quoted, kept };
 // Message `m` of the open folder, read from `folder`. Every line written ends with `line_end`
 // (a binary stream given "\r\n" writes what a text stream writes for "\n", without the
 // stream looking for line feeds).

@@ -20,6 +20,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/envelope_line.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/save.h"
@@ -126,72 +127,40 @@ std::string emergency_folder_name() {
   return expand_env_path(reader_paths.home_dir) + "/emergncy.mbx";
 }
 
-// Appending the stored messages to the received folder. Until the folder is replaced, a
-// failure cuts the received folder back, so that no message ends up in both places.
-class ReceivedAppend {
- public:
-  explicit ReceivedAppend(std::string name) : name_(std::move(name)) {}
+// The form of the received folder, from its first bytes; a new one is a mailbox.
+FolderForm received_form(const std::string& name) {
+  auto in = platform::DosFile::open(name, "rb");
+  if (!in) return FolderForm::mailbox;
+  char first[10];
+  size_t got = in->read(first, sizeof first);
+  return folder_form_of(std::string_view(first, got));
+}
 
-  bool open() {
-    platform::FileStat st;
-    original_size_ = platform::stat_file(name_, st) ? int64_t(st.size) : 0;
-    created_ = original_size_ == 0 && !platform::file_exists(name_);
-    if (auto in = platform::DosFile::open(name_, "rb")) {
-      char first[10];
-      size_t got = in->read(first, sizeof first);
-      form_ = folder_form_of(std::string_view(first, got));
-    }
-    out_ = platform::DosFile::open(name_, "a");
-    if (out_) copy_ = std::make_unique<FolderCopy>(*folder_state.mail_file, *out_, "\n");
-    return out_ != nullptr;
+// The stored messages, in the received folder's form, as the part of the rewrite that is
+// moved there; false when a write failed.
+bool write_stored_messages(platform::DosFile& out, FolderForm form, std::time_t now) {
+  FolderState& f = folder_state;
+  FolderCopy copy(*f.mail_file, out, "\n");
+  bool ok = true;
+  for (int i = 1; ok && i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.exit_disposition == STORE) ok = copy_in_form(copy, *f.mail_file, m, form, "\n", now);
   }
+  return copy.finish() && ok;
+}
 
-  // False when a write failed.
-  bool store(const MessageHeader& m, std::time_t now) {
-    bool ok = copy_->put(form_ == FolderForm::two_control_a ? std::string(control_a_separator)
-                                                            : mailer_daemon_separator(now));
-    FromLines from_lines =
-        form_ == FolderForm::two_control_a ? FromLines::as_is : FromLines::quoted;
-    ok = ok && copy_->copy(m, "", false, false, true, from_lines) != CopyResult::write_failed;
-    if (ok && form_ == FolderForm::two_control_a) ok = copy_->put(control_a_separator);
-    return ok;
-  }
-
-  bool finish() {
-    bool ok = copy_->finish() && out_->sync();
-    copy_.reset();
-    return out_->close() && ok;
-  }
-
-  void undo() {
-    copy_.reset();
-    out_.reset();
-    platform::truncate_file(name_, uint64_t(original_size_));
-    if (created_) platform::remove_file(name_);
-  }
-
- private:
-  std::string name_;
-  std::unique_ptr<platform::DosFile> out_;
-  std::unique_ptr<FolderCopy> copy_;  // into out_
-  FolderForm form_ = FolderForm::mailbox;
-  int64_t original_size_ = 0;
-  bool created_ = false;
-};
-
-// The kept messages from message `first` on, each between 0x01 separators, as the folder's
-// new contents from there; false when a write failed.
-bool write_kept_messages(platform::DosFile& out, int first) {
+// The kept messages from message `first` on, in the form the folder was read in, as the
+// folder's new contents from there; false when a write failed.
+bool write_kept_messages(platform::DosFile& out, int first, std::time_t now) {
   FolderState& f = folder_state;
   // A binary stream: separators and lines get the line end of text files themselves.
-  const std::string separator = "\x01\x01" + std::string(platform::text_line_end());
-  FolderCopy copy(*f.mail_file, out, platform::text_line_end());
+  const std::string line_end(platform::text_line_end());
+  FolderCopy copy(*f.mail_file, out, line_end);
   bool ok = true;
   for (int i = first; ok && i <= f.message_count; ++i) {
     const MessageHeader& m = *f.message(i);
     if (m.exit_disposition != KEEP) continue;
-    ok = copy.put(separator) && copy.copy(m, "", false, false, true) != CopyResult::write_failed &&
-         copy.put(separator);
+    ok = copy_in_form(copy, *f.mail_file, m, f.form, line_end, now);
   }
   return copy.finish() && ok;
 }
@@ -224,9 +193,10 @@ void rescue(std::string folder, const FolderRewrite& rewrite) {
   FolderState& f = folder_state;
   set_error("Couldn't modify folder!");
   f.folder_name = emergency_folder_name();
-  auto out = platform::DosFile::open(f.folder_name, "ab");
+  auto out = platform::DosFile::open(f.folder_name, "ab", platform::private_file_mode);
   if (!out || !append_range(*out, folder, 0, rewrite.keep()) ||
-      !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(), -1) ||
+      !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(),
+                    rewrite.temp_contents_end()) ||
       !out->close()) {
     set_error("Can't copy mailbox, system trouble!!!");
     emergency_exit();
@@ -255,12 +225,19 @@ int first_changed_message() {
     char start[2] = {};
     return f.mail_file->read_at(start, 2, m.offset) == 2 && start[0] == 1 && start[1] == 1;
   };
+  // By a line of its own: 0x01 bytes inside a line close nothing (found by fuzzing).
   auto closed_by_control_a = [&](int64_t end) {
-    char tail[4] = {};
-    int64_t from = std::max<int64_t>(0, end - 4);
+    char tail[5] = {};
+    int64_t from = std::max<int64_t>(0, end - 5);
     size_t got = f.mail_file->read_at(tail, size_t(end - from), from);
     std::string_view t(tail, got);
-    return t.ends_with("\x01\x01\n") || t.ends_with("\x01\x01\r\n");
+    for (std::string_view line :
+         {std::string_view("\x01\x01\n"), std::string_view("\x01\x01\r\n")}) {
+      if (!t.ends_with(line)) continue;
+      size_t start = t.size() - line.size();
+      if ((start == 0 && from == 0) || (start > 0 && t[start - 1] == '\n')) return true;
+    }
+    return false;
   };
   while (first > 1 && first <= f.message_count + 1) {
     const MessageHeader& before = *f.message(first - 1);
@@ -376,15 +353,25 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
                platform::native_path(unfinished).c_str());
     return 0;
   }
+  // Stored messages are moved to the received folder by the rewrite itself, as one step that
+  // a later start finishes exactly once.
+  const std::string move_to = c.stored > 0 ? options.receivedmail.expanded : std::string();
+  if (c.stored > 0 && cannot_open(move_to, "a")) {
+    show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+               platform::native_path(move_to).c_str());
+    return 0;
+  }
+  bool rewriting = c.kept > 0 || c.stored > 0;
   int first_changed = c.kept > 0 ? first_changed_message() : 1;
-  int64_t keep =
-      first_changed <= f.message_count ? f.message(first_changed)->offset : f.mailfile_size;
-  if (c.kept > 0 && !rewrite.create_temp(keep)) {
+  int64_t keep = f.folder_type == INCOMING_MAILBOX  ? 0
+                 : first_changed <= f.message_count ? f.message(first_changed)->offset
+                                                    : f.mailfile_size;
+  if (rewriting && !rewrite.create_temp(keep, move_to)) {
     int err = errno;
     // A folder in a directory that takes no new files (a system mail directory) is rewritten
     // through the temp directory instead.
     bool refused = err == EACCES || err == EPERM || err == EROFS;
-    if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep)) {
+    if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep, move_to)) {
       if (refused) {
         show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
                    platform::native_path(rewrite.temp_name()).c_str());
@@ -399,50 +386,22 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   }
 
   std::time_t now = std::time(nullptr);
-  std::unique_ptr<ReceivedAppend> received;
-  if (c.stored > 0) {
-    const std::string& name = options.receivedmail.expanded;
-    if (cannot_open(name, "a")) {
-      show_error("Permission to append to %s denied!  Leaving folder intact.\n",
-                 platform::native_path(name).c_str());
-      return 0;
-    }
-    received = std::make_unique<ReceivedAppend>(name);
-    if (!received->open()) {
-      char text[300];
-      std::snprintf(text, sizeof text, "Could not append to folder %s!",
-                    platform::native_path(name).c_str());
-      put_centred(LINES - 1, text);
-      emergency_exit();
-    }
-    for (int i = 1; i <= f.message_count; ++i) {
-      const MessageHeader& m = *f.message(i);
-      if (m.exit_disposition != STORE) continue;
-      if (!received->store(m, now)) {
-        received->undo();
-        copy_failed();
-      }
-    }
-    if (!received->finish()) {
-      received->undo();
-      copy_failed();
-    }
-  }
-
-  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed)) {
+  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed, now)) {
     rewrite.abandon();
-    if (received) received->undo();
+    copy_failed();
+  }
+  if (c.stored > 0 && (!rewrite.start_moved() ||
+                       !write_stored_messages(rewrite.out(), received_form(move_to), now))) {
+    rewrite.abandon();
     copy_failed();
   }
 
   f.mail_file.reset();
-  if (c.kept > 0) {
+  if (rewriting) {
     if (!rewrite.commit()) {
-      if (rewrite.temp_name().empty()) {
-        // The new contents never reached the disk whole: the folder is as it was.
-        if (received) received->undo();
-        copy_failed();
-      }
+      // The new contents never reached the disk whole, or the move could not be made: the
+      // folder is as it was.
+      if (rewrite.temp_name().empty()) copy_failed();
       if (rewrite.folder_damaged()) {
         // The next start finishes the copy from the temporary file.
         terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",

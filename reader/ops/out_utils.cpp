@@ -31,7 +31,8 @@ bool copy_pieces(platform::DosFile& in, platform::DosFile& out) {
 }  // namespace
 
 bool cannot_open(std::string_view path, std::string_view mode) {
-  auto f = platform::DosFile::open(path, mode);
+  // The test for appending makes the folder, the user's alone.
+  auto f = platform::DosFile::open(path, mode, platform::private_file_mode);
   if (!f) return true;
   f->close();
   return false;

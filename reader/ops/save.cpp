@@ -1,6 +1,7 @@
 #include "reader/ops/save.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
@@ -12,6 +13,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/envelope_line.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/folder_name_from_address.h"
 #include "reader/ops/out_utils.h"
@@ -22,8 +24,6 @@
 namespace orv {
 
 namespace {
-
-constexpr std::string_view two_control_a_line = "\x01\x01\n";
 
 struct Selection {
   int count = 0;
@@ -66,10 +66,6 @@ FolderForm detect_form(const std::string& name) {
 }
 
 }  // namespace
-
-FolderForm folder_form_of(std::string_view first_bytes) {
-  return first_bytes.substr(0, 2) == "\x01\x01" ? FolderForm::two_control_a : FolderForm::mailbox;
-}
 
 std::string mailer_daemon_separator(std::time_t when) {
   char text[32] = {0};
@@ -175,7 +171,9 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   // The spooler may be appending to this file (the incoming mailbox): wait for it, briefly.
   platform::MailboxLock lock;
   lock.acquire(name, std::chrono::seconds(5));
-  auto out = platform::DosFile::open(name, "a");
+  platform::FileStat before;
+  int64_t original_size = platform::stat_file(name, before) ? int64_t(before.size) : 0;
+  auto out = platform::DosFile::open(name, "a", platform::private_file_mode);
   if (!out) {
     show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
     current->status = remembered;
@@ -184,29 +182,55 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
   }
   if (redraw_out_r) from_pager = true;
   bool folder_mode = !save_target.plain_file;
-  std::string separator = mailer_daemon_separator(now);
-  int reported = existed ? 1 : 0;
-  for (int i = 1; i <= f.message_count; ++i) {
-    if (!(f.message(i)->status & TAGGED)) continue;
-    if (folder_mode) out->puts(form == FolderForm::two_control_a ? two_control_a_line : separator);
-    save_one_message(
-        i, *out, is_save, reported++ != 0, name,
-        folder_mode && form == FolderForm::mailbox ? FromLines::quoted : FromLines::as_is);
-    if (!from_pager) front_end().redraw_index_line(i);
-    if (folder_mode && form == FolderForm::two_control_a) {
-      out->puts(two_control_a_line);
-    } else if (!folder_mode && save_target.separator) {
-      out->puts(*save_target.separator);
+  // Nothing is marked deleted until every copy is written whole and on disk: a full disk
+  // must not cost a message.
+  std::vector<int> written;
+  bool ok = true;
+  {
+    FolderCopy copy(*f.mail_file, *out, "\n");
+    for (int i = 1; ok && i <= f.message_count; ++i) {
+      MessageHeader* m = f.message(i);
+      if (!(m->status & TAGGED)) continue;
+      // A new message is copied as an old unread one, so that it gets its Status: line.
+      bool was_new = (m->status & NEW) != 0;
+      if (was_new) m->status &= uint16_t(~NEW);
+      if (folder_mode) {
+        ok = copy_in_form(copy, *f.mail_file, *m, form, "\n", now);
+      } else {
+        ok = copy.copy(*m, "", false, false, true) != CopyResult::write_failed &&
+             (!save_target.separator || copy.put(*save_target.separator));
+      }
+      if (was_new) m->status |= NEW;
+      if (ok) written.push_back(i);
     }
-    if (out->error()) break;
+    ok = copy.finish() && ok;
   }
+  ok = out->sync() && ok;
   bool closed = out->close();
-  lock.release();
-  reset_save_target();
-  if (!closed) {
+  if (!ok || !closed) {
+    // No torso of a message stays behind in the folder.
+    platform::truncate_file(name, uint64_t(original_size));
+    lock.release();
     show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
+    current->status = remembered;
+    reset_save_target();
     return 0;
   }
+  lock.release();
+  int reported = existed ? 1 : 0;
+  for (int i : written) {
+    MessageHeader* m = f.message(i);
+    if (is_save) m->status |= DELETED;
+    m->status &= uint16_t(~TAGGED);
+    if (reported++ != 0) {
+      show_error("Message %d appended to folder %s.", i, platform::native_path(name).c_str());
+    } else {
+      show_error("Message %d %s to folder %s.", i, is_save ? "saved" : "copied",
+                 platform::native_path(name).c_str());
+    }
+    if (!from_pager) front_end().redraw_index_line(i);
+  }
+  reset_save_target();
   if (several) show_error("Messages %s.", is_save ? "saved" : "copied");
   return 1;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fs/dos_file.h"
+#include "reader/core/folder_form.h"
 #include "reader/ops/copy_message.h"
 
 namespace orv {
@@ -30,9 +31,5 @@ void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed
 
 // "From mailer-daemon %s" with the time in the calendar form, ending with its newline.
 std::string mailer_daemon_separator(std::time_t when);
-
-// The form of a folder file from its first bytes.
-enum class FolderForm { mailbox, two_control_a };
-FolderForm folder_form_of(std::string_view first_bytes);
 
 }  // namespace orv

@@ -2,13 +2,21 @@
 // messages as the mode says, and leaves it as the quit commands do.
 //
 //   leave_helper HOME FOLDER delete-first     ordinary folder, message 1 deleted, 'Q'
+//   leave_helper HOME FOLDER delete-last      ordinary folder, its second half deleted, 'Q'
 //   leave_helper HOME FOLDER quit-incoming    FOLDER is the incoming mailbox, 'Q'
+//   leave_helper HOME FOLDER move-incoming    the same, read messages moved to HOME/received
 //   leave_helper HOME FOLDER read             ordinary folder, read only (a start)
+//   leave_helper HOME FOLDER read-incoming    FOLDER is the incoming mailbox: read, normal exit
+//   leave_helper HOME FOLDER read-wait-quit   the same, then waits for HOME/go, reads the new
+//                                             mail, and quits as 'Q' does
 //
 // Prints "result=N" and the error text; the exit code is the reader's.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "reader/commands/reader_front_end.h"
@@ -23,7 +31,10 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: leave_helper HOME FOLDER delete-first|quit-incoming|read\n");
+    std::fprintf(stderr,
+                 "usage: leave_helper HOME FOLDER "
+                 "delete-first|delete-last|quit-incoming|move-incoming|read|read-incoming|"
+                 "read-wait-quit\n");
     return 2;
   }
   using namespace orv;
@@ -31,10 +42,13 @@ int main(int argc, char** argv) {
   reader_paths.user_name = "joe";
   reader_paths.home_dir = home;
   reader_paths.mail_home = home + "/nowhere";
-  reader_paths.incoming_mailbox = mode == "quit-incoming" ? folder : home + "/incoming";
+  bool incoming = mode == "quit-incoming" || mode == "move-incoming" || mode == "read-incoming" ||
+                  mode == "read-wait-quit";
+  reader_paths.incoming_mailbox = incoming ? folder : home + "/incoming";
   options.tmpdir.expanded = home + "/tmp/";
   options.receivedmail.expanded = home + "/received";
   options.alwaysdelete = 1;
+  options.alwaysstore = mode == "move-incoming" ? 1 : 0;
   options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
   set_front_end(&front);
@@ -45,9 +59,22 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "error=%s\n", error_text.c_str());
     return 0;
   }
+  if (mode == "read-incoming") normal_exit();
+  if (mode == "read-wait-quit") {
+    while (!std::filesystem::exists(home + "/go")) usleep(1000);
+    newmbox(folder, true);
+    std::fprintf(stdout, "new=%d\n", folder_state.message_count);
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      folder_state.message(i)->status_changed = 1;
+  }
   if (mode == "delete-first" && folder_state.message_count > 0) {
     for (int i = 1; i <= folder_state.message_count; ++i)
       if (folder_state.message(i)->index_number == 1) folder_state.message(i)->status |= DELETED;
+  }
+  if (mode == "delete-last") {
+    for (int i = 1; i <= folder_state.message_count; ++i)
+      if (folder_state.message(i)->index_number > folder_state.message_count / 2)
+        folder_state.message(i)->status |= DELETED;
   }
   int result = leave_folder(false, true, false);
   std::fprintf(stdout, "result=%d\nerror=%s\n", result, error_text.c_str());

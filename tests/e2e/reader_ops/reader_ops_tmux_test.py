@@ -8,6 +8,7 @@ BUILD-DIR holds the option files orvrc.def and orvrc.inf. Every wait is on the s
 contents, bounded in time.
 """
 
+import mailbox
 import os
 import re
 import shutil
@@ -43,9 +44,20 @@ def incoming_mailbox():
 
 
 def rewritten(message, status):
-    """A message as a folder rewrite keeps it: between two Ctrl-A lines, LF line ends."""
+    """A message as a folder rewrite keeps it: after its own From_ line, LF line ends."""
+    address, name, subject, date = message
     header, body = header_and_body(*message)
-    return ("\x01\x01\n" + "\n".join(header + [status] + body) + "\n\x01\x01\n").encode()
+    return ("From %s %s\n" % (address, date) + "\n".join(header + [status] + body) +
+            "\n").encode()
+
+
+def from_lines_by_python(path):
+    """The From_ lines of a mailbox as Python's mailbox module reads it, one per message."""
+    box = mailbox.mbox(path, create=False)
+    try:
+        return [box.get_message(key).get_from() for key in box.keys()]
+    finally:
+        box.close()
 
 
 class Home:
@@ -131,10 +143,10 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         pane.wait_for(r"WINORV-EXITED 0")
         pane.close()
 
+        # The saved copies keep their own From_ lines, and other programs read them so.
         saved = home.read(keepers).decode()
-        separators = re.findall(r"^From mailer-daemon \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}$",
-                                saved, re.M)
-        self.assertEqual(len(separators), 2, saved)
+        self.assertEqual(from_lines_by_python(keepers),
+                         ["%s %s" % (m[0], m[3]) for m in (MESSAGES[2], MESSAGES[1])])
         self.assertEqual(re.findall(r"^Subject: (.*)$", saved, re.M),
                          ["Third of three", "Second of three"])
         self.assertEqual(saved.count("\nStatus: OR\n"), 2, saved)
@@ -142,6 +154,8 @@ class SaveOpenDeleteQuitTest(unittest.TestCase):
         incoming = home.read(home.incoming)
         self.assertIn(incoming, [rewritten(MESSAGES[0], "Status: O"),
                                  rewritten(MESSAGES[0], "Status: OR")])
+        self.assertEqual(from_lines_by_python(home.incoming), ["%s %s" % (MESSAGES[0][0],
+                                                                          MESSAGES[0][3])])
         self.assertEqual(home.leftovers(), [])
 
         # Second run: the new folder is in the Folders list, after the four fixed lines.

@@ -94,6 +94,12 @@ std::string appended_messages(const std::string& tag, int count) {
   return all;
 }
 
+// The one kind of lock the delivery agent of a round takes, in turn.
+const char* agent_lock(int round) {
+  static const char* const kinds[] = {"fcntl", "flock", "dotlock"};
+  return kinds[round % 3];
+}
+
 // A start of the reader on the folder: it finishes a rewrite that was cut short.
 std::string start_reading(const std::string& home, const std::string& folder) {
   std::string out = home + "/start.txt";
@@ -101,41 +107,58 @@ std::string start_reading(const std::string& home, const std::string& folder) {
   return orv_test::read_file(out);
 }
 
-// Killed at a random moment of leaving, while an agent that takes only an fcntl or only a
-// flock lock appends: after the next start the folder is the old one or the new one, with
-// every appended message after it.
-TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
+// Killed at a random moment of leaving `mode` (leave_helper), while an agent that takes only
+// an fcntl, only a flock or only a dot-lock appends: after the next start the folder is the old one
+// or the new one, with every appended message after it. With `in_commit`, each kill comes at a
+// random moment of the first two milliseconds after the new contents got their name beside the
+// folder: the copy over the folder and the cut.
+void kill_at_random_moments(const char* mode, const std::string& new_start, bool in_commit,
+                            int messages) {
   orv_test::ScratchDir scratch;
   fs::create_directories(scratch.file("tmp"));
   std::string folder = scratch.file("folder");
-  const std::string old_bytes = make_folder(8000, 1);
+  const std::string old_bytes = make_folder(messages, 1);
 
   // The new contents, from one undisturbed run, and how long its leaving part takes.
   std::string out = scratch.file("helper.txt");
   orv_test::write_file(folder, old_bytes);
-  pid_t first = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+  pid_t first = spawn({LEAVE_HELPER, scratch.path(), folder, mode}, out);
   auto read_at = wait_until_read(out);
   ASSERT_EQ(wait_for(first), 0);
   auto leaving = Clock::now() - read_at;
   const std::string new_bytes = orv_test::read_file(folder);
   ASSERT_NE(new_bytes, old_bytes);
-  ASSERT_EQ(new_bytes.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  ASSERT_EQ(new_bytes.rfind(new_start, 0), 0u);
 
   // Each kill lands somewhere in the leaving part: the questions, the copy into the temporary
-  // file, the flush, the rename, or just after.
+  // file, the flush, the rename, the copy over the folder, the cut, or just after.
   std::mt19937 rng(42);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(leaving).count() * 12 / 10;
   int saw_old = 0, saw_new = 0, finished = 0;
-  const int appended_per_round = 3;
-  for (int round = 0; round < 100; ++round) {
+  const int rounds = 100, appended_per_round = 3;
+  for (int round = 0; round < rounds; ++round) {
     orv_test::write_file(folder, old_bytes);
-    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
+    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), folder, mode}, out);
     ASSERT_GT(pid, 0);
     wait_until_read(out);
     std::string tag = "round" + std::to_string(round);
-    pid_t agent = spawn({APPEND_HELPER, folder, round % 2 ? "flock" : "fcntl",
-                         std::to_string(appended_per_round), tag});
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    auto start_agent = [&] {
+      return spawn(
+          {APPEND_HELPER, folder, agent_lock(round), std::to_string(appended_per_round), tag});
+    };
+    pid_t agent = -1;
+    if (in_commit) {
+      // The agent comes once the folder is checked, and waits for the lock or the kill.
+      std::string named = folder + ".snd";
+      auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (!fs::exists(named) && Clock::now() < give_up) {
+      }
+      agent = start_agent();
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
+    } else {
+      agent = start_agent();
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    }
     kill(pid, SIGKILL);
     wait_for(pid);
     ASSERT_EQ(wait_for(agent), 0) << "round " << round;
@@ -159,10 +182,132 @@ TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
           << "round " << round << ": " << e.path() << " left";
   }
   std::printf(
-      "100 kills: %d left the old folder, %d the new one, %d finished at the next start "
-      "(leaving takes %lld ms); 300 appended, none lost\n",
-      saw_old, saw_new, finished, static_cast<long long>(span / 1200));
-  EXPECT_EQ(saw_old + saw_new, 100);
+      "%s, %d kills: %d left the old folder, %d the new one, %d finished at the next start "
+      "(leaving takes %lld ms); %d appended, none lost, none doubled, none corrupted\n",
+      mode, rounds, saw_old, saw_new, finished, static_cast<long long>(span / 1200),
+      rounds * appended_per_round);
+  EXPECT_EQ(saw_old + saw_new, rounds);
+}
+
+TEST(RewriteFaults, KilledAtRandomMomentsTheFolderIsAlwaysWholeOldOrNew) {
+  kill_at_random_moments("delete-first",
+                         "From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com",
+                         false, 8000);
+}
+
+// The folder (about 5 MB) shrinks to half: a kill between the copy and the cut to the new
+// length must neither leave deleted mail behind nor cut away what was appended.
+TEST(RewriteFaults, KilledWhileTheFolderShrinksTheDeletedEndNeverComesBack) {
+  kill_at_random_moments("delete-last",
+                         "From user1@example.com Mon Jan  4 10:01:00 1993\nFrom: user1@example.com",
+                         true, 60000);
+}
+
+// Quitting the incoming mailbox moves its read messages to the received folder and rewrites
+// the mailbox with the rest: killed at any moment of it, while an agent appends to the
+// mailbox, the next start leaves every message in exactly one of the two.
+TEST(RewriteFaults, KilledWhileMovingToReceivedNoMessageIsDoubledOrLost) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string inbox = scratch.file("inbox");
+  std::string received = scratch.file("received");
+  // Odd messages read (moved), even ones unread (kept).
+  std::string old_bytes;
+  const int messages = 3000;
+  for (int i = 1; i <= messages; ++i) {
+    old_bytes += "From user" + std::to_string(i) + "@example.com Mon Jan  4 10:00:00 1993\n" +
+                 "Subject: message " + std::to_string(i) + "\n" + (i % 2 ? "Status: RO\n" : "") +
+                 "\nbody of message " + std::to_string(i) + "\n";
+  }
+  std::string out = scratch.file("helper.txt");
+  orv_test::write_file(inbox, old_bytes);
+  pid_t first = spawn({LEAVE_HELPER, scratch.path(), inbox, "move-incoming"}, out);
+  auto read_at = wait_until_read(out);
+  ASSERT_EQ(wait_for(first), 0) << orv_test::read_file(out);
+  auto span =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - read_at).count() * 12 /
+      10;
+  ASSERT_EQ(orv_test::count_shape(orv_test::read_file(received), "Subject: message {9+}\n"),
+            messages / 2);
+
+  std::mt19937 rng(11);
+  const int rounds = 100, appended_per_round = 3;
+  int finished = 0, moved = 0, not_moved = 0;
+  for (int round = 0; round < rounds; ++round) {
+    orv_test::write_file(inbox, old_bytes);
+    fs::remove(received);
+    pid_t pid = spawn({LEAVE_HELPER, scratch.path(), inbox, "move-incoming"}, out);
+    ASSERT_GT(pid, 0);
+    wait_until_read(out);
+    std::string tag = "round" + std::to_string(round);
+    pid_t agent = -1;
+    if (round % 2) {
+      // Half the kills come in the commit: the move, then the rewrite of the mailbox.
+      auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (!fs::exists(inbox + ".snd") && Clock::now() < give_up) {
+      }
+      agent = spawn(
+          {APPEND_HELPER, inbox, agent_lock(round / 2), std::to_string(appended_per_round), tag});
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+    } else {
+      agent = spawn(
+          {APPEND_HELPER, inbox, agent_lock(round / 2), std::to_string(appended_per_round), tag});
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % uint64_t(span + 1)));
+    }
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    ASSERT_EQ(wait_for(agent), 0) << "round " << round;
+    finished +=
+        start_reading(scratch.path(), inbox).find("Finished the rewrite of") != std::string::npos;
+    std::string both = orv_test::read_file(inbox) + orv_test::read_file(received);
+    std::map<std::string, int> seen;
+    std::vector<std::string> numbers;
+    size_t length = 0;
+    for (size_t at = orv_test::find_shape(both, "Subject: message {9+}\n", 0, &length, &numbers);
+         at != std::string::npos;
+         at = orv_test::find_shape(both, "Subject: message {9+}\n", at + length, &length, &numbers))
+      ++seen[numbers[0]];
+    ASSERT_EQ(int(seen.size()), messages) << "round " << round << ": lost";
+    for (const auto& [n, count] : seen) ASSERT_EQ(count, 1) << "round " << round << ": " << n;
+    for (int k = 1; k <= appended_per_round; ++k)
+      ASSERT_EQ(orv_test::count_shape(both, "Subject: " + tag + "-" + std::to_string(k) + "\n"), 1)
+          << "round " << round;
+    bool in_received = fs::exists(received) && fs::file_size(received) > 0;
+    (in_received ? moved : not_moved) += 1;
+    // What is in received is whole messages, each read from its own From_ line.
+    if (in_received) {
+      ASSERT_EQ(orv_test::count_shape(orv_test::read_file(received), "From user{9+}@example.com "),
+                messages / 2)
+          << "round " << round;
+    }
+  }
+  std::printf(
+      "%d kills while moving %d of %d messages: %d moved, %d not yet, %d finished at the next "
+      "start; %d appended; none lost, none doubled\n",
+      rounds, messages / 2, messages, moved, not_moved, finished, rounds * appended_per_round);
+}
+
+// Two readers of one incoming mailbox: one reads it and ends while the other still works on
+// it; new mail arrives, the other reads it and quits. Each must have worked on a private copy
+// of its own: every message is in the mailbox once.
+TEST(RewriteFaults, TwoReadersOfOneMailboxKeepEveryMessageOnce) {
+  orv_test::ScratchDir scratch;
+  fs::create_directories(scratch.file("tmp"));
+  std::string inbox = scratch.file("inbox");
+  const int messages = 298;
+  orv_test::write_file(inbox, make_folder(messages - 1, 5));
+  std::string out = scratch.file("second.txt");
+  pid_t second = spawn({LEAVE_HELPER, scratch.path(), inbox, "read-wait-quit"}, out);
+  wait_until_read(out);
+  ASSERT_EQ(run_helper(scratch.path(), inbox, "read-incoming"), 0);
+  orv_test::write_file(inbox, orv_test::read_file(inbox) + append_helper_message("new", 1));
+  orv_test::write_file(scratch.file("go"), "");
+  ASSERT_EQ(wait_for(second), 0) << orv_test::read_file(out);
+  std::string bytes = orv_test::read_file(inbox);
+  EXPECT_EQ(orv_test::count_shape(bytes, "Subject: message {9+}\n"), messages - 1) << bytes;
+  EXPECT_EQ(orv_test::count_shape(bytes, "Subject: new-1\n"), 1);
+  for (int i = 1; i < messages; ++i)
+    ASSERT_EQ(orv_test::count_shape(bytes, "Subject: message " + std::to_string(i) + "\n"), 1) << i;
 }
 
 // A private mount namespace: a small tmpfs that fills up while the folder is rewritten, and
@@ -258,7 +403,9 @@ TEST_F(PrivateMounts, AFolderThatCannotBeRenamedOverIsRewrittenInPlace) {
   EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
       << orv_test::read_file(out);
   EXPECT_FALSE(fs::exists(scratch.file("emergncy.mbx")));
-  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(
+      after.rfind("From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
+      0u);
   EXPECT_EQ(after.find("Subject: message 1\n"), std::string::npos);
   EXPECT_NE(after.find("Subject: message 50\n"), std::string::npos);
   // The file under the mount point is the one that was written.
@@ -290,7 +437,9 @@ TEST_F(PrivateMounts, AFolderInADirectoryThatTakesNoNewFilesIsRewrittenInPlace) 
   EXPECT_EQ(code, 0) << orv_test::read_file(out);
   EXPECT_NE(orv_test::read_file(out).find("result=1"), std::string::npos)
       << orv_test::read_file(out);
-  EXPECT_EQ(after.rfind("\x01\x01\nFrom: user2@example.com", 0), 0u);
+  EXPECT_EQ(
+      after.rfind("From user2@example.com Mon Jan  4 10:02:00 1993\nFrom: user2@example.com", 0),
+      0u);
   EXPECT_NE(after.find("Subject: message 60\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(backing), after);
   EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));  // the temporary copy is removed again

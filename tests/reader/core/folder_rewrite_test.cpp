@@ -93,10 +93,11 @@ TEST(FolderRewrite, AnAbandonedRewriteLeavesNoTemporaryFile) {
   EXPECT_EQ(files_in(dir.path()), 1);
 }
 
-// The folder as a rewrite leaves it when it is stopped during its copy: `copied` bytes of the
-// new tail written at `keep` over the old folder (which, when it shrinks, first got zeros past
-// its new end), perhaps cut to its new length, and then whatever an agent that ignores the
-// dot-lock appended after the program died.
+// The folder as a rewrite of an earlier version leaves it when it is stopped during its copy:
+// `copied` bytes of the new tail written at `keep` over the old folder (which, when it
+// shrinks, first got zeros past its new end), perhaps cut to its new length, and then
+// whatever an agent that ignores the dot-lock appended after the program died. Its record
+// names no fingerprint; a start still finishes it.
 std::string stopped_rewrite(std::string folder, size_t keep, const std::string& tail, size_t copied,
                             bool cut, const std::string& appended) {
   size_t end = keep + tail.size();
@@ -135,6 +136,92 @@ TEST(FolderRewrite, AnInterruptedCopyIsFinishedKeepingWhatWasAppended) {
           EXPECT_EQ(finish_interrupted_rewrite(folder), Recovery::none);
         }
       }
+    }
+  }
+}
+
+// The fingerprint a record names for the old folder's end: FNV-1a over the length (8 bytes,
+// lowest first) and then the bytes.
+std::string tail_print(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (int shift = 0; shift < 64; shift += 8) mix((unsigned char)(uint64_t(bytes.size()) >> shift));
+  for (char c : bytes) mix((unsigned char)c);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", (unsigned long long)h);
+  return text;
+}
+
+// The record names what lay past the new end, so the restart tells a folder already cut to
+// its new length from one not yet cut, also when so much was appended after the cut that the
+// folder is as long as before (a folder cut and then grown is never cut again, and a folder
+// not cut keeps none of the deleted mail).
+TEST(FolderRewrite, TheRecordTellsACutThatWasMadeFromOneThatWasNot) {
+  const std::string old_folder =
+      "From a Mon Jan  4 10:00:00 1993\n\nkept\nFrom b Mon Jan  4 10:00:00 1993\n\nold b\n"
+      "From c Mon Jan  4 10:00:00 1993\n\nold c, which goes, and more of it to delete\n";
+  const size_t keep = old_folder.find("From b");
+  const std::string tail = "From b Mon Jan  4 10:00:00 1993\n\nb\n";
+  const size_t end = keep + tail.size();
+  const std::string record = "ORV-REWRITE " + std::to_string(keep) + " " +
+                             std::to_string(old_folder.size()) + " " +
+                             tail_print(old_folder.substr(end)) + "\n" + tail;
+  std::string appended_long;
+  for (int k = 0; k < 6; ++k)
+    appended_long += "From d Mon Jan  4 11:00:0" + std::to_string(k) + " 1993\n\nappended\n";
+  ASSERT_GT(appended_long.size(), old_folder.size() - end);
+  for (size_t copied : {size_t(0), tail.size() / 2, tail.size()}) {
+    for (bool cut : {false, true}) {
+      if (cut && copied < tail.size()) continue;
+      for (const std::string& after : {std::string(), appended_long.substr(0, 40), appended_long}) {
+        SCOPED_TRACE(std::to_string(copied) + " copied" + (cut ? ", cut" : "") + ", " +
+                     std::to_string(after.size()) + " bytes appended");
+        orv_test::ScratchDir dir;
+        std::string folder = dir.file("folder");
+        std::string now = old_folder;
+        now.replace(keep, copied, tail.substr(0, copied));
+        if (cut) now.resize(end);
+        orv_test::write_file(folder, now + after);
+        orv_test::write_file(rewrite_temp_name(folder), record);
+        EXPECT_EQ(finish_interrupted_rewrite(folder), Recovery::finished);
+        std::string finished = orv_test::read_file(folder);
+        EXPECT_TRUE(finished == old_folder.substr(0, keep) + tail + after) << finished;
+        EXPECT_EQ(files_in(dir.path()), 1);
+      }
+    }
+  }
+}
+
+// A rewrite that moves messages to another folder, stopped before, during or after the
+// append there: the next start appends them exactly once, keeping what others appended to
+// that folder meanwhile, and then rewrites the folder.
+TEST(FolderRewrite, AnInterruptedMoveIsFinishedExactlyOnce) {
+  const std::string inbox_bytes =
+      "From a Mon Jan  4 10:00:00 1993\n\nmoved a\nFrom b Mon Jan  4 10:00:00 1993\n\nkept b\n";
+  const std::string kept = "From b Mon Jan  4 10:00:00 1993\n\nkept b\n";
+  const std::string moved = "From a Mon Jan  4 10:00:00 1993\n\nmoved a\n";
+  const std::string earlier = "From z Mon Jan  4 09:00:00 1993\n\nalready there\n";
+  const std::string later = "From y Mon Jan  4 12:00:00 1993\n\ndelivered after the stop\n";
+  auto padded = [](size_t v) {
+    std::string d = std::to_string(v);
+    return std::string(20 - d.size(), '0') + d;
+  };
+  for (size_t written : {size_t(0), moved.size() / 2, moved.size()}) {
+    for (const std::string& after : {std::string(), later}) {
+      SCOPED_TRACE(std::to_string(written) + " bytes moved" + (after.empty() ? "" : ", then mail"));
+      orv_test::ScratchDir dir;
+      std::string inbox = dir.file("inbox"), received = dir.file("received");
+      orv_test::write_file(inbox, inbox_bytes);
+      orv_test::write_file(received, earlier + moved.substr(0, written) + after);
+      orv_test::write_file(rewrite_temp_name(inbox),
+                           "ORV-REWRITE 0 " + std::to_string(inbox_bytes.size()) + " " +
+                               tail_print(inbox_bytes.substr(kept.size())) + " " +
+                               padded(kept.size()) + " " + padded(earlier.size()) + " " + received +
+                               "\n" + kept + moved);
+      EXPECT_EQ(finish_interrupted_rewrite(inbox), Recovery::finished);
+      EXPECT_EQ(orv_test::read_file(received), earlier + moved + after);
+      EXPECT_EQ(orv_test::read_file(inbox), kept);
+      EXPECT_EQ(files_in(dir.path()), 2);
     }
   }
 }

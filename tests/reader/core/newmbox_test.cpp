@@ -1,6 +1,7 @@
 #include "reader/core/newmbox.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -92,11 +93,13 @@ TEST_F(CorpusFolder, IncomingMailboxIsReadThroughATextModePrivateCopy) {
   ASSERT_EQ(folder_state.message_count, 45);
   EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
   // Shown in DOS form: "\tmp\orv-test-...\tmp\mbincoming".
-  EXPECT_TRUE(folder_state.temp_file_name.ends_with("\\tmp\\mbincoming"))
+  EXPECT_TRUE(
+      folder_state.temp_file_name.ends_with("\\tmp\\mbincoming." + std::to_string(getpid())))
       << folder_state.temp_file_name;
   EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
   // The copy is a text file: every line feed is CR LF on disk.
-  std::string copy = orv_test::read_file(dir.path() + "/tmp/mbincoming");
+  std::string copy =
+      orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid()));
   std::string expected;
   for (char c : bytes) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(copy, expected);
@@ -256,7 +259,7 @@ TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
                                long_line + "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast");
   newmbox(reader_paths.incoming_mailbox, false);
   ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"),
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())),
             "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" + long_line +
                 "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast\r\n");
   EXPECT_EQ(folder_state.message(1)->lines, 7);  // the long line counts as three
@@ -276,7 +279,7 @@ TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
   write_folder("incoming", crlf);
   newmbox(reader_paths.incoming_mailbox, false);
   ASSERT_EQ(folder_state.message_count, 20);
-  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())), crlf);
   for (int n = 1; n <= 20; ++n) {
     EXPECT_EQ(line_at_offset(n), "From a Mon Jan  4 10:00:00 1993\n") << n;
     EXPECT_EQ(folder_state.message(n)->lines, 73) << n;
@@ -284,12 +287,12 @@ TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
   reset_folder();
   write_folder("incoming", lf);
   newmbox(reader_paths.incoming_mailbox, false);
-  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming"), crlf);
+  EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())), crlf);
 }
 
 TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
-  std::string copy = dir.path() + "/tmp/mbincoming";
+  std::string copy = dir.path() + "/tmp/mbincoming." + std::to_string(getpid());
   // Something left under the copy's name, here a link to another file, is not written through.
   std::string victim = write_folder("victim", "keep me\n");
   std::filesystem::create_symlink(victim, copy);
@@ -306,7 +309,7 @@ TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   newmbox(reader_paths.incoming_mailbox, false);
-  std::string copy = dir.path() + "/tmp/mbincoming";
+  std::string copy = dir.path() + "/tmp/mbincoming." + std::to_string(getpid());
   EXPECT_TRUE(std::filesystem::exists(copy));
   newmbox(other, false);
   EXPECT_FALSE(std::filesystem::exists(copy));
@@ -356,13 +359,16 @@ TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
   EXPECT_EQ(folder_state.message_count, 0);
 }
 
+// Each running reader has a copy of its own (named by its process), so that two readers of
+// one mailbox never share one.
 TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {
   reader_paths.user_name = "joe";
   options.tmpdir.expanded = "c:\\orv\\tmp\\";
-  EXPECT_EQ(private_copy_name("c:\\mail\\work"), "c:\\orv\\tmp\\mbwork");
-  EXPECT_EQ(private_copy_name("/var/mail/mbox"), "c:\\orv\\tmp\\mbjoe");
-  EXPECT_EQ(private_copy_name("/home/joe/.inbox"), "c:\\orv\\tmp\\mbjoe");
-  EXPECT_EQ(private_copy_name("c:\\INBOX\\inbox"), "c:\\orv\\tmp\\mbjoe");
+  std::string own = "." + std::to_string(getpid());
+  EXPECT_EQ(private_copy_name("c:\\mail\\work"), "c:\\orv\\tmp\\mbwork" + own);
+  EXPECT_EQ(private_copy_name("/var/mail/mbox"), "c:\\orv\\tmp\\mbjoe" + own);
+  EXPECT_EQ(private_copy_name("/home/joe/.inbox"), "c:\\orv\\tmp\\mbjoe" + own);
+  EXPECT_EQ(private_copy_name("c:\\INBOX\\inbox"), "c:\\orv\\tmp\\mbjoe" + own);
 }
 
 }  // namespace

@@ -339,6 +339,43 @@ TEST_F(Pager, MultiMediaMessageGoesToTheViewer) {
   EXPECT_TRUE(has(terminal.screens.at(0), "R0lGODlh"));
 }
 
+// Lines far longer than the pieces the message is read in (bounded memory) reach the viewer
+// whole, also one that ends right where a piece does, and the message ends where it ends.
+TEST_F(Pager, LongLinesReachTheViewerWhole) {
+  std::string body;
+  for (size_t length : {size_t(511 * 128), size_t(511 * 128 + 1), size_t(200000)})
+    body += std::string(length, char('a' + length % 26)) + "\n";
+  body += std::string(511 * 128, 'c') + "\r\nlast\n";
+  std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + body;
+  open(write_folder("f", mime + make_message(2, 1)));
+  ASSERT_EQ(folder_state.message_count, 2);
+  front.multimedia = 1;
+  EXPECT_EQ(show(1, ""), 0);
+  ASSERT_EQ(front.viewed.size(), 1u);
+  std::string expected = mime.substr(mime.find('\n') + 1);
+  expected.replace(expected.find("\r\nlast"), 2, "\n");
+  EXPECT_EQ(front.viewed_text.size(), expected.size());
+  size_t differ = 0;
+  while (differ < expected.size() && differ < front.viewed_text.size() &&
+         expected[differ] == front.viewed_text[differ])
+    ++differ;
+  EXPECT_TRUE(front.viewed_text == expected)
+      << "first difference at " << differ << ": "
+      << front.viewed_text.substr(differ > 20 ? differ - 20 : 0, 60);
+}
+
+// The same in the pager: the line after a long one that ends where a piece does is shown, and
+// the next message is not.
+TEST_F(Pager, TheLineAfterALongOneIsShownAndTheMessageEndsThere) {
+  open(write_folder(
+      "f", make_message(1, 0) + std::string(511 * 128, 'c') + "\r\nlast\n" + make_message(2, 0)));
+  ASSERT_EQ(folder_state.message_count, 2);
+  show(1, std::string(60, ' '));
+  std::string screen = all_screens();
+  EXPECT_TRUE(has(screen, "\nlast\n"));
+  EXPECT_FALSE(has(screen, "sender2"));
+}
+
 TEST_F(Pager, ViewerTempFileIsNotWrittenThroughALink) {
   std::string mime = make_message(1, 0, "Content-Type: image/gif") + "data\n";
   open(write_folder("f", mime));

@@ -183,7 +183,8 @@ std::vector<Fixture> fixtures() {
       {"blank lines before the first separator", "\n\n\n" + plain, true},
       {"last line without a line feed", plain + "no line feed at the end", true},
       {"Forward to notice", "Forward to joe@elsewhere\nnot examined\n" + plain, true},
-      {"first line is no separator", "Dear diary,\n" + plain, true},
+      // Told by its first line, without looking for where parts start.
+      {"first line is no separator", "Dear diary,\n" + plain, false},
       {"MMDF folder", mmdf, false},
       {"an MMDF separator line late in a Unix folder", mmdf_line_late, false},
       {"one huge message", one_message, false},

@@ -1,6 +1,7 @@
 #include "reader/core/read_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -277,7 +278,9 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
     asked = {first, second};
     return true;
   };
+  mode_t old_mask = umask(022);
   read_options();
+  umask(old_mask);
   EXPECT_EQ(asked,
             (std::vector<std::string>{dir.path() + "/home/orv.rc",
                                       platform::native_path(reader_paths.incoming_mailbox)}));
@@ -285,7 +288,9 @@ TEST_F(ReadOptions, MissingFileIsCreatedFromTheTemplateWhenTheUserAgrees) {
   EXPECT_EQ(orv_test::read_file(dir.path() + "/home/orv.rc"), "# template\nuserlevel = 2\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/home/folders"));
   EXPECT_TRUE(std::filesystem::is_directory(options.tmpdir.expanded));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/home/incoming"));
+  // The incoming mailbox is the user's alone, as mutt and fetchmail make it.
+  EXPECT_EQ(std::filesystem::status(dir.path() + "/home/incoming").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(options.receivedmail.expanded, dos(dir.path()) + "\\home\\received");
 }
 

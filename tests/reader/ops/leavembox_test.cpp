@@ -8,6 +8,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/envelope_line.h"
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -37,6 +38,7 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
   ASSERT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
   ASSERT_EQ(folder_state.message_count, 2);
   answers() = {'y'};
+  mode_t old_mask = umask(022);
   try {
     quit(true);
     FAIL() << "quit returned";
@@ -47,9 +49,18 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
             std::vector<std::string>{"RECBOX: Move read messages to \"received\" folder? (y/n) "});
   EXPECT_EQ(error_text, "[Storing all messages.]");
   EXPECT_EQ(orv_test::read_file(inbox), "");
+  // Each message keeps its own From_ line: who delivered it, and when.
   std::string stored = orv_test::read_file(received());
-  EXPECT_EQ(stored.rfind("From mailer-daemon ", 0), 0u);
+  EXPECT_EQ(stored.rfind("From sender1@example.com Mon Jan  1 10:00:00 1993\nFrom: Sender 1", 0),
+            0u)
+      << stored;
+  EXPECT_NE(stored.find("\nFrom sender2@example.com Mon Jan  2 10:00:00 1993\nFrom: Sender 2"),
+            std::string::npos);
   EXPECT_NE(stored.find("Subject: two\nStatus: OR\n"), std::string::npos);
+  EXPECT_EQ(stored.find("mailer-daemon"), std::string::npos);
+  umask(old_mask);
+  EXPECT_EQ(std::filesystem::status(received()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(count_in(received()), 2);
 }
 
@@ -92,47 +103,71 @@ TEST_F(LeaveFolder, QuickQuitNeverAsksAndKeepsDeletedMessagesByDefault) {
   EXPECT_EQ(count_in(path), 3);
 }
 
-TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInTheControlAFormFromItsFirstChangeAndReadsBack) {
-  std::string original = simple_folder({"one", "two", "three"});
-  std::string path = open_folder("folder", original);
-  mark_deleted(2);
-  answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  EXPECT_EQ(asked(), std::vector<std::string>{"DELBOX: Delete message? (y/n) "});
-  EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
-  std::string bytes = orv_test::read_file(path);
-  // The first message, unchanged, stays as it was on disk.
-  EXPECT_EQ(bytes,
-            original.substr(0, original.find("From sender2")) +
-                "\x01\x01\nFrom: Sender 3 <sender3@example.com>\nSubject: three\nStatus: OR\n\n"
-                "Body of three\n\x01\x01\n");
-  EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
-  EXPECT_EQ(count_in(path), 2);
-  // No temporary file is left beside the folder.
-  int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
-  EXPECT_EQ(files, 1);
+TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInItsOwnFormFromItsFirstChangeAndReadsBack) {
+  std::string mailbox = simple_folder({"one", "two", "three"});
+  std::string control_a;
+  for (const char* s : {"one", "two", "three"})
+    control_a += std::string("\x01\x01\nSubject: ") + s + "\n\nBody of " + s + "\n\x01\x01\n";
+  struct Row {
+    const char* form;
+    std::string original, kept_first, third;
+  } rows[] = {
+      {"From_", mailbox, mailbox.substr(0, mailbox.find("From sender2")),
+       "From sender3@example.com Mon Jan  3 10:00:00 1993\nFrom: Sender 3 <sender3@example.com>\n"
+       "Subject: three\nStatus: OR\n\nBody of three\n"},
+      {"0x01", control_a, control_a.substr(0, control_a.find("\x01\x01\nSubject: two")),
+       "\x01\x01\nSubject: three\nStatus: OR\n\nBody of three\n\x01\x01\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    std::string path = open_folder("folder", r.original);
+    mark_deleted(2);
+    answers() = {'y'};
+    EXPECT_EQ(leave_folder(false, false, true), 1);
+    EXPECT_EQ(asked(), std::vector<std::string>{"DELBOX: Delete message? (y/n) "});
+    asked().clear();
+    EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
+    std::string bytes = orv_test::read_file(path);
+    // The first message, unchanged, stays as it was on disk; the rest is in the same form.
+    EXPECT_EQ(bytes, r.kept_first + r.third);
+    EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
+    EXPECT_EQ(count_in(path), 2);
+    // No temporary file is left beside the folder.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+  }
 }
 
 // A folder mixing both kinds: a message opened by 0x01 0x01 and ended only by the From_ line
 // after it. The new part must not begin right after it, where its 0x01 line would close that
 // message instead of opening the next (found by fuzzing: the third message read back empty).
 TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
-  std::string path = open_folder(
-      "mixed", std::string("\x01\x01\nSubject: one\n\nbody one\n") +
-                   "From b@x.example Mon Jan  4 10:00:00 1993\nSubject: two\n\nbody two\n" +
-                   "From c@x.example Mon Jan  4 10:00:00 1993\nSubject: three\n\nbody three\n");
-  ASSERT_EQ(folder_state.message_count, 3);
-  mark_deleted(2);
-  answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  folder_state.mail_file.reset();
-  folder_state = FolderState{};
-  newmbox(path, false);
-  ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_EQ(folder_state.message(1)->subject(), "one");
-  EXPECT_EQ(folder_state.message(2)->subject(), "three");
-  EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
+  const std::string rest =
+      "From b@x.example Mon Jan  4 10:00:00 1993\nSubject: two\n\nbody two\n"
+      "From c@x.example Mon Jan  4 10:00:00 1993\nSubject: three\n\nbody three\n";
+  // The first message's last line may end in 0x01 bytes that close nothing (found by
+  // fuzzing: the third message read back as a part of the first).
+  for (const char* first_body : {"body one\n", "body one \x01\x01\r\n"}) {
+    SCOPED_TRACE(first_body);
+    std::string path =
+        open_folder("mixed", std::string("\x01\x01\nSubject: one\n\n") + first_body + rest);
+    ASSERT_EQ(folder_state.message_count, 3);
+    mark_deleted(2);
+    answers() = {'y'};
+    EXPECT_EQ(leave_folder(false, false, true), 1);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+    newmbox(path, false);
+    ASSERT_EQ(folder_state.message_count, 2);
+    EXPECT_EQ(folder_state.message(1)->subject(), "one");
+    EXPECT_EQ(folder_state.message(2)->subject(), "three");
+    EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
+    folder_state.mail_file.reset();
+    folder_state = FolderState{};
+  }
 }
 
 // The rewrite streams the folder through large blocks; its bytes must be those of copying the
@@ -142,6 +177,8 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
   ASSERT_GT(folder_state.message_count, 1000);
   for (int i = 1; i <= folder_state.message_count; ++i) {
     folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
+    // The 0x01 messages get a From_ line dated so, as they have no Date: header.
+    folder_state.message(i)->time_sent = 726134400 + i;
   }
   mark_deleted(2);
   std::string expected_path = dir.file("expected");
@@ -153,10 +190,11 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
     for (int i = 3; i <= folder_state.message_count; ++i) {
       MessageHeader m = *folder_state.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
-      out->puts("\x01\x01\n");
-      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n"),
+      if (!has_own_from_line(m, *folder_state.mail_file))
+        out->puts(made_from_line(m, *folder_state.mail_file, 0));
+      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n",
+                                    FromLines::kept),
                 CopyResult::copied);
-      out->puts("\x01\x01\n");
     }
     ASSERT_TRUE(out->close());
   }
@@ -384,8 +422,15 @@ TEST_F(LeaveFolder, AFolderReadAndLeftReadsBackWithTheSameMessages) {
       EXPECT_NE(orv_test::read_file(path), r.bytes);  // it was rewritten
       std::vector<std::string> after = messages_of(path);
       ASSERT_EQ(after.size(), before.size());
-      for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_TRUE(after[i] == before[i]) << "message " << i + 1 << ":\n" << after[i];
+      // A From_ folder stays one, where a body line beginning "From " gets its '>'.
+      bool from_form = r.bytes.rfind("From ", 0) == 0;
+      for (size_t i = 0; i < before.size(); ++i) {
+        std::string expected = before[i];
+        for (size_t at = 0; from_form && (at = expected.find("\nFrom ", at)) != std::string::npos;)
+          expected.insert(at += 1, ">");
+        EXPECT_TRUE(after[i] == expected) << "message " << i + 1 << ":\n" << after[i];
+      }
+      EXPECT_EQ(orv_test::read_file(path).rfind(from_form ? "From " : "\x01\x01\n", 0), 0u);
       reset_folder();
     }
   }
@@ -454,9 +499,9 @@ TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
   std::string after = orv_test::read_file(path);
   size_t third = bytes.find("From sender3");
   EXPECT_EQ(after.substr(0, third), bytes.substr(0, third));
-  // The last message alone was written anew, in the 0x01 form, whatever the line ends.
+  // The last message alone was written anew, in the folder's own form.
   std::string rest = after.substr(third);
-  EXPECT_EQ(rest.rfind("\x01\x01", 0), 0u) << rest;
+  EXPECT_EQ(rest.rfind("From sender3@example.com Mon Jan  3 10:00:00 1993\n", 0), 0u) << rest;
   EXPECT_EQ(rest.find("Subject: one"), std::string::npos);
   EXPECT_NE(rest.find("Status: OR"), std::string::npos) << rest;
   EXPECT_EQ(inode(), before);

@@ -1,6 +1,7 @@
 #include "reader/ops/save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "reader/core/paths.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -36,15 +37,14 @@ class SaveMessages : public OpsFixture {
   std::string folder;
 };
 
-constexpr const char* separator_line =
-    "From mailer-daemon {A}{a}{a} {A}{a}{a} { |0|1|2|3}{9} {9}{9}:{9}{9}:{9}{9} {9}{9}{9}{9}\n";
+// A message's own From_ line, which a copy keeps.
+constexpr const char* separator_line = "From sender{9}@example.com Mon Jan  {9} 10:00:00 1993\n";
 
 TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(save("=work\n"), 1);
   std::string bytes = orv_test::read_file(target_native("work"));
-  size_t length = 0;
-  ASSERT_EQ(orv_test::find_shape(bytes, separator_line, 0, &length), 0u) << bytes;
-  EXPECT_EQ(bytes.substr(length),
+  EXPECT_EQ(bytes,
+            "From sender2@example.com Mon Jan  2 10:00:00 1993\n"
             "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n");
   EXPECT_EQ(error_text, "Message 2 saved to folder " + target_native("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
@@ -119,7 +119,7 @@ TEST_F(SaveMessages, AFileOfJustACtrlZIsEmptiedFirst) {
   EXPECT_EQ(save("=dosfile\n"), 1);
   EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
-  EXPECT_EQ(bytes.rfind("From mailer-daemon ", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("From sender2@example.com ", 0), 0u) << bytes;
 }
 
 TEST_F(SaveMessages, ACtrlZWithMoreAfterItIsData) {
@@ -129,7 +129,7 @@ TEST_F(SaveMessages, ACtrlZWithMoreAfterItIsData) {
   EXPECT_EQ(save("=binary\n"), 1);
   std::string bytes = orv_test::read_file(target_native("binary"));
   EXPECT_EQ(bytes.rfind("\x1a"
-                        "more data after it\nFrom mailer-daemon ",
+                        "more data after it\nFrom sender2@example.com ",
                         0),
             0u)
       << bytes;
@@ -259,6 +259,24 @@ TEST_F(SaveMessages, UserLevelZeroShowsTheFolderDirectoryFirst) {
   EXPECT_NE(terminal.output.find("=work"), std::string::npos);
   EXPECT_NE(terminal.output.find(" notes"), std::string::npos);
   EXPECT_NE(terminal.output.find("Enter: <nothing> to not save your messages"), std::string::npos);
+}
+
+// A folder the save makes is the user's alone, as other mail programs make it; one that
+// exists keeps its mode.
+TEST_F(SaveMessages, ANewFolderIsMadePrivateAndAnOldOneKeepsItsMode) {
+  mode_t old_mask = umask(022);
+  auto mode_of = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  EXPECT_EQ(save("=fresh\n"), 1);
+  EXPECT_EQ(mode_of(target_native("fresh")), 0600u);
+  orv_test::write_file(target_native("shared"), "");
+  ::chmod(target_native("shared").c_str(), 0644);
+  folder_state.current = 1;
+  EXPECT_EQ(save("=shared\n"), 1);
+  EXPECT_EQ(mode_of(target_native("shared")), 0644u);
+  umask(old_mask);
 }
 
 }  // namespace
