@@ -101,6 +101,12 @@ std::unique_ptr<platform::DosFile> create_control_temp(const std::string& path) 
 SpoolStatus spool_queue_message(std::string_view command_line, std::string_view default_dir,
                                 const SpoolFailureSink& show_failure, SpoolData data) {
   const long queued_at = static_cast<long>(std::time(nullptr));
+  // The system reads a name only up to a NUL byte: a word holding one would name another
+  // directory or file than the one written.
+  if (command_line.find('\0') != std::string_view::npos) {
+    show_failure("The spool command holds a NUL byte.");
+    return SpoolStatus::failed;
+  }
   std::vector<std::string> words = spool_split_words(command_line);
 
   std::string dir = spool_directory_from_environment(default_dir);

@@ -72,7 +72,8 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view path, std::string_view m
     errno = EINVAL;
     return nullptr;
   }
-  std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return nullptr;
   int fd = ::open(native.c_str(), m.flags | O_CLOEXEC, mode_t(create_mode));
   if (fd < 0) return nullptr;
   struct stat st;
@@ -85,7 +86,8 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view path, std::string_view m
 }
 
 std::unique_ptr<DosFile> DosFile::create_exclusive(std::string_view path, bool binary) {
-  std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return nullptr;
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   return std::unique_ptr<DosFile>(new DosFile(fd, binary, false, std::move(native)));

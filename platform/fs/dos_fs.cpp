@@ -15,13 +15,15 @@
 namespace platform {
 
 bool file_exists(std::string_view path) {
+  std::string native;
   struct stat st;
-  return ::stat(native_path(path).c_str(), &st) == 0;
+  return system_path(path, native) && ::stat(native.c_str(), &st) == 0;
 }
 
 bool stat_file(std::string_view path, FileStat& st_r) {
+  std::string native;
   struct stat st;
-  if (::stat(native_path(path).c_str(), &st) != 0) return false;
+  if (!system_path(path, native) || ::stat(native.c_str(), &st) != 0) return false;
   st_r.is_directory = S_ISDIR(st.st_mode);
   st_r.size = static_cast<uint64_t>(st.st_size);
   st_r.modified = st.st_mtime;
@@ -34,9 +36,9 @@ bool stat_file(std::string_view path, FileStat& st_r) {
 }
 
 bool may_write_file(std::string_view path) {
-  std::string native = native_path(path);
+  std::string native;
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) return false;
+  if (!system_path(path, native) || ::stat(native.c_str(), &st) != 0) return false;
   if ((st.st_mode & 0222) == 0) {
     errno = EACCES;
     return false;
@@ -45,7 +47,8 @@ bool may_write_file(std::string_view path) {
 }
 
 bool sync_directory_of(std::string_view path) {
-  std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return false;
   size_t slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -55,11 +58,16 @@ bool sync_directory_of(std::string_view path) {
   return ok;
 }
 
-bool remove_file(std::string_view path) { return ::unlink(native_path(path).c_str()) == 0; }
+bool remove_file(std::string_view path) {
+  std::string native;
+  return system_path(path, native) && ::unlink(native.c_str()) == 0;
+}
 
 bool read_plain_file(std::string_view path, std::string& contents_r) {
   contents_r.clear();
-  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  std::string native;
+  if (!system_path(path, native)) return false;
+  int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -74,22 +82,26 @@ bool read_plain_file(std::string_view path, std::string& contents_r) {
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
-  return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
+  std::string native_from, native_to;
+  return system_path(from, native_from) && system_path(to, native_to) &&
+         ::rename(native_from.c_str(), native_to.c_str()) == 0;
 }
 
 bool link_file(std::string_view from, std::string_view to) {
-  std::string native = native_path(from);
+  std::string native, native_to;
+  if (!system_path(from, native) || !system_path(to, native_to)) return false;
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = EINVAL;
     return false;
   }
-  return ::link(native.c_str(), native_path(to).c_str()) == 0;
+  return ::link(native.c_str(), native_to.c_str()) == 0;
 }
 
 bool make_directory(std::string_view path) {
-  std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return false;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (::mkdir(native.c_str(), 0700) == 0) return true;
   if (errno != EEXIST) return false;
@@ -100,11 +112,13 @@ bool make_directory(std::string_view path) {
 }
 
 bool truncate_file(std::string_view path, uint64_t size) {
-  return ::truncate(native_path(path).c_str(), static_cast<off_t>(size)) == 0;
+  std::string native;
+  return system_path(path, native) && ::truncate(native.c_str(), static_cast<off_t>(size)) == 0;
 }
 
 bool list_directory(std::string_view dir, std::string_view pattern, std::vector<DirEntry>& out_r) {
-  std::string native = native_path(dir);
+  std::string native;
+  if (!system_path(dir, native)) return false;
   if (native.empty()) native = ".";
   DIR* d = opendir(native.c_str());
   if (d == nullptr) return false;
@@ -136,7 +150,10 @@ std::string current_directory() {
   return buf;
 }
 
-bool change_directory(std::string_view path) { return ::chdir(native_path(path).c_str()) == 0; }
+bool change_directory(std::string_view path) {
+  std::string native;
+  return system_path(path, native) && ::chdir(native.c_str()) == 0;
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/fs/home_directory.h"
@@ -87,6 +88,16 @@ std::string native_path(std::string_view dos_path) {
   // A trailing separator names a directory; keep it so callers can append to the result.
   if (!path.empty() && path.back() == '/' && out.back() != '/') out += '/';
   return out;
+}
+
+bool system_path(std::string_view dos_path, std::string& native_r) {
+  native_r.clear();
+  if (dos_path.find('\0') != std::string_view::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  native_r = native_path(dos_path);
+  return true;
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {

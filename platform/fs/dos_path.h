@@ -14,6 +14,12 @@ namespace platform {
 // The native path for a DOS-style (or already native) path string.
 std::string native_path(std::string_view dos_path);
 
+// native_path() for handing to the system: false, with errno EINVAL, when the path holds a NUL
+// byte. The system would read such a name only up to the NUL and so act on another file (a
+// temporary directory "/bin\0" with "snd0" after it names "/bin"). Every file-system call of
+// the platform takes its path through here.
+bool system_path(std::string_view dos_path, std::string& native_r);
+
 // The directory that drive letter `drive` stands for.
 std::string drive_directory(char drive);
 

@@ -180,7 +180,8 @@ MailboxLock& MailboxLock::operator=(MailboxLock&& other) noexcept {
 
 bool MailboxLock::acquire(std::string_view path, std::chrono::milliseconds wait, bool create) {
   release();
-  std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return false;
   auto deadline = Clock::now() + wait;
   for (;;) {
     int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);

@@ -13,7 +13,8 @@ namespace platform {
 
 bool RunLock::acquire(std::string_view path, std::chrono::milliseconds wait) {
   release();
-  const std::string native = native_path(path);
+  std::string native;
+  if (!system_path(path, native)) return false;  // errno EINVAL: a NUL in the name
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -111,6 +111,13 @@ int start_program(const std::vector<std::string>& argv, int show,
 int start_program(const std::vector<std::string>& argv, int show,
                   const std::vector<std::string>& environment, const std::string& error_output) {
   if (argv.empty()) return kFileNotFound;
+  // The program would get a word holding a NUL byte cut short there, a file name naming
+  // another file.
+  for (const std::vector<std::string>* words : {&argv, &environment}) {
+    for (const std::string& word : *words) {
+      if (word.find('\0') != std::string::npos) return kFileNotFound;
+    }
+  }
   std::string path;
   if (int code = find_program(argv[0], program_search_directories(), path); code != 0) {
     return code;

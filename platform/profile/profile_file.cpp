@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -95,6 +96,9 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     found = joined_names(doc.key_names(section));
   } else {
     found = doc.value(section, key);
+    // A value is a C string, as the Windows call gives it: a NUL byte in the file ends it, and
+    // so no file name read from here holds one.
+    if (found) found->resize(std::min(found->size(), found->find('\0')));
   }
   value_r = found ? *found : std::string(default_value != nullptr ? default_value : "");
   return static_cast<int>(value_r.size());

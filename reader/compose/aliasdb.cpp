@@ -95,6 +95,8 @@ class Expansion {
       return false;
     }
     if (mailing_ && !record->empty() && (*record)[0] == '!') {
+      // A group without members ("team = ," made one before newalias refused it) is no alias.
+      if (record->find_first_not_of(", \t", 1) == std::string::npos) return false;
       std::string_view members(*record);
       members.remove_prefix(1);
       while (!members.empty()) {
@@ -138,7 +140,7 @@ namespace {
 // One lookup on the database as it was last read.
 std::optional<std::string> expand_alias(std::string_view name, bool mailing) {
   Expansion expansion(mailing);
-  if (!expansion.lookup(name, 0)) return std::nullopt;
+  if (!expansion.lookup(name, 0) || expansion.text().empty()) return std::nullopt;
   return expansion.text().substr(2);
 }
 

@@ -94,8 +94,10 @@ std::unique_ptr<platform::DosFile> create_fresh(const std::string& path) {
 }
 
 void write_current_message_file() {
-  auto out = create_fresh(home_file("readmsg"));
+  std::string name = home_file("readmsg");
+  auto out = create_fresh(name);
   if (!out) return;
+  note_temp_file_made(name);
   if (folder_state.current >= 1) {
     const MessageHeader* h = folder_state.message(folder_state.current);
     out->printf("%d\n", h ? h->index_number : folder_state.current);

@@ -111,6 +111,10 @@ bool parse_alias(const AliasLine& line, Alias& alias_r, std::string& problem_r) 
       if (member.empty()) continue;
       members += (members.empty() ? "" : ",") + member;
     }
+    if (members.empty()) {
+      problem_r = "no members in the group " + alias_r.names.front();
+      return false;
+    }
     alias_r.record = "!" + members;
   } else {
     alias_r.record = full_name.empty() ? address : address + " (" + full_name + ")";

@@ -1,10 +1,9 @@
 #include "reader/core/exitprog.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "platform/fs/dos_fs.h"
-#include "reader/config/options.h"
-#include "reader/core/env_path.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/reader_state.h"
@@ -21,15 +20,16 @@ void leave_modes() {
   screen_state.keypad_transmit = 0;
 }
 
+std::set<std::string>& temp_files_made() {
+  static std::set<std::string> made;
+  return made;
+}
+
 void remove_temp_files() {
-  platform::remove_file(send_temp_file_name());
-  if (folder_state.folder_type == INCOMING_MAILBOX && !folder_state.temp_file_name.empty()) {
-    folder_state.mail_file.reset();
-    platform::remove_file(folder_state.temp_file_name);
-  }
-  std::string home, failed_word;
-  if (expand_env_words(home, reader_paths.home_dir, failed_word))
-    platform::remove_file(home + "/readmsg");
+  // The private copy is still open while its folder is.
+  if (temp_files_made().contains(folder_state.temp_file_name)) folder_state.mail_file.reset();
+  for (const std::string& name : temp_files_made()) platform::remove_file(name);
+  temp_files_made().clear();
 }
 
 void last_line() {
@@ -45,9 +45,9 @@ void last_line() {
   std::exit(code);
 }
 
-std::string send_temp_file_name() {
-  return options.tmpdir.expanded + "snd" + std::to_string(task_number);
-}
+void note_temp_file_made(const std::string& name) { temp_files_made().insert(name); }
+
+void forget_temp_file(const std::string& name) { temp_files_made().erase(name); }
 
 void normal_exit() {
   leave_modes();
@@ -58,7 +58,6 @@ void normal_exit() {
 
 void quick_exit() {
   leave_modes();
-  platform::remove_file(send_temp_file_name());
   last_line();
   end_program(0);
 }

@@ -309,6 +309,7 @@ int read_headers(bool add_new_only) {
     } else {
       platform::remove_file(f.temp_file_name);
       copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
+      if (copy) note_temp_file_made(f.temp_file_name);
     }
     if (!copy) {
       int err = errno;
@@ -430,6 +431,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
     if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
         platform::file_exists(f.temp_file_name)) {
       f.mail_file.reset();
+      forget_temp_file(f.temp_file_name);
       if (!platform::remove_file(f.temp_file_name)) {
         terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
                         platform::native_path(f.temp_file_name).c_str(),

@@ -429,6 +429,12 @@ void read_option_line(std::string_view line, int line_number) {
   std::string_view original = line;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.size() < 2 || line[0] == '#') return;
+  // The system reads a name only up to a NUL byte, so a value holding one would name another
+  // file than it shows ("tmpdir /bin\0" would name /bin itself).
+  if (line.find('\0') != std::string_view::npos) {
+    terminal_printf("Line %d in your \"orv.rc\" file holds a NUL byte: ignored.\n\r", line_number);
+    return;
+  }
 
   size_t i = 0;
   std::string key;

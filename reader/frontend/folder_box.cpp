@@ -641,7 +641,14 @@ int FolderBox::ask_yes_no(std::string_view template_name, std::string_view /*que
 win::HWND FolderBox::startup_dialog_owner() { return hwnd_; }
 
 // The window system gives the terminal back before the program's last words are printed.
-void FolderBox::program_ending(int /*code*/) { win::set_backend(nullptr); }
+void FolderBox::program_ending(int /*code*/) {
+  // An exit from inside a command (a folder read that fails half-way) ends the program without
+  // unwinding: the meter box, maybe open, must go while the window system is still there, not
+  // among the static destructors after it.
+  set_meter_window(nullptr);
+  meter_box.reset();
+  win::set_backend(nullptr);
+}
 
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;

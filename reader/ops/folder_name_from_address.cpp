@@ -3,7 +3,8 @@
 namespace orv {
 
 void folder_name_from_address(std::string_view address, std::string& out_r, bool lowercase) {
-  size_t end = address.find_first_of(", \t");
+  // A NUL byte ends the word too: the system would read a folder name only up to it.
+  size_t end = address.find_first_of(std::string_view(", \t\0", 4));
   if (end != std::string_view::npos) address = address.substr(0, end);
   std::string_view name;
   size_t at = address.find('@');

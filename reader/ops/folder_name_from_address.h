@@ -3,7 +3,8 @@
 //
 // The address comes from the sender, so the name is made safe to use below the folder
 // directory: every '/' and '\' becomes '_', and so does every leading '.', which leaves no
-// path separator, no ".." component and no hidden name. The result may be empty.
+// path separator, no ".." component and no hidden name. A NUL byte ends the address, as a
+// blank does, so the name holds none. The result may be empty.
 
 #include <string>
 #include <string_view>

@@ -56,4 +56,10 @@ void flush_held_terminal_output() {
   held.clear();
 }
 
+std::string take_held_terminal_output() {
+  std::string text;
+  text.swap(held);
+  return text;
+}
+
 }  // namespace orv

@@ -5,6 +5,7 @@
 // (after the window system has given the terminal back), so start-up messages are not lost.
 
 #include <cstdio>
+#include <string>
 
 namespace orv {
 
@@ -17,5 +18,8 @@ void terminal_perror(const char* text);
 
 // Writes the held text to the process's standard output; called as the program ends.
 void flush_held_terminal_output();
+// The held text, no longer held: for a caller that runs the reader's code many times in one
+// process without a terminal (a fuzz target), which would otherwise hold all it ever printed.
+std::string take_held_terminal_output();
 
 }  // namespace orv

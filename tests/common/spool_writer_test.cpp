@@ -159,6 +159,21 @@ TEST_F(SpoolWriterTest, SpoolDirectoryFromSwitchOrEnvironment) {
   EXPECT_EQ(shown, std::vector<std::string>{"No Spooldir specified!"});
 }
 
+// The system would read a directory or file name only up to the NUL byte.
+TEST_F(SpoolWriterTest, ACommandHoldingANulByteIsRefused) {
+  write_file(scratch.file("msg"), "body\n");
+  std::filesystem::create_directories(scratch.file("spool"));
+  std::vector<std::string> shown;
+  std::string command = "sendmail -s " + scratch.file("spool") + std::string("\0/x", 3) + " " +
+                        scratch.file("msg") + " relay me@x you@y";
+  EXPECT_EQ(spool_queue_message(command, scratch.file("default"),
+                                [&](const std::string& t) { shown.push_back(t); }),
+            SpoolStatus::failed);
+  EXPECT_EQ(shown, std::vector<std::string>{"The spool command holds a NUL byte."});
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.file("spool")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("default")));
+}
+
 TEST_F(SpoolWriterTest, LeavesOnlyTheQueueFilesBehind) {
   // The control file is built under another name and renamed; no temporary stays.
   write_file(scratch.file("msg"), "body\n");

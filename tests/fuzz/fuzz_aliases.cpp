@@ -19,6 +19,7 @@
 #include "reader/compose/newalias.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string home = orv::reader_paths.home_dir;

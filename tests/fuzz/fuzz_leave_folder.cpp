@@ -19,6 +19,7 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/screen/messages.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   const std::string path = orv_fuzz::scratch_file("folders/folder");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));

@@ -18,6 +18,7 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/reader_state.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   bool incoming = data[0] & 1;
   int threads = 2 + (data[0] >> 1) % 7;

@@ -11,6 +11,7 @@
 #include "reader/core/read_options.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   orv::options = orv::Options{};
   orv::startup_flags = orv::StartupFlags{};
   orv::reader_paths = orv::ReaderPaths{};

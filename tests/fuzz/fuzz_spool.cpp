@@ -56,9 +56,11 @@ void hand_off(std::string_view words_given, const std::string& recipients_file) 
   // spool -s DIR MESSAGE relay sender recipients...
   size_t expected = 0;
   if (words.size() > 6 && words[6][0] == '-') {
+    // A recipients file other than the input's own would make the result depend on what lies
+    // around the run (a log file in the working directory): not this input's to test.
+    if (!names_file(words[6].substr(1), recipients_file)) return;
     std::vector<std::string> listed;
-    if (names_file(words[6].substr(1), recipients_file))
-      spool_read_recipients_file(recipients_file, listed);
+    spool_read_recipients_file(recipients_file, listed);
     expected = listed.size();
   } else if (words.size() > 6) {
     expected = words.size() - 6;

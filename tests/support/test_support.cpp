@@ -60,8 +60,14 @@ std::string corpus_dir() {
 }
 
 ScratchDir::ScratchDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-test-XXXXXX";
+  // TMPDIR as the test program found it: a test that points TMPDIR into its own scratch
+  // directory for the code under test must not have the next test's made in there, after it
+  // is gone.
+  static const std::string base = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp");
+  }();
+  std::string templ = base + "/orv-test-XXXXXX";
   char* made = mkdtemp(templ.data());
   if (made == nullptr) std::abort();
   path_ = made;

@@ -61,7 +61,7 @@ case ", $depends" in *", libncurses"* | *", libncursesw"*) ;; *) fail "Depends n
 
 # Installable: apt resolves its dependencies (simulated, so the test machine is not changed).
 if command -v apt-get > /dev/null; then
-  (cd "$work/out" && apt-get install --simulate -q "./$(basename "$deb")") > "$work/apt.log" 2>&1 ||
+  (cd "$work/out" && apt-get install --simulate -q -o Dir::Log="$work/apt-log" "./$(basename "$deb")") > "$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get cannot install the package"; }
   grep -q "^Inst orv " "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get would not install orv"; }
 fi

@@ -48,7 +48,9 @@ if grep -rq "$stage" "$root/lib" "$root/share/orv"; then fail "an installed file
 outside="$work/outside"
 mkdir -p "$outside"
 cd "$outside"
-run() { env -i PATH=/usr/bin:/bin HOME="$work/home" "$@"; }
+# TMPDIR too: the reader's own temporary directory would else be /tmp/orv-<uid>, the user's.
+mkdir -p "$work/tmp"
+run() { env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR="$work/tmp" "$@"; }
 run "$root/bin/winorv" -v > "$work/v.out" 2>&1 || true
 grep -q "Orv Version and Identification Information" "$work/v.out" || { cat "$work/v.out"; fail "winorv -v"; }
 run "$root/bin/pop3" -v > "$work/pop3.out" 2>&1 || true
@@ -64,7 +66,7 @@ quit
 SCRIPT
 first_start() { # WINORV HOME
   mkdir -p "$2"
-  env -i PATH=/usr/bin:/bin HOME="$2" USER=newuser ORV_PROFILE="$work/WINORV.INI" \
+  env -i PATH=/usr/bin:/bin HOME="$2" TMPDIR="$work/tmp" USER=newuser ORV_PROFILE="$work/WINORV.INI" \
     ORV_DRIVE_C="$work/drive-c" ORV_DISPLAY=headless ORV_SCRIPT="$work/first.orvscript" \
     timeout 60 "$1" -u newuser > "$work/first.out" 2>&1 ||
     { cat "$work/first.out"; fail "$1 did not start and quit cleanly"; }

@@ -15,11 +15,23 @@ command -v systemd-analyze > /dev/null || fail "systemd-analyze is missing (scri
 
 work=$(mktemp -d /tmp/orv-service.XXXXXX)
 pid=""
+# The spooler runs as the leader of a process group of its own: ending the group ends it and
+# whatever it started, however this script ends (a signal too).
+stop_group() {
+  kill -TERM -- "-$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 -- "-$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$pid" ]; then stop_group "$pid"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 stage="$work/stage"
@@ -62,12 +74,15 @@ mapfile -t environment < <(value_of Environment)
 stdin=$(value_of StandardInput)
 [ "${stdin#file:}" != "$stdin" ] || fail "StandardInput is not a file: $stdin"
 stdin=${stdin#file:}
-run_unit_command() { # KEY: runs the unit's command line of that key
+run_unit_command() { # KEY [group]: runs the unit's command line of that key; with "group",
+  # in place of this (background) shell, as the leader of a new session and process group
   local line
   line=$(value_of "$1")
   [ -n "$line" ] || fail "the unit has no $1"
   eval "local argv=($line)"
-  env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" "${environment[@]}" "${argv[@]}" < "$stdin"
+  local run=(env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" "${environment[@]}" "${argv[@]}")
+  if [ "${2:-}" = group ]; then exec setsid "${run[@]}" < "$stdin"; fi
+  "${run[@]}" < "$stdin"
 }
 
 if run_unit_command ExecStartPre > "$work/pre.out" 2>&1; then fail "a password file of mode 0644 was accepted"; fi
@@ -79,7 +94,7 @@ run_unit_command ExecStartPre > "$work/pre.out" 2>&1 || { cat "$work/pre.out"; f
 # (45 s) of a minimized spooler take.
 mkdir -p "$work/cwd"
 cd "$work/cwd"
-run_unit_command ExecStart > "$work/vantd.out" 2>&1 &
+run_unit_command ExecStart group > "$work/vantd.out" 2>&1 &
 pid=$!
 fetched=0 sent=0
 for _ in $(seq 700); do

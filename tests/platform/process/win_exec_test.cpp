@@ -116,6 +116,23 @@ TEST_F(WinExecTest, ProgramsThatCannotStartGiveErrorCodes) {
   }
 }
 
+// A word holding a NUL byte would reach the program cut there: nothing starts.
+TEST_F(WinExecTest, AWordHoldingANulByteStartsNothing) {
+  std::string marker = dir_.file("started");
+  write_script(bin_ + "/mark", "touch " + marker);
+  setenv("PATH", bin_.c_str(), 1);
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(platform::start_program(Words{std::string("mark\0x", 6)}, platform::kStartShowNormal),
+            2);
+  EXPECT_EQ(
+      platform::start_program(Words{"mark", std::string("a\0b", 3)}, platform::kStartShowNormal),
+      2);
+  EXPECT_EQ(platform::start_program(Words{"mark"}, platform::kStartShowNormal,
+                                    Words{std::string("X=a\0b", 5)}),
+            2);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
 TEST_F(WinExecTest, TaskListFindsTheStartedTaskUntilItEnds) {
   std::string gate = dir_.file("gate");
   write_script(bin_ + "/Waiter", "while [ ! -e " + gate + " ]; do sleep 0.01; done");

@@ -64,6 +64,13 @@ TEST_F(ProfileFileTest, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_EQ(get("ALICE", "homedir"), "c:\\alice");
 }
 
+// A value is a C string: what a NUL byte in the file is followed by is not part of it.
+TEST_F(ProfileFileTest, ANulByteEndsAValue) {
+  using namespace std::string_literals;
+  write_file(profile_, "[alice]\nHomeDir=c:\\alice\0\\..\\bin\n"s);
+  EXPECT_EQ(get("alice", "HomeDir"), "c:\\alice");
+}
+
 TEST_F(ProfileFileTest, WriteCreatesAPrivateTextFile) {
   ASSERT_TRUE(WritePrivateProfileString("alice", "MailHost", "pop.example.org", "WINORV.INI"));
   ASSERT_TRUE(WritePrivateProfileString("alice", "HomeDir", "c:\\alice", "WINORV.INI"));

@@ -144,6 +144,25 @@ TEST_F(AliasDb, ARebuiltDatabaseIsReadAgain) {
   EXPECT_EQ(expand("joe"), "joe@new.example (Joe)");
 }
 
+// A group record without members, as newalias wrote "team = ," before it refused that line: the
+// name is no alias, and a list naming it keeps the name as typed.
+TEST_F(AliasDb, AGroupWithoutMembersIsNoAlias) {
+  for (const char* record : {"!", "!,", "!, ,\t"}) {
+    AliasTable table;
+    std::string data = "joe@x.example\n" + std::string(record) + "\n";
+    table[size_t(alias_home_slot("joe"))] = AliasSlot{"joe", 0};
+    table[size_t(alias_home_slot("team"))] = AliasSlot{"team", uint32_t(data.find('!'))};
+    orv_test::write_file(home.file("aliashsh"), encode_alias_table(table));
+    orv_test::write_file(home.file("aliasdat"), data);
+    reload_alias_database();
+    EXPECT_EQ(expand("team"), "<none>") << record;
+    EXPECT_EQ(get_alias_address("team", false).value_or("<none>"), record);  // as the menu shows it
+    std::string out;
+    EXPECT_TRUE(expand_address_list("team joe", out)) << record;
+    EXPECT_EQ(out, "team, joe@x.example") << record;
+  }
+}
+
 TEST_F(AliasDb, BadTextFilesAreRefusedNamingTheLineAndTheOldDatabaseStays) {
   build("keep = Kept = kept@x.example\n");
   const std::string hash = orv_test::read_file(home.file("aliashsh"));
@@ -163,6 +182,9 @@ TEST_F(AliasDb, BadTextFilesAreRefusedNamingTheLineAndTheOldDatabaseStays) {
       {"bob = Bob =\n", ":1: no address for bob"},
       {"bob = a@x.example\n\nBOB = b@x.example\n", ":3: alias BOB is already defined on line 1"},
       {sixty_four, ":64: more than 63 alias names; the database holds 63"},
+      {"team = ,\n", ":1: no members in the group team"},
+      {"ok = a@x.example\nteam, crew = Team = , ,\t,\n", ":2: no members in the group team"},
+      {"team = ,\n  ,\n", ":1: no members in the group team"},
   };
   for (const Row& row : rows) {
     orv_test::write_file(home.file("aliastxt"), row.text);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "reader/config/options.h"
 #include "tests/reader/core/folder_fixture.h"
 
 namespace orv {
@@ -12,11 +13,30 @@ namespace {
 
 using Exits = FolderFixture;
 
-TEST_F(Exits, NormalExitRemovesTheCurrentMessageFile) {
-  std::string readmsg = dir.file("readmsg");
-  orv_test::write_file(readmsg, "3\n");
+// The exits remove the temporary files this run made, by the names made, and nothing else:
+// not a file of that kind's name that another run left, nor what the options name at exit.
+TEST_F(Exits, ExitsRemoveOnlyTheFilesThisRunMade) {
+  std::string made = dir.file("readmsg"), copy = dir.file("tmp/mbjoe");
+  std::string left = dir.file("tmp/snd0"), forgotten = dir.file("tmp/mbold");
+  std::filesystem::create_directories(dir.file("tmp"));
+  for (const std::string& name : {made, copy, left, forgotten}) orv_test::write_file(name, "x");
+  options.tmpdir.expanded = dir.file("tmp/");
+  note_temp_file_made(made);
+  note_temp_file_made(copy);
+  note_temp_file_made(forgotten);
+  forget_temp_file(forgotten);
+  EXPECT_EXIT(quick_exit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::exists(made));
+  EXPECT_EXIT(emergency_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(std::filesystem::exists(copy));
   EXPECT_EXIT(normal_exit(), ::testing::ExitedWithCode(0), "");
-  EXPECT_FALSE(std::filesystem::exists(readmsg));
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_TRUE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(forgotten));
+  orv_test::write_file(made, "x");
+  EXPECT_EXIT(write_failure_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 // The exit expands the home directory to find that file; a home that cannot be expanded must

@@ -187,6 +187,44 @@ TEST_F(ReadOptions, TmpdirFromTheFileEndsInASeparator) {
   }
 }
 
+// The system reads a name only up to a NUL byte: such a line is refused whole, with its number.
+TEST_F(ReadOptions, ALineHoldingANulByteIsRefused) {
+  using namespace std::string_literals;
+  std::string before = options.tmpdir.expanded;
+  read_options_text(
+      "tmpdir /bin\0\n"
+      "maildir = ~/mail\n"
+      "receivedmail = ~/in\0x\n"
+      "weedout = X-One:\n"
+      "\tX-Two:\0\n"
+      "editor = vi\0 -x\n"s);
+  EXPECT_EQ(port.take(),
+            "Line 1 in your \"orv.rc\" file holds a NUL byte: ignored.\n\r"
+            "Line 3 in your \"orv.rc\" file holds a NUL byte: ignored.\n\r"
+            "Line 5 in your \"orv.rc\" file holds a NUL byte: ignored.\n\r"
+            "Line 6 in your \"orv.rc\" file holds a NUL byte: ignored.\n\r");
+  EXPECT_EQ(options.tmpdir.expanded, before);
+  EXPECT_EQ(options.maildir.raw, "~/mail");
+  EXPECT_FALSE(options.receivedmail_from_file);
+  EXPECT_EQ(options.weedout.back(), "X-One:");
+  EXPECT_EQ(options.editor.raw, "vi");
+}
+
+// What once removed /bin: a temporary directory "/bin\0" and then a line whose expansion ends
+// the program, whose clean-up removed the temporary directory's own name. Here /bin is a
+// stand-in in the scratch directory, a link as on merged-/usr systems.
+TEST_F(ReadOptions, ATemporaryDirectoryHoldingANulByteRemovesNothingAtTheExit) {
+  using namespace std::string_literals;
+  std::filesystem::create_directories(dir.path() + "/usr/bin");
+  std::filesystem::create_directory_symlink("usr/bin", dir.path() + "/bin");
+  orv_test::write_file(dir.path() + "/usr/bin/sh", "#!");
+  ::unsetenv("ORV");
+  std::string text = "tmpdir "s + dir.path() + "/bin\0\nmaildir $E\n"s;
+  EXPECT_EXIT(read_options_text(text), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/bin"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/bin/sh"));
+}
+
 TEST_F(ReadOptions, ObsoleteSignatureIsReportedAndChangesNothing) {
   read_options_text("signature = on\n");
   EXPECT_EQ(port.take(),

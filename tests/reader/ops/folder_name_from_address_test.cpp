@@ -43,5 +43,14 @@ TEST(FolderNameFromAddress, TakesTheUserPartAndNeverLeavesTheFolderDirectory) {
   }
 }
 
+TEST(FolderNameFromAddress, ANulByteEndsTheName) {
+  using namespace std::string_view_literals;
+  for (std::string_view address : {"joe\0/../../bin@evil"sv, "joe@x\0bin"sv, "host!joe\0x"sv}) {
+    std::string out;
+    folder_name_from_address(address, out, true);
+    EXPECT_EQ(out, "joe");
+  }
+}
+
 }  // namespace
 }  // namespace orv
