@@ -86,7 +86,8 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
   int widest = columns - 45;
   // Sorted by thread, the tree goes before the subject, inside the subject's columns.
   std::string decorated;
-  if (folder_state.message(number) == &header) decorated = thread_decoration(number - 1, widest / 2);
+  if (folder_state.message(number) == &header)
+    decorated = thread_decoration(number - 1, widest / 2);
   if (!decorated.empty()) decorated += header.subject();
   std::string_view subject = decorated.empty() ? header.subject() : std::string_view(decorated);
   int w =

@@ -15,7 +15,7 @@
 namespace orv {
 
 struct ThreadView {
-  std::vector<ThreadLink> links;  // by position
+  std::vector<ThreadLink> links;   // by position
   std::vector<uint8_t> collapsed;  // by position; set on the roots of collapsed threads
   int order_stamp = -1;            // folder_state.order_changes it was built for
 };

@@ -76,8 +76,8 @@ uint64_t message_id_hash(std::string_view id) {
   size_t open = id.find('<');
   if (open != std::string_view::npos) {
     size_t close = id.find('>', open + 1);
-    id = id.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                             : close - open - 1);
+    id = id.substr(open + 1,
+                   close == std::string_view::npos ? std::string_view::npos : close - open - 1);
   } else {
     while (!id.empty() && blank(id.front())) id.remove_prefix(1);
     while (!id.empty() && blank(id.back())) id.remove_suffix(1);
@@ -160,6 +160,12 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
     int32_t previous = -1;
     for (uint64_t r : m.references) {
       if (r == 0) continue;
+      // A chain through the message itself is broken there: what stood before is no
+      // ancestor of it.
+      if (r == id) {
+        previous = -1;
+        continue;
+      }
       int32_t ref = container_of(r);
       if (previous >= 0 && c[size_t(ref)].parent < 0 && !above_or_same(ref, previous))
         set_parent(ref, previous);
@@ -194,8 +200,7 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
   auto earlier = [&](int32_t a, int32_t b) {
     const MessageHeader& x = *messages[size_t(a)];
     const MessageHeader& y = *messages[size_t(b)];
-    return x.time_sent != y.time_sent ? x.time_sent < y.time_sent
-                                      : x.index_number < y.index_number;
+    return x.time_sent != y.time_sent ? x.time_sent < y.time_sent : x.index_number < y.index_number;
   };
   for (int32_t i = 0; i < n; ++i) {
     int32_t p = c[size_t(container_of_message[size_t(i)])].parent;
@@ -332,7 +337,8 @@ std::string tree_prefix(const std::vector<ThreadLink>& links, int position, bool
   int32_t p = self.parent;
   while (level >= 1 && p >= 0) {
     // The ancestor at `level` has a later sibling: the line under it goes on.
-    if (level - 1 >= rails - shown) rail[size_t(level - 1 - (rails - shown))] = !links[size_t(p)].last_child;
+    if (level - 1 >= rails - shown)
+      rail[size_t(level - 1 - (rails - shown))] = !links[size_t(p)].last_child;
     p = links[size_t(p)].parent;
     --level;
   }

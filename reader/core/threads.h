@@ -5,9 +5,9 @@
 // cut there, and mail that carries no references joins a thread by its subject without Re: or
 // Fwd: prefixes.
 //
-// The index record keeps only hashes of the last few referenced ids (MessageHeader::
-// references), which is all the tree needs: the parent and a few ancestors to bridge parents
-// that are missing from the folder.
+// The index record keeps only hashes of the last two referenced ids (MessageHeader::
+// references), which is what the tree needs: the parent, and the grandparent to bridge a parent
+// missing from the folder.
 
 #include <array>
 #include <cstdint>
@@ -43,11 +43,11 @@ class ReferenceCollector {
 
 // One message's place in thread order.
 struct ThreadLink {
-  int32_t parent = -1;     // position of the parent (0-based, in thread order); -1 for a root
-  int32_t root = 0;        // position of its thread's root
+  int32_t parent = -1;      // position of the parent (0-based, in thread order); -1 for a root
+  int32_t root = 0;         // position of its thread's root
   int32_t thread_size = 1;  // messages in the thread; kept on the root
-  uint32_t depth = 0;      // 0 for a root
-  bool last_child = true;  // no later sibling below the same parent
+  uint32_t depth = 0;       // 0 for a root
+  bool last_child = true;   // no later sibling below the same parent
 };
 
 struct ThreadOrder {

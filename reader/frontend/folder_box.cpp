@@ -15,11 +15,11 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
-#include "reader/core/thread_view.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/startup.h"
+#include "reader/core/thread_view.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
@@ -384,7 +384,8 @@ void FolderBox::fill_messages() {
     for (int i = 0; i < f.message_count; ++i)
       if (!hidden_in_thread(i)) shown_positions_.push_back(i);
   }
-  int lines = shown_positions_.empty() ? f.message_count : static_cast<int>(shown_positions_.size());
+  int lines =
+      shown_positions_.empty() ? f.message_count : static_cast<int>(shown_positions_.size());
   win::list_provide(hwnd_, MESSAGES_LIST, lines, index_columns_, [this](size_t line_number) {
     std::string line, who;
     int position = list_position(static_cast<int>(line_number));

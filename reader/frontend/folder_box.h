@@ -135,7 +135,7 @@ class FolderBox : public ReaderFrontEnd {
   // The index positions the Messages list shows, one a line, while threads are collapsed;
   // empty when it shows every message.
   std::vector<int> shown_positions_;
-  int list_position(int line) const;    // the index position of a list line
+  int list_position(int line) const;      // the index position of a list line
   int line_of_position(int index) const;  // the list line showing an index position
   int index_columns_ = 80;  // the Messages list's lines: 80, and the columns the list has gained
   int nesting_ = 0;
