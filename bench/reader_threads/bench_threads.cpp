@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     deepest = std::max(deepest, l.depth);
   }
   std::printf("folder: %s, %d messages\n", folder.c_str(), n);
-  std::printf("threads: %d, replies: %d, largest thread: %d, deepest reply: %u\n", threads,
-              replies, largest, deepest);
+  std::printf("threads: %d, replies: %d, largest thread: %d, deepest reply: %u\n", threads, replies,
+              largest, deepest);
   std::printf("%-34s %9s\n", "work", "seconds");
   std::printf("%-34s %9.3f\n", "newmbox (open the index)", open);
   std::printf("%-34s %9.3f\n", "sort by date (Reverse-Sent)", by_date);

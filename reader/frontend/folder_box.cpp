@@ -86,6 +86,8 @@ const char* text_command_title(int key) {
       return "Save to folder";
     case 'C':
       return "Copy to folder";
+    case 'S':
+      return "Save thread to folder";
     case '!':
       return "Run a command";
     case '|':

@@ -85,15 +85,14 @@ TEST_F(Threads, TreesFromReferencesInReplyToAndSubjects) {
            message("c", 3, id("c") + refs("a") + "In-Reply-To: <b@x>\n"),
        "b a .c"},
       {"a missing parent keeps its replies together",
-       message("b", 2, id("b") + refs("gone")) + message("c", 3, id("c") + refs("gone")),
-       "b .c"},
+       message("b", 2, id("b") + refs("gone")) + message("c", 3, id("c") + refs("gone")), "b .c"},
       {"a missing middle links to the grandparent",
        message("a", 1, id("a")) + message("c", 3, id("c") + refs("a gone")), "a .c"},
       {"a parent that comes later in the folder",
        message("b", 2, id("b") + refs("a")) + message("a", 1, id("a")), "a .b"},
       {"broken References without angle brackets fall back to In-Reply-To",
-       message("a", 1, id("a")) + message("b", 2, id("b") + "References: a@x garbage\n" +
-                                                    "In-Reply-To: <a@x>\n"),
+       message("a", 1, id("a")) +
+           message("b", 2, id("b") + "References: a@x garbage\n" + "In-Reply-To: <a@x>\n"),
        "a .b"},
       {"an unterminated id is no reference",
        message("a", 1, id("a")) + message("b", 2, id("b") + "References: <a@x\n"), "a b"},
