@@ -3,9 +3,10 @@
 
 usage: thread_folder.py IN OUT [--seed S]
 
-About two messages in three become a reply to one of the 300 messages before it: In-Reply-To
-and References (the parent's, at most ten ids, then the parent's id) are added after its
-Message-ID: line and its subject becomes "Re: " and the parent's subject. One reply in
+About two messages in three become a reply to one of the 300 messages before it whose thread
+has not yet reached its length (each thread draws one, mostly a handful, now and then a few
+hundred): In-Reply-To and References (the parent's, at most ten ids, then the parent's id) are
+added after its Message-ID: line and its subject becomes "Re: " and the parent's subject. One reply in
 twenty names a parent that is left out of the folder, and one message in fifty is a reply that
 carries no references at all (only the subject says so). Separators are the From_ lines
 gen_mbox.py writes (a time field in sixth place); the rest of the bytes are kept.
@@ -38,7 +39,8 @@ def main():
     rnd = random.Random(a.seed)
     with open(a.inp, "rb") as f:
         data = f.read()
-    seen = []  # (id, references, subject) of the messages so far
+    seen = []  # (id, references, subject, thread) of the messages so far
+    room = []  # replies each thread may still take
     with open(a.out, "wb") as out:
         for n, msg in enumerate(messages(data)):
             head_end = msg.find(b"\n\n")
@@ -52,8 +54,11 @@ def main():
             my_id = lines[mid].split(b":", 1)[1].strip() if mid is not None else None
             my_refs = []
             subject = lines[subj].split(b":", 1)[1].strip() if subj is not None else b""
-            if my_id and seen and rnd.random() < 0.66:
-                pid, prefs, psubj = seen[max(0, len(seen) - 300) + rnd.randrange(min(300, len(seen)))]
+            thread = None
+            recent = [m for m in seen[-300:] if room[m[3]] > 0]
+            if my_id and recent and rnd.random() < 0.66:
+                pid, prefs, psubj, thread = recent[rnd.randrange(len(recent))]
+                room[thread] -= 1
                 if rnd.random() < 0.05:
                     pid = b"<left-out-%d@bench.example>" % n
                 base = re.sub(rb"^((re|fwd?):\s*)+", b"", psubj, flags=re.I)
@@ -68,7 +73,10 @@ def main():
                     lines.insert(mid + 2, b"References: " + b"\n\t".join(
                         b" ".join(my_refs[i:i + 3]) for i in range(0, len(my_refs), 3)))
             if my_id:
-                seen.append((my_id, my_refs, subject))
+                if thread is None:
+                    thread = len(room)
+                    room.append(min(400, int(rnd.expovariate(1 / 6.0))))
+                seen.append((my_id, my_refs, subject, thread))
             out.write(b"\n".join(lines) + body)
 
 

@@ -221,15 +221,16 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
     parent_of[size_t(i)] = first == i ? -1 : first;
   }
 
-  // 3. Mail without references joins a thread by its subject: under the thread whose root is
-  // no reply (the earliest such), else under the earliest of the same subject.
+  // 3. A reply that carries no references (its subject says Re: or Fwd:) joins the thread of
+  // the same subject: the one whose first message is no reply (the earliest such), else the
+  // earliest. Messages that are no replies stay apart, however alike their subjects.
   {
     std::unordered_map<std::string, int32_t> by_subject;
-    std::vector<std::pair<int32_t, std::string>> candidates;
+    std::vector<std::pair<int32_t, std::string>> strays;
     std::vector<uint8_t> reply(size_t(n), 0);
     for (int32_t i = 0; i < n; ++i) {
+      if (parent_of[size_t(i)] != -1) continue;
       const MessageHeader& m = *messages[size_t(i)];
-      if (parent_of[size_t(i)] != -1 || has_references(m)) continue;
       bool was_reply = false;
       std::string base = base_subject(m.subject(), was_reply);
       if (base.empty()) continue;
@@ -240,9 +241,9 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
         bool better = reply[size_t(chosen)] != reply[size_t(i)] ? !was_reply : earlier(i, chosen);
         if (better) chosen = i;
       }
-      candidates.emplace_back(i, std::move(base));
+      if (was_reply && !has_references(m)) strays.emplace_back(i, std::move(base));
     }
-    for (auto& [i, base] : candidates) {
+    for (auto& [i, base] : strays) {
       int32_t chosen = by_subject[base];
       if (chosen != i) parent_of[size_t(i)] = chosen;
     }

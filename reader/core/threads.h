@@ -2,8 +2,8 @@
 // Conversations: messages linked into trees by Message-ID, References and In-Reply-To, in the
 // way of Jamie Zawinski's threading algorithm for mail: ids that are referred to but not in the
 // folder still link their replies (as empty containers), a reference that would make a loop is
-// cut there, and mail that carries no references joins a thread by its subject without Re: or
-// Fwd: prefixes.
+// cut there, and a reply that carries no references (only its Re: or Fwd: says so) joins the
+// thread of its subject without those prefixes.
 //
 // The index record keeps only hashes of the last two referenced ids (MessageHeader::
 // references), which is what the tree needs: the parent, and the grandparent to bridge a parent

@@ -113,6 +113,13 @@ TEST_F(Threads, TreesFromReferencesInReplyToAndSubjects) {
        "a .b .c .d e"},
       {"a reply without its original is grouped under the earliest",
        message("b", 2, "", "Re: Lunch") + message("c", 3, "", "Re: Lunch"), "b .c"},
+      {"messages that are no replies stay apart",
+       message("a", 1, "", "Lunch") + message("b", 2, "", "lunch") +
+           message("c", 3, "", "Re: Lunch"),
+       "b a .c"},
+      {"a reply without ids joins a thread that has them",
+       message("b", 2, id("b") + refs("gone"), "Re: Lunch") + message("c", 3, "", "Re: Lunch"),
+       "b .c"},
       {"mail with references is not grouped by subject",
        message("a", 1, id("a"), "Lunch") + message("b", 2, id("b") + refs("gone"), "Re: Lunch"),
        "a b"},
