@@ -252,6 +252,15 @@ TEST_F(Threads, CollapseNavigationAndWholeThreads) {
   EXPECT_FALSE(thread_collapsed(3));
   set_all_threads(false);
   EXPECT_FALSE(any_thread_collapsed());
+
+  // Sorted again (new mail read in), a collapsed thread stays collapsed.
+  toggle_thread(0);
+  resort(SORT_THREADS);
+  EXPECT_TRUE(thread_collapsed(0));
+  EXPECT_EQ(hidden_replies(0), 2);
+  resort(SORT_SENT);
+  resort(SORT_THREADS);
+  EXPECT_FALSE(any_thread_collapsed());
 }
 
 }  // namespace
