@@ -25,12 +25,41 @@ bool utf8_terminal() {
   return utf8;
 }
 
+uint64_t root_id(int index) {
+  return message_id_hash(folder_state.headers[size_t(index)]->message_id());
+}
+
+// The ids of the collapsed roots, after a change of what is collapsed.
+void note_collapsed_ids() {
+  std::vector<uint64_t>& ids = thread_view.collapsed_ids;
+  ids.clear();
+  for (size_t i = 0; i < thread_view.collapsed.size(); ++i) {
+    if (!thread_view.collapsed[i]) continue;
+    if (uint64_t id = root_id(int(i))) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+}
+
 }  // namespace
 
 void set_thread_view(std::vector<ThreadLink> links, int order_stamp) {
+  const FolderState& f = folder_state;
+  std::vector<uint64_t> kept;
+  if (thread_view.folder_name == f.folder_name) kept.swap(thread_view.collapsed_ids);
   thread_view.collapsed.assign(links.size(), 0);
   thread_view.links = std::move(links);
   thread_view.order_stamp = order_stamp;
+  thread_view.scan_stamp = f.read_count;
+  thread_view.folder_name = f.folder_name;
+  thread_view.collapsed_ids.clear();
+  if (kept.empty() || thread_view.links.size() != size_t(f.message_count)) return;
+  for (size_t i = 0; i < thread_view.links.size(); ++i) {
+    const ThreadLink& l = thread_view.links[i];
+    if (l.depth == 0 && l.thread_size > 1 &&
+        std::binary_search(kept.begin(), kept.end(), root_id(int(i))))
+      thread_view.collapsed[i] = 1;
+  }
+  note_collapsed_ids();
 }
 
 void clear_thread_view() {
@@ -39,12 +68,14 @@ void clear_thread_view() {
   thread_view.collapsed.clear();
   thread_view.collapsed.shrink_to_fit();
   thread_view.order_stamp = -1;
+  thread_view.scan_stamp = -1;
 }
 
 bool threads_shown() {
   const FolderState& f = folder_state;
-  return thread_view.order_stamp == f.order_changes && f.message_count > 0 &&
-         thread_view.links.size() == size_t(f.message_count);
+  return thread_view.order_stamp == f.order_changes && thread_view.scan_stamp == f.read_count &&
+         f.message_count > 0 && thread_view.links.size() == size_t(f.message_count) &&
+         thread_view.folder_name == f.folder_name;
 }
 
 int thread_root(int index) {
@@ -94,6 +125,7 @@ bool toggle_thread(int index) {
   int root = thread_view.links[size_t(index)].root;
   uint8_t& c = thread_view.collapsed[size_t(root)];
   c = (c == 0 && thread_view.links[size_t(root)].thread_size > 1) ? 1 : 0;
+  note_collapsed_ids();
   return c != 0;
 }
 
@@ -103,6 +135,7 @@ void set_all_threads(bool collapsed) {
     const ThreadLink& l = thread_view.links[i];
     thread_view.collapsed[i] = collapsed && l.depth == 0 && l.thread_size > 1;
   }
+  note_collapsed_ids();
 }
 
 bool any_thread_collapsed() {

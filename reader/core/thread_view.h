@@ -3,8 +3,10 @@
 // and which threads are collapsed to their first message.
 //
 // Positions are 0-based indexes into folder_state.headers. A thread occupies consecutive
-// positions, its root first. The view holds only while the index keeps the order it was built
-// for; any other sort or a new scan leaves it unused (threads_shown() is false).
+// positions, its root first. The view holds only while the index keeps the order and the scan
+// it was built for; any other sort or a new scan leaves it unused (threads_shown() is false)
+// until the index is sorted by thread again, which keeps the threads of the same folder that
+// were collapsed (known by the Message-ID of their first message).
 
 #include <cstdint>
 #include <string>
@@ -15,14 +17,18 @@
 namespace orv {
 
 struct ThreadView {
-  std::vector<ThreadLink> links;   // by position
-  std::vector<uint8_t> collapsed;  // by position; set on the roots of collapsed threads
-  int order_stamp = -1;            // folder_state.order_changes it was built for
+  std::vector<ThreadLink> links;        // by position
+  std::vector<uint8_t> collapsed;       // by position; set on the roots of collapsed threads
+  int order_stamp = -1;                 // folder_state.order_changes it was built for
+  int scan_stamp = -1;                  // folder_state.read_count it was built for
+  std::string folder_name;              // the folder it was built for
+  std::vector<uint64_t> collapsed_ids;  // Message-ID hashes of collapsed roots, sorted
 };
 
 extern ThreadView thread_view;
 
-// Installs the links of a thread sort that is about to become order `order_stamp`.
+// Installs the links of a thread sort of the open folder that is about to become order
+// `order_stamp`; threads collapsed before in the same folder are collapsed again.
 void set_thread_view(std::vector<ThreadLink> links, int order_stamp);
 void clear_thread_view();
 bool threads_shown();

@@ -70,13 +70,6 @@ int compare_by(int code, const MessageHeader& a, const MessageHeader& b, const s
 
 // Puts the first `count` records in thread order and shows their tree.
 void sort_into_threads(FolderState& f, int count, bool newest_first) {
-  // Threads collapsed before (new mail came in) stay collapsed: known by their first message.
-  std::vector<int32_t> collapsed_roots;
-  if (threads_shown()) {
-    for (int i = 0; i < f.message_count; ++i)
-      if (thread_view.collapsed[size_t(i)])
-        collapsed_roots.push_back(f.headers[size_t(i)]->index_number);
-  }
   std::vector<const MessageHeader*> records(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) records[size_t(i)] = f.headers[size_t(i)].get();
   ThreadOrder threads = thread_messages(records, newest_first);
@@ -91,15 +84,6 @@ void sort_into_threads(FolderState& f, int count, bool newest_first) {
     return;
   }
   set_thread_view(std::move(threads.links), f.order_changes);
-  if (collapsed_roots.empty()) return;
-  std::sort(collapsed_roots.begin(), collapsed_roots.end());
-  for (int i = 0; i < count; ++i) {
-    const ThreadLink& link = thread_view.links[size_t(i)];
-    if (link.depth == 0 && link.thread_size > 1 &&
-        std::binary_search(collapsed_roots.begin(), collapsed_roots.end(),
-                           f.headers[size_t(i)]->index_number))
-      thread_view.collapsed[size_t(i)] = 1;
-  }
 }
 
 }  // namespace

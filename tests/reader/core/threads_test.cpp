@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,9 @@ std::string refs(const std::string& names) {
 
 class Threads : public FolderFixture {
  protected:
-  void open_sorted(const std::string& text, int sortby) {
+  void open_sorted(const std::string& text, int sortby, const std::string& name = "folder") {
     options.sortby = sortby;
-    newmbox(write_folder("folder", text), false);
+    newmbox(write_folder(name, text), false);
     sort_messages(folder_state.message_count, false);
   }
   void resort(int sortby) {
@@ -253,13 +254,27 @@ TEST_F(Threads, CollapseNavigationAndWholeThreads) {
   set_all_threads(false);
   EXPECT_FALSE(any_thread_collapsed());
 
-  // Sorted again (new mail read in), a collapsed thread stays collapsed.
+  // A collapsed thread stays collapsed when new mail is read in and the index sorted again,
+  // and across another order (the folder is put in mailbox order to be written back).
   toggle_thread(0);
+  std::string folder = folder_state.folder_name;
+  {
+    std::ofstream more(folder, std::ios::app);
+    more << message("f", 6, id("f") + refs("a"));
+  }
+  newmbox(folder, true);
+  EXPECT_FALSE(threads_shown());  // the new scan is not sorted yet
   resort(SORT_THREADS);
-  EXPECT_TRUE(thread_collapsed(0));
-  EXPECT_EQ(hidden_replies(0), 2);
-  resort(SORT_SENT);
+  ASSERT_EQ(tree(), "d e a .b ..c .f");
+  EXPECT_TRUE(thread_collapsed(2));
+  EXPECT_EQ(hidden_replies(2), 3);
+  resort(SORT_MAILBOX);
+  EXPECT_FALSE(threads_shown());
   resort(SORT_THREADS);
+  EXPECT_TRUE(thread_collapsed(2));
+  // Another folder starts with every thread open.
+  open_sorted(message("a", 1, id("a")) + message("b", 2, id("b") + refs("a")), SORT_THREADS,
+              "other");
   EXPECT_FALSE(any_thread_collapsed());
 }
 
