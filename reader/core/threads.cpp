@@ -336,10 +336,10 @@ std::string tree_prefix(const std::vector<ThreadLink>& links, int position, bool
   std::vector<bool> rail(size_t(shown), false);
   int level = rails;  // the level of the ancestor looked at, counting the root as 0
   int32_t p = self.parent;
-  while (level >= 1 && p >= 0) {
+  // Only the levels shown are walked: a thread may be thousands deep.
+  while (level >= 1 && level - 1 >= rails - shown && p >= 0) {
     // The ancestor at `level` has a later sibling: the line under it goes on.
-    if (level - 1 >= rails - shown)
-      rail[size_t(level - 1 - (rails - shown))] = !links[size_t(p)].last_child;
+    rail[size_t(level - 1 - (rails - shown))] = !links[size_t(p)].last_child;
     p = links[size_t(p)].parent;
     --level;
   }
