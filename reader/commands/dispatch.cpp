@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/fs/dos_fs.h"
 #include "reader/commands/pager_commands.h"
@@ -19,6 +20,7 @@
 #include "reader/core/pager.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/startup.h"
+#include "reader/core/thread_view.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/limit.h"
 #include "reader/ops/options_editor.h"
@@ -156,6 +158,108 @@ void save_or_copy(int key, DispatchFlags& flags) {
   int redraw_out = 0;
   if (save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
     move_to_next_undeleted(flags);
+  if (redraw_out) flags.redraw = true;
+  move_cursor(LINES - 2, 0);
+  clear_to_eol();
+}
+
+// The thread commands work on the index sorted by thread; each refuses otherwise.
+bool threads_ready() {
+  if (empty()) {
+    set_error("No mail in folder!");
+    return false;
+  }
+  if (!threads_shown()) {
+    set_error("Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
+    return false;
+  }
+  return true;
+}
+
+bool in_limit_shown(int index) {
+  return !limited() || (f().headers[size_t(index)]->status & VISIBLE) != 0;
+}
+
+// Ctrl-N, Ctrl-P: the first message of the next or previous thread (inside the limit).
+void step_thread(bool down, DispatchFlags& flags) {
+  if (!threads_ready()) return;
+  int index = f().current - 1;
+  do {
+    index = down ? next_thread(index) : previous_thread(index);
+  } while (index >= 0 && !in_limit_shown(index));
+  if (index < 0) {
+    set_error(down ? "No more threads below." : "No more threads above.");
+    return;
+  }
+  move_to(index, flags);
+}
+
+// 'P': the message the current one replies to.
+void go_to_parent(DispatchFlags& flags) {
+  if (!threads_ready()) return;
+  int parent = thread_parent(f().current - 1);
+  if (parent < 0) {
+    set_error("This message starts its thread.");
+    return;
+  }
+  move_to(parent, flags);
+}
+
+// 'v' one thread, 'V' every thread: collapsed to their first message, or expanded again.
+void collapse_threads(bool all, DispatchFlags& flags) {
+  if (!threads_ready()) return;
+  int index = f().current - 1;
+  if (all) {
+    set_all_threads(!any_thread_collapsed());
+  } else if (!toggle_thread(index) && thread_end(index) - thread_root(index) == 1) {
+    set_error("This thread has only one message.");
+    return;
+  }
+  if (hidden_in_thread(index)) move_to(thread_root(index), flags);
+  flags.page_changed = true;
+}
+
+// 'D': every message of the current thread marked for deletion.
+void delete_thread(DispatchFlags& flags) {
+  if (!threads_ready()) return;
+  int root = thread_root(f().current - 1), end = thread_end(f().current - 1);
+  for (int i = root; i < end; ++i) f().headers[size_t(i)]->status |= DELETED;
+  show_error("%d message%s marked for deletion.", end - root, end - root == 1 ? "" : "s");
+  flags.page_changed = true;
+  if (options.resolve) {
+    int next = next_message(end - 1, true);
+    if (next >= 0) move_to(next, flags);
+  }
+}
+
+// 'S': the current thread saved as the tagged messages are; other tags are kept for later.
+void save_thread(DispatchFlags& flags) {
+  if (!threads_ready()) return;
+  FolderState& fs = f();
+  int root = thread_root(fs.current - 1), end = thread_end(fs.current - 1);
+  std::vector<uint8_t> tagged(size_t(fs.message_count));
+  for (int i = 0; i < fs.message_count; ++i) {
+    uint16_t& status = fs.headers[size_t(i)]->status;
+    tagged[size_t(i)] = (status & TAGGED) != 0;
+    bool in_thread = i >= root && i < end;
+    status = in_thread ? uint16_t(status | TAGGED) : uint16_t(status & ~TAGGED);
+  }
+  put_line(LINES - 3, 9, "Save thread to folder");
+  put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
+  int redraw_out = 0;
+  int saved = save_messages(redraw_out, false, true);
+  for (int i = 0; i < fs.message_count; ++i) {
+    uint16_t& status = fs.headers[size_t(i)]->status;
+    bool in_thread = i >= root && i < end;
+    // A saved message has lost its tag; one that was not saved gets back what it had.
+    if (in_thread && saved == 1) continue;
+    status = tagged[size_t(i)] ? uint16_t(status | TAGGED) : uint16_t(status & ~TAGGED);
+  }
+  if (saved == 1 && options.resolve) {
+    int next = next_message(end - 1, true);
+    if (next >= 0) move_to(next, flags);
+  }
+  flags.page_changed = true;
   if (redraw_out) flags.redraw = true;
   move_cursor(LINES - 2, 0);
   clear_to_eol();
@@ -493,6 +597,23 @@ void run_key(int key, DispatchFlags& flags) {
       fetch_mail(startup_flags.zero_exit > 0);
       flags.redraw = true;
       break;
+    case ctrl('N'):
+    case ctrl('P'):
+      step_thread(key == ctrl('N'), flags);
+      break;
+    case 'P':
+      go_to_parent(flags);
+      break;
+    case 'v':
+    case 'V':
+      collapse_threads(key == 'V', flags);
+      break;
+    case 'D':
+      delete_thread(flags);
+      break;
+    case 'S':
+      save_thread(flags);
+      break;
     case escape_key:
       escape_sequence(flags);
       break;
@@ -516,6 +637,9 @@ void correct_current() {
     else if (fs.current > last_visible())
       fs.current = last_visible();
   }
+  // A message inside a collapsed thread is reached through its thread's first message.
+  if (fs.current >= 1 && hidden_in_thread(fs.current - 1))
+    fs.current = thread_root(fs.current - 1) + 1;
 }
 
 // Redraws the status columns of message n's index line when that line is on the screen.

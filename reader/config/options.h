@@ -27,6 +27,7 @@ enum SortCode : int16_t {
   SORT_SUBJECT = 5,
   SORT_STATUS = 6,
   SORT_MAILBOX = 7,
+  SORT_THREADS = 8,  // conversations, by References and In-Reply-To
 };
 
 inline constexpr size_t weed_list_limit = 150;

@@ -8,7 +8,7 @@
 namespace orv {
 
 struct SortNames {
-  int code;  // 1 to 7, negative for the reverse order
+  int code;  // 1 to 8, negative for the reverse order
   std::string_view padded;
   std::string_view short_name;
   std::string_view long_name;

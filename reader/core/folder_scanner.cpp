@@ -195,13 +195,19 @@ FolderScanner::FolderScanner(std::vector<std::unique_ptr<MessageHeader>>& record
 void FolderScanner::end_field() {
   if (in_from_) parse_from_header(raw_from_, draft_[HeaderField::from], raw_subject_limit);
   if (in_to_list_) collect_addressee(raw_to_, draft_[HeaderField::to]);
-  in_from_ = in_to_list_ = in_subject_ = false;
+  in_from_ = in_to_list_ = in_subject_ = in_references_ = in_in_reply_to_ = false;
 }
 
 void FolderScanner::end_header() {
   if (!in_header_) return;
   end_field();
   in_header_ = false;
+  if (references_.any()) {
+    current_->references = references_.ids();
+  } else if (in_reply_to_.any()) {
+    current_->references = {};
+    current_->references[0] = in_reply_to_.ids()[0];
+  }
   if (subject_seen_) {
     if (has_encoded_words(raw_subject_)) {
       shown_subject(decode_encoded_words(raw_subject_), draft_[HeaderField::subject]);
@@ -270,6 +276,9 @@ void FolderScanner::start_message(int64_t offset, bool mmdf) {
   m.content_kind = PLAIN_TEXT;
   m.lines = 0;
   m.next_in_list = nullptr;
+  m.references = {};
+  references_.reset();
+  in_reply_to_.reset();
   current_ = &m;
   draft_open_ = true;
   ++count_;
@@ -341,6 +350,8 @@ void FolderScanner::add_to_field(std::string_view text) {
   if (in_subject_) add_to_subject(text);
   if (in_from_) add_cut(raw_from_, text);
   if (in_to_list_) add_cut(raw_to_, text);
+  if (in_references_) references_.feed(text);
+  if (in_in_reply_to_) in_reply_to_.feed(text);
 }
 
 bool FolderScanner::rest_of_header_line(std::string_view part) {
@@ -382,6 +393,12 @@ void FolderScanner::header_line(std::string_view s) {
           raw_subject_.clear();
           add_to_subject(after_first_word(s));
         }
+        return;
+      }
+      if (starts_blind(s, "references:")) {
+        references_.reset();
+        references_.feed(s.substr(11));
+        in_references_ = true;
         return;
       }
       if (starts_blind(s, "sensitivity: 2")) {
@@ -440,6 +457,12 @@ void FolderScanner::header_line(std::string_view s) {
     case 'i':
       if (starts_blind(s, "importance: 2")) {
         m.status |= URGENT;
+        return;
+      }
+      if (starts_blind(s, "in-reply-to:")) {
+        in_reply_to_.reset();
+        in_reply_to_.feed(s.substr(12));
+        in_in_reply_to_ = true;
         return;
       }
       break;

@@ -12,6 +12,7 @@
 
 #include "reader/core/folder_state.h"
 #include "reader/core/header_draft.h"
+#include "reader/core/threads.h"
 
 namespace orv {
 
@@ -98,6 +99,10 @@ class FolderScanner {
   std::string raw_from_;         // the From: (or >From:) line, unfolded
   std::string raw_to_;           // the To: value, unfolded
   bool draft_open_ = false;
+  ReferenceCollector references_;   // References:, for threads
+  ReferenceCollector in_reply_to_;  // In-Reply-To:, used when there is no References:
+  bool in_references_ = false;      // continuation lines go on with the field
+  bool in_in_reply_to_ = false;
 };
 
 // Sets the record's to field from an unfolded To: value when it is still empty: the text

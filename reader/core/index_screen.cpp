@@ -12,6 +12,7 @@
 #include "reader/core/front_end.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/thread_view.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/screen.h"
 
@@ -82,8 +83,13 @@ void build_index_line(std::string& out_r, const MessageHeader& header, int numbe
   }
   // Columns, not bytes: a UTF-8 name or subject lines up like an ASCII one.
   std::string shown = platform::text::fit_columns(who_shown(who, who_width), who_width);
-  std::string_view subject = header.subject();
   int widest = columns - 45;
+  // Sorted by thread, the tree goes before the subject, inside the subject's columns.
+  std::string decorated;
+  if (folder_state.message(number) == &header)
+    decorated = thread_decoration(number - 1, widest / 2);
+  if (!decorated.empty()) decorated += header.subject();
+  std::string_view subject = decorated.empty() ? header.subject() : std::string_view(decorated);
   int w =
       (is_current && !arrow_on()) ? widest : std::min(platform::text::text_width(subject), widest);
   std::snprintf(line + n, sizeof line - n, "%s (%d) %s", shown.c_str(), header.lines,
@@ -192,6 +198,7 @@ int message_of_visible(int k) {
 namespace {
 bool in_limit(int index) {
   const FolderState& f = folder_state;
+  if (hidden_in_thread(index)) return false;
   return f.selected <= 0 || (f.headers[size_t(index)]->status & VISIBLE) != 0;
 }
 }  // namespace

@@ -55,6 +55,10 @@ inline constexpr size_t header_field_count = 11;
 inline constexpr std::array<uint16_t, header_field_count> header_field_limit = {
     127, 127, 127, 7, 9, 2, 4, 47, 11, 127, 19};
 
+// Ids of References (or In-Reply-To) kept per message, as hashes: the parent, and the
+// grandparent to bridge a parent missing from the folder.
+inline constexpr size_t kept_references = 2;
+
 // Packed storage of the text fields: one heap block holding each field followed by a NUL.
 class HeaderTexts {
  public:
@@ -90,7 +94,9 @@ struct MessageHeader {
   // Delivery date from the separator line: month 0-11, year without 1900.
   int16_t received_month = 0, received_day = 0, received_year = 0, received_hour = 0,
           received_minute = 0;
-  int64_t time_sent = 0;                  // seconds since 1 January 1970, 00:00 GMT
+  int64_t time_sent = 0;  // seconds since 1 January 1970, 00:00 GMT
+  // Hashes of the last referenced ids, oldest first, 0 for none (threads.h).
+  std::array<uint64_t, kept_references> references{};
   MessageHeader* next_in_list = nullptr;  // used only by the folder box's message list
   HeaderTexts texts;
 

@@ -388,6 +388,12 @@ int sort_key_code(std::string_view value) {
       {"rev-mailbox", -7},
       {"reverse-folder", -7},
       {"rev-folder", -7},
+      {"threads", 8},
+      {"thread", 8},
+      {"reverse-threads", -8},
+      {"rev-threads", -8},
+      {"reverse-thread", -8},
+      {"rev-thread", -8},
   };
   for (const auto& n : names) {
     if (v == n.name) return n.code;

@@ -19,6 +19,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/startup.h"
+#include "reader/core/thread_view.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/dialogs.h"
 #include "reader/frontend/mime_launch.h"
@@ -85,6 +86,8 @@ const char* text_command_title(int key) {
       return "Save to folder";
     case 'C':
       return "Copy to folder";
+    case 'S':
+      return "Save thread to folder";
     case '!':
       return "Run a command";
     case '|':
@@ -236,10 +239,11 @@ void FolderBox::on_command(int id, int notification) {
       return;
     case MESSAGES_LIST: {
       int line = win::list_selection(hwnd_, MESSAGES_LIST);
-      if (notification == win::LBN_SELCHANGE && line >= 0) {
-        folder_state.current = line + 1;
-      } else if (notification == win::LBN_DBLCLK && line >= 0) {
-        folder_state.current = line + 1;
+      int position = list_position(line);
+      if (notification == win::LBN_SELCHANGE && position >= 0) {
+        folder_state.current = position + 1;
+      } else if (notification == win::LBN_DBLCLK && position >= 0) {
+        folder_state.current = position + 1;
         run_command_key(' ');
       }
       return;
@@ -382,10 +386,20 @@ void FolderBox::fill_messages() {
   if (linked_scan_ != f.read_count || linked_order_ != f.order_changes) link_records();
   // The list makes each line when it shows it, from the records as they are then: a command
   // costs what the visible lines cost in any folder, and a new scan or order formats nothing.
-  win::list_provide(hwnd_, MESSAGES_LIST, f.message_count, index_columns_, [this](size_t index) {
+  // Collapsed threads show their first message only.
+  shown_positions_.clear();
+  if (any_thread_collapsed()) {
+    for (int i = 0; i < f.message_count; ++i)
+      if (!hidden_in_thread(i)) shown_positions_.push_back(i);
+  }
+  int lines =
+      shown_positions_.empty() ? f.message_count : static_cast<int>(shown_positions_.size());
+  win::list_provide(hwnd_, MESSAGES_LIST, lines, index_columns_, [this](size_t line_number) {
     std::string line, who;
+    int position = list_position(static_cast<int>(line_number));
     // A command may paint the box behind its own screen before the list is filled again.
-    if (index >= static_cast<size_t>(folder_state.message_count)) return line;
+    if (position < 0 || position >= folder_state.message_count) return line;
+    size_t index = static_cast<size_t>(position);
     const MessageHeader& h = *folder_state.headers[index];
     bool shows_recipient = index_who(h, who);
     build_index_line(line, h, static_cast<int>(index) + 1, false, who, shows_recipient,
@@ -406,11 +420,27 @@ void FolderBox::link_records() {
   linked_order_ = f.order_changes;
 }
 
+int FolderBox::list_position(int line) const {
+  if (shown_positions_.empty()) return line;
+  return line >= 0 && size_t(line) < shown_positions_.size() ? shown_positions_[size_t(line)] : -1;
+}
+
+int FolderBox::line_of_position(int index) const {
+  if (shown_positions_.empty()) return index;
+  // A message inside a collapsed thread is shown by its thread's line.
+  auto at = std::lower_bound(shown_positions_.begin(), shown_positions_.end(), index);
+  if (at == shown_positions_.end() || *at != index) {
+    if (at == shown_positions_.begin()) return 0;
+    --at;
+  }
+  return static_cast<int>(at - shown_positions_.begin());
+}
+
 // The highlighted line is always the current message, so that a button acts on what it shows.
 void FolderBox::select_current() {
   const FolderState& f = folder_state;
   if (f.current >= 1 && f.current <= f.message_count)
-    win::list_select(hwnd_, MESSAGES_LIST, f.current - 1);
+    win::list_select(hwnd_, MESSAGES_LIST, line_of_position(f.current - 1));
   else if (f.message_count > 0)
     win::list_select(hwnd_, MESSAGES_LIST, 0);
 }

@@ -138,6 +138,11 @@ class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
   // The order the records were last linked in (next_in_list), by scan and order counts.
   int linked_scan_ = -1;
   int linked_order_ = -1;
+  // The index positions the Messages list shows, one a line, while threads are collapsed;
+  // empty when it shows every message.
+  std::vector<int> shown_positions_;
+  int list_position(int line) const;      // the index position of a list line
+  int line_of_position(int index) const;  // the list line showing an index position
   int index_columns_ = 80;  // the Messages list's lines: 80, and the columns the list has gained
   int nesting_ = 0;
   bool brought_forward_ = false;  // shown for a key read, not by the command's screen hook

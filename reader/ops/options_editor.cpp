@@ -79,6 +79,10 @@ const char* sort_explanation(int code) {
       return "This sort will order by reverse status - Deleted through Tagged...";
     case -7:
       return "This sort will order most-recently-added-to-folder to least-recently";
+    case 8:
+      return "This sort will order by thread, least-recently-active thread first";
+    case -8:
+      return "This sort will order by thread, most-recently-active thread first";
   }
   return "";
 }
@@ -181,7 +185,7 @@ void step_user_level() {
 
 int next_sort_kind(int code) {
   int kind = code < 0 ? -code : code;
-  kind = kind >= 7 ? 1 : kind + 1;
+  kind = kind >= SORT_THREADS ? 1 : kind + 1;
   return code < 0 ? -kind : kind;
 }
 

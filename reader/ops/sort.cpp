@@ -8,6 +8,7 @@
 #include "reader/config/sort_names.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/thread_view.h"
 #include "reader/screen/messages.h"
 
 namespace orv {
@@ -60,10 +61,29 @@ int compare_by(int code, const MessageHeader& a, const MessageHeader& b, const s
     case SORT_STATUS:
       return sign(int(a.status) - int(b.status));
     case SORT_MAILBOX:
+    case SORT_THREADS:  // pairs have no thread order of their own; sort_messages builds it
       return sign(int64_t(a.index_number) - b.index_number);
     default:
       return 0;
   }
+}
+
+// Puts the first `count` records in thread order and shows their tree.
+void sort_into_threads(FolderState& f, int count, bool newest_first) {
+  std::vector<const MessageHeader*> records(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) records[size_t(i)] = f.headers[size_t(i)].get();
+  ThreadOrder threads = thread_messages(records, newest_first);
+  std::vector<std::unique_ptr<MessageHeader>> moved(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) moved[size_t(i)] = std::move(f.headers[size_t(i)]);
+  for (int i = 0; i < count; ++i)
+    f.headers[size_t(i)] = std::move(moved[size_t(threads.order[size_t(i)])]);
+  ++f.order_changes;
+  // The tree describes the whole index; a part of it sorted alone has none to show.
+  if (count != f.message_count) {
+    clear_thread_view();
+    return;
+  }
+  set_thread_view(std::move(threads.links), f.order_changes);
 }
 
 }  // namespace
@@ -96,7 +116,11 @@ void sort_messages(int count, bool announce) {
   if (count > 0 && f.current > 0 && f.message(f.current))
     remembered = f.message(f.current)->index_number;
   if (announce && count > 30) show_error("Sorting messages by %s...", sort_name(1).c_str());
-  if (count > 1) {
+  int abs_sortby = options.sortby < 0 ? -options.sortby : options.sortby;
+  if (abs_sortby != SORT_THREADS) clear_thread_view();
+  if (count > 0 && abs_sortby == SORT_THREADS) {
+    sort_into_threads(f, count, options.sortby < 0);
+  } else if (count > 1) {
     int code = options.sortby;
     int abs_code = code < 0 ? -code : code;
     bool keyed = abs_code == SORT_FROM || abs_code == SORT_SUBJECT;
@@ -140,7 +164,7 @@ std::string sort_name(int form) {
 
 int sort_code_of(std::string_view short_name) {
   std::string wanted = lower(short_name);
-  for (int code : {1, 2, 3, 4, 5, 6, 7, -1, -2, -3, -4, -5, -6, -7})
+  for (int code : {1, 2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8})
     if (lower(find_sort_names(code)->short_name) == wanted) return code;
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "reader/core/index_screen.h"
+#include "reader/core/thread_view.h"
+#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 
@@ -302,6 +304,112 @@ TEST_F(Dispatch, DiagnosticScreens) {
   EXPECT_NE(one.find("Primary Recipient: joe@example.com"), std::string::npos);
   EXPECT_NE(one.find("Message-ID: <no.id>"), std::string::npos);
   EXPECT_EQ(QueuedTerminal::last_line(one), "Please Press any key to return.");
+}
+
+// Messages 1 to 3 are one thread (2 answers 1, 3 answers 2); 4 and 5 stand alone.
+class ThreadKeys : public Dispatch {
+ protected:
+  void SetUp() override {
+    Dispatch::SetUp();
+    std::string text;
+    const char* headers[] = {"Message-ID: <1@x>", "Message-ID: <2@x>\nReferences: <1@x>",
+                             "Message-ID: <3@x>\nReferences: <1@x> <2@x>", "Message-ID: <4@x>",
+                             "Message-ID: <5@x>"};
+    for (int i = 1; i <= 5; ++i) text += make_message(i, 2, headers[i - 1]);
+    path = write_folder("folder", text);
+    open(path);
+    options.sortby = SORT_THREADS;
+    sort_messages(folder_state.message_count, false);
+    ASSERT_TRUE(threads_shown());
+    options.resolve = 1;
+  }
+  std::string saved_subjects(const std::string& file) {
+    std::string out, text = orv_test::read_file(file);
+    for (size_t at = text.find("\nSubject: "); at != std::string::npos;
+         at = text.find("\nSubject: ", at + 1))
+      out += text.substr(at + 18, 1);
+    return out;
+  }
+};
+
+TEST_F(ThreadKeys, SaveThreadWritesTheThreadAndKeepsOtherTags) {
+  folder_state.message(5)->status |= TAGGED;
+  folder_state.current = 2;
+  std::string target = dir.file("saved");
+  run("S" + target + "\r");
+  EXPECT_EQ(saved_subjects(target), "123");
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(status(n) & DELETED) << n;
+    EXPECT_FALSE(status(n) & TAGGED) << n;
+  }
+  EXPECT_FALSE(status(4) & (DELETED | TAGGED));
+  EXPECT_TRUE(status(5) & TAGGED);
+  EXPECT_FALSE(status(5) & DELETED);
+  EXPECT_EQ(folder_state.current, 4);  // resolve: the next undeleted message after the thread
+
+  // A save given no folder leaves every tag as it was.
+  for (int n = 1; n <= 3; ++n) folder_state.message(n)->status &= uint16_t(~DELETED);
+  folder_state.message(2)->status |= TAGGED;
+  folder_state.current = 1;
+  run("S\r");
+  EXPECT_TRUE(status(2) & TAGGED);
+  EXPECT_FALSE(status(1) & TAGGED);
+  EXPECT_FALSE(status(3) & TAGGED);
+  EXPECT_TRUE(status(5) & TAGGED);
+  EXPECT_FALSE(status(1) & DELETED);
+}
+
+TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
+  struct Row {
+    const char* name;
+    int current;
+    std::string keys;
+    int expected_current;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"next thread", 2, "\016", 4, ""},
+      {"no thread below", 5, "\016", 5, "No more threads below."},
+      {"previous thread from a reply", 5, "\020", 4, ""},
+      {"no thread above", 3, "\020", 3, "No more threads above."},
+      {"parent", 3, "P", 2, ""},
+      {"a root has none", 4, "P", 4, "This message starts its thread."},
+      {"one message does not collapse", 5, "v", 5, "This thread has only one message."},
+      {"collapsing moves to the thread's first message", 3, "v", 1, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    set_all_threads(false);
+    clear_error();
+    folder_state.current = r.current;
+    run(r.keys);
+    EXPECT_EQ(folder_state.current, r.expected_current);
+    EXPECT_EQ(error_text, r.error);
+  }
+  // Collapsed, 'j' passes over the hidden replies.
+  EXPECT_TRUE(thread_collapsed(0));
+  run("j");
+  EXPECT_EQ(folder_state.current, 4);
+
+  set_all_threads(false);
+  folder_state.current = 2;
+  run("D");
+  EXPECT_EQ(error_text, "3 messages marked for deletion.");
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(status(n) & DELETED) << n;
+  EXPECT_FALSE(status(4) & DELETED);
+  EXPECT_EQ(folder_state.current, 4);
+
+  // In any other order the thread keys refuse and change nothing.
+  options.sortby = SORT_MAILBOX;
+  sort_messages(folder_state.message_count, false);
+  for (const char* key : {"D", "S", "v", "V", "P", "\016", "\020"}) {
+    SCOPED_TRACE(key);
+    folder_state.current = 5;
+    run(key);
+    EXPECT_EQ(error_text, "Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
+    EXPECT_FALSE(status(5) & DELETED);
+    EXPECT_EQ(folder_state.current, 5);
+  }
 }
 
 }  // namespace

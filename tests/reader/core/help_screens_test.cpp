@@ -42,6 +42,8 @@ TEST(KeyHelpText, EachContextFromATable) {
        "q = Quit the pager and return to the index."},
       {'o', "o = Go to the options submenu.", nullptr},
       {'|', "| = Pipe the current message or tagged messages to the command specified.", "="},
+      {ctrl('N'), "^N = Go to the first message of the next thread (sorted by thread).", nullptr},
+      {'v', "v = Collapse the current thread to its first message, or expand it.", nullptr},
       {'5', "<number> = Make specified number the current message.", nullptr},
       {'0', "<number> = Make specified number the current message.", nullptr},
       {'w', nullptr, nullptr},

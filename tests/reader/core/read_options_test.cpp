@@ -142,6 +142,8 @@ TEST_F(ReadOptions, NumbersSortKeysAndTheirComplaints) {
   EXPECT_EQ(sort_key_code("REV-RECIEVED-ANYTHING"), -2);
   EXPECT_EQ(sort_key_code("recieved"), 2);
   EXPECT_EQ(sort_key_code("rev-folder"), -7);
+  EXPECT_EQ(sort_key_code("Threads"), 8);
+  EXPECT_EQ(sort_key_code("Reverse-Threads"), -8);
 }
 
 TEST_F(ReadOptions, EscapedSeparators) {

@@ -124,7 +124,12 @@ TEST_F(OptionsEditor, SortChoiceLeftAtOnceDoesNotResort) {
   EXPECT_TRUE(resorts.empty());
   options.sortby = 7;
   run("s i");
-  EXPECT_EQ(options.sortby, 1);  // 7 wraps to 1
+  EXPECT_EQ(options.sortby, 8);  // threads come after mailbox order
+  run("s i");
+  EXPECT_EQ(options.sortby, 1);  // and wrap to 1
+  options.sortby = -7;
+  run("s i");
+  EXPECT_EQ(options.sortby, -8);
 }
 
 TEST_F(OptionsEditor, KeyHelpAndUnknownKeys) {

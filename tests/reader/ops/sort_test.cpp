@@ -156,6 +156,8 @@ TEST(SortName, ThreeFormsAndTheUnknownCode) {
       {-1, "Reverse Date Mail Sent  ", "Reverse-Sent", "Reverse Date Mail Sent"},
       {-2, "Reverse Date Mail Rec'vd", "Reverse-Received", "Reverse Date Mail Rec'vd"},
       {-7, "Reverse Mailbox Order   ", "Reverse-Mailbox", "Reverse Mailbox Order"},
+      {8, "Message Threads         ", "Threads", "Message Threads"},
+      {-8, "Reverse Message Threads ", "Reverse-Threads", "Reverse Message Threads"},
       {9, "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*"},
   };
   int saved = options.sortby;
