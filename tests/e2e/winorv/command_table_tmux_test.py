@@ -40,6 +40,8 @@ EXITED = r"READER-EXITED \d+"
 EXIT_ASKS = EXITED + r"|Abandon changes? to mailbox\?"
 QUIT_QUESTIONS = EXITED + r"|Delete messages\?|Move messages to Received|Keep unread in inbox"
 
+NOT_THREADED = r"Not sorted by thread\."
+
 # The index: (key as the dispatcher writes it, what the command shows). Keys are pressed in
 # the Messages list, as a user of the folder box types them.
 INDEX = {
@@ -74,6 +76,9 @@ INDEX = {
     "'p'": BOX,
     "'z'": r"POP Server Setup", "'Z'": r"POP Server Setup",
     "escape_key": BOX,
+    # The thread keys refuse in any other order than by thread (the folder here is not).
+    "ctrl('N')": NOT_THREADED, "ctrl('P')": NOT_THREADED, "'P'": NOT_THREADED,
+    "'v'": NOT_THREADED, "'V'": NOT_THREADED, "'D'": NOT_THREADED, "'S'": NOT_THREADED,
 }
 # The digits reach the dispatcher through its default branch.
 INDEX.update({"'%d'" % d: r"Set current message to" for d in range(1, 10)})
