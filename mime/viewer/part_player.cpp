@@ -4,6 +4,8 @@
 
 #include "mime/mailcap_exec.h"
 #include "mime/part_file.h"
+#include "mime/part_label.h"
+#include "mime/viewer/save_name.h"
 #include "mime/viewer/viewer_host.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/process/task_list.h"
@@ -148,6 +150,7 @@ void PartPlayer::file_as(int selected) {
   ofn.filter = ext ? "Save file (*." + *ext + ")|*." + *ext + "|All files (*.*)|*.*||"
                    : "Mailcap file (*.*)|*.*||";
   ofn.max_file = 255;
+  ofn.file = save_name(part_name(*part));
   if (!win::GetSaveFileName(ofn)) return;
   if (!open_part_input(*engine, *part)) {
     info("Cannot open " + part->file_name);

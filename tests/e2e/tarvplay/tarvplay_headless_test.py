@@ -53,7 +53,7 @@ class TarvplayHeadlessTest(unittest.TestCase):
             'set 100 "msg.eml"',
             "click 1",
             "wait dialog MMDISPLAYBOX 5",
-            'expect line 404 0 "1.1 M text/plain"',
+            'expect line 404 0 "1.1 M [text/plain, 7bit, 0.1K]"',
             "click 100", ""]))
         self.assertEqual(result.returncode, 0, result.stderr)
         cancelled = self.run_tarvplay([], script="wait dialog FILEOPEN 5\nclick 2\n")
@@ -80,7 +80,7 @@ class TarvplayHeadlessTest(unittest.TestCase):
             "click 2",
             "wait dialog MMDISPLAYBOX 5",
             "expect lines 404 2",
-            'expect line 404 1 "1.2 M text/plain"',
+            'expect line 404 1 "1.2 M [text/plain, 7bit, 0.1K]"',
             "click 100", ""]))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn("script", result.stderr)
@@ -92,7 +92,7 @@ class TarvplayHeadlessTest(unittest.TestCase):
         result = self.run_tarvplay(["fwd.eml"], script="\n".join([
             "wait dialog MMDISPLAYBOX 5",
             "expect lines 404 1",
-            'expect line 404 0 "1.1 M text/plain"',
+            'expect line 404 0 "1.1 M [text/plain, 7bit, 0.1K]"',
             "click 100", ""]))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn("script", result.stderr)
