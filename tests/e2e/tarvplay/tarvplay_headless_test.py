@@ -25,7 +25,7 @@ class TarvplayHeadlessTest(unittest.TestCase):
         with open(os.path.join(self.dir, "mailcap"), "w") as f:
             f.write("text/plain; cat %s\n")
 
-    def run_tarvplay(self, args, script=None):
+    def run_tarvplay(self, args, script=None, cwd=None):
         env = dict(os.environ, ORV_DISPLAY="headless", MAILCAPS=os.path.join(self.dir, "mailcap"),
                    TEMP=os.path.join(self.dir, "tmp"))
         env.pop("ORV_SCRIPT", None)
@@ -34,7 +34,7 @@ class TarvplayHeadlessTest(unittest.TestCase):
             with open(path, "w") as f:
                 f.write(script)
             env["ORV_SCRIPT"] = path
-        return subprocess.run([TARVPLAY] + args, cwd=self.dir, env=env, timeout=60,
+        return subprocess.run([TARVPLAY] + args, cwd=cwd or self.dir, env=env, timeout=60,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
 
     def write(self, name, text):
@@ -84,6 +84,45 @@ class TarvplayHeadlessTest(unittest.TestCase):
             "click 100", ""]))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn("script", result.stderr)
+
+    def test_file_as_offers_the_name_but_never_a_path_out_of_the_directory(self):
+        os.makedirs(os.path.join(self.dir, "save", "here"))
+        self.write("names.eml", "Content-Type: multipart/mixed; boundary=b\n\n"
+                   "--b\nContent-Type: text/plain\n"
+                   "Content-Disposition: attachment; filename=\"../../.bashrc\"\n\n"
+                   "echo owned\n"
+                   "--b\nContent-Type: application/pdf; name=\"a.pdf\"\n"
+                   "Content-Disposition: attachment;\n filename*0*=UTF-8''%E2%82%AC-;\n"
+                   " filename*1=\"invoice.pdf\"\nContent-Transfer-Encoding: base64\n\n"
+                   "JVBERi0xLjQK\n--b--\n")
+        with open(os.path.join(self.dir, "mailcap"), "a") as f:
+            f.write("application/*; cat %s\n")
+        here = os.path.join(self.dir, "save", "here")
+        # Run from save/here: "../../.bashrc" taken as it stands would land in the test's own
+        # directory.
+        result = self.run_tarvplay([os.path.join(self.dir, "names.eml")], cwd=here, script="\n".join([
+            "wait dialog MMDISPLAYBOX 5",
+            'expect line 404 0 "1.1 M ../../.bashrc [text/plain, 7bit, 0.1K]"',
+            'expect line 404 1 "1.2 M \u20ac-invoice.pdf [application/pdf, base64, 0.1K]"',
+            "click 410",
+            "wait dialog FILESAVE 5",
+            'expect text 100 ".bashrc"',
+            "click 1",
+            "wait dialog MMDISPLAYBOX 5",
+            "select 404 1",
+            "click 410",
+            "wait dialog FILESAVE 5",
+            'expect text 100 "\u20ac-invoice.pdf"',
+            "click 1",
+            "wait dialog MMDISPLAYBOX 5",
+            "click 100", ""]))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(here, ".bashrc")) as f:
+            self.assertEqual(f.read(), "echo owned")  # the line break belongs to the delimiter
+        with open(os.path.join(here, "\u20ac-invoice.pdf"), "rb") as f:
+            self.assertEqual(f.read(), b"%PDF-1.4\n")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, ".bashrc")))
+        self.assertEqual(sorted(os.listdir(here)), [".bashrc", "\u20ac-invoice.pdf"])
 
     def test_the_decoded_copy_of_an_enclosed_message_is_removed_at_the_end(self):
         self.write("fwd.eml", "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
