@@ -147,8 +147,8 @@ std::string decoded_parameter(std::string_view header_value, std::string_view na
   }
   if (!plain) return "";
   // Against RFC 2047 5 but everywhere: encoded words inside a quoted name.
-  std::string value = orv::has_encoded_words(plain->value) ? orv::decode_encoded_words(plain->value)
-                                                           : plain->value;
+  std::string value =
+      orv::has_encoded_words(plain->value) ? orv::decode_encoded_words(plain->value) : plain->value;
   return platform::text::is_valid_utf8(value) ? value : orv::valid_utf8(value);
 }
 
@@ -177,7 +177,8 @@ std::string header_value(std::string_view header_text, std::string_view name) {
 std::string part_name(const BodyPart& part) {
   std::string name =
       decoded_parameter(header_value(part.header_text, "content-disposition"), "filename");
-  if (name.empty()) name = decoded_parameter(header_value(part.header_text, "content-type"), "name");
+  if (name.empty())
+    name = decoded_parameter(header_value(part.header_text, "content-type"), "name");
   return name;
 }
 
@@ -216,7 +217,8 @@ std::string pretty_size(int64_t n) {
 }
 
 std::string label_text(const PartLabel& label, int width) {
-  std::string bracket = "[" + label.type + ", " + label.encoding + ", " + pretty_size(label.size) + "]";
+  std::string bracket =
+      "[" + label.type + ", " + label.encoding + ", " + pretty_size(label.size) + "]";
   if (label.name.empty()) return bracket;
   // A name shows no control characters (a terminal would act on them).
   std::string name;

@@ -84,6 +84,7 @@ void PartPlayer::do_all(int selected) {
                          : "of document %d",
               d));
   for (BodyPart& part : parts_) {
+    if (win::is_quitting()) break;  // the window is closing: start nothing more
     if (part.document_number != d) {
       info(format("Skip part %d of document %d", part.part_number, part.document_number));
       continue;

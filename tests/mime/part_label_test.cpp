@@ -25,13 +25,15 @@ TEST(PartLabel, ParameterValues) {
       {"attachment; filename*=iso-8859-1'fr'caf%E9.txt", "filename", "caf\xc3\xa9.txt"},
       {"attachment; filename*=UTF-8''%E2%82%AC.pdf", "filename", "\xe2\x82\xac.pdf"},
       // Continuations in any order, encoded and plain sections mixed; a gap ends the value.
-      {"attachment; filename*1=\"-two\"; filename*0*=UTF-8''%C3%A4one; filename*2*=%21",
-       "filename", "\xc3\xa4one-two!"},
+      {"attachment; filename*1=\"-two\"; filename*0*=UTF-8''%C3%A4one; filename*2*=%21", "filename",
+       "\xc3\xa4one-two!"},
       {"attachment; filename*0=a; filename*2=c", "filename", "a"},
       // The extended form wins over the plain one, as RFC 2231 readers take it.
       {"attachment; filename=old.txt; filename*=UTF-8''new.txt", "filename", "new.txt"},
       // RFC 2047 inside a quoted value, as senders write it.
-      {"image/png; name=\"=?UTF-8?B?R3LDvMOfZS5wbmc=?=\"", "name", "Gr\xc3\xbc\xc3\x9f" "e.png"},
+      {"image/png; name=\"=?UTF-8?B?R3LDvMOfZS5wbmc=?=\"", "name",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.png"},
       {"image/png; name=\"=?ISO-8859-1?Q?caf=E9?=.png\"", "name", "caf\xc3\xa9.png"},
       // Bytes that are no UTF-8 come out as U+FFFD, not raw.
       {"attachment; filename=\"caf\xe9.txt\"", "filename", "caf\xef\xbf\xbd.txt"},
@@ -46,8 +48,8 @@ TEST(PartLabel, SizesAsMailReadersPrintThem) {
   struct Row {
     int64_t bytes;
     const char* shown;
-  } rows[] = {{0, "0.1K"},      {102, "0.1K"},    {300, "0.3K"},     {10188, "9.9K"},
-              {10189, "10K"},   {524288, "512K"}, {1048576, "1.0M"}, {1572864, "1.5M"},
+  } rows[] = {{0, "0.1K"},       {102, "0.1K"},    {300, "0.3K"},     {10188, "9.9K"},
+              {10189, "10K"},    {524288, "512K"}, {1048576, "1.0M"}, {1572864, "1.5M"},
               {20971520, "20M"}, {-1, "?"}};
   for (const Row& r : rows) EXPECT_EQ(mime::pretty_size(r.bytes), r.shown) << r.bytes;
 }
@@ -57,9 +59,10 @@ TEST(PartLabel, TheLineFitsItsWidth) {
   EXPECT_EQ(mime::label_text(pdf, 68), "invoice-2026-01.pdf [application/pdf, base64, 0.3K]");
   // Too long: the name gives way in its middle and keeps its extension.
   EXPECT_EQ(mime::label_text(pdf, 44), "invoi~01.pdf [application/pdf, base64, 0.3K]");
-  mime::PartLabel wide{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe8\xb3\x87\xe6\x96\x99"
-                       ".txt",
-                       "text/plain", "8bit", 2048};
+  mime::PartLabel wide{
+      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe8\xb3\x87\xe6\x96\x99"
+      ".txt",
+      "text/plain", "8bit", 2048};
   // Wide characters count two columns, and are never cut in half.
   std::string line = mime::label_text(wide, 36);
   EXPECT_EQ(line, "\xe6\x97\xa5\xe6\x9c\xac~.txt [text/plain, 8bit, 2.0K]");
@@ -99,7 +102,8 @@ TEST_P(PartNamesTest, AgreeWithPythonEmail) {
     ORV_REQUIRE_CORPUS();
     GTEST_SKIP() << "no messages";
   }
-  std::string python = mime_test::run_capture("python3 " MIME_TEST_DIR "/part_names.py '" + path + "'");
+  std::string python =
+      mime_test::run_capture("python3 " MIME_TEST_DIR "/part_names.py '" + path + "'");
   ASSERT_FALSE(python.empty()) << path;
   if (python.starts_with("SKIP")) GTEST_SKIP() << python;
   EXPECT_EQ(engine_account(path), python) << path;
@@ -130,7 +134,6 @@ std::vector<std::string> corpus_messages() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, PartNamesTest, ::testing::ValuesIn(corpus_messages()),
-                         test_name);
+INSTANTIATE_TEST_SUITE_P(Corpus, PartNamesTest, ::testing::ValuesIn(corpus_messages()), test_name);
 
 }  // namespace

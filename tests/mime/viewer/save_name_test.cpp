@@ -25,9 +25,13 @@ TEST(SaveName, OnlyTheLastComponentAndNothingThatLeavesTheDirectory) {
       {"\x1b[31mred.txt", "[31mred.txt"},
       {".hidden", ".hidden"},
       {"..dots..", "..dots.."},
-      {"Gr\xc3\xbc\xc3\x9f" "e.png", "Gr\xc3\xbc\xc3\x9f" "e.png"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e.png",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.png"},
   };
-  for (const Row& r : rows) EXPECT_EQ(mime::viewer::save_name(r.part_name), r.offered) << r.part_name;
+  for (const Row& r : rows)
+    EXPECT_EQ(mime::viewer::save_name(r.part_name), r.offered) << r.part_name;
 }
 
 }  // namespace
