@@ -261,7 +261,7 @@ std::optional<std::vector<std::string>> render_html(const std::string& command,
     std::optional<std::string> out = read_file(out_name);
     if (status != 0 || !out || out->empty()) {
       std::string why = last_line(read_file(err_name).value_or(""));
-      error_r = "The HTML viewer \"" + command + "\" failed" +
+      error_r = "The HTML viewer of the mailcap failed" +
                 (status > 0 ? " (exit status " + std::to_string(status) + ")" : "") +
                 (why.empty() ? "." : ": " + why);
     } else {

@@ -35,8 +35,8 @@ std::vector<std::string> decoded_lines(const TextPart& part);
 
 // The lines `command` (a mailcap template: %s the file, %t the type, %{name} a parameter of
 // `content_type`, %% a "%") prints for `html`, written to a fresh file in `temp_dir` (a DOS
-// path); `width` is given to it in COLUMNS (the package mailcap hands it on to w3m -cols). Nothing when it could not run or printed nothing;
-// `error_r` then says why.
+// path); `width` is given to it in COLUMNS (the package mailcap hands it on to w3m -cols). Nothing
+// when it could not run or printed nothing; `error_r` then says why.
 std::optional<std::vector<std::string>> render_html(const std::string& command,
                                                     std::string_view content_type,
                                                     const std::vector<std::string>& html,

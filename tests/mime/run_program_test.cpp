@@ -19,7 +19,8 @@ TEST(RunProgram, WhatAFailedCommandIsReportedAs) {
        "Cannot run \"see\": it is not installed or not on the search path.\n"
        "bash: line 1: see: command not found\nsee '/tmp/x'"},
       // Without the shell's line the command's first word is named.
-      {127, "", true, "Cannot run \"see\": it is not installed or not on the search path.\nsee '/tmp/x'"},
+      {127, "", true,
+       "Cannot run \"see\": it is not installed or not on the search path.\nsee '/tmp/x'"},
       {126, "/bin/sh: 1: ./viewer: Permission denied\n", true,
        "Cannot run \"./viewer\": it is not a program that can be run.\n"
        "/bin/sh: 1: ./viewer: Permission denied\nsee '/tmp/x'"},
