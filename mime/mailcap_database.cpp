@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/mailcap_files.h"
 #include "mime/mailcap_reader.h"
 #include "mime/mime_text.h"
 #include "platform/fs/dos_file.h"
-#include "platform/fs/home_directory.h"
-#include "platform/process/package_directory.h"
 
 namespace mime {
 
@@ -71,36 +70,9 @@ bool load_mailcap_file(std::string_view file_name, MailcapDatabase& db) {
   return db.entries.size() > before;
 }
 
-namespace {
-// The package's default mailcap: in $ORV when it is set, else in the package directory of an
-// installed copy. "" when there is neither.
-std::string package_mailcap() {
-  const char* orv = std::getenv("ORV");
-  std::string dir = orv != nullptr && *orv != '\0' ? orv : platform::installed_package_directory();
-  return dir.empty() ? std::string() : dir + "/mailcap";
-}
-}  // namespace
-
 MailcapDatabase load_mailcap() {
   MailcapDatabase db;
-  std::vector<std::string> names;
-  if (const char* list = std::getenv("MAILCAPS")) {
-    std::string_view rest(list);
-    while (true) {
-      size_t semi = rest.find(';');
-      names.emplace_back(rest.substr(0, semi));
-      if (semi == std::string_view::npos) break;
-      rest.remove_prefix(semi + 1);
-    }
-  } else {
-    names = {"mailcap", "c:\\mail\\tarvo\\mailcap"};
-    std::string home = platform::home_directory();
-    if (!home.empty()) names.push_back(home + "/.mailcap");
-    names.push_back(package_mailcap());
-    names.push_back("/etc/mailcap");
-  }
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
+  for (const std::string& name : orv::mailcap_search_list()) {
     if (load_mailcap_file(name, db)) break;
   }
   return db;

@@ -7,6 +7,7 @@
 #include "mime/run_program.h"
 #include "mime/temp_files.h"
 #include "platform/fs/dos_fs.h"
+#include "platform/process/task_list.h"
 
 namespace mime {
 
@@ -59,11 +60,18 @@ int ExecuteMailcapEntry(Tarvo& engine, BodyPart& part) {
       return 0;
     }
   }
-  int result = run_and_wait(command.line, part.mode != 'P');
-  if (part.mode == 'P' && result > 0)
+  int task = 0;
+  int result = run_and_wait(command.line, part.mode != 'P', &task);
+  if (part.mode == 'P' && result > 0) {
     part.kept_file = data_file;
-  else
+  } else if (task > 0 && platform::IsTask(task)) {
+    // The wait was cut short (the viewer is closing) while the command still reads the file:
+    // it stays, in the caller's hands like a part started without waiting.
+    part.kept_file = data_file;
+    return task;
+  } else {
     platform::remove_file(data_file);
+  }
   return result;
 }
 

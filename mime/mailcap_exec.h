@@ -6,7 +6,9 @@
 // "of-ext"), and the entry's command is run on it. A command without "%s" is not run
 // ("Opps..."); a text part that decodes to nothing is not shown ("Empty file"). A part of mode
 // "P" is started without waiting and keeps its data file (BodyPart::kept_file) for the caller
-// to remove once it has ended; otherwise the data file is removed when the command is done.
+// to remove once it has ended; otherwise the data file is removed when the command is done. A
+// data file is never removed while its command runs: when a wait ends early because the program
+// is quitting, the part keeps its file and the task handle is returned as for mode "P".
 //
 // Returns the task handle of a command started without waiting, 0 otherwise, or the negative
 // value of run_and_wait when it could not be started. The engine's input must stand at the

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "mime/mailcap_editor.h"
+#include "mime/part_label.h"
+#include "platform/text/utf8.h"
 #include "platform/win/win.h"
 
 namespace mime::viewer {
@@ -14,6 +16,8 @@ namespace {
 constexpr int kInfoList = 406, kPartsList = 404, kCommand = 414, kMixed = 407, kParallel = 409,
               kAlternate = 415, kFileExt = 411, kOutFilter = 413, kFileAs = 410, kDoOne = 412,
               kDoAll = 408, kDone = 100;
+// The width of the parts list in MMDISPLAYBOX.
+constexpr int kPartsListWidth = 74;
 constexpr int kAbout = 101, kEditMailcap = 416, kMinimise = 115;
 
 }  // namespace
@@ -55,7 +59,10 @@ void DisplayBox::init() {
   for (const BodyPart& p : parts) {
     char head[64];
     std::snprintf(head, sizeof head, "%d.%d %c ", p.document_number, p.part_number, p.mode);
-    win::list_add(box_, kPartsList, head + p.entry.type);
+    // What the part is (its name, its own type, encoding and size), as attachment lists say.
+    std::string line = head;
+    line += label_text(label_of(p), kPartsListWidth - platform::text::text_width(line));
+    win::list_add(box_, kPartsList, line);
   }
   if (!parts.empty()) win::list_select(box_, kPartsList, 0);
   player_ = std::make_unique<PartPlayer>(box_, parts);

@@ -4,6 +4,8 @@
 
 #include "mime/mailcap_exec.h"
 #include "mime/part_file.h"
+#include "mime/part_label.h"
+#include "mime/viewer/save_name.h"
 #include "mime/viewer/viewer_host.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/process/task_list.h"
@@ -82,6 +84,7 @@ void PartPlayer::do_all(int selected) {
                          : "of document %d",
               d));
   for (BodyPart& part : parts_) {
+    if (win::is_quitting()) break;  // the window is closing: start nothing more
     if (part.document_number != d) {
       info(format("Skip part %d of document %d", part.part_number, part.document_number));
       continue;
@@ -148,6 +151,7 @@ void PartPlayer::file_as(int selected) {
   ofn.filter = ext ? "Save file (*." + *ext + ")|*." + *ext + "|All files (*.*)|*.*||"
                    : "Mailcap file (*.*)|*.*||";
   ofn.max_file = 255;
+  ofn.file = save_name(part_name(*part));
   if (!win::GetSaveFileName(ofn)) return;
   if (!open_part_input(*engine, *part)) {
     info("Cannot open " + part->file_name);

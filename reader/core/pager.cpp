@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/body_text.h"
@@ -22,6 +23,7 @@
 #include "reader/core/header_display.h"
 #include "reader/core/mime_kind.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/text_rendition.h"
 #include "reader/core/weed.h"
 #include "reader/core/zone_text.h"
 #include "reader/screen/colours.h"
@@ -233,6 +235,27 @@ struct BodyHeader {
   }
 };
 
+std::optional<std::vector<std::string>> text_rendition_of(const MessageHeader& h) {
+  std::string error;
+  std::optional<std::vector<std::string>> text =
+      message_text_rendition(h, *f().mail_file, options.tmpdir.expanded, COLUMNS, error);
+  if (!error.empty()) set_error(error);
+  return text;
+}
+
+// The empty line that ends the header, then the text in place of the body; the "more" prompt
+// counts what is left of it.
+template <typename Show>
+int show_rendition(std::string& header_end, std::vector<std::string>& text, Show& show) {
+  pager_state.total_lines = pager_state.lines_shown + int(text.size());
+  if (int k = show(header_end, false)) return k;
+  for (std::string& l : text) {
+    ++pager_state.lines_shown;
+    if (int k = show(l, true)) return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int show_message_with(int n, bool weeding) {
@@ -244,8 +267,10 @@ int show_message_with(int n, bool weeding) {
     h.status_changed = 1;
   }
 
+  // HTML and alternative mail read as text here rather than in the MIME viewer.
+  std::optional<std::vector<std::string>> as_text = text_rendition_of(h);
   int state = 0;
-  if (std::getenv("NOTARVO") == nullptr &&
+  if (!as_text && std::getenv("NOTARVO") == nullptr &&
       (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(h)) && ask_multimedia() == 1)
     state = 1;
   if (h.content_kind == PGP_BLOCK) state = 2;
@@ -344,6 +369,10 @@ int show_message_with(int n, bool weeding) {
       skipping_continuation = false;
       if ((key = show_field()) != 0) break;
       if (state != 0 && hand_over_special(h, state)) return 0;
+      if (as_text) {
+        key = show_rendition(line, *as_text, show);
+        break;
+      }
       body = std::make_unique<BodyText>(body_header.content_type, body_header.transfer_encoding);
       if (!body->changes_text()) body.reset();
       if ((key = show(line, false)) != 0) break;

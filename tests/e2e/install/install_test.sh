@@ -87,7 +87,7 @@ printf 'MIME-Version: 1.0\nContent-Type: image/gif\nSubject: picture\n\nR0lGODlh
 # Do One plays it through the entry's command: xdg-open where it is on PATH, else see
 # (recording stand-ins for both, on a PATH of nothing else).
 # (The script goes on while the viewer waits for the command: give that a moment to run.)
-printf 'wait dialog MMDISPLAYBOX 20\nsnapshot "%s"\nclick 412\nsleep 2\nquit\n' "$work/viewer.txt" \
+printf 'wait dialog MMDISPLAYBOX 20\nclick 412\nsleep 2\nsnapshot "%s"\nquit\n' "$work/viewer.txt" \
   > "$work/viewer.orvscript"
 mkdir -p "$work/viewers"
 for viewer in see xdg-open; do
@@ -100,7 +100,8 @@ play_picture() {
   env -i PATH="$work/viewers" HOME="$work/viewer-home" ORV_DISPLAY=headless \
     ORV_SCRIPT="$work/viewer.orvscript" TEMP="$work/viewer-temp" /usr/bin/timeout 60 "$root/bin/tarvplay" \
     "$work/picture" > "$work/viewer.out" 2>&1 || { cat "$work/viewer.out"; fail "the installed tarvplay did not run"; }
-  grep -q 'line 0 "1.1 M image/\*"' "$work/viewer.txt" ||
+  # The command run (in the Info list) is the installed mailcap's image/* entry.
+  grep -q 'line [0-9]* "command -v xdg-open' "$work/viewer.txt" ||
     { cat "$work/viewer.txt"; fail "tarvplay did not use the installed mailcap"; }
   [ -f "$work/played" ] || { cat "$work/viewer.out"; fail "no viewer was given the picture"; }
 }

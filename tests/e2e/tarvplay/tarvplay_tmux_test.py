@@ -73,12 +73,12 @@ class TarvplayTest(unittest.TestCase):
     def test_select_and_play_parts(self):
         pane = self.pane
         pane.wait_for(r"Multi-Media Mail Display")
-        pane.wait_for(r"1\.1 M text/plain")
-        pane.wait_for(r"1\.2 M image/\*")
+        pane.wait_for(r"1\.1 M \[text/plain, 7bit, 0\.1K\]")
+        pane.wait_for(r"1\.2 M dot\.gif \[image/gif, base64, 0\.1K\]")
         self.assertIn("Select part to play/view", pane.screen())
 
         # The image part: selected with the mouse, its fields shown, played with Do One.
-        pane.click_on("1.2 M image/*")
+        pane.click_on("1.2 M dot.gif")
         pane.wait_for(r"File Ext: +gif")
         pane.click_on("Do One")
         wait_for_file(self.out + ".gif")
@@ -89,7 +89,7 @@ class TarvplayTest(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(self.dir, "tmp")), [])
 
         # The text part: its viewer has the terminal until it has read a line.
-        pane.click_on("1.1 M text/plain")
+        pane.click_on("1.1 M [text/plain")
         pane.wait_for(r"File Ext: +text/plain")
         pane.keys("Enter")  # on the focused parts list: a double click, which is Do One
         pane.wait_for(r"VIEWER-START\s+Hello from the text part\.")

@@ -98,7 +98,7 @@ PY
 # The message as received, played in our viewer: the picture is its second attachment (1.2).
 cat > "$work/viewer.orvscript" <<'SCRIPT'
 wait dialog MMDISPLAYBOX 10
-expect line 404 1 "1.2 M image/gif"
+expect line 404 1 "1.2 M picture.gif [image/gif, base64, 29K]"
 select 404 1
 click 412
 sleep 2

@@ -95,7 +95,7 @@ const char* kTwoDocuments =
 TEST_F(DisplayBoxTest, OneTextPart) {
   open("text/plain; cat %s\n", "Subject: x\n\nhello\n");
   EXPECT_EQ(win::GetWindowText(hwnd), "Multi-Media Mail Display");
-  EXPECT_EQ(lines(hwnd, 404), (std::vector<std::string>{"1.1 M text/plain"}));
+  EXPECT_EQ(lines(hwnd, 404), (std::vector<std::string>{"1.1 M [text/plain, 7bit, 0.1K]"}));
   EXPECT_EQ(win::list_selection(hwnd, 404), 0);
   EXPECT_EQ(lines(hwnd, 406),
             (std::vector<std::string>{dir.file("msg.eml"), "Select part to play/view"}));
@@ -105,9 +105,11 @@ TEST_F(DisplayBoxTest, OneTextPart) {
 TEST_F(DisplayBoxTest, SelectingAPartShowsItsFields) {
   open("text/plain; cat %s\nimage/*; xv %s; file-extension=gif; out-filter=conv %s %s\n",
        kTwoDocuments);
-  EXPECT_EQ(lines(hwnd, 404),
-            (std::vector<std::string>{"1.1 M text/plain", "1.2 P text/plain", "1.3 P text/plain",
-                                      "1.4 P text/plain", "2.1 P image/*"}));
+  EXPECT_EQ(
+      lines(hwnd, 404),
+      (std::vector<std::string>{"1.1 M [text/plain, 7bit, 0.1K]", "1.2 P [text/plain, 7bit, 0.1K]",
+                                "1.3 P [text/plain, 7bit, 0.1K]", "1.4 P [text/plain, 7bit, 0.1K]",
+                                "2.1 P [image/gif, base64, 0.1K]"}));
   act(win::select_list_line(hwnd, 404, 1));
   EXPECT_EQ(win::GetDlgItemText(hwnd, 411), "text/plain");  // no file-extension: the type
   EXPECT_EQ(win::GetDlgItemText(hwnd, 414), " cat %s");
