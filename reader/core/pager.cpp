@@ -21,6 +21,7 @@
 #include "reader/core/front_end.h"
 #include "reader/core/header_display.h"
 #include "reader/core/mime_kind.h"
+#include "reader/core/openpgp_reading.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/screen/colours.h"
@@ -215,6 +216,117 @@ struct BodyHeader {
   }
 };
 
+// ---- OpenPGP messages: shown from what GnuPG made of them, under status lines of our own.
+
+// Whether the message may be signed or encrypted: an armored block, or a PGP/MIME type.
+bool may_be_openpgp(const MessageHeader& h, std::string_view message) {
+  if (h.content_kind == PGP_BLOCK) return true;
+  size_t header_end = message.find("\n\n");
+  std::string header(message.substr(0, header_end));
+  for (char& c : header) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return header.find("multipart/signed") != std::string::npos ||
+         header.find("multipart/encrypted") != std::string::npos;
+}
+
+// The message's lines without its separators, each ended by one line feed.
+std::string message_text(const MessageHeader& h) {
+  platform::DosFile& in = *f().mail_file;
+  std::string text, line;
+  if (!in.seek(h.offset, SEEK_SET)) return text;
+  for (int i = 0, read = 0; read < h.lines; ++i) {
+    line.clear();
+    if (!in.gets(line)) break;
+    strip_line_end(line);
+    read += counted_lines(line);
+    if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+// A status line in reverse video across the screen: the pager shows every control character of
+// a message as ^X, so no message text can draw one.
+int openpgp_status_line(const std::string& line) {
+  std::string bar = " " + line;
+  int width = platform::text::text_width(bar);
+  if (width < COLUMNS) bar.append(size_t(COLUMNS - width), ' ');
+  start_standout();
+  int key = pager_text(bar);
+  end_standout();
+  return key;
+}
+
+// True when the message was an OpenPGP one and has been shown; key_r is the key that ended it.
+bool show_openpgp_message(const MessageHeader& h, int n, bool weeding, int& key_r) {
+  if (!f().mail_file) return false;
+  platform::DosFile& in = *f().mail_file;
+  in.clear_error();
+  std::string message = message_text(h);
+  OpenPgpReading reading;
+  if (!may_be_openpgp(h, message) || !read_openpgp_message(message, reading)) return false;
+  pager_start(h.lines);
+  clear_screen();
+  if (options.titles && weeding) show_title_lines(h, n);
+  int key = 0;
+  std::vector<std::string> field;
+  auto show_field = [&]() -> int {
+    std::vector<std::string> shown = field.empty() ? field : header_display_lines(field, COLUMNS);
+    field.clear();
+    for (const std::string& text : shown)
+      if (int k = pager_text(text + "\n")) return k;
+    return 0;
+  };
+  bool skipping = false;
+  for (size_t at = 0; key == 0 && at < message.size();) {
+    size_t end = message.find('\n', at);
+    std::string line = message.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) break;
+    bool continuation = line.starts_with(' ') || line.starts_with('\t');
+    if (continuation) {
+      if (!skipping && !field.empty()) field.push_back(line);
+      continue;
+    }
+    key = show_field();
+    skipping = weeding && weeded(line);
+    if (!skipping) field.push_back(line);
+  }
+  if (key == 0) key = show_field();
+  if (key == 0) key = pager_text("\n");
+  for (const std::string& status : reading.status_lines)
+    if (key == 0) key = openpgp_status_line(status);
+  if (key == 0) key = pager_text("\n");
+  if (key == 0 && reading.for_viewer) {
+    if (ask_multimedia() == 1) {
+      // The clear text exists only in this private file, and only while the viewer runs.
+      std::string name = mime_temp_file_name();
+      platform::remove_file(name);
+      auto out = platform::DosFile::create_exclusive(name, true);
+      bool written = out && out->puts(reading.viewer_message) && out->close();
+      out.reset();
+      if (written) view_with_mime_viewer(name);
+      platform::remove_file(name);
+      if (!written)
+        show_error("Couldn't write the message to %s for the MIME viewer.",
+                   platform::native_path(name).c_str());
+      key_r = 0;
+      return true;
+    }
+    key = pager_lines(reading.entity_text);
+  }
+  for (const std::string& text : reading.text_lines)
+    if (key == 0) key = pager_lines(text + "\n");
+  if (key == 0) {
+    move_cursor(LINES, 0);
+    start_standout();
+    write_text(" Command ('i' to return to index): ");
+    end_standout();
+    key = read_key();
+  }
+  key_r = (key == 'i' || key == 'q' || key < 0) ? 0 : key;
+  return true;
+}
 }  // namespace
 
 int show_message_with(int n, bool weeding) {
@@ -225,6 +337,8 @@ int show_message_with(int n, bool weeding) {
     h.status &= ~(NEW | UNREAD);
     h.status_changed = 1;
   }
+
+  if (int key = 0; show_openpgp_message(h, n, weeding, key)) return key;
 
   int state = 0;
   if (std::getenv("NOTARVO") == nullptr &&
