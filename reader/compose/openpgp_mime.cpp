@@ -274,10 +274,7 @@ std::string with_crlf(std::string_view lf_text) {
   return out;
 }
 
-std::string signed_text(std::string_view entity) {
-  if (entity.ends_with('\n')) entity.remove_suffix(1);
-  return with_crlf(entity);
-}
+std::string signed_text(std::string_view entity) { return with_crlf(entity); }
 
 std::string openpgp_boundary(const std::vector<std::string_view>& texts) {
   std::random_device random;
@@ -297,7 +294,8 @@ std::string signed_message(const OpenPgpSplit& split, std::string_view signature
   out += "Content-Type: multipart/signed; micalg=" + std::string(micalg) +
          ";\n protocol=\"application/pgp-signature\";\n boundary=\"" + b + "\"\n\n";
   out += "This is an OpenPGP/MIME signed message (RFC 4880 and 3156).\n";
-  out += "--" + b + "\n" + split.entity;
+  // The line end before a delimiter belongs to the delimiter: one more keeps the body's last.
+  out += "--" + b + "\n" + split.entity + "\n";
   out += "--" + b + "\n";
   out += "Content-Type: application/pgp-signature; name=\"signature.asc\"\n";
   out += "Content-Description: OpenPGP digital signature\n";

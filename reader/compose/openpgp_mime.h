@@ -27,8 +27,8 @@ OpenPgpSplit split_for_openpgp(std::string_view message);
 // LF lines as CR LF lines (the canonical form that is signed and encrypted).
 std::string with_crlf(std::string_view lf_text);
 
-// The text of `entity` that a multipart/signed signature covers: CR LF lines, without the last
-// line end (that one belongs to the delimiter after the part).
+// The text of `entity` that a multipart/signed signature covers: CR LF lines, the last one's
+// line end too (signed_message puts the delimiter's own line end after it).
 std::string signed_text(std::string_view entity);
 
 // A boundary that none of `texts` holds.

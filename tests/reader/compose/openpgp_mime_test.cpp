@@ -76,7 +76,8 @@ TEST(OpenPgpMime, SignedAndEncryptedMessagesAreFoundByTheReader) {
   OpenPgpParts parts = find_openpgp_parts(message);
   ASSERT_EQ(parts.form, OpenPgpForm::mime_signed) << message;
   EXPECT_EQ(parts.signed_part, signed_text(split.entity));
-  EXPECT_TRUE(parts.signed_part.ends_with("last line\r\n")) << parts.signed_part;
+  // The body keeps its last line end; only the one before the delimiter is the delimiter's.
+  EXPECT_TRUE(parts.signed_part.ends_with("last line\r\n\r\n")) << parts.signed_part;
   EXPECT_EQ(parts.signature + "\n", signature);
 
   const std::string armored = "-----BEGIN PGP MESSAGE-----\nxyz\n-----END PGP MESSAGE-----\n";
@@ -92,7 +93,7 @@ TEST(OpenPgpMime, BoundariesAvoidTheTextAndLineEndsBecomeCrLf) {
   EXPECT_NE(a, b);
   EXPECT_EQ(openpgp_boundary({a}).find(a), std::string::npos);
   EXPECT_EQ(with_crlf("a\nb\n"), "a\r\nb\r\n");
-  EXPECT_EQ(signed_text("a\nb\n"), "a\r\nb");
+  EXPECT_EQ(signed_text("a\nb\n"), "a\r\nb\r\n");
 }
 
 TEST(OpenPgpMime, AddressesOfALists) {
