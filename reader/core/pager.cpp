@@ -248,12 +248,25 @@ std::string message_text(const MessageHeader& h) {
 // A status line in reverse video across the screen: the pager shows every control character of
 // a message as ^X, so no message text can draw one.
 int openpgp_status_line(const std::string& line) {
-  std::string bar = " " + line;
-  int width = platform::text::text_width(bar);
-  if (width < COLUMNS) bar.append(size_t(COLUMNS - width), ' ');
-  start_standout();
-  int key = pager_text(bar);
-  end_standout();
+  // One bar per screen line, a column short of the edge so the line break stays the pager's.
+  int width = std::max(1, COLUMNS - 1);
+  std::string_view rest = line;
+  std::string piece;
+  int key = 0;
+  while (key == 0 && !rest.empty()) {
+    format_screen_line(rest, piece, width - 1);
+    if (piece.ends_with("\n\r")) piece.resize(piece.size() - 2);
+    std::string bar = " " + piece;
+    int shown = platform::text::text_width(bar);
+    if (shown < width) bar.append(size_t(width - shown), ' ');
+    // The terminal window keeps a cell's attribute from when the cell was last cleared, not
+    // from the character written in it: the row is cleared in reverse video, then written.
+    start_standout();
+    clear_to_eol();
+    write_text(bar);
+    end_standout();
+    key = pager_text("\n");
+  }
   return key;
 }
 
