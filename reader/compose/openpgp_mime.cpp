@@ -118,26 +118,26 @@ std::string quoted_printable(std::string_view body) {
   for (size_t n = 0; n < split.lines.size(); ++n) {
     std::string_view line = split.lines[n];
     size_t column = 0;
-    auto put = [&](std::string_view piece) {
-      if (column + piece.size() > encoded_line_length - 1) {
-        out += "=\n";
-        column = 0;
-      }
-      out += piece;
-      column += piece.size();
-    };
     for (size_t i = 0; i < line.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(line[i]);
       bool last = i + 1 == line.size();
-      // "From " at a line's start would be quoted by a mailbox ("=46" keeps it intact).
-      bool from_start = i == 0 && line.starts_with("From ");
-      if (!from_start &&
-          ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))) {
-        put(std::string(1, char(c)));
+      bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+      size_t length = literal ? 1 : 3;
+      if (column + length > encoded_line_length - 1) {
+        out += "=\n";
+        column = 0;
+      }
+      // "From " at the start of a line, first or after a soft break, would be quoted by a
+      // mailbox; "=46" keeps it intact.
+      if (literal && column == 0 && line.substr(i).starts_with("From ")) literal = false;
+      if (literal) {
+        out += char(c);
+        column += 1;
       } else {
         char hex[4];
         std::snprintf(hex, sizeof hex, "=%02X", c);
-        put(hex);
+        out += hex;
+        column += 3;
       }
     }
     if (n + 1 < split.lines.size() || split.last_ended) out += '\n';

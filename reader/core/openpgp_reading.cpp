@@ -6,7 +6,9 @@
 #include "common/charset.h"
 #include "platform/process/terminal_handoff.h"
 #include "platform/text/utf8.h"
+#include "reader/core/header_display.h"
 #include "reader/core/openpgp_structure.h"
+#include "reader/core/weed.h"
 
 namespace orv {
 
@@ -162,6 +164,36 @@ std::string signature_status_line(const SignatureReport& r) {
       break;
   }
   return "PGP: Signature not checked (" + key_words(r) + "): " + r.detail;
+}
+
+bool may_be_openpgp(bool armored_block, std::string_view message) {
+  if (armored_block) return true;
+  std::string header(message.substr(0, message.find("\n\n")));
+  for (char& c : header) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return header.find("multipart/signed") != std::string::npos ||
+         header.find("multipart/encrypted") != std::string::npos;
+}
+
+std::vector<std::string> openpgp_header_lines(std::string_view message, bool weeding, int width) {
+  std::vector<std::string> shown, field;
+  auto flush = [&] {
+    if (field.empty()) return;
+    for (std::string& line : header_display_lines(field, width)) shown.push_back(std::move(line));
+    field.clear();
+  };
+  bool skipping = false;
+  for (std::string_view line : lines_of(message)) {
+    if (line.empty()) break;
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+      if (!skipping && !field.empty()) field.emplace_back(line);
+      continue;
+    }
+    flush();
+    skipping = weeding && weeded(line);
+    if (!skipping) field.emplace_back(line);
+  }
+  flush();
+  return shown;
 }
 
 bool read_openpgp_message(std::string_view message, OpenPgpReading& reading) {

@@ -32,4 +32,12 @@ std::string signature_status_line(const platform::openpgp::SignatureReport& repo
 
 bool read_openpgp_message(std::string_view message, OpenPgpReading& reading_r);
 
+// Whether a message may be signed or encrypted (worth reading whole): the folder reader saw an
+// armored block in it, or its header names a PGP/MIME type.
+bool may_be_openpgp(bool armored_block, std::string_view message);
+
+// The message's header fields as the pager shows them (weeded when asked, decoded, folded to
+// `width`), each without its line end.
+std::vector<std::string> openpgp_header_lines(std::string_view message, bool weeding, int width);
+
 }  // namespace orv

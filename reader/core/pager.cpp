@@ -218,18 +218,9 @@ struct BodyHeader {
 
 // ---- OpenPGP messages: shown from what GnuPG made of them, under status lines of our own.
 
-// Whether the message may be signed or encrypted: an armored block, or a PGP/MIME type.
-bool may_be_openpgp(const MessageHeader& h, std::string_view message) {
-  if (h.content_kind == PGP_BLOCK) return true;
-  size_t header_end = message.find("\n\n");
-  std::string header(message.substr(0, header_end));
-  for (char& c : header) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return header.find("multipart/signed") != std::string::npos ||
-         header.find("multipart/encrypted") != std::string::npos;
-}
-
-// The message's lines without its separators, each ended by one line feed.
-std::string message_text(const MessageHeader& h) {
+// The message's lines without its separators, each ended by one line feed; only its header
+// when `header_only`.
+std::string message_text(const MessageHeader& h, bool header_only) {
   platform::DosFile& in = *f().mail_file;
   std::string text, line;
   if (!in.seek(h.offset, SEEK_SET)) return text;
@@ -241,6 +232,7 @@ std::string message_text(const MessageHeader& h) {
     if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
     text += line;
     text += '\n';
+    if (header_only && line.empty()) break;
   }
   return text;
 }
@@ -275,43 +267,23 @@ bool show_openpgp_message(const MessageHeader& h, int n, bool weeding, int& key_
   if (!f().mail_file) return false;
   platform::DosFile& in = *f().mail_file;
   in.clear_error();
-  std::string message = message_text(h);
+  // Only a message that may be one is read whole.
+  if (!may_be_openpgp(h.content_kind == PGP_BLOCK, message_text(h, true))) return false;
+  std::string message = message_text(h, false);
   OpenPgpReading reading;
-  if (!may_be_openpgp(h, message) || !read_openpgp_message(message, reading)) return false;
+  if (!read_openpgp_message(message, reading)) return false;
   pager_start(h.lines);
   clear_screen();
   if (options.titles && weeding) show_title_lines(h, n);
   int key = 0;
-  std::vector<std::string> field;
-  auto show_field = [&]() -> int {
-    std::vector<std::string> shown = field.empty() ? field : header_display_lines(field, COLUMNS);
-    field.clear();
-    for (const std::string& text : shown)
-      if (int k = pager_text(text + "\n")) return k;
-    return 0;
-  };
-  bool skipping = false;
-  for (size_t at = 0; key == 0 && at < message.size();) {
-    size_t end = message.find('\n', at);
-    std::string line = message.substr(at, end - at);
-    at = end + 1;
-    if (line.empty()) break;
-    bool continuation = line.starts_with(' ') || line.starts_with('\t');
-    if (continuation) {
-      if (!skipping && !field.empty()) field.push_back(line);
-      continue;
-    }
-    key = show_field();
-    skipping = weeding && weeded(line);
-    if (!skipping) field.push_back(line);
-  }
-  if (key == 0) key = show_field();
+  for (const std::string& text : openpgp_header_lines(message, weeding, COLUMNS))
+    if (key == 0) key = pager_text(text + "\n");
   if (key == 0) key = pager_text("\n");
   for (const std::string& status : reading.status_lines)
     if (key == 0) key = openpgp_status_line(status);
   if (key == 0) key = pager_text("\n");
   if (key == 0 && reading.for_viewer) {
-    if (ask_multimedia() == 1) {
+    if (std::getenv("NOTARVO") == nullptr && ask_multimedia() == 1) {
       // The clear text exists only in this private file, and only while the viewer runs.
       std::string name = mime_temp_file_name();
       platform::remove_file(name);
@@ -340,6 +312,7 @@ bool show_openpgp_message(const MessageHeader& h, int n, bool weeding, int& key_
   key_r = (key == 'i' || key == 'q' || key < 0) ? 0 : key;
   return true;
 }
+
 }  // namespace
 
 int show_message_with(int n, bool weeding) {

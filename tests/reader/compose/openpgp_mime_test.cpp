@@ -41,6 +41,10 @@ TEST(OpenPgpMime, BodiesAreMadeSafeForSigning) {
        "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: "
        "quoted-printable\n\n" +
            std::string(75, 'x') + "=\n" + std::string(25, 'x') + "\n"},
+      {"\"From \" after a soft line break", "Subject: x\n\n" + std::string(75, 'x') + "From y\n",
+       "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: "
+       "quoted-printable\n\n" +
+           std::string(75, 'x') + "=\n=46rom y\n"},
       {"already quoted-printable",
        "Content-Transfer-Encoding: quoted-printable\nContent-Type: text/plain\n\na=3Db\n",
        "Content-Transfer-Encoding: quoted-printable\nContent-Type: text/plain\n\na=3Db\n"},
