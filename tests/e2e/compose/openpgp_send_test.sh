@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # OpenPGP mail through the real relay. winorv (headless, a scripted user) sends a signed
-# message, an encrypted one and a signed-and-encrypted one to two recipients, each chosen in
+# message, an encrypted one and a signed-and-encrypted one to two recipients (the last with a
+# Bcc from the header editor too), each chosen in
 # "About to Send"; vantd delivers them to aiosmtpd. gpg, run here in each recipient's own home,
 # verifies and decrypts what arrived, and Python's email checks the PGP/MIME structure. A fourth
 # message, to an address without a key, is stopped with the address named and nothing queued.
@@ -21,6 +22,7 @@ tag="p$RANDOM$RANDOM"
 ann="ann.$tag@x.example"
 bob="bob.$tag@y.example"
 carl="carl.$tag@z.example"
+dan="dan.$tag@w.example"
 # The sender's address is the user at the domain of the package's domain file (longer than any
 # host name, so it is the whole of the mail domain).
 domain="openpgp-round-trip-through-the-relay.orv-test.example"
@@ -30,10 +32,13 @@ joe="joe@$domain"
 gnupg_key joe "Joe Bloggs" "$joe"
 gnupg_key ann "Ann" "$ann"
 gnupg_key bob "Bob" "$bob"
+gnupg_key dan "Dan" "$dan"
 gnupg_give ann joe "$ann" certify
 gnupg_give bob joe "$bob" certify
+gnupg_give dan joe "$dan" certify
 gnupg_give joe ann "$joe"
 gnupg_give joe bob "$joe"
+gnupg_give joe dan "$joe"
 
 # The editor appends body N on its Nth run; the first is what a relay or a mailbox would
 # change if it were not encoded before signing.
@@ -55,10 +60,14 @@ chmod 755 "$work/editor"
 printf '[joe]\nHomeDir=%s\nMailHost=%s\n' "$home" "$ORV_TEST_SMTP" > "$work/WINORV.INI"
 : > "$home/joe"
 
-# mail TO CC SUBJECT SIGN ENCRYPT: one message composed and sent from the folder box.
+# mail TO CC SUBJECT SIGN ENCRYPT [BCC]: one message composed and sent from the folder box; a
+# Bcc address is typed in the header editor ("Edit Headers").
 mail() {
   printf 'click 330\nwait dialog TOBOX 10\nset 140 "%s"\nset 142 "%s"\nset 141 "%s"\ncheck 321 1\nclick 310\n' \
     "$1" "$2" "$3"
+  if [ -n "${6:-}" ]; then
+    printf 'wait dialog VERIFYBOX 60\nclick 322\nsleep 1\ntarget active\ntype "b"\nsleep 0.5\ntype "%s\\r"\nsleep 0.5\ntype "\\r"\n' "$6"
+  fi
   printf 'wait dialog VERIFYBOX 60\ncheck 323 %s\ncheck 324 %s\nclick 1\nwait closed 30\ntarget dialog FOLDERBOX\n' \
     "$4" "$5"
 }
@@ -66,7 +75,7 @@ mail() {
   printf 'wait dialog FOLDERBOX 20\n'
   mail "$ann" "" "signed $tag" 1 0
   mail "$ann" "$bob" "encrypted $tag" 0 1
-  mail "$ann" "$bob" "both $tag" 1 1
+  mail "$ann" "$bob" "both $tag" 1 1 "$dan"
   mail "$ann" "$carl" "stopped $tag" 0 1
   printf 'snapshot "%s"\nquit\n' "$work/after.txt"
 } > "$work/reader.orvscript"
@@ -96,6 +105,9 @@ for eml in "${emls[@]:1}"; do
     grep -qF "$who" "$json" || fail "$(basename "$eml") did not go to $who" "$json"
   done
 done
+# The Bcc recipient gets the third, without a Bcc header, and can decrypt it (below).
+grep -qF "$dan" "${emls[2]%.eml}.json" || fail "the Bcc address did not get the message"
+grep -qiF -e "Bcc:" -e "$dan" "${emls[2]}" && fail "the Bcc address shows in the message" "${emls[2]}"
 
 # Python's email: the structure; the pieces gpg is to check go to files beside it.
 python3 - "$work" "$joe" "${emls[@]}" <<'PY'
@@ -168,15 +180,18 @@ assert part.get_content_type() == "text/plain", part.get_content_type()
 assert part.get_content().replace("\r\n", "\n") == f"The secret plan for {sys.argv[2]}.\n", part.get_content()
 PY
 done
-gpg_in bob --status-fd 1 --decrypt "$work/both.asc" > "$work/both.status" 2>/dev/null ||
-  fail "bob cannot decrypt the signed and encrypted message"
-grep -q "GOODSIG .* Joe Bloggs <$joe>" "$work/both.status" || fail "the encrypted message is not signed by Joe" "$work/both.status"
-grep -q "Signed and sealed for $tag" "$work/both.status" || fail "the decrypted text is not the one sent" "$work/both.status"
+for who in bob dan; do
+  gpg_in "$who" --status-fd 1 --decrypt "$work/both.asc" > "$work/both.status" 2>/dev/null ||
+    fail "$who cannot decrypt the signed and encrypted message"
+  grep -q "GOODSIG .* Joe Bloggs <$joe>" "$work/both.status" || fail "the encrypted message is not signed by Joe" "$work/both.status"
+  grep -q "Signed and sealed for $tag" "$work/both.status" || fail "the decrypted text is not the one sent" "$work/both.status"
+done
 
 # The sent folder holds the three as sent; Joe reads his encrypted copies.
 sent="$home/folders/sent"
 [ "$(grep -c '^From ' "$sent")" = 3 ] || fail "the sent folder does not hold three messages" "$sent"
 grep -q "secret plan\|sealed" "$sent" && fail "an encrypted message is in the sent folder in the clear" "$sent"
+grep -qF "Bcc: $dan" "$sent" || fail "the copy in the folder does not keep its Bcc" "$sent"
 python3 - "$sent" "$work" <<'PY'
 import mailbox, sys
 box = mailbox.mbox(sys.argv[1])
