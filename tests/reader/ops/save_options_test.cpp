@@ -262,7 +262,6 @@ TEST_F(SaveOptions, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(files, 1);
 }
 
-
 // The OpenPGP options are written once set, and read back as they were; a file without them
 // keeps the form it always had (the fixture above).
 TEST_F(SaveOptions, OpenPgpOptionsAreWrittenOnceSetAndReadBack) {
