@@ -23,6 +23,8 @@
 #include "reader/compose/header_editor.h"
 #include "reader/compose/mime_body.h"
 #include "reader/compose/mkhdrs.h"
+#include "reader/compose/openpgp_mime.h"
+#include "reader/compose/openpgp_send.h"
 #include "reader/compose/recipients.h"
 #include "reader/compose/strings.h"
 #include "reader/config/options.h"
@@ -30,6 +32,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/openpgp_structure.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
@@ -53,6 +56,9 @@ constexpr size_t smtp_line_limit = 998;
 
 bool extended_mode = false;
 int encryption_key_count = 0;  // key prompts of this composition
+// The OpenPGP choice of this composition, from the options and then "About to Send".
+bool openpgp_sign = false;
+bool openpgp_encrypt = false;
 
 // A file in the temporary directory; the name is taken as it is ("rcpts.$$$" is no variable).
 std::string temp_file(std::string_view name) {
@@ -713,6 +719,8 @@ bool invoke_editor(const std::string& path, bool has_content) {
 int confirm_send(const std::string& path) {
   ComposeHeaders& h = compose_headers;
   HeaderFields fields = fields_of(h);
+  fields.sign = openpgp_sign ? 1 : 0;
+  fields.encrypt = openpgp_encrypt ? 1 : 0;
   int answer = front_end().verify_send(fields);
   int result = answer == 1 ? 's' : answer == 321 ? 'e' : answer == 322 ? 'h' : 'f';
   if (result == 'f') {
@@ -731,10 +739,35 @@ int confirm_send(const std::string& path) {
   take_back(h.subject, fields.subject);
   h.expanded_to = expanded_address_list(h.to);
   h.expanded_cc = expanded_address_list(h.cc);
+  openpgp_sign = fields.sign != 0;
+  openpgp_encrypt = fields.encrypt != 0;
   return h.to.empty() ? 'f' : result;
 }
 
-bool save_outgoing_copy(const std::string& message_path, std::string_view choice) {
+// The folder copy of a signed or encrypted message is the message as sent (an encrypted one
+// stays encrypted, to the sender's key too), with its Bcc: and mailbox quoting.
+bool append_sent_message(platform::DosFile& out, const std::string& sent) {
+  const ComposeHeaders& h = compose_headers;
+  size_t header_end = sent.find("\n\n");
+  if (header_end == std::string::npos) return false;
+  std::string text = sent.substr(0, header_end + 1);
+  if (!h.bcc.empty())
+    text += fold_header_line("Bcc: " + encode_header_words(format_address_header(h.expanded_bcc, 5),
+                                                           HeaderText::addresses)) +
+            "\n";
+  for (size_t at = header_end + 1; at < sent.size();) {
+    size_t end = std::min(sent.find('\n', at), sent.size() - 1) + 1;
+    std::string_view line = std::string_view(sent).substr(at, end - at);
+    if (line.starts_with("From ")) text += '>';
+    text += line;
+    at = end;
+  }
+  text += "\n";
+  return out.puts(text);
+}
+
+bool save_outgoing_copy(const std::string& message_path, std::string_view choice,
+                        const std::string* sent_as) {
   const ComposeHeaders& h = compose_headers;
   std::string name(choice);
   if (choice == "=" || choice == "=?") {
@@ -769,6 +802,31 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
   }
   platform::MailboxLock lock;
   lock.acquire(folder, std::chrono::seconds(30), true);
+  if (sent_as) {
+    bool two_control_a = false;
+    if (auto probe = platform::DosFile::open(folder, "rb")) {
+      char start[2] = {};
+      two_control_a = probe->read(start, 2) == 2 && start[0] == 1 && start[1] == 1;
+    }
+    auto copy = platform::DosFile::open(folder, "a");
+    bool copied = false;
+    if (copy) {
+      std::string separator = "\x01\x01\n";
+      if (!two_control_a) {
+        std::time_t now = std::time(nullptr);
+        char when[32];
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &local);
+        separator = std::string("From mailer-daemon ") + when + "\n";
+      }
+      copied = copy->puts(separator) && append_sent_message(*copy, *sent_as);
+      if (two_control_a) copied = copy->puts("\x01\x01\n") && copied;
+      copied = copy->close() && copied;
+    }
+    if (!copied) show_error("Couldn't append to folder %s!", shown_path(folder).c_str());
+    return copied;
+  }
   auto out = write_header(folder, true);
   if (!out) return false;
   auto in = platform::DosFile::open(message_path, "rb");
@@ -819,10 +877,54 @@ std::optional<std::string> file_bytes(const std::string& path) {
 
 }  // namespace
 
+// The data file signed or encrypted as the user chose, made anew: the message as it now goes,
+// or nothing when it must not go (the reason is shown).
+std::optional<std::string> protect_data_file(const std::string& data_path) {
+  const ComposeHeaders& h = compose_headers;
+  std::optional<std::string> message = file_bytes(data_path);
+  if (!message) {
+    show_error("Could not read %s (%s).", shown_path(data_path).c_str(),
+               system_error(errno).c_str());
+    return std::nullopt;
+  }
+  OpenPgpRequest request;
+  request.sign = openpgp_sign;
+  request.encrypt = openpgp_encrypt;
+  const std::string domain = reader_paths.host_full_name;
+  // The sender's key is the one of the From: address, unless the options name one.
+  std::vector<std::string> from = list_addresses(
+      header_field_value(message->substr(0, message->find("\n\n") + 1), "From"), domain);
+  request.own_key = !options.pgpkey.empty() ? options.pgpkey
+                    : !from.empty()         ? from.front()
+                                            : sender_address();
+  std::vector<const std::string*> lists = {&h.expanded_to, &h.expanded_cc};
+  if (!h.bcc.empty()) lists.push_back(&h.expanded_bcc);
+  for (const std::string* list : lists)
+    for (std::string& address : list_addresses(*list, domain))
+      request.recipients.push_back(address);
+  put_line(LINES, 0, openpgp_encrypt ? "Encrypting..." : "Signing...");
+  clear_to_eol();
+  std::string sent, error;
+  if (protect_outgoing(*message, request, sent, error) != 1) {
+    show_error("%s The message is kept.", error.c_str());
+    return std::nullopt;
+  }
+  platform::remove_file(data_path);
+  auto out = create_fresh(data_path);
+  if (!out || !out->puts(sent) || !out->close()) {
+    show_error("Could not write %s (%s): the message was not sent.", shown_path(data_path).c_str(),
+               system_error(errno).c_str());
+    return std::nullopt;
+  }
+  return sent;
+}
+
 int compose_and_send(int include_original, bool edit) {
   ComposeHeaders& h = compose_headers;
   const std::string message_path = temp_file("tmpmail.tmp");
   encryption_key_count = 0;
+  openpgp_sign = options.pgpsign != 0;
+  openpgp_encrypt = options.pgpencrypt != 0;
   bool has_content = false;
   bool recalled = false;
   if (include_original != INCLUDE_FORM && options.userlevel != 0 && message_kept &&
@@ -1020,11 +1122,25 @@ int compose_and_send(int include_original, bool edit) {
     keep_unsent_text(message_path, data_path, write_error);
     return result;
   }
+  std::optional<std::string> sent_as;
+  if (data && (openpgp_sign || openpgp_encrypt)) {
+    data.reset();
+    sent_as = protect_data_file(data_path);
+    if (!sent_as) {
+      // Nothing is queued; the text stays for the next composition.
+      message.reset();
+      platform::remove_file(data_path);
+      sending_shape = BodyShape{};
+      message_kept = true;
+      return result;
+    }
+  }
   int status = 0;
   bool handed_over = false;
-  if (data) {
+  if (data || sent_as) {
     data.reset();
-    if (!copy_choice.empty()) save_outgoing_copy(message_path, copy_choice);
+    if (!copy_choice.empty())
+      save_outgoing_copy(message_path, copy_choice, sent_as ? &*sent_as : nullptr);
     status = hand_off(data_path);
     handed_over = true;
     ++result;

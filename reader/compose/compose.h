@@ -43,7 +43,10 @@ bool invoke_editor(const std::string& path, bool has_content);
 int confirm_send(const std::string& path);
 
 bool append_signature(platform::DosFile& out);
-bool save_outgoing_copy(const std::string& message_path, std::string_view choice);
+// `sent_as`, when given, is the message as it was sent (signed or encrypted), copied instead of
+// the message file.
+bool save_outgoing_copy(const std::string& message_path, std::string_view choice,
+                        const std::string* sent_as = nullptr);
 void add_user_headers(platform::DosFile& out);
 
 // "<id>; from \"sender\" at Mon Day, Year Time" of message `n` (1-based).

@@ -63,6 +63,9 @@ OptionTable option_table = {{
     {"poptime", K::number, &O::poptime},
     {"popserver", K::text, &O::popserver},
     {"popsignature", K::text, &O::popsignature},
+    {"pgpsign", K::flag, &O::pgpsign},
+    {"pgpencrypt", K::flag, &O::pgpencrypt},
+    {"pgpkey", K::text, &O::pgpkey},
 }};
 
 OptionRow* find_option_row(std::string_view name) {

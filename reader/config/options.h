@@ -1,6 +1,6 @@
 #pragma once
 // The option variables of the reader (program-wide, one instance: `options`), their kinds, and
-// the OptionTable that names the 53 options under which they are saved, in save-name order.
+// the OptionTable that names the 56 options under which they are saved, in save-name order.
 
 #include <array>
 #include <cstdint>
@@ -87,6 +87,9 @@ struct Options {
   int poptime = 0;
   std::string popserver;
   std::string popsignature;  // scrambled form
+  int pgpsign = 0;           // new mail is OpenPGP-signed unless "About to Send" says otherwise
+  int pgpencrypt = 0;        // ... and encrypted
+  std::string pgpkey;        // the sender's key (address, key id or fingerprint); empty: From:
 
   // Not options of their own, but set by reading the file.
   int clear_pages = 0;  // pager "builtin+"/"internal+": clear before each page
@@ -120,10 +123,10 @@ struct OptionRow {
   int32_t notes_position = -1;  // position after the name line in "$E\orvrc.inf", -1 unknown
 };
 
-inline constexpr size_t option_table_size = 53;
+inline constexpr size_t option_table_size = 56;
 using OptionTable = std::array<OptionRow, option_table_size>;
 
-// The 53 saved options in save-name order (alternatives ... popsignature).
+// The 56 saved options in save-name order (alternatives ... popsignature, then the OpenPGP ones).
 extern OptionTable option_table;
 
 // The row named `name` exactly, or null.

@@ -22,6 +22,7 @@
 #include "reader/core/front_end.h"
 #include "reader/core/header_display.h"
 #include "reader/core/mime_kind.h"
+#include "reader/core/openpgp_reading.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/text_rendition.h"
 #include "reader/core/weed.h"
@@ -256,6 +257,103 @@ int show_rendition(std::string& header_end, std::vector<std::string>& text, Show
   return 0;
 }
 
+// ---- OpenPGP messages: shown from what GnuPG made of them, under status lines of our own.
+
+// The message's lines without its separators, each ended by one line feed; only its header
+// when `header_only`.
+std::string message_text(const MessageHeader& h, bool header_only) {
+  platform::DosFile& in = *f().mail_file;
+  std::string text, line;
+  if (!in.seek(h.offset, SEEK_SET)) return text;
+  for (int i = 0, read = 0; read < h.lines; ++i) {
+    line.clear();
+    if (!in.gets(line)) break;
+    strip_line_end(line);
+    read += counted_lines(line);
+    if ((i == 0 && line.starts_with("From ")) || line.starts_with("\x01\x01")) continue;
+    text += line;
+    text += '\n';
+    if (header_only && line.empty()) break;
+  }
+  return text;
+}
+
+// A status line in reverse video across the screen: the pager shows every control character of
+// a message as ^X, so no message text can draw one.
+int openpgp_status_line(const std::string& line) {
+  // One bar per screen line, a column short of the edge so the line break stays the pager's.
+  int width = std::max(1, COLUMNS - 1);
+  std::string_view rest = line;
+  std::string piece;
+  int key = 0;
+  while (key == 0 && !rest.empty()) {
+    format_screen_line(rest, piece, width - 1);
+    if (piece.ends_with("\n\r")) piece.resize(piece.size() - 2);
+    std::string bar = " " + piece;
+    int shown = platform::text::text_width(bar);
+    if (shown < width) bar.append(size_t(width - shown), ' ');
+    // The terminal window keeps a cell's attribute from when the cell was last cleared, not
+    // from the character written in it: the row is cleared in reverse video, then written.
+    start_standout();
+    clear_to_eol();
+    write_text(bar);
+    end_standout();
+    key = pager_text("\n");
+  }
+  return key;
+}
+
+// True when the message was an OpenPGP one and has been shown; key_r is the key that ended it.
+bool show_openpgp_message(const MessageHeader& h, int n, bool weeding, int& key_r) {
+  if (!f().mail_file) return false;
+  platform::DosFile& in = *f().mail_file;
+  in.clear_error();
+  // Only a message that may be one is read whole.
+  if (!may_be_openpgp(h.content_kind == PGP_BLOCK, message_text(h, true))) return false;
+  std::string message = message_text(h, false);
+  OpenPgpReading reading;
+  if (!read_openpgp_message(message, reading)) return false;
+  pager_start(h.lines);
+  clear_screen();
+  if (options.titles && weeding) show_title_lines(h, n);
+  int key = 0;
+  for (const std::string& text : openpgp_header_lines(message, weeding, COLUMNS))
+    if (key == 0) key = pager_text(text + "\n");
+  if (key == 0) key = pager_text("\n");
+  for (const std::string& status : reading.status_lines)
+    if (key == 0) key = openpgp_status_line(status);
+  if (key == 0) key = pager_text("\n");
+  if (key == 0 && reading.for_viewer) {
+    if (std::getenv("NOTARVO") == nullptr && ask_multimedia() == 1) {
+      // The clear text exists only in this private file, and only while the viewer runs.
+      std::string name = mime_temp_file_name();
+      platform::remove_file(name);
+      auto out = platform::DosFile::create_exclusive(name, true);
+      bool written = out && out->puts(reading.viewer_message) && out->close();
+      out.reset();
+      if (written) view_with_mime_viewer(name);
+      platform::remove_file(name);
+      if (!written)
+        show_error("Couldn't write the message to %s for the MIME viewer.",
+                   platform::native_path(name).c_str());
+      key_r = 0;
+      return true;
+    }
+    key = pager_lines(reading.entity_text);
+  }
+  for (const std::string& text : reading.text_lines)
+    if (key == 0) key = pager_lines(text + "\n");
+  if (key == 0) {
+    move_cursor(LINES, 0);
+    start_standout();
+    write_text(" Command ('i' to return to index): ");
+    end_standout();
+    key = read_key();
+  }
+  key_r = (key == 'i' || key == 'q' || key < 0) ? 0 : key;
+  return true;
+}
+
 }  // namespace
 
 int show_message_with(int n, bool weeding) {
@@ -266,6 +364,8 @@ int show_message_with(int n, bool weeding) {
     h.status &= ~(NEW | UNREAD);
     h.status_changed = 1;
   }
+
+  if (int key = 0; show_openpgp_message(h, n, weeding, key)) return key;
 
   // HTML and alternative mail read as text here rather than in the MIME viewer.
   std::optional<std::vector<std::string>> as_text = text_rendition_of(h);

@@ -164,6 +164,8 @@ constexpr FlagKey flag_keys[] = {
     {"warning", &Options::warnings},
     {"weed", &Options::weed},
     {"monochrome", &Options::monochrome},
+    {"pgpsign", &Options::pgpsign},
+    {"pgpencrypt", &Options::pgpencrypt},
 };
 
 // True when the key was one of ours (the line then sets the continuation mode).
@@ -215,6 +217,10 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
   }
   if (key == "popserver") {
     options.popserver = std::string(value);
+    return true;
+  }
+  if (key == "pgpkey") {
+    options.pgpkey = std::string(value);
     return true;
   }
   if (key == "popsignature") {

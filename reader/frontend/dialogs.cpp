@@ -74,17 +74,25 @@ int verify_send(HeaderFields& fields) {
                               [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
                                 if (m == win::WM_INITDIALOG) {
                                   show_fields(d, fields);
+                                  win::CheckDlgButton(d, 323, fields.sign ? 1 : 0);
+                                  win::CheckDlgButton(d, 324, fields.encrypt ? 1 : 0);
                                   return true;
                                 }
                                 if (m != win::WM_COMMAND) return false;
+                                // The OpenPGP choice is kept for every way on but Cancel.
+                                auto read_back = [&] {
+                                  read_fields(d, fields);
+                                  fields.sign = win::IsDlgButtonChecked(d, 323) ? 1 : 0;
+                                  fields.encrypt = win::IsDlgButtonChecked(d, 324) ? 1 : 0;
+                                };
                                 switch (int id = win::command_id(w)) {
                                   case win::IDOK:
-                                    read_fields(d, fields);
+                                    read_back();
                                     win::EndDialog(d, 1);
                                     return true;
                                   case 321:
                                   case 322:
-                                    read_fields(d, fields);
+                                    read_back();
                                     win::EndDialog(d, id);
                                     return true;
                                   case win::IDCANCEL:

@@ -171,14 +171,34 @@ bool OrvTerminal::key_ready() {
   return !slot_empty();
 }
 
+// A cell's recorded attribute (the one current when the cell was last cleared) shows its
+// reverse video, so a row cleared in standout (the OpenPGP status lines of the pager) stands
+// out; bold and the colours stay the terminal's own.
+void OrvTerminal::paint_row(win::CellPainter& painter, int row) {
+  constexpr uint16_t shown_bits = 0x40;
+  bool plain = true;
+  for (int c = 0; plain && c < buffer_->columns(); ++c)
+    plain = (buffer_->cell_attribute(row, c) & shown_bits) == 0;
+  if (plain) {
+    painter.put(row, 0, buffer_->row_text(row), win::default_cell_attribute);
+    return;
+  }
+  for (int c = 0; c < buffer_->columns(); ++c) {
+    const std::string& glyph = buffer_->cell(row, c);
+    if (glyph.empty()) continue;  // the right half of a wide character
+    auto attribute = static_cast<win::CellAttribute>(
+        win::default_cell_attribute | (buffer_->cell_attribute(row, c) & shown_bits));
+    painter.put(row, c, glyph, attribute);
+  }
+}
+
 void OrvTerminal::paint() {
   win::CellPainter painter = win::BeginPaint(hwnd_);
   if (painter.minimized()) {
     painter.draw_icon("ORVICON");
   } else {
     painter.clear();
-    for (int row = 0; row < buffer_->rows(); ++row)
-      painter.put(row, 0, buffer_->row_text(row), win::default_cell_attribute);
+    for (int row = 0; row < buffer_->rows(); ++row) paint_row(painter, row);
     painter.set_cursor(buffer_->cursor_row(), buffer_->cursor_column());
   }
   win::EndPaint(hwnd_, painter);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/win/cell_painter.h"
 #include "platform/win/win_types.h"
 #include "reader/screen/screen_buffer.h"
 #include "reader/screen/terminal_port.h"
@@ -58,6 +59,7 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
   platform::win::LRESULT on_message(platform::win::UINT message, platform::win::WPARAM wparam,
                                     platform::win::LPARAM lparam);
   void paint();
+  void paint_row(platform::win::CellPainter& painter, int row);
   int take_key();
 
   platform::win::HWND hwnd_ = 0;

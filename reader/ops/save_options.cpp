@@ -199,6 +199,10 @@ std::string options_file_text(const std::string& notes_path) {
   value_line(option("popserver"), "popserver", o.popserver);
   // popsignature is never written: a password kept in a file under a substitution is a password
   // anyone who sees the file can read.
+  // The OpenPGP options are written once set, so a file of a user without them keeps its form.
+  if (o.pgpsign) flag("pgpsign", o.pgpsign);
+  if (o.pgpencrypt) flag("pgpencrypt", o.pgpencrypt);
+  if (!o.pgpkey.empty()) value_line(option("pgpkey"), "pgpkey", o.pgpkey);
   flag("monochrome", o.monochrome);
   number("timeout", o.timeout);
   flag("titles", o.titles);

@@ -262,5 +262,24 @@ TEST_F(SaveOptions, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(files, 1);
 }
 
+// The OpenPGP options are written once set, and read back as they were; a file without them
+// keeps the form it always had (the fixture above).
+TEST_F(SaveOptions, OpenPgpOptionsAreWrittenOnceSetAndReadBack) {
+  std::string text = options_file_text(dir.file("none"));
+  EXPECT_EQ(text.find("pgp"), std::string::npos) << text;
+  options.pgpsign = 1;
+  options.pgpencrypt = 1;
+  options.pgpkey = "0x89A6A5FB3BA1242C";
+  text = options_file_text(dir.file("none"));
+  EXPECT_NE(text.find("\npgpsign = ON\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npgpencrypt = ON\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npgpkey = 0x89A6A5FB3BA1242C\n"), std::string::npos) << text;
+  options = Options{};
+  read_options_text(text);
+  EXPECT_EQ(options.pgpsign, 1);
+  EXPECT_EQ(options.pgpencrypt, 1);
+  EXPECT_EQ(options.pgpkey, "0x89A6A5FB3BA1242C");
+}
+
 }  // namespace
 }  // namespace orv
