@@ -36,8 +36,9 @@ struct Pop3Arguments {
   // Sign in with OAuth 2.0 (XOAUTH2 or OAUTHBEARER) with the token this shell command prints
   // (--oauth-command=CMD) instead of the password.
   std::string oauth_command;
-  // With --keep: messages that came to the server more than this many days ago are deleted
-  // there once stored (--keep-days=N); 0 keeps them for good.
+  // With --keep: messages older than this many days are deleted there once stored
+  // (--keep-days=N): for IMAP by the day the server took them, for POP3 (whose server gives no
+  // such day) by the day they were stored here; 0 keeps them for good.
   int keep_days = 0;
 };
 

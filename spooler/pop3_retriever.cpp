@@ -276,7 +276,7 @@ void Pop3Retriever::save_ids() {
   mailbox_.sync();
   std::set<std::string> on_server;
   for (const auto& [n, id] : uid_of_) on_server.insert(id);
-  if (!seen_.save(have_uid_list_ ? &on_server : nullptr))
+  if (!seen_.save(have_uid_list_ ? &on_server : nullptr, std::time(nullptr)))
     list_.message("Could not write the list of fetched messages " + ids_path_ + "\n");
 }
 
@@ -356,9 +356,18 @@ Pop3State Pop3Retriever::next_message() {
     list_.progress(current_, message_count_);
     auto id = uid_of_.find(current_);
     if (id == uid_of_.end() || !seen_.contains(id->second)) return Pop3State::retr;
-    if (args_.delete_after) return Pop3State::dele;
+    if (args_.delete_after || kept_long_enough(id->second)) return Pop3State::dele;
   }
   return Pop3State::quit;
+}
+
+// Keep mode with a number of days: a message stored that many days ago or more is deleted from
+// the server (its copy is in the mailbox, and its id says so).
+bool Pop3Retriever::kept_long_enough(const std::string& id) const {
+  if (args_.keep_days <= 0) return false;
+  int64_t stored = seen_.stored_at(id);
+  if (stored <= 0) return false;
+  return std::time(nullptr) - stored >= int64_t(args_.keep_days) * 24 * 3600;
 }
 
 Pop3State Pop3Retriever::next_state(bool ok) {
@@ -558,7 +567,7 @@ bool Pop3Retriever::store_message() {
   stored_any_ = true;
   if (id) {
     // At once, the next thing written: a run killed after this must not store it again.
-    note_record(seen_.record(*id));
+    note_record(seen_.record(*id, std::time(nullptr)));
     ids_changed_ = true;
   }
   mailbox_.yield_lock_if_due();

@@ -87,6 +87,7 @@ class Pop3Retriever {
   bool local_failure(bool text_ended);
   void drain_message();
   void save_ids();
+  bool kept_long_enough(const std::string& id) const;
   std::string separator_line() const;
   int finish();
   bool read_oauth_reply();

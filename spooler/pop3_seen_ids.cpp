@@ -11,13 +11,31 @@ namespace {
 constexpr const char* boot_mark = "#boot ";
 constexpr const char* synced_mark = "#synced";
 
-// Splits "ACCOUNT<TAB>ID"; false for a line of another shape.
-bool split_line(const std::string& line, std::string& account_r, std::string& id_r) {
+// Splits "ACCOUNT<TAB>ID", with "<TAB>TIME" after it where it was written; false for a line
+// of another shape. `time_r` is 0 without a time.
+bool split_line(const std::string& line, std::string& account_r, std::string& id_r,
+                int64_t& time_r) {
   size_t tab = line.find('\t');
   if (tab == 0 || tab == std::string::npos || tab + 1 >= line.size()) return false;
   account_r = line.substr(0, tab);
   id_r = line.substr(tab + 1);
+  time_r = 0;
+  size_t second = id_r.find('\t');
+  if (second != std::string::npos) {
+    const std::string when = id_r.substr(second + 1);
+    id_r.resize(second);
+    if (id_r.empty()) return false;
+    if (!when.empty() && when.find_first_not_of("0123456789") == std::string::npos &&
+        when.size() < 19)
+      time_r = std::stoll(when);
+  }
   return true;
+}
+
+std::string id_line(const std::string& account, const std::string& id, int64_t time) {
+  std::string line = account + "\t" + id;
+  if (time > 0) line += "\t" + std::to_string(time);
+  return line + "\n";
 }
 
 std::string chomp(std::string line) {
@@ -49,6 +67,7 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
   legacy_account_ = legacy_account;
   accounts_.clear();
   pending_.clear();
+  stored_at_.clear();
   journal_.reset();
   auto file = platform::DosFile::open(path, "rb");
   if (!file) return;
@@ -58,6 +77,7 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
   bool trusted = true;
   std::vector<std::pair<std::string, std::string>> unsure;
   std::string line, who, id;
+  int64_t when = 0;
   while (line.clear(), file->gets(line)) {
     line = chomp(line);
     if (line.starts_with(boot_mark)) {
@@ -75,7 +95,7 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
       unsure.clear();
       continue;
     }
-    if (!split_line(line, who, id) || who[0] == '#') continue;
+    if (!split_line(line, who, id, when) || who[0] == '#') continue;
     if (who[0] == '?') {
       // Only the mailbox can tell, whichever boot wrote it.
       if (who.substr(1) == account_) pending_.insert(id);
@@ -89,8 +109,10 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
       std::erase(unsure, std::make_pair(who, id));
     } else if (trusted) {
       accounts_[who].insert(id);
+      if (when > 0) stored_at_[who][id] = when;
       if (who == account_) pending_.erase(id);
     } else {
+      if (when > 0) stored_at_[who][id] = when;
       unsure.emplace_back(who, id);
       if (who == account_) pending_.insert(id);  // the mailbox may still tell
     }
@@ -98,6 +120,8 @@ void Pop3SeenIds::load(const std::string& path, const std::string& account,
   if (!legacy_account_.empty()) {
     if (auto old = accounts_.find(legacy_account_); old != accounts_.end()) {
       accounts_[account_].insert(old->second.begin(), old->second.end());
+      stored_at_[account_].insert(stored_at_[legacy_account_].begin(),
+                                  stored_at_[legacy_account_].end());
     }
   }
 }
@@ -121,10 +145,18 @@ bool Pop3SeenIds::intend(const std::string& id) {
   return append("?" + account_ + "\t" + id + "\n", false);
 }
 
-bool Pop3SeenIds::record(const std::string& id) {
+bool Pop3SeenIds::record(const std::string& id, int64_t now) {
   accounts_[account_].insert(id);
+  stored_at_[account_][id] = now;
   pending_.erase(id);
-  return append(account_ + "\t" + id + "\n", false);
+  return append(id_line(account_, id, now), false);
+}
+
+int64_t Pop3SeenIds::stored_at(const std::string& id) const {
+  auto account = stored_at_.find(account_);
+  if (account == stored_at_.end()) return 0;
+  auto found = account->second.find(id);
+  return found == account->second.end() ? 0 : found->second;
 }
 
 bool Pop3SeenIds::forget(const std::vector<std::string>& ids) {
@@ -132,6 +164,7 @@ bool Pop3SeenIds::forget(const std::vector<std::string>& ids) {
   std::string text;
   for (const std::string& id : ids) {
     accounts_[account_].erase(id);
+    stored_at_[account_].erase(id);
     pending_.erase(id);
     text += "-" + account_ + "\t" + id + "\n";
   }
@@ -140,7 +173,7 @@ bool Pop3SeenIds::forget(const std::vector<std::string>& ids) {
 
 bool Pop3SeenIds::sync() { return !journal_ || journal_->sync(); }
 
-bool Pop3SeenIds::save(const std::set<std::string>* on_server) {
+bool Pop3SeenIds::save(const std::set<std::string>* on_server, int64_t now) {
   if (on_server) {
     std::set<std::string>& mine = accounts_[account_];
     std::erase_if(mine, [on_server](const std::string& id) { return !on_server->count(id); });
@@ -149,7 +182,12 @@ bool Pop3SeenIds::save(const std::set<std::string>* on_server) {
   for (const auto& [account, ids] : accounts_) {
     // The old lines of this account now live under its new name.
     if (account == legacy_account_ && is_legacy(account)) continue;
-    for (const std::string& id : ids) text += account + "\t" + id + "\n";
+    std::map<std::string, int64_t>& times = stored_at_[account];
+    for (const std::string& id : ids) {
+      int64_t& when = times[id];
+      if (when <= 0) when = now;
+      text += id_line(account, id, when);
+    }
   }
   for (const std::string& id : pending_) text += "?" + account_ + "\t" + id + "\n";
   journal_.reset();

@@ -7,6 +7,8 @@
 // file is text, one record a line, fields separated by a TAB:
 //   ?ACCOUNT<TAB>ID    the message with ID is about to be written to the mailbox
 //   ACCOUNT<TAB>ID     the message with ID is stored
+//   ACCOUNT<TAB>ID<TAB>TIME  the same, stored at TIME (seconds since 1970), for "keep for N
+//                      days" (an id holds no TAB: RFC 1939 7 allows only visible characters)
 //   -ACCOUNT<TAB>ID    forget it again: QUIT deleted it, and the server may give its id to a
 //                      new message (RFC 1939 7)
 //   #boot BOOTID       the records below were appended, without an fsync, while the system of
@@ -56,8 +58,11 @@ class Pop3SeenIds {
   bool pending(const std::string& id) const { return pending_.count(id) != 0; }
   // It was not written after all (the message was cut back or never began).
   void cancel(const std::string& id) { pending_.erase(id); }
-  // The message with `id` has been stored (its text written out): appended to the file at once.
-  bool record(const std::string& id);
+  // The message with `id` has been stored (its text written out): appended to the file at once,
+  // with the time `now`.
+  bool record(const std::string& id, int64_t now);
+  // When the message with `id` was stored, in seconds since 1970; 0 when the file did not say
+  // (an id of an older version: its time starts at the next save()).
   // QUIT is about to delete the messages with these ids: they are forgotten, written out at
   // once; sync() then makes them durable (with the mailbox synced before), while QUIT is on its
   // way, so that a kill between the two leaves as short a window as can be.
@@ -65,7 +70,9 @@ class Pop3SeenIds {
   bool sync();
   // Writes the file anew. With `on_server`, this account keeps only the ids the server still
   // lists (the others are gone from it for good).
-  bool save(const std::set<std::string>* on_server);
+  // Ids whose time is not known get `now`.
+  bool save(const std::set<std::string>* on_server, int64_t now);
+  int64_t stored_at(const std::string& id) const;
 
  private:
   const std::set<std::string>& ids() const;
@@ -77,6 +84,8 @@ class Pop3SeenIds {
   // Every account's ids, as the file holds them after its records are applied.
   std::map<std::string, std::set<std::string>> accounts_;
   std::set<std::string> pending_;  // of this account
+  // When each id of each account was stored, where the file says.
+  std::map<std::string, std::map<std::string, int64_t>> stored_at_;
   std::unique_ptr<platform::DosFile> journal_;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "platform/fs/mailbox_lock.h"
 #include "tests/spooler/scripted_transport.h"
@@ -57,6 +59,11 @@ class Pop3RetrieverTest : public ::testing::Test {
   std::string box() const { return scratch.file("box"); }
   orv_test::ScratchDir scratch;
 };
+
+// The ids file without the times its records carry.
+std::string without_times(const std::string& text) {
+  return std::regex_replace(text, std::regex("\t[0-9]+\n"), "\n");
+}
 
 TEST_F(Pop3RetrieverTest, FetchesAndDeletesEveryMessage) {
   for (size_t chunk : {SIZE_MAX, size_t{1}}) {
@@ -417,7 +424,43 @@ TEST_F(Pop3RetrieverTest, IdsFileAfterEachKindOfRun) {
     Pop3Retriever pop(net, list);
     pop.remember_ids_in(ids);
     pop.retrieve({"pop3", r.options, "-ps", box(), r.host});
-    EXPECT_EQ(read_file(ids), r.after);
+    EXPECT_EQ(without_times(read_file(ids)), r.after);
+  }
+}
+
+// Keep mode with a number of days: a message stored that long ago is deleted from the server,
+// one stored since stays, and a new one is fetched and kept.
+TEST_F(Pop3RetrieverTest, KeepDaysDeletesWhatWasStoredThatLongAgo) {
+  const std::string ids = scratch.file("ids");
+  const std::string login = "+OK\r\n+OK\r\n+OK\r\n";
+  const std::string listing = "+OK 2 100\r\n+OK\r\n1 id-one\r\n2 id-two\r\n.\r\n";
+  const std::string two = "+OK\r\nSubject: two\r\n\r\nsecond\r\n.\r\n";
+  const int64_t day = 24 * 3600;
+  const int64_t now = std::time(nullptr);
+  struct {
+    const char* name;
+    int64_t stored_ago;
+    std::string server;
+    const char* sent;
+  } rows[] = {
+      {"stored three days ago", 3 * day, login + listing + "+OK\r\n" + two + "+OK\r\n",
+       "USER me\r\nPASS s\r\nSTAT\r\nUIDL\r\nDELE 1\r\nRETR 2\r\nQUIT\r\n"},
+      {"stored yesterday", day, login + listing + two + "+OK\r\n",
+       "USER me\r\nPASS s\r\nSTAT\r\nUIDL\r\nRETR 2\r\nQUIT\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(ids, "pop3://me@pop:110\tid-one\t" + std::to_string(now - r.stored_ago) + "\n");
+    std::remove(box().c_str());
+    ScriptedTransport t(r.server);
+    NullMessageList list;
+    NetConnection net(t, list);
+    Pop3Retriever pop(net, list);
+    pop.remember_ids_in(ids);
+    EXPECT_EQ(pop.retrieve({"pop3", "-fme", "--keep-days=2", "-ps", box(), "pop"}), 0);
+    EXPECT_EQ(t.sent, r.sent);
+    EXPECT_EQ(without_cr(without_dates(read_file(box()))),
+              "From mailer-daemon DATE\nSubject: two\n\nsecond\n");
   }
 }
 

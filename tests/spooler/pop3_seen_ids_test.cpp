@@ -54,17 +54,38 @@ TEST(Pop3SeenIds, RecordAndForgetAreInTheFileAtOnce) {
   orv_test::write_file(path, me + "\told\n");
   Pop3SeenIds seen;
   seen.load(path, me);
-  ASSERT_TRUE(seen.record("new"));
+  ASSERT_TRUE(seen.record("new", 1000));
   ASSERT_TRUE(seen.forget({"old"}));
-  const std::string expected =
-      me + "\told\n#boot " + platform::boot_id() + "\n" + me + "\tnew\n-" + me + "\told\n#synced\n";
+  const std::string expected = me + "\told\n#boot " + platform::boot_id() + "\n" + me +
+                               "\tnew\t1000\n-" + me + "\told\n#synced\n";
   EXPECT_EQ(orv_test::read_file(path), expected);
   Pop3SeenIds again;
   again.load(path, me);
   EXPECT_TRUE(again.contains("new"));
   EXPECT_FALSE(again.contains("old"));
-  ASSERT_TRUE(seen.save(nullptr));
-  EXPECT_EQ(orv_test::read_file(path), me + "\tnew\n");
+  EXPECT_EQ(again.stored_at("new"), 1000);
+  ASSERT_TRUE(seen.save(nullptr, 2000));
+  EXPECT_EQ(orv_test::read_file(path), me + "\tnew\t1000\n");
+}
+
+// The day a message was stored, for keep mode's "delete after N days": read back from its
+// record; an id of an older version without one starts its days at the next save.
+TEST(Pop3SeenIds, StoredTimesAreKeptAndOldIdsGetTheirsAtTheNextSave) {
+  orv_test::ScratchDir dir;
+  const std::string path = dir.file("ids");
+  orv_test::write_file(path,
+                       me + "\told\n" + me + "\tdated\t1700000000\n" + me + "\tbad time\tsoon\n");
+  Pop3SeenIds seen;
+  seen.load(path, me);
+  EXPECT_EQ(seen.stored_at("old"), 0);
+  EXPECT_EQ(seen.stored_at("dated"), 1700000000);
+  EXPECT_TRUE(seen.contains("bad time"));
+  EXPECT_EQ(seen.stored_at("bad time"), 0);
+  ASSERT_TRUE(seen.save(nullptr, 1800000000));
+  Pop3SeenIds again;
+  again.load(path, me);
+  EXPECT_EQ(again.stored_at("old"), 1800000000);
+  EXPECT_EQ(again.stored_at("dated"), 1700000000);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "common/spool_writer.h"
 #include "spooler/pop3_retriever.h"
@@ -256,6 +258,33 @@ TEST_F(SpoolerInterop, UniqueIdsKeepADroppedSessionFromDoublingMail) {
   EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_one +
                                                       "From mailer-daemon\r\n" + message_two));
   EXPECT_EQ(maildrop_count(servers, user), 0);
+}
+
+// Keep mode with a number of days against Dovecot: a kept message stays until it was stored
+// that many days ago, then the next run deletes it there without storing it again.
+TEST_F(SpoolerInterop, KeptMessagesGoFromTheServerAfterTheirDays) {
+  const std::string user = unique("keepdays");
+  fill_maildrop(servers, user, {message_one});
+  const std::string box = scratch.file("mailbox");
+  const std::string ids = scratch.file("pop3ids");
+  auto keep_fetch = [&] {
+    SocketTransport transport;
+    NetConnection net(transport, list);
+    Pop3Retriever pop(net, list);
+    pop.remember_ids_in(ids);
+    return pop.retrieve({"pop3", "-df" + user, "--keep", "--keep-days=2",
+                         "-p" + servers.pop3_password, box, servers.pop3});
+  };
+  ASSERT_EQ(keep_fetch(), 0) << list.messages;
+  ASSERT_EQ(keep_fetch(), 0) << list.messages;
+  EXPECT_EQ(maildrop_count(servers, user), 1) << "stored today: kept";
+  // As if it had been stored three days ago.
+  const std::string three_days_ago = std::to_string(std::time(nullptr) - 3 * 24 * 3600);
+  write_file(ids, std::regex_replace(read_file(ids), std::regex("\t[0-9]+\n"),
+                                     "\t" + three_days_ago + "\n"));
+  ASSERT_EQ(keep_fetch(), 0) << list.messages;
+  EXPECT_EQ(maildrop_count(servers, user), 0);
+  EXPECT_EQ(separators_plain(read_file(box)), on_disk("From mailer-daemon\r\n" + message_one));
 }
 
 TEST_F(SpoolerInterop, ServerClosingBeforeItsQuitReplyIsSuccess) {
