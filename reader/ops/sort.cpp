@@ -43,21 +43,19 @@ int compare_received(const MessageHeader& a, const MessageHeader& b) {
 
 int compare_bytes(const std::string& a, const std::string& b) { return sign(a.compare(b)); }
 
-// The comparison for the absolute sort code; `key_a` and `key_b` hold the sender or subject
-// keys when the code needs them.
-int compare_by(int code, const MessageHeader& a, const MessageHeader& b, const std::string* key_a,
-               const std::string* key_b) {
+// The comparison for the absolute sort code.
+int compare_by(int code, const MessageHeader& a, const MessageHeader& b) {
   switch (code) {
     case SORT_SENT:
       return sign(a.time_sent - b.time_sent);
     case SORT_RECEIVED:
       return sign(compare_received(a, b));
     case SORT_FROM:
-      return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(sender_key(a), sender_key(b));
+      return compare_bytes(sender_key(a), sender_key(b));
     case SORT_LINES:
       return sign(int64_t(a.lines) - b.lines);
     case SORT_SUBJECT:
-      return key_a ? compare_bytes(*key_a, *key_b) : compare_bytes(subject_key(a), subject_key(b));
+      return compare_bytes(subject_key(a), subject_key(b));
     case SORT_STATUS:
       return sign(int(a.status) - int(b.status));
     case SORT_MAILBOX:
@@ -105,7 +103,7 @@ std::string_view skip_reply_prefixes(std::string_view subject) {
 
 int16_t compare_messages(const MessageHeader& a, const MessageHeader& b) {
   int code = options.sortby;
-  int r = compare_by(code < 0 ? -code : code, a, b, nullptr, nullptr);
+  int r = compare_by(code < 0 ? -code : code, a, b);
   return int16_t(code < 0 ? -r : r);
 }
 
@@ -124,22 +122,51 @@ void sort_messages(int count, bool announce) {
     int code = options.sortby;
     int abs_code = code < 0 ? -code : code;
     bool keyed = abs_code == SORT_FROM || abs_code == SORT_SUBJECT;
-    // Sender and subject keys are worked out once per message, not once per comparison.
+    // Each message's key is worked out once and kept beside it, so that the comparisons read
+    // the entries only, in order, not records spread over the heap: sender and subject as text,
+    // the other orders as numbers compared first to second.
     struct Entry {
+      int64_t first = 0, second = 0;
       std::unique_ptr<MessageHeader> record;
       std::string key;
     };
     std::vector<Entry> entries(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      entries[size_t(i)].record = std::move(f.headers[size_t(i)]);
-      if (keyed) {
-        const MessageHeader& m = *entries[size_t(i)].record;
-        entries[size_t(i)].key = abs_code == SORT_FROM ? sender_key(m) : subject_key(m);
+      Entry& e = entries[size_t(i)];
+      e.record = std::move(f.headers[size_t(i)]);
+      const MessageHeader& m = *e.record;
+      switch (abs_code) {
+        case SORT_FROM:
+          e.key = sender_key(m);
+          break;
+        case SORT_SUBJECT:
+          e.key = subject_key(m);
+          break;
+        case SORT_SENT:
+          e.first = m.time_sent;
+          break;
+        case SORT_RECEIVED:
+          // Year, month, day, hour and minute in the order compare_received takes them.
+          e.first = int64_t(m.received_year) * 65536 * 65536 +
+                    int64_t(m.received_month + 32768) * 65536 + (m.received_day + 32768);
+          e.second = int64_t(m.received_hour + 32768) * 65536 + (m.received_minute + 32768);
+          break;
+        case SORT_LINES:
+          e.first = m.lines;
+          break;
+        case SORT_STATUS:
+          e.first = m.status;
+          break;
+        default:
+          e.first = m.index_number;
+          break;
       }
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-      int r = compare_by(abs_code, *a.record, *b.record, keyed ? &a.key : nullptr,
-                         keyed ? &b.key : nullptr);
+      int r = keyed                  ? compare_bytes(a.key, b.key)
+              : a.first != b.first   ? (a.first < b.first ? -1 : 1)
+              : a.second != b.second ? (a.second < b.second ? -1 : 1)
+                                     : 0;
       return (code < 0 ? -r : r) < 0;
     });
     for (int i = 0; i < count; ++i) f.headers[size_t(i)] = std::move(entries[size_t(i)].record);

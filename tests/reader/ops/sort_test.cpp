@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -55,6 +57,39 @@ class SortMessages : public OpsFixture {
     return out;
   }
 };
+
+// The keys the sort keeps beside each record order the messages as the comparison of the
+// records themselves does, for every order both ways: dates that differ in one field only,
+// equal keys.
+TEST_F(OpsFixture, SortedOrderAgreesWithTheRecordComparison) {
+  std::string folder;
+  const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  const char* months[] = {"Jan", "Feb", "Dec"};
+  for (int i = 0; i < 300; ++i) {
+    char received[64];
+    std::snprintf(received, sizeof received, "%s %s %2d %02d:%02d:00 %d", days[i % 7],
+                  months[(i / 7) % 3], 1 + (i * 7) % 28, (i * 5) % 24, (i * 11) % 60,
+                  i % 4 == 0 ? 1970 : 1993 + i % 3);
+    char sent[64];
+    std::snprintf(sent, sizeof sent, "%d Jan %d 09:%02d:00 +0000", 1 + i % 9, 1990 + i % 5,
+                  (i * 13) % 60);
+    folder += message(received, sent, i % 3 ? "ann@x" : "bob@x", i % 2 ? "same subject" : "other",
+                      i % 5 ? "O" : "", 1 + i % 6);
+  }
+  open_folder("many", folder);
+  ASSERT_EQ(folder_state.message_count, 300);
+  for (int code :
+       {SORT_SENT, SORT_RECEIVED, SORT_FROM, SORT_LINES, SORT_SUBJECT, SORT_STATUS, SORT_MAILBOX}) {
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(code * sign);
+      options.sortby = code * sign;
+      sort_messages(folder_state.message_count, false);
+      for (int i = 1; i < folder_state.message_count; ++i)
+        ASSERT_LE(compare_messages(*folder_state.message(i), *folder_state.message(i + 1)), 0)
+            << "messages " << i << " and " << i + 1;
+    }
+  }
+}
 
 TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
   struct Row {
