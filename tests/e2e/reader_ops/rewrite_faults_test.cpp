@@ -345,6 +345,9 @@ TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   // An agent waits for the lock meanwhile, and delivers once the reader has given up.
   pid_t reader = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
   wait_until_read(out);
+  // The agent starts once the reader holds the lock (its dot-lock is there): started before,
+  // it could deliver first, and the reader would rightly take the new mail in instead.
+  for (int i = 0; i < 500 && !fs::exists(folder + ".lock"); ++i) usleep(10000);
   pid_t agent = spawn({APPEND_HELPER, folder, "flock", "2", "full"});
   EXPECT_EQ(wait_for(reader), 1);
   EXPECT_EQ(wait_for(agent), 0);
