@@ -345,11 +345,20 @@ TEST_F(PrivateMounts, AFullDiskLeavesTheFolderIntactAndTheReaderSaysSo) {
   // An agent waits for the lock meanwhile, and delivers once the reader has given up.
   pid_t reader = spawn({LEAVE_HELPER, scratch.path(), folder, "delete-first"}, out);
   wait_until_read(out);
-  // The agent starts once the reader holds the lock (its dot-lock is there): started before,
-  // it could deliver first, and the reader would rightly take the new mail in instead.
-  for (int i = 0; i < 500 && !fs::exists(folder + ".lock"); ++i) usleep(10000);
+  // The agent starts once the reader holds the lock (its dot-lock is there), or has ended:
+  // started before, it could deliver first, and the reader would rightly take the new mail in
+  // instead of meeting the full disk.
+  int reader_status = -1;
+  for (int i = 0; i < 5000 && !fs::exists(folder + ".lock"); ++i) {
+    int status = 0;
+    if (waitpid(reader, &status, WNOHANG) == reader) {
+      reader_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    usleep(1000);
+  }
   pid_t agent = spawn({APPEND_HELPER, folder, "flock", "2", "full"});
-  EXPECT_EQ(wait_for(reader), 1);
+  EXPECT_EQ(reader_status >= 0 ? reader_status : wait_for(reader), 1);
   EXPECT_EQ(wait_for(agent), 0);
   std::string said = orv_test::read_file(out);
   EXPECT_NE(said.find("Write in copy_message failed"), std::string::npos) << said;
