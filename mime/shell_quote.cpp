@@ -1,18 +1,8 @@
 #include "mime/shell_quote.h"
 
-namespace mime {
+#include "platform/process/shell_command.h"
 
-std::string shell_quote(std::string_view value) {
-  std::string out = "'";
-  for (char c : value) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  out += '\'';
-  return out;
-}
+namespace mime {
 
 void ShellQuoteState::track(char c) {
   if (escaped_) {
@@ -46,7 +36,7 @@ std::string ShellQuoteState::quote(std::string_view value) {
     case Context::kPlain:
       // A backslash just before would escape our opening quote: give it a quote to escape.
       if (escaped_) out += '\'';
-      out += shell_quote(value);
+      out += platform::shell_quoted(value);
       break;
     case Context::kSingle:
       for (char c : value) {

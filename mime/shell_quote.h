@@ -26,7 +26,4 @@ class ShellQuoteState {
   bool escaped_ = false;  // the previous template character was an unquoted backslash
 };
 
-// `value` as one single-quoted word.
-std::string shell_quote(std::string_view value);
-
 }  // namespace mime

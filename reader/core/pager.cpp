@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/body_fields.h"
 #include "common/body_text.h"
 #include "common/charset.h"
 #include "platform/fs/dos_file.h"
@@ -207,35 +208,6 @@ bool hand_over_special(const MessageHeader& h, int& state) {
   return false;
 }
 
-// The header fields that say how the body is written, unfolded.
-struct BodyHeader {
-  std::string content_type, transfer_encoding;
-  std::string* continuing = nullptr;
-
-  void note(std::string_view line) {
-    if (line.starts_with(' ') || line.starts_with('\t')) {
-      if (continuing) continuing->append(line);
-      return;
-    }
-    continuing = nullptr;
-    if (starts_blind(line, "content-type:")) {
-      continuing = &content_type;
-      content_type.assign(line.substr(13));
-    } else if (starts_blind(line, "content-transfer-encoding:")) {
-      continuing = &transfer_encoding;
-      transfer_encoding.assign(line.substr(26));
-    }
-  }
-
-  static bool starts_blind(std::string_view line, std::string_view lower_name) {
-    if (line.size() < lower_name.size()) return false;
-    for (size_t i = 0; i < lower_name.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(line[i])) != lower_name[i]) return false;
-    }
-    return true;
-  }
-};
-
 std::optional<std::vector<std::string>> text_rendition_of(const MessageHeader& h) {
   std::string error;
   std::optional<std::vector<std::string>> text =
@@ -395,7 +367,7 @@ int show_message_with(int n, bool weeding) {
   bool in_header = true, skipping_continuation = false, first_line = true;
   int key = 0;
   std::string line;
-  BodyHeader body_header;
+  BodyFields body_header;
   std::unique_ptr<BodyText> body;  // set when the body is shown decoded
   std::vector<std::string> decoded;
   bool unscrambling = false;

@@ -1,8 +1,8 @@
 #include "reader/core/text_rendition.h"
 
-#include <cctype>
 
 #include "common/auto_view.h"
+#include "common/body_fields.h"
 #include "common/body_text.h"
 #include "common/charset.h"
 #include "platform/fs/dos_fs.h"
@@ -18,36 +18,8 @@ namespace orv {
 
 namespace {
 
-bool starts_blind(std::string_view line, std::string_view lower_name) {
-  if (line.size() < lower_name.size()) return false;
-  for (size_t i = 0; i < lower_name.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lower_name[i]) return false;
-  return true;
-}
-
-// The Content-Type and Content-Transfer-Encoding of a header block, unfolded.
-struct PartHeader {
-  std::string content_type, transfer_encoding;
-  std::string* continuing = nullptr;
-
-  void note(std::string_view line) {
-    if (line.starts_with(' ') || line.starts_with('\t')) {
-      if (continuing) continuing->append(line);
-      return;
-    }
-    continuing = nullptr;
-    if (starts_blind(line, "content-type:")) {
-      continuing = &content_type;
-      content_type.assign(line.substr(13));
-    } else if (starts_blind(line, "content-transfer-encoding:")) {
-      continuing = &transfer_encoding;
-      transfer_encoding.assign(line.substr(26));
-    }
-  }
-};
-
 struct RawPart {
-  PartHeader header;
+  BodyFields header;
   std::vector<std::string> lines;
 };
 
@@ -89,12 +61,12 @@ std::vector<RawPart> split_parts(const std::vector<std::string>& body,
   return parts;
 }
 
-std::string type_of(const PartHeader& h) {
+std::string type_of(const BodyFields& h) {
   std::string t = content_type_only(h.content_type);
   return t.empty() ? "text/plain" : t;
 }
 
-TextPart make_part(TextPart::Kind kind, const PartHeader& h, std::vector<std::string> lines) {
+TextPart make_part(TextPart::Kind kind, const BodyFields& h, std::vector<std::string> lines) {
   TextPart p;
   p.kind = kind;
   p.content_type = h.content_type;
@@ -196,7 +168,7 @@ std::string last_line(const std::string& text) {
 
 TextPart text_part_of(std::string_view content_type, std::string_view transfer_encoding,
                       const std::vector<std::string>& body) {
-  PartHeader top;
+  BodyFields top;
   top.content_type = content_type;
   top.transfer_encoding = transfer_encoding;
   std::string type = content_type_only(content_type);
@@ -288,7 +260,7 @@ std::optional<std::vector<std::string>> message_text_rendition(const MessageHead
                                                                int width, std::string& error_r) {
   in.clear_error();
   if (!in.seek(h.offset, SEEK_SET)) return std::nullopt;
-  PartHeader header;
+  BodyFields header;
   std::vector<std::string> body;
   bool in_header = true, first = true;
   std::string line;

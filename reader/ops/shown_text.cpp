@@ -8,14 +8,6 @@ namespace orv {
 
 namespace {
 
-bool starts_blind(std::string_view line, std::string_view lower_name) {
-  if (line.size() < lower_name.size()) return false;
-  for (size_t i = 0; i < lower_name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lower_name[i]) return false;
-  }
-  return true;
-}
-
 // Character sets in which ASCII text is not written as ASCII bytes.
 bool stateful_or_wide(std::string_view charset) {
   std::string lower;
@@ -31,21 +23,6 @@ std::string_view without_trailing_blanks(std::string_view s) {
 }
 
 }  // namespace
-
-void ShownText::BodyFields::note(std::string_view line) {
-  if (line.starts_with(' ') || line.starts_with('\t')) {
-    if (continuing) continuing->append(line);
-    return;
-  }
-  continuing = nullptr;
-  if (starts_blind(line, "content-type:")) {
-    continuing = &content_type;
-    content_type.assign(line.substr(13));
-  } else if (starts_blind(line, "content-transfer-encoding:")) {
-    continuing = &transfer_encoding;
-    transfer_encoding.assign(line.substr(26));
-  }
-}
 
 void ShownText::start_body() {
   body_.reset();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/body_fields.h"
 #include "common/body_text.h"
 
 namespace orv {
@@ -29,12 +30,6 @@ class ShownText {
   void finish(std::vector<std::string>& shown_r);
 
  private:
-  // The header fields that say how the body is written, unfolded.
-  struct BodyFields {
-    std::string content_type, transfer_encoding;
-    std::string* continuing = nullptr;
-    void note(std::string_view line);
-  };
   void start_body();
   // True when `raw` is a boundary line of an enclosing multipart; takes the step it marks.
   bool boundary(std::string_view raw, std::vector<std::string>& shown_r);
