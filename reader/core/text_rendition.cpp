@@ -1,6 +1,5 @@
 #include "reader/core/text_rendition.h"
 
-
 #include "common/auto_view.h"
 #include "common/body_fields.h"
 #include "common/body_text.h"
