@@ -6,7 +6,8 @@ cost that grows with the folder shows as a growing row.
   open: from the start of the program to its first index screen (beside `cat FOLDER`, the
         floor of reading the file once, from the page cache as the programs read it).
   burst: N 'j' sent in one write, then Enter; the time until the pager shows message N+1.
-  one j: a single 'j' then Enter, waited for, the median of a few rounds.
+  one j: a single 'j' then Enter, waited for, the median of a few rounds; beside it the floor of
+        such a measurement, `cat` echoing a typed line in a pane of its own.
   sort by subject: from the key that chooses the order to the sorted folder (the reader's
         options editor back at its "Command:" prompt; mutt's index with "sorted by subject" in its
         status line), once.
@@ -154,6 +155,22 @@ def main():
     programs = ["orv"] + (["mutt"] if shutil.which("mutt") else [])
     print("%-6s %-22s %s" % ("", "work", "  ".join("%10d" % s for s in sizes)))
     rows = {}
+    # The floor of a key waited for: `cat` in a pane echoing one typed character, timed the
+    # same way (tmux's delivery and the screen poll), beside which "one j" is read.
+    floor_pane = tmux_pane.Pane(["cat"], env={"TERM": "screen"})
+    try:
+        wait_screen(floor_pane, "")
+        echoes = []
+        for i in range(args.rounds * 3):
+            mark = "k%d" % i
+            start = time.monotonic()
+            floor_pane.type(mark)
+            floor_pane.keys("Enter")
+            wait_screen(floor_pane, mark + "\n" + mark)  # typed, then written back by cat
+            echoes.append(time.monotonic() - start)
+    finally:
+        floor_pane.close()
+    floor = statistics.median(echoes)
     for size in sizes:
         folder = folder_of(size, cache)
         subprocess.run(["cat", folder], stdout=subprocess.DEVNULL, check=True)  # into the cache
@@ -185,6 +202,7 @@ def main():
             rows.setdefault((name, "sort by subject"), []).append(sorted_in)
     for (name, work), figures in rows.items():
         print("%-6s %-22s %s" % (name, work, "  ".join("%9.4fs" % f for f in figures)))
+    print("floor  a key echoed by cat    %9.4fs (any folder)" % floor)
     print("(median of %d rounds; each includes tmux's own delivery and the %g s screen poll)"
           % (args.rounds, POLL))
 
