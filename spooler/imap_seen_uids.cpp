@@ -141,15 +141,7 @@ bool ImapSeenUids::save(const std::set<uint32_t>& on_server) {
               "\n";
 
   platform::make_parent_directories(path_);
-  const std::string temp = path_ + ".tmp";
-  platform::remove_file(temp);
-  auto out = platform::DosFile::create_exclusive(temp, true);
-  if (!out) return false;
-  bool ok = out->puts(text) && out->sync();
-  ok = out->close() && ok;
-  if (ok) ok = platform::rename_file(temp, path_);
-  if (!ok) platform::remove_file(temp);
-  return ok;
+  return platform::replace_file_contents(path_, text);
 }
 
 }  // namespace orv

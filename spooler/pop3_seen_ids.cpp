@@ -192,15 +192,7 @@ bool Pop3SeenIds::save(const std::set<std::string>* on_server, int64_t now) {
   for (const std::string& id : pending_) text += "?" + account_ + "\t" + id + "\n";
   journal_.reset();
   platform::make_parent_directories(path_);
-  const std::string temp = path_ + ".tmp";
-  platform::remove_file(temp);
-  auto out = platform::DosFile::create_exclusive(temp, true);
-  if (!out) return false;
-  bool ok = out->puts(text) && out->sync();
-  ok = out->close() && ok;
-  if (ok) ok = platform::rename_file(temp, path_);
-  if (!ok) platform::remove_file(temp);
-  return ok;
+  return platform::replace_file_contents(path_, text);
 }
 
 }  // namespace orv

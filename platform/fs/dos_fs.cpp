@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fs/dos_file.h"
 #include "platform/fs/dos_path.h"
 
 namespace platform {
@@ -61,6 +62,18 @@ bool sync_directory_of(std::string_view path) {
 bool remove_file(std::string_view path) {
   std::string native;
   return system_path(path, native) && ::unlink(native.c_str()) == 0;
+}
+
+bool replace_file_contents(std::string_view path, std::string_view contents) {
+  const std::string temp = std::string(path) + ".tmp";
+  remove_file(temp);
+  auto out = DosFile::create_exclusive(temp, true);
+  if (!out) return false;
+  bool ok = out->puts(contents) && out->sync();
+  ok = out->close() && ok;
+  if (ok) ok = rename_file(temp, path);
+  if (!ok) remove_file(temp);
+  return ok;
 }
 
 bool read_plain_file(std::string_view path, std::string& contents_r) {

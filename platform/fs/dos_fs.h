@@ -40,6 +40,10 @@ bool read_plain_file(std::string_view path, std::string& contents_r);
 // True when the user may write the existing file `path` and it has a write bit at all (a file
 // made read-only counts as such also for the superuser).
 bool may_write_file(std::string_view path);
+// Replaces the file `path` with `contents` (binary) as one step: written to "PATH.tmp" beside
+// it, flushed to disk, then renamed over it; on failure the old file stays and no temporary
+// file is left.
+bool replace_file_contents(std::string_view path, std::string_view contents);
 // Flushes the directory holding `path` to disk, so that a rename or removal in it lasts.
 bool sync_directory_of(std::string_view path);
 

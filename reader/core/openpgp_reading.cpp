@@ -46,19 +46,6 @@ void add_signature_lines(const std::vector<SignatureReport>& reports, std::strin
   for (const SignatureReport& r : reports) lines_r.push_back(signature_status_line(r));
 }
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 void plain_lines(std::string_view text, std::vector<std::string>& lines_r) {
   for (std::string_view line : lines_of(text)) {
     std::string shown(line);

@@ -8,9 +8,6 @@
 
 namespace orv {
 
-namespace {
-
-// The lines of a text without their line ends (LF, CR LF); a last line without one counts.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -23,6 +20,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
 
 bool same_blind(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -28,6 +29,9 @@ struct OpenPgpParts {
   // Inline forms: the text of the body before and after the armored block (LF lines).
   std::string text_before, text_after;
 };
+
+// The lines of a text without their line ends (LF, CR LF); a last line without one counts.
+std::vector<std::string_view> lines_of(std::string_view text);
 
 // The first value of header field `name` (case-blind) of a header block, unfolded; empty when
 // absent.
