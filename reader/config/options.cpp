@@ -2,8 +2,6 @@
 
 namespace orv {
 
-Options options;
-
 namespace {
 using K = OptionKind;
 using O = Options;

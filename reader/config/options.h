@@ -97,7 +97,7 @@ struct Options {
   bool sentmail_from_file = false;
 };
 
-extern Options options;
+extern Options& options;
 
 enum class OptionKind : uint8_t {
   path,

@@ -44,6 +44,6 @@ struct FolderState {
   }
 };
 
-extern FolderState folder_state;
+extern FolderState& folder_state;
 
 }  // namespace orv

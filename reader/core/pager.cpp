@@ -35,8 +35,6 @@
 
 namespace orv {
 
-PagerState pager_state;
-
 namespace {
 
 using platform::text::printf_string;

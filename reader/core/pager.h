@@ -54,6 +54,6 @@ struct PagerState {
   int page = 1;
   bool rebuild_title = true;
 };
-extern PagerState pager_state;
+extern PagerState& pager_state;
 
 }  // namespace orv

@@ -15,9 +15,6 @@
 
 namespace orv {
 
-ParallelScanSettings parallel_scan_settings;
-int last_scan_parts = 1;
-
 namespace {
 
 // The sequential scan reads in blocks of this size from offset 0; a part reads its blocks on

@@ -11,8 +11,6 @@
 
 namespace orv {
 
-SaveTarget save_target;
-
 void expand_env_path(std::string& out, std::string_view in) {
   std::string failed_word;
   if (!expand_env_words(out, in, failed_word)) {

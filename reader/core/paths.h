@@ -31,6 +31,6 @@ struct SaveTarget {
   bool plain_file = false;
   std::optional<std::string> separator;
 };
-extern SaveTarget save_target;
+extern SaveTarget& save_target;
 
 }  // namespace orv

@@ -40,16 +40,16 @@ struct ReaderPaths {
   std::string smtp_host;  // the profile's SmtpHost: the relay when no popserver is known
 };
 
-extern StartupFlags startup_flags;
+extern StartupFlags& startup_flags;
 // The running program's task number (names its "snd" temp file).
-extern int task_number;
-extern ReaderPaths reader_paths;
+extern int& task_number;
+extern ReaderPaths& reader_paths;
 
 // Lines per index page (the screen size is in screen_size.h).
-extern int headers_per_page;
+extern int& headers_per_page;
 
 // "IBM-PC Windows v1 PL0", shown in the index title and the send-only banner.
-extern std::string version_string;
+extern std::string& version_string;
 inline constexpr const char* version_name = "IBM-PC Windows v1";
 
 }  // namespace orv

@@ -29,12 +29,6 @@
 
 namespace orv {
 
-std::time_t last_pop_check = 0;
-int pop_interval = 0;
-std::string index_pointer_start = "->";
-std::string index_pointer_end;
-bool has_standout = false;
-
 namespace {
 
 char** environment = nullptr;

@@ -8,8 +8,6 @@
 
 namespace orv {
 
-ThreadView thread_view;
-
 namespace {
 
 bool in_range(int index) { return index >= 0 && size_t(index) < thread_view.links.size(); }

@@ -25,7 +25,7 @@ struct ThreadView {
   std::vector<uint64_t> collapsed_ids;  // Message-ID hashes of collapsed roots, sorted
 };
 
-extern ThreadView thread_view;
+extern ThreadView& thread_view;
 
 // Installs the links of a thread sort of the open folder that is about to become order
 // `order_stamp`; threads collapsed before in the same folder are collapsed again.

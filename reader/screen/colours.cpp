@@ -4,8 +4,6 @@
 
 namespace orv {
 
-ColourRoles colour_roles;
-
 namespace {
 
 constexpr const char* foregrounds[8] = {"\033[30m", "\033[31m", "\033[1;32m", "\033[33m",

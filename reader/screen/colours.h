@@ -13,7 +13,7 @@ struct ColourRoles {
   std::string title, normal, menu, prompt;
   bool colours_off = false;
 };
-extern ColourRoles colour_roles;
+extern ColourRoles& colour_roles;
 
 // Foreground then background sequence, each taken modulo 8.
 std::string colour_sequence(int foreground, int background);

@@ -8,8 +8,6 @@
 
 namespace orv {
 
-std::string error_text;
-
 void set_error(std::string_view text) { error_text = std::string(text.substr(0, 255)); }
 
 void show_error(const char* format, ...) {

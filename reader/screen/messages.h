@@ -7,7 +7,7 @@
 
 namespace orv {
 
-extern std::string error_text;  // at most 255 characters
+extern std::string& error_text;  // at most 255 characters
 
 void set_error(std::string_view text);
 void show_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,10 +13,6 @@
 
 namespace orv {
 
-TerminalCaps terminal_caps;
-CursorKeys cursor_keys;
-ScreenState screen_state;
-
 namespace {
 
 void emit(char c) {

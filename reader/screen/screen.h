@@ -48,9 +48,9 @@ struct ScreenState {
   int kill_char = ctrl('U');
 };
 
-extern TerminalCaps terminal_caps;
-extern CursorKeys cursor_keys;
-extern ScreenState screen_state;
+extern TerminalCaps& terminal_caps;
+extern CursorKeys& cursor_keys;
+extern ScreenState& screen_state;
 
 void init_terminal();
 // Only "so" and "se" are answered; null for anything else.

@@ -3,7 +3,7 @@
 
 namespace orv {
 
-extern int LINES;
-extern int COLUMNS;
+extern int& LINES;
+extern int& COLUMNS;
 
 }  // namespace orv

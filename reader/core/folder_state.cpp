@@ -1,7 +1,0 @@
-#include "reader/core/folder_state.h"
-
-namespace orv {
-
-FolderState folder_state;
-
-}  // namespace orv
