@@ -14,6 +14,7 @@ Reader the_shared_reader;
 }  // namespace
 
 Reader& shared_reader() { return the_shared_reader; }
+TextScreen& shared_text_screen() { return the_shared_reader.screen; }
 
 // TRANSITIONAL: the old names, bound to the members of the shared reader (constant
 // initialization: a reference to a member of a static object needs no code at start-up).

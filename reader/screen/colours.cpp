@@ -1,6 +1,6 @@
 #include "reader/screen/colours.h"
 
-#include "reader/screen/screen.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -13,18 +13,18 @@ constexpr const char* backgrounds[8] = {"\033[40m", "\033[41m", "\033[1;42m", "\
 
 int modulo8(int n) { return ((n % 8) + 8) % 8; }
 
-const std::string& role_text(ColourRole role) {
+const std::string& role_text(const ColourRoles& colours, ColourRole role) {
   switch (role) {
     case ColourRole::title:
-      return colour_roles.title;
+      return colours.title;
     case ColourRole::normal:
-      return colour_roles.normal;
+      return colours.normal;
     case ColourRole::menu:
-      return colour_roles.menu;
+      return colours.menu;
     case ColourRole::prompt:
       break;
   }
-  return colour_roles.prompt;
+  return colours.prompt;
 }
 
 }  // namespace
@@ -33,32 +33,32 @@ std::string colour_sequence(int foreground, int background) {
   return std::string(foregrounds[modulo8(foreground)]) + backgrounds[modulo8(background)];
 }
 
-void default_colour_roles() {
-  if (colour_roles.title.empty()) colour_roles.title = colour_sequence(1, 7);
-  if (colour_roles.normal.empty()) colour_roles.normal = colour_sequence(0, 7);
-  if (colour_roles.menu.empty()) colour_roles.menu = colour_sequence(2, 7);
+void TextScreen::default_colour_roles() {
+  if (colours.title.empty()) colours.title = colour_sequence(1, 7);
+  if (colours.normal.empty()) colours.normal = colour_sequence(0, 7);
+  if (colours.menu.empty()) colours.menu = colour_sequence(2, 7);
 }
 
-void write_colour(ColourRole role) {
-  const std::string& text = role_text(role);
-  if (colour_roles.colours_off || text.empty()) return;
+void TextScreen::write_colour(ColourRole role) {
+  const std::string& text = role_text(colours, role);
+  if (colours.colours_off || text.empty()) return;
   write_raw(text);
 }
 
-int write_menu_text(std::string_view text) {
-  bool colours = !colour_roles.colours_off;
+int TextScreen::write_menu_text(std::string_view text) {
+  bool coloured = !colours.colours_off;
   size_t marker_start = std::string_view::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '<') {
       marker_start = i;
-      if (colours) {
+      if (coloured) {
         write_colour(ColourRole::normal);
       } else if (i > 0 && text[i - 1] != ' ') {
         write_char('(');
       }
     } else if (c == '>' && marker_start != std::string_view::npos) {
-      if (colours) {
+      if (coloured) {
         write_colour(ColourRole::menu);
       } else if (i - marker_start - 1 <= 1) {
         write_char(')');
@@ -70,5 +70,11 @@ int write_menu_text(std::string_view text) {
   }
   return 0;
 }
+
+// TRANSITIONAL forwarders to the shared screen.
+
+void default_colour_roles() { shared_text_screen().default_colour_roles(); }
+void write_colour(ColourRole role) { shared_text_screen().write_colour(role); }
+int write_menu_text(std::string_view text) { return shared_text_screen().write_menu_text(text); }
 
 }  // namespace orv

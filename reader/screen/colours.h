@@ -1,29 +1,21 @@
 #pragma once
-// The colour roles of the text screens and the menu-line writer that colours command keys.
-// Each role holds an ANSI colour sequence or is empty; with colours off nothing is written.
+// The colour sequences of the text screens' colour roles (colour_roles.h).
 
 #include <string>
 #include <string_view>
 
+#include "reader/screen/colour_roles.h"
+
 namespace orv {
-
-enum class ColourRole { title, normal, menu, prompt };
-
-struct ColourRoles {
-  std::string title, normal, menu, prompt;
-  bool colours_off = false;
-};
-extern ColourRoles& colour_roles;
 
 // Foreground then background sequence, each taken modulo 8.
 std::string colour_sequence(int foreground, int background);
-// Fills empty roles with their defaults (title 1/7, normal 0/7, menu 2/7, prompt none).
+
+// TRANSITIONAL: the old name of the shared screen's colour roles, and the TextScreen members of
+// the same names working on shared_text_screen(), for callers not yet passed a screen.
+extern ColourRoles& colour_roles;
 void default_colour_roles();
 void write_colour(ColourRole role);
-
-// A menu line in which "<" and ">" mark command keys: with colours on the keys are in the
-// normal colour and the rest in the menu colour; with colours off "<d>elete" shows as
-// d)elete, "e<x>it" as e(x)it and "<return>" as return.
 int write_menu_text(std::string_view text);
 
 }  // namespace orv

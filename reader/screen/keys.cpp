@@ -1,13 +1,11 @@
 #include "reader/screen/keys.h"
 
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
 namespace {
-
-const char* pending_sequence = nullptr;
-int interrupt_count = 0;
 
 const char* sequence_for_scan_code(int code) {
   switch (code) {
@@ -32,15 +30,14 @@ const char* sequence_for_scan_code(int code) {
 
 }  // namespace
 
-void raise_interrupt() { ++interrupt_count; }
+void TextScreen::raise_interrupt() { ++interrupt_count; }
 
-bool key_sequence_pending() {
+bool TextScreen::key_sequence_pending() {
   if (pending_sequence != nullptr) return true;
-  TerminalPort* port = terminal_port();
   return port != nullptr && port->key_ready();
 }
 
-int read_key() {
+int TextScreen::read_key() {
   if (pending_sequence != nullptr) {
     int c = static_cast<unsigned char>(*pending_sequence++);
     if (*pending_sequence == '\0') pending_sequence = nullptr;
@@ -51,7 +48,6 @@ int read_key() {
       interrupt_count = 0;
       return ctrl('C');
     }
-    TerminalPort* port = terminal_port();
     if (port == nullptr) return -1;
     int key = port->read_key();
     if (key != 0) return key;
@@ -63,5 +59,11 @@ int read_key() {
     return static_cast<unsigned char>(sequence[0]);
   }
 }
+
+// TRANSITIONAL forwarders to the shared screen.
+
+void raise_interrupt() { shared_text_screen().raise_interrupt(); }
+bool key_sequence_pending() { return shared_text_screen().key_sequence_pending(); }
+int read_key() { return shared_text_screen().read_key(); }
 
 }  // namespace orv

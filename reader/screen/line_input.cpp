@@ -1,9 +1,8 @@
 #include "reader/screen/line_input.h"
 
 #include "platform/text/utf8.h"
-#include "reader/screen/keys.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -25,11 +24,11 @@ class EchoOn {
 
 int next_key(TerminalPort* port) { return port ? port->read_key() : -1; }
 
-void rub_out(size_t count) {
+void rub_out(TextScreen& screen, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    write_char('\b');
-    write_char(' ');
-    write_char('\b');
+    screen.write_char('\b');
+    screen.write_char(' ');
+    screen.write_char('\b');
   }
 }
 
@@ -52,9 +51,10 @@ size_t last_character(const std::string& buffer) {
 
 }  // namespace
 
-int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden) {
-  const int erase = screen_state.erase_char;
-  const int kill = screen_state.kill_char;
+int TextScreen::line_input(std::string& buffer, int row, int column, bool append_current,
+                           bool hidden) {
+  const int erase = state.erase_char;
+  const int kill = state.kill_char;
   buffer.resize(platform::text::prefix_characters(buffer, line_input_limit));
   if (!hidden) {
     put_line(row, column, buffer);
@@ -62,7 +62,6 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
   }
   if (!append_current) move_cursor(row, column);
 
-  TerminalPort* port = terminal_port();
   EchoOn echo(port);
   std::string original = buffer;
   bool first = true;
@@ -131,7 +130,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
         size_t start = hidden ? buffer.size() - 1 : last_character(buffer);
         int width = platform::text::text_width(std::string_view(buffer).substr(start));
         buffer.resize(start);
-        if (!hidden) rub_out(size_t(width));
+        if (!hidden) rub_out(*this, size_t(width));
       }
     } else if (key == ctrl('W') && !hidden) {
       size_t keep = buffer.size();
@@ -143,7 +142,7 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
                buffer[keep - 1] != '/')
           --keep;
       }
-      rub_out(size_t(platform::text::text_width(std::string_view(buffer).substr(keep))));
+      rub_out(*this, size_t(platform::text::text_width(std::string_view(buffer).substr(keep))));
       buffer.resize(keep);
     } else if (key == ctrl('R') && !hidden) {
       put_line(row, column, buffer);
@@ -162,6 +161,11 @@ int line_input(std::string& buffer, int row, int column, bool append_current, bo
     }
     if (platform::text::count_characters(buffer) >= line_input_limit) return 0;
   }
+}
+
+// TRANSITIONAL forwarder to the shared screen.
+int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden) {
+  return shared_text_screen().line_input(buffer, row, column, append_current, hidden);
 }
 
 }  // namespace orv

@@ -3,14 +3,13 @@
 #include <cstdarg>
 
 #include "platform/text/printf_string.h"
-#include "reader/screen/screen.h"
-#include "reader/screen/screen_size.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
-void set_error(std::string_view text) { error_text = std::string(text.substr(0, 255)); }
+void TextScreen::set_error(std::string_view text) { error_text = std::string(text.substr(0, 255)); }
 
-void show_error(const char* format, ...) {
+void TextScreen::show_error(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   std::string text = platform::text::vprintf_string(format, ap);
@@ -18,16 +17,32 @@ void show_error(const char* format, ...) {
   set_error(text);  // which keeps 255 characters of it
 }
 
-void clear_error() { error_text.clear(); }
+void TextScreen::clear_error() { error_text.clear(); }
 
-void prompt_line(std::string_view text) {
-  put_line(LINES - 3, 0, text);
+void TextScreen::prompt_line(std::string_view text) {
+  put_line(lines - 3, 0, text);
   clear_to_eol();
 }
 
-void status_line(std::string_view text) {
-  put_line(LINES - 1, 0, text);
+void TextScreen::status_line(std::string_view text) {
+  put_line(lines - 1, 0, text);
   clear_to_eol();
 }
+
+// TRANSITIONAL forwarders to the shared screen.
+
+void set_error(std::string_view text) { shared_text_screen().set_error(text); }
+
+void show_error(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = platform::text::vprintf_string(format, ap);
+  va_end(ap);
+  shared_text_screen().set_error(text);
+}
+
+void clear_error() { shared_text_screen().clear_error(); }
+void prompt_line(std::string_view text) { shared_text_screen().prompt_line(text); }
+void status_line(std::string_view text) { shared_text_screen().status_line(text); }
 
 }  // namespace orv

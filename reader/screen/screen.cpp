@@ -4,29 +4,29 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/text/printf_string.h"
 #include "platform/text/utf8.h"
-#include "reader/screen/screen_size.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
 namespace {
 
-void emit(char c) {
-  if (TerminalPort* port = terminal_port()) port->put_char(c);
+void emit(TextScreen& screen, char c) {
+  if (screen.port) screen.port->put_char(c);
 }
 
-void emit(std::string_view s) {
-  if (TerminalPort* port = terminal_port()) {
-    for (char c : s) port->put_char(c);
+void emit(TextScreen& screen, std::string_view s) {
+  if (screen.port) {
+    for (char c : s) screen.port->put_char(c);
   }
 }
 
-void repaint() {
-  if (TerminalPort* port = terminal_port()) port->request_repaint();
+void repaint(TextScreen& screen) {
+  if (screen.port) screen.port->request_repaint();
 }
 
 // The 4096-byte formatting buffer of the formatted primitives.
@@ -36,89 +36,92 @@ std::string format_text(const char* format, va_list ap) {
   return text;
 }
 
-void move_to(int row, int column) {
-  ScreenState& s = screen_state;
+void absolute_move(TextScreen& screen, int row, int column) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
+  emit(screen, buf);
+}
+
+void move_to(TextScreen& screen, int row, int column) {
+  ScreenState& s = screen.state;
+  const TerminalCaps& caps = screen.caps;
   if (column < 0) column = 0;
-  if (column > COLUMNS - 1) column = COLUMNS - 1;
+  if (column > screen.columns - 1) column = screen.columns - 1;
   if (row < 0) row = 0;
   int extra_line_feeds = 0;
-  if (row > LINES) {
-    extra_line_feeds = column == 0 ? row - LINES : 0;
-    row = LINES;
+  if (row > screen.lines) {
+    extra_line_feeds = column == 0 ? row - screen.lines : 0;
+    row = screen.lines;
   }
-  char buf[32];
   if (s.wrapped) {
     // The screen buffer does not wrap by itself, so after a character in the last column its
     // cursor is not where the bookkeeping says: only an absolute move is safe.
-    std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
-    emit(buf);
+    absolute_move(screen, row, column);
   } else if (row == s.row) {
     int delta = column - s.column;
     if (delta != 0 && std::abs(delta) < 5) {
       for (int i = 0; i < std::abs(delta); ++i) {
         if (delta > 0) {
-          emit(terminal_caps.cursor_right);
+          emit(screen, caps.cursor_right);
         } else {
-          emit('\b');
+          emit(screen, '\b');
         }
       }
     } else if (delta != 0) {
-      std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
-      emit(buf);
+      absolute_move(screen, row, column);
     }
   } else if (row == s.row + 1 && column == 0) {
-    if (s.column != 0) emit('\r');
-    emit('\n');
+    if (s.column != 0) emit(screen, '\r');
+    emit(screen, '\n');
   } else if (column == s.column && std::abs(row - s.row) < 5) {
     for (int i = 0; i < std::abs(row - s.row); ++i)
-      emit(row > s.row ? terminal_caps.cursor_down : terminal_caps.cursor_up);
+      emit(screen, row > s.row ? caps.cursor_down : caps.cursor_up);
   } else {
-    std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
-    emit(buf);
+    absolute_move(screen, row, column);
   }
   s.row = row;
   s.column = column;
   s.wrapped = false;
   if (extra_line_feeds > 0) {
-    emit('\r');
-    for (int i = 0; i < extra_line_feeds; ++i) emit('\n');
+    emit(screen, '\r');
+    for (int i = 0; i < extra_line_feeds; ++i) emit(screen, '\n');
   }
 }
 
-void write_one(int c) {
-  ScreenState& s = screen_state;
+void write_one(TextScreen& screen, int c) {
+  ScreenState& s = screen.state;
   switch (c) {
     case '\a':
-      emit('\a');
+      emit(screen, '\a');
       break;
     case '\b':
       if (s.column > 0) {
-        emit('\b');
+        emit(screen, '\b');
         --s.column;
       }
       break;
     case '\t': {
-      emit('\t');
-      int next = (s.column / terminal_caps.tab_spacing + 1) * terminal_caps.tab_spacing;
-      s.column = next >= COLUMNS ? COLUMNS - 1 : next;
+      emit(screen, '\t');
+      int next = (s.column / screen.caps.tab_spacing + 1) * screen.caps.tab_spacing;
+      s.column = next >= screen.columns ? screen.columns - 1 : next;
       break;
     }
     case '\n':
       if (!s.wrapped) {
-        emit('\n');
-        if (s.row < LINES) ++s.row;
+        emit(screen, '\n');
+        if (s.row < screen.lines) ++s.row;
       }
       break;
     case '\r':
       if (s.wrapped) return;  // swallowed; the flag stays, so a following '\n' goes too
-      emit('\r');
+      emit(screen, '\r');
       s.column = 0;
       break;
     default: {
       char shown = (c >= 0x20 && c <= 0x7E) ? char(c) : '?';
-      emit(shown);
-      if (s.column >= COLUMNS - 1) {
-        if (s.row < LINES) ++s.row;
+      emit(screen, shown);
+      if (s.column >= screen.columns - 1) {
+        if (s.row < screen.lines) ++s.row;
         s.column = 0;
         s.wrapped = true;
         return;
@@ -131,15 +134,12 @@ void write_one(int c) {
 }
 
 // A character beyond ASCII, `width` columns wide; the bookkeeping is that of write_one.
-void write_wide(std::string_view bytes, int width) {
-  ScreenState& s = screen_state;
-  if (width == 0) {
-    emit(bytes);  // a combining mark: on the character before, no column of its own
-    return;
-  }
-  emit(bytes);
-  if (s.column + width > COLUMNS - 1) {
-    if (s.row < LINES) ++s.row;
+void write_wide(TextScreen& screen, std::string_view bytes, int width) {
+  ScreenState& s = screen.state;
+  emit(screen, bytes);
+  if (width == 0) return;  // a combining mark: on the character before, no column of its own
+  if (s.column + width > screen.columns - 1) {
+    if (s.row < screen.lines) ++s.row;
     s.column = 0;
     s.wrapped = true;
     return;
@@ -148,12 +148,12 @@ void write_wide(std::string_view bytes, int width) {
   s.wrapped = false;
 }
 
-void put_text_at(int row, int column, std::string_view text) {
-  move_to(row, column);
+void put_text_at(TextScreen& screen, int row, int column, std::string_view text) {
+  move_to(screen, row, column);
   for (size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      write_one(c);
+      write_one(screen, c);
       ++i;
       continue;
     }
@@ -161,9 +161,9 @@ void put_text_at(int row, int column, std::string_view text) {
     // that would command the terminal, is a '?'.
     platform::text::DecodedChar d = platform::text::decode_at(text, i);
     if (!d.valid || platform::text::is_terminal_control(d.code)) {
-      write_one('?');
+      write_one(screen, '?');
     } else {
-      write_wide(text.substr(i, size_t(d.length)), platform::text::char_width(d.code));
+      write_wide(screen, text.substr(i, size_t(d.length)), platform::text::char_width(d.code));
     }
     i += size_t(d.length);
   }
@@ -171,120 +171,169 @@ void put_text_at(int row, int column, std::string_view text) {
 
 }  // namespace
 
-void init_terminal() {
-  terminal_caps = TerminalCaps{};
+void TextScreen::init_terminal() {
+  caps = TerminalCaps{};
   cursor_keys = CursorKeys{};
-  screen_state.row = screen_state.column = 0;
-  screen_state.wrapped = false;
-  screen_state.cursor_keys_active = 0;
-  screen_state.keypad_transmit = 0;
+  state.row = state.column = 0;
+  state.wrapped = false;
+  state.cursor_keys_active = 0;
+  state.keypad_transmit = 0;
 }
 
-const char* terminal_capability(std::string_view name) {
-  static char answer[32];
+const char* TextScreen::capability(std::string_view name) const {
   if (name.size() < 2) return nullptr;
-  const std::string* value = nullptr;
-  if (name.substr(0, 2) == "so") value = &terminal_caps.standout_start;
-  if (name.substr(0, 2) == "se") value = &terminal_caps.standout_end;
-  if (value == nullptr) return nullptr;
-  std::snprintf(answer, sizeof answer, "%s", value->c_str());
-  return answer;
+  if (name.substr(0, 2) == "so") return caps.standout_start.c_str();
+  if (name.substr(0, 2) == "se") return caps.standout_end.c_str();
+  return nullptr;
 }
 
-void write_raw(std::string_view text) {
-  emit(text);
-  repaint();
+void TextScreen::write_raw(std::string_view text) {
+  emit(*this, text);
+  repaint(*this);
 }
 
-int clear_screen() {
-  screen_state.row = screen_state.column = 0;
-  screen_state.wrapped = false;
-  write_raw(terminal_caps.clear_screen);
+int TextScreen::clear_screen() {
+  state.row = state.column = 0;
+  state.wrapped = false;
+  write_raw(caps.clear_screen);
   return 0;
 }
 
-int move_cursor(int row, int column) {
-  move_to(row, column);
-  repaint();
+int TextScreen::move_cursor(int row, int column) {
+  move_to(*this, row, column);
+  repaint(*this);
   return 0;
 }
 
-int write_char(int c) {
-  write_one(c);
-  repaint();
+int TextScreen::write_char(int c) {
+  write_one(*this, c);
+  repaint(*this);
   return 0;
 }
 
-int write_text(std::string_view text) {
-  put_text_at(screen_state.row, screen_state.column, text);
-  repaint();
+int TextScreen::write_text(std::string_view text) {
+  put_text_at(*this, state.row, state.column, text);
+  repaint(*this);
   return 0;
 }
 
+int TextScreen::put_line(int row, int column, std::string_view text) {
+  put_text_at(*this, row, column, text);
+  repaint(*this);
+  return 0;
+}
+
+int TextScreen::put_line_fmt(int row, int column, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = format_text(format, ap);
+  va_end(ap);
+  return put_line(row, column, text);
+}
+
+int TextScreen::write_at_cursor(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = format_text(format, ap);
+  va_end(ap);
+  return put_line(state.row, state.column, text);
+}
+
+int TextScreen::put_centred(int row, std::string_view text) {
+  int width = platform::text::text_width(text);
+  int column = width > columns ? 0 : (columns - width) / 2;
+  return put_line(row, column, text);
+}
+
+int TextScreen::clear_to_eol() {
+  if (caps.clear_to_eol.empty()) return -1;
+  state.wrapped = false;
+  write_raw(caps.clear_to_eol);
+  return 0;
+}
+
+int TextScreen::clear_to_eos() {
+  // Down to the screen's last row but one, as on the full 25 rows; a screen shorter than the
+  // capability's lines (80 by 24) stops at its own, where a move further down stays put.
+  int last = std::min(caps.lines, lines) - 1;
+  while (state.row < last) {
+    emit(*this, caps.clear_to_eol);
+    int from = state.row;
+    move_to(*this, from + 1, 0);
+    if (state.row <= from) break;
+  }
+  repaint(*this);
+  return -1;
+}
+
+int TextScreen::start_standout() {
+  state.wrapped = false;
+  write_raw(caps.standout_start);
+  return 0;
+}
+
+int TextScreen::end_standout() {
+  state.wrapped = false;
+  write_raw(caps.standout_end);
+  return 0;
+}
+
+int TextScreen::new_line() { return write_char('\n'); }
+int TextScreen::carriage_return() { return write_char('\r'); }
+
+void TextScreen::set_raw(bool on) { state.raw = on ? 1 : 0; }
+
+// TRANSITIONAL forwarders to the shared screen.
+
+void init_terminal() { shared_text_screen().init_terminal(); }
+const char* terminal_capability(std::string_view name) {
+  return shared_text_screen().capability(name);
+}
+int clear_screen() { return shared_text_screen().clear_screen(); }
+int move_cursor(int row, int column) { return shared_text_screen().move_cursor(row, column); }
+int write_char(int c) { return shared_text_screen().write_char(c); }
+int write_text(std::string_view text) { return shared_text_screen().write_text(text); }
 int put_line(int row, int column, std::string_view text) {
-  put_text_at(row, column, text);
-  repaint();
-  return 0;
+  return shared_text_screen().put_line(row, column, text);
 }
-
 int put_line_fmt(int row, int column, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   std::string text = format_text(format, ap);
   va_end(ap);
-  return put_line(row, column, text);
+  return shared_text_screen().put_line(row, column, text);
 }
-
 int write_at_cursor(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   std::string text = format_text(format, ap);
   va_end(ap);
-  return put_line(screen_state.row, screen_state.column, text);
+  TextScreen& screen = shared_text_screen();
+  return screen.put_line(screen.state.row, screen.state.column, text);
 }
-
 int put_centred(int row, std::string_view text) {
-  int width = platform::text::text_width(text);
-  int column = width > COLUMNS ? 0 : (COLUMNS - width) / 2;
-  return put_line(row, column, text);
+  return shared_text_screen().put_centred(row, text);
 }
+int clear_to_eol() { return shared_text_screen().clear_to_eol(); }
+int clear_to_eos() { return shared_text_screen().clear_to_eos(); }
+int start_standout() { return shared_text_screen().start_standout(); }
+int end_standout() { return shared_text_screen().end_standout(); }
+int new_line() { return shared_text_screen().new_line(); }
+int carriage_return() { return shared_text_screen().carriage_return(); }
+void set_raw(bool on) { shared_text_screen().set_raw(on); }
+void write_raw(std::string_view text) { shared_text_screen().write_raw(text); }
 
-int clear_to_eol() {
-  if (terminal_caps.clear_to_eol.empty()) return -1;
-  screen_state.wrapped = false;
-  write_raw(terminal_caps.clear_to_eol);
-  return 0;
+// TRANSITIONAL forwarders of terminal_port.h, here beside the others: that header's own unit is
+// below the screen's.
+
+TerminalPort* terminal_port() { return shared_text_screen().port; }
+
+TerminalPort* set_terminal_port(TerminalPort* port) {
+  TextScreen& screen = shared_text_screen();
+  TerminalPort* previous = screen.port;
+  screen.port = port;
+  route_standard_output(port);
+  return previous;
 }
-
-int clear_to_eos() {
-  // Down to the screen's last row but one, as on the full 25 rows; a screen shorter than the
-  // capability's lines (80 by 24) stops at its own, where a move further down stays put.
-  int last = std::min(terminal_caps.lines, LINES) - 1;
-  while (screen_state.row < last) {
-    emit(terminal_caps.clear_to_eol);
-    int from = screen_state.row;
-    move_to(from + 1, 0);
-    if (screen_state.row <= from) break;
-  }
-  repaint();
-  return -1;
-}
-
-int start_standout() {
-  screen_state.wrapped = false;
-  write_raw(terminal_caps.standout_start);
-  return 0;
-}
-
-int end_standout() {
-  screen_state.wrapped = false;
-  write_raw(terminal_caps.standout_end);
-  return 0;
-}
-
-int new_line() { return write_char('\n'); }
-int carriage_return() { return write_char('\r'); }
-
-void set_raw(bool on) { screen_state.raw = on ? 1 : 0; }
 
 }  // namespace orv

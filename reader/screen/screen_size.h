@@ -1,5 +1,6 @@
 #pragma once
-// Screen size of the text screens, in rows and columns; start-up sets it from LINES and COLUMNS.
+// TRANSITIONAL: the old names of the shared screen's size in rows and columns
+// (TextScreen::lines and columns), for callers not yet passed a screen.
 
 namespace orv {
 

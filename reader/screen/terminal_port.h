@@ -1,6 +1,6 @@
 #pragma once
-// Where the screen primitives send their characters and get their keys from: the current
-// terminal window. Without one, output is dropped and every key read gives -1.
+// Where a text screen sends its characters and gets its keys from: a terminal window. A screen
+// without one drops its output, and every key read gives -1.
 
 namespace orv {
 
@@ -20,9 +20,11 @@ class TerminalPort {
   virtual bool set_echo(bool on) = 0;
 };
 
-// The port in use; null when there is no terminal window.
+// TRANSITIONAL (defined in screen.cpp): the port of shared_text_screen(), for callers not yet
+// passed a screen.
 TerminalPort* terminal_port();
-// Makes `port` current and returns the previous one.
+// Makes `port` the shared screen's and the one the process's standard output goes to
+// (route_standard_output), and returns the shared screen's previous port.
 TerminalPort* set_terminal_port(TerminalPort* port);
 
 }  // namespace orv

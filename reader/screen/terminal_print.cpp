@@ -10,10 +10,17 @@ namespace orv {
 
 namespace {
 
-std::string held;
+// The process's standard output and error streams as the terminal window shows them: one per
+// process, as the streams are; printed from anywhere, before any reader or window exists too.
+struct StandardOutput {
+  TerminalPort* port = nullptr;  // the window they go to
+  std::string held;              // printed while there was none
+};
+StandardOutput standard_output;
 
 void to_terminal(const std::string& text) {
-  if (TerminalPort* port = terminal_port()) {
+  std::string& held = standard_output.held;
+  if (TerminalPort* port = standard_output.port) {
     for (char c : held) port->put_char(c);
     held.clear();
     for (char c : text) port->put_char(c);
@@ -24,6 +31,12 @@ void to_terminal(const std::string& text) {
 }
 
 }  // namespace
+
+TerminalPort* route_standard_output(TerminalPort* port) {
+  TerminalPort* previous = standard_output.port;
+  standard_output.port = port;
+  return previous;
+}
 
 int terminal_printf(const char* format, ...) {
   va_list ap;
@@ -50,6 +63,7 @@ int terminal_fprintf(std::FILE* stream, const char* format, ...) {
 void terminal_perror(const char* text) { terminal_printf("Perror: %s", text); }
 
 void flush_held_terminal_output() {
+  std::string& held = standard_output.held;
   if (held.empty()) return;
   std::fwrite(held.data(), 1, held.size(), stdout);
   std::fflush(stdout);
@@ -58,7 +72,7 @@ void flush_held_terminal_output() {
 
 std::string take_held_terminal_output() {
   std::string text;
-  text.swap(held);
+  text.swap(standard_output.held);
   return text;
 }
 

@@ -9,6 +9,13 @@
 
 namespace orv {
 
+class TerminalPort;
+
+// Where the process's standard output and error streams go from now on (null: nowhere yet, so
+// held); returns the previous port. One per process, as those streams are, whatever screens
+// exist: the terminal window that shows the reader's screen routes them to itself.
+TerminalPort* route_standard_output(TerminalPort* port);
+
 // Returns the formatted length.
 int terminal_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // stdout and stderr go to the terminal; any other stream is written normally.
