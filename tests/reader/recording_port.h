@@ -6,13 +6,26 @@
 #include <string>
 
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
 class RecordingPort : public TerminalPort {
  public:
-  RecordingPort() { previous_ = set_terminal_port(this); }
-  ~RecordingPort() override { set_terminal_port(previous_); }
+  // The port of `screen` while it lives.
+  explicit RecordingPort(TextScreen& screen) : screen_(&screen), previous_(screen.port) {
+    screen.port = this;
+  }
+  // TRANSITIONAL: the port of the shared screen and of the process's standard output, for
+  // tests of units not yet passed a screen.
+  RecordingPort() : previous_(set_terminal_port(this)) {}
+  ~RecordingPort() override {
+    if (screen_) {
+      screen_->port = previous_;
+    } else {
+      set_terminal_port(previous_);
+    }
+  }
 
   void put_char(char c) override { output += c; }
   void request_repaint() override { ++repaints; }
@@ -46,6 +59,7 @@ class RecordingPort : public TerminalPort {
   bool echo = false;
 
  private:
+  TextScreen* screen_ = nullptr;
   TerminalPort* previous_;
 };
 
