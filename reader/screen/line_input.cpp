@@ -49,6 +49,43 @@ size_t last_character(const std::string& buffer) {
   return at;
 }
 
+// Where Ctrl-W erases back to: a trailing '/' alone, else the spaces and the word before them
+// (a word ends at a space, a tab or a '/').
+size_t word_start(const std::string& buffer) {
+  size_t keep = buffer.size();
+  if (keep > 0 && buffer[keep - 1] == '/') return keep - 1;
+  while (keep > 0 && buffer[keep - 1] == ' ') --keep;
+  while (keep > 0 && buffer[keep - 1] != ' ' && buffer[keep - 1] != '\t' && buffer[keep - 1] != '/')
+    --keep;
+  return keep;
+}
+
+// One byte of a UTF-8 character typed a byte at a time, `still_to_come` counting the bytes the
+// character still lacks: the character is echoed once it is whole, a character cut short by a
+// new one is dropped, and a byte that fits no character rings. False for a byte rung and
+// dropped at once.
+bool take_utf8_byte(TextScreen& screen, std::string& buffer, size_t& still_to_come,
+                    unsigned char byte) {
+  bool continues = (byte & 0xC0) == 0x80;
+  if (continues ? still_to_come == 0 : sequence_length(byte) == 0) {
+    screen.write_char('\a');
+    return false;
+  }
+  if (!continues && still_to_come > 0) buffer.resize(last_character(buffer));  // cut short
+  buffer += char(byte);
+  still_to_come = continues ? still_to_come - 1 : sequence_length(byte) - 1;
+  if (still_to_come == 0) {
+    size_t start = last_character(buffer);
+    if (platform::text::decode_at(buffer, start).valid) {
+      screen.write_text(std::string_view(buffer).substr(start));
+    } else {
+      buffer.resize(start);
+      screen.write_char('\a');
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int TextScreen::line_input(std::string& buffer, int row, int column, bool append_current,
@@ -91,26 +128,8 @@ int TextScreen::line_input(std::string& buffer, int row, int column, bool append
     }
     if (key == '\n' || key == '\r') return 0;
     if (!hidden && key >= 0x80 && key < 256) {
-      // A UTF-8 character typed a byte at a time: echoed once it is whole.
-      auto byte = static_cast<unsigned char>(key);
-      bool continues = (byte & 0xC0) == 0x80;
-      if (continues ? still_to_come == 0 : sequence_length(byte) == 0) {
-        write_char('\a');
-        continue;
-      }
-      if (!continues && still_to_come > 0) buffer.resize(last_character(buffer));  // cut short
-      buffer += char(byte);
-      still_to_come = continues ? still_to_come - 1 : sequence_length(byte) - 1;
-      if (still_to_come == 0) {
-        size_t start = last_character(buffer);
-        if (platform::text::decode_at(buffer, start).valid) {
-          write_text(std::string_view(buffer).substr(start));
-        } else {
-          buffer.resize(start);
-          write_char('\a');
-        }
-      }
-      if (still_to_come == 0 && platform::text::count_characters(buffer) >= line_input_limit)
+      if (take_utf8_byte(*this, buffer, still_to_come, static_cast<unsigned char>(key)) &&
+          still_to_come == 0 && platform::text::count_characters(buffer) >= line_input_limit)
         return 0;
       continue;
     }
@@ -133,15 +152,7 @@ int TextScreen::line_input(std::string& buffer, int row, int column, bool append
         if (!hidden) rub_out(*this, size_t(width));
       }
     } else if (key == ctrl('W') && !hidden) {
-      size_t keep = buffer.size();
-      if (keep > 0 && buffer[keep - 1] == '/') {
-        --keep;
-      } else {
-        while (keep > 0 && buffer[keep - 1] == ' ') --keep;
-        while (keep > 0 && buffer[keep - 1] != ' ' && buffer[keep - 1] != '\t' &&
-               buffer[keep - 1] != '/')
-          --keep;
-      }
+      size_t keep = word_start(buffer);
       rub_out(*this, size_t(platform::text::text_width(std::string_view(buffer).substr(keep))));
       buffer.resize(keep);
     } else if (key == ctrl('R') && !hidden) {
