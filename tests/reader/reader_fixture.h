@@ -8,10 +8,13 @@
 
 namespace orv {
 
+// The terminal port stays: fixtures install theirs before or after taking the reader.
 inline Reader& fresh_reader() {
   Reader& reader = shared_reader();
+  TerminalPort* port = reader.screen.port;
   reader.folder.mail_file.reset();
   reader = Reader{};
+  reader.screen.port = port;
   return reader;
 }
 
