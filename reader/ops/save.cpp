@@ -104,6 +104,73 @@ void save_one_message(Reader& reader, int n, platform::DosFile& dest, bool is_sa
   }
 }
 
+namespace {
+
+// Appends the tagged messages to `name` (`written_r`: their numbers) in the form the file is in,
+// or as plain text with the save target's separator after each. False when the file could not
+// be opened or a write failed: the file is then cut back to what it held.
+bool append_tagged_messages(Reader& reader, const std::string& name, std::time_t now,
+                            std::vector<int>& written_r) {
+  FolderState& f = reader.folder;
+  FolderForm form = detect_form(name);
+  // The spooler may be appending to this file (the incoming mailbox): wait for it, briefly.
+  platform::MailboxLock lock;
+  lock.acquire(name, std::chrono::seconds(5));
+  platform::FileStat before;
+  int64_t original_size = platform::stat_file(name, before) ? int64_t(before.size) : 0;
+  auto out = platform::DosFile::open(name, "a", platform::private_file_mode);
+  if (!out) return false;
+  bool folder_mode = !reader.save_target.plain_file;
+  bool ok = true;
+  {
+    FolderCopy copy(*f.mail_file, *out, "\n");
+    for (int i = 1; ok && i <= f.message_count; ++i) {
+      MessageHeader* m = f.message(i);
+      if (!(m->status & TAGGED)) continue;
+      // A new message is copied as an old unread one, so that it gets its Status: line.
+      bool was_new = (m->status & NEW) != 0;
+      if (was_new) m->status &= uint16_t(~NEW);
+      if (folder_mode) {
+        ok = copy_in_form(copy, *f.mail_file, *m, form, "\n", now);
+      } else {
+        ok = copy.copy(*m, "", false, false, true) != CopyResult::write_failed &&
+             (!reader.save_target.separator || copy.put(*reader.save_target.separator));
+      }
+      if (was_new) m->status |= NEW;
+      if (ok) written_r.push_back(i);
+    }
+    ok = copy.finish() && ok;
+  }
+  ok = out->sync() && ok;
+  bool closed = out->close();
+  if (ok && closed) return true;
+  // No torso of a message stays behind in the folder.
+  platform::truncate_file(name, uint64_t(original_size));
+  return false;
+}
+
+// The messages written whole: deleted when saving, untagged, and each reported as the copy of
+// `name` made it ("appended" once the file held messages before it).
+void mark_written(Reader& reader, const std::vector<int>& written, const std::string& name,
+                  bool existed, bool is_save, bool from_pager) {
+  int reported = existed ? 1 : 0;
+  for (int i : written) {
+    MessageHeader* m = reader.folder.message(i);
+    if (is_save) m->status |= DELETED;
+    m->status &= uint16_t(~TAGGED);
+    if (reported++ != 0) {
+      reader.screen.show_error("Message %d appended to folder %s.", i,
+                               platform::native_path(name).c_str());
+    } else {
+      reader.screen.show_error("Message %d %s to folder %s.", i, is_save ? "saved" : "copied",
+                               platform::native_path(name).c_str());
+    }
+    if (!from_pager) front_end().redraw_index_line(i);
+  }
+}
+
+}  // namespace
+
 int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool is_save) {
   FolderState& f = reader.folder;
   std::time_t now = std::time(nullptr);
@@ -166,70 +233,17 @@ int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool i
     break;
   }
 
-  FolderForm form = detect_form(name);
-  // The spooler may be appending to this file (the incoming mailbox): wait for it, briefly.
-  platform::MailboxLock lock;
-  lock.acquire(name, std::chrono::seconds(5));
-  platform::FileStat before;
-  int64_t original_size = platform::stat_file(name, before) ? int64_t(before.size) : 0;
-  auto out = platform::DosFile::open(name, "a", platform::private_file_mode);
-  if (!out) {
+  // Nothing is marked deleted until every copy is written whole and on disk: a full disk
+  // must not cost a message.
+  std::vector<int> written;
+  if (!append_tagged_messages(reader, name, now, written)) {
     reader.screen.show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
     current->status = remembered;
     reset_save_target(reader.save_target);
     return 0;
   }
   if (redraw_out_r) from_pager = true;
-  bool folder_mode = !reader.save_target.plain_file;
-  // Nothing is marked deleted until every copy is written whole and on disk: a full disk
-  // must not cost a message.
-  std::vector<int> written;
-  bool ok = true;
-  {
-    FolderCopy copy(*f.mail_file, *out, "\n");
-    for (int i = 1; ok && i <= f.message_count; ++i) {
-      MessageHeader* m = f.message(i);
-      if (!(m->status & TAGGED)) continue;
-      // A new message is copied as an old unread one, so that it gets its Status: line.
-      bool was_new = (m->status & NEW) != 0;
-      if (was_new) m->status &= uint16_t(~NEW);
-      if (folder_mode) {
-        ok = copy_in_form(copy, *f.mail_file, *m, form, "\n", now);
-      } else {
-        ok = copy.copy(*m, "", false, false, true) != CopyResult::write_failed &&
-             (!reader.save_target.separator || copy.put(*reader.save_target.separator));
-      }
-      if (was_new) m->status |= NEW;
-      if (ok) written.push_back(i);
-    }
-    ok = copy.finish() && ok;
-  }
-  ok = out->sync() && ok;
-  bool closed = out->close();
-  if (!ok || !closed) {
-    // No torso of a message stays behind in the folder.
-    platform::truncate_file(name, uint64_t(original_size));
-    lock.release();
-    reader.screen.show_error("Couldn't append to folder %s!", platform::native_path(name).c_str());
-    current->status = remembered;
-    reset_save_target(reader.save_target);
-    return 0;
-  }
-  lock.release();
-  int reported = existed ? 1 : 0;
-  for (int i : written) {
-    MessageHeader* m = f.message(i);
-    if (is_save) m->status |= DELETED;
-    m->status &= uint16_t(~TAGGED);
-    if (reported++ != 0) {
-      reader.screen.show_error("Message %d appended to folder %s.", i,
-                               platform::native_path(name).c_str());
-    } else {
-      reader.screen.show_error("Message %d %s to folder %s.", i, is_save ? "saved" : "copied",
-                               platform::native_path(name).c_str());
-    }
-    if (!from_pager) front_end().redraw_index_line(i);
-  }
+  mark_written(reader, written, name, existed, is_save, from_pager);
   reset_save_target(reader.save_target);
   if (several) reader.screen.show_error("Messages %s.", is_save ? "saved" : "copied");
   return 1;
