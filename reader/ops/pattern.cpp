@@ -49,36 +49,39 @@ constexpr const char* wrapped_note = "Search wrapped to top.";
 
 void keep(std::string& slot, const std::string& value) { slot = value.substr(0, pattern_limit); }
 
+// Before tagging by pattern: the tags already set are removed unless the user says no.
+void offer_to_untag(Reader& reader) {
+  FolderState& f = reader.folder;
+  int tagged = 0;
+  for (int i = 1; i <= f.message_count; ++i)
+    if (f.message(i)->status & TAGGED) ++tagged;
+  if (tagged == 0) return;
+  reader.screen.put_line(
+      reader.screen.lines - 2, 0,
+      tagged > 1 ? "Some messages are already tagged." : "A message is already tagged.");
+  reader.screen.write_at_cursor(" Remove tag%s? y%c", tagged == 1 ? "" : "s", '\b');
+  int key = reader.screen.read_key();
+  if (key == 'n' || key == 'N') {
+    reader.screen.write_at_cursor("No.");
+    return;
+  }
+  reader.screen.write_at_cursor("Yes.");
+  for (int i = 1; i <= f.message_count; ++i) {
+    MessageHeader* m = f.message(i);
+    if (m->status & TAGGED) {
+      m->status &= uint16_t(~TAGGED);
+      front_end().redraw_index_line(i);
+    }
+  }
+}
+
 }  // namespace
 
 bool mark_by_pattern(Reader& reader, int action) {
   FolderState& f = reader.folder;
   const char* verb = action == TAGGED ? "Tag" : action == DELETED ? "Delete" : "Undelete";
   reader.screen.put_line_fmt(reader.screen.lines - 3, 9, "%s messages that match pattern...", verb);
-  if (action == TAGGED) {
-    int tagged = 0;
-    for (int i = 1; i <= f.message_count; ++i)
-      if (f.message(i)->status & TAGGED) ++tagged;
-    if (tagged > 0) {
-      reader.screen.put_line(
-          reader.screen.lines - 2, 0,
-          tagged > 1 ? "Some messages are already tagged." : "A message is already tagged.");
-      reader.screen.write_at_cursor(" Remove tag%s? y%c", tagged == 1 ? "" : "s", '\b');
-      int key = reader.screen.read_key();
-      if (key == 'n' || key == 'N') {
-        reader.screen.write_at_cursor("No.");
-      } else {
-        reader.screen.write_at_cursor("Yes.");
-        for (int i = 1; i <= f.message_count; ++i) {
-          MessageHeader* m = f.message(i);
-          if (m->status & TAGGED) {
-            m->status &= uint16_t(~TAGGED);
-            front_end().redraw_index_line(i);
-          }
-        }
-      }
-    }
-  }
+  if (action == TAGGED) offer_to_untag(reader);
   reader.screen.put_line(reader.screen.lines - 2, 0, "Enter pattern: ");
   reader.screen.clear_to_eol();
   std::string pattern = reader.last_mark_pattern;
