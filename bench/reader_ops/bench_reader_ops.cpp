@@ -28,6 +28,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/leavembox.h"
@@ -122,7 +123,7 @@ void leave_after_reading_the_last(const std::string& folder) {
   last.status &= uint16_t(~(NEW | UNREAD));
   last.status_changed = 1;  // as the pager marks a message it shows
   auto t = Clock::now();
-  int left = leave_folder(false, true, false);
+  int left = leave_folder(shared_reader(), false, true, false);
   double leave_s = seconds_since(t);
   platform::FileStat st;
   int64_t after = platform::stat_file(folder, st) ? int64_t(st.size) : -1;
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
 
   folder_state.current = 1;
   t = Clock::now();
-  bool found = search_text(word);
+  bool found = search_text(shared_reader(), word);
   double search_s = seconds_since(t);
   std::string what = std::string("'/' '/' search (") + (found ? "found in " : "not found, at ") +
                      std::to_string(folder_state.current) + ")";
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
   folder_state.message(1)->status |= DELETED;
   t = Clock::now();
   double cpu_before = self_cpu_seconds();
-  int left = leave_folder(false, true, false);
+  int left = leave_folder(shared_reader(), false, true, false);
   double leave_s = seconds_since(t);
   double leave_cpu = self_cpu_seconds() - cpu_before;
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";

@@ -56,7 +56,7 @@ void hook(std::string_view title, int code) { front_end().screen_hook(title, cod
 
 // 'z': the fetch restarts the POP interval's clock.
 void fetch_mail(bool quiet) {
-  fetch_mail_with_pop(reader_paths.incoming_mailbox, quiet);
+  fetch_mail_with_pop(shared_reader(), reader_paths.incoming_mailbox, quiet);
   if (options.poptime != 0) last_pop_check = std::time(nullptr);
 }
 
@@ -156,7 +156,7 @@ void save_or_copy(int key, DispatchFlags& flags) {
   put_line_fmt(LINES - 3, 9, "%s to folder", copy ? "Copy" : "Save");
   put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
   int redraw_out = 0;
-  if (save_messages(redraw_out, false, !copy) == 1 && !copy && options.resolve)
+  if (save_messages(shared_reader(), redraw_out, false, !copy) == 1 && !copy && options.resolve)
     move_to_next_undeleted(flags);
   if (redraw_out) flags.redraw = true;
   move_cursor(LINES - 2, 0);
@@ -247,7 +247,7 @@ void save_thread(DispatchFlags& flags) {
   put_line(LINES - 3, 9, "Save thread to folder");
   put_line(LINES - 3, COLUMNS - 40, "(Use '?' to list your folders)");
   int redraw_out = 0;
-  int saved = save_messages(redraw_out, false, true);
+  int saved = save_messages(shared_reader(), redraw_out, false, true);
   for (int i = 0; i < fs.message_count; ++i) {
     uint16_t& status = fs.headers[size_t(i)]->status;
     bool in_thread = i >= root && i < end;
@@ -271,7 +271,7 @@ void quit_command(bool quick) {
     set_error(quick ? "New Mail!  Quick Quit cancelled..." : "New Mail!  Quit cancelled...");
     return;
   }
-  quit(!quick);
+  quit(shared_reader(), !quick);
 }
 
 void show_current(bool weeding, DispatchFlags& flags) {
@@ -343,7 +343,7 @@ void run_key(int key, DispatchFlags& flags) {
     case ctrl('D'):
       if (empty())
         set_error("No mail to delete!");
-      else if (mark_by_pattern(DELETED) && options.resolve)
+      else if (mark_by_pattern(shared_reader(), DELETED) && options.resolve)
         move_to_next_undeleted(flags);
       break;
     case 'd':
@@ -369,7 +369,7 @@ void run_key(int key, DispatchFlags& flags) {
     case ctrl('Q'):
     case 'x':
       hook("Exit", HOOK_EXIT);
-      exit_without_changes();
+      exit_without_changes(shared_reader());
       break;
     case 't':
       if (empty())
@@ -381,13 +381,13 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty())
         set_error("No mail to tag!");
       else
-        mark_by_pattern(TAGGED);
+        mark_by_pattern(shared_reader(), TAGGED);
       break;
     case ctrl('U'):
       if (empty())
         set_error("No mail to undelete!");
       else
-        mark_by_pattern(0);
+        mark_by_pattern(shared_reader(), 0);
       break;
     case 'u':
       if (empty()) {
@@ -422,14 +422,14 @@ void run_key(int key, DispatchFlags& flags) {
       previous_page(flags);
       break;
     case '/':
-      if (search_pattern())
+      if (search_pattern(shared_reader()))
         set_page(flags);
       else
         set_error("pattern not found!");
       break;
     case '!':
       write_char('!');
-      shell_escape();
+      shell_escape(shared_reader());
       flags.redraw = true;
       break;
     case '|':
@@ -437,7 +437,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty())
         set_error("No mail to pipe!");
       else
-        pipe_messages();
+        pipe_messages(shared_reader().screen);
       flags.redraw = true;
       break;
     case '#':
@@ -454,7 +454,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case '$':
       hook("Resynchronize folder", HOOK_RESYNC);
-      if (resynchronise() == 1) flags.redraw = true;
+      if (resynchronise(shared_reader()) == 1) flags.redraw = true;
       break;
     case '%': {
       std::string address;
@@ -506,7 +506,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'c':
       hook("Change folder", HOOK_CHANGE_FOLDER);
-      if (change_folder() == 1) flags.redraw = true;
+      if (change_folder(shared_reader()) == 1) flags.redraw = true;
       break;
     case 'f':
       hook("Forward", HOOK_FORWARD);
@@ -531,7 +531,7 @@ void run_key(int key, DispatchFlags& flags) {
     case 'l':
       hook("Limit displayed messages by...", HOOK_LIMIT);
       clear_error();
-      if (limit_messages()) {
+      if (limit_messages(shared_reader())) {
         set_page(flags);
         flags.redraw = true;
       } else {
@@ -555,7 +555,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'o':
       hook("Options", HOOK_OPTIONS);
-      switch (options_editor(&apply_sort_order)) {
+      switch (options_editor(shared_reader(), &apply_sort_order)) {
         case 1:
           set_page(flags);
           break;
@@ -569,7 +569,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (empty()) {
         set_error("No mail to print!");
       } else {
-        print_messages();
+        print_messages(shared_reader());
         flags.redraw = true;
       }
       break;

@@ -86,7 +86,7 @@ int pager_command(int key) {
     case '!':
       pager_menu("System call");
       titled = true;
-      shell_escape();
+      shell_escape(shared_reader());
       break;
     case '%': {
       pager_menu("Display return address");
@@ -106,7 +106,8 @@ int pager_command(int key) {
       pager_menu(is_save ? "Save" : "Copy");
       titled = true;
       int redraw_out = 0;
-      if (save_messages(redraw_out, true, is_save) == 1 && is_save && options.resolve)
+      if (save_messages(shared_reader(), redraw_out, true, is_save) == 1 && is_save &&
+          options.resolve)
         return show_other(next_message(fs.current - 1, true));
       break;
     }
@@ -148,7 +149,7 @@ int pager_command(int key) {
     case 'p':
       pager_menu("Print message");
       titled = true;
-      if (print_messages() == 1) set_error("Queued for printing.");
+      if (print_messages(shared_reader()) == 1) set_error("Queued for printing.");
       break;
     case 'r':
       pager_menu("Reply to message");
@@ -167,7 +168,7 @@ int pager_command(int key) {
     case 'x':
       pager_menu("Exit");
       titled = true;
-      exit_without_changes();
+      exit_without_changes(shared_reader());
       break;
     default:
       write_char('\a');

@@ -20,7 +20,7 @@ std::string ReaderFrontEnd::return_address(int message_index) {
   return address;
 }
 
-void ReaderFrontEnd::fetch_pop_mail() { fetch_pending_mail(); }
+void ReaderFrontEnd::fetch_pop_mail() { fetch_pending_mail(shared_reader()); }
 
 void ReaderFrontEnd::send_batch_message(const std::string& to, const std::string& cc,
                                         const std::string& subject, int /*forms*/) {

@@ -17,6 +17,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/colours.h"
@@ -292,7 +293,7 @@ void update_aliases() {
   std::string program = platform::native_path(expand_env_path("$E\\bin\\newalias"));
   std::string home = platform::native_path(expand_env_path(reader_paths.home_dir));
   int exit_status = -1;
-  int started = run_program({program, "-h", home}, {}, exit_status);
+  int started = run_program(shared_reader().screen, {program, "-h", home}, {}, exit_status);
   if (started != 0 || exit_status != 0) {
     // newalias has said on the terminal what was wrong; leave it there to be read.
     set_error("'Newalias' failed.  Please check alias_text.");

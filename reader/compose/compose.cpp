@@ -36,9 +36,10 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
+#include "reader/ops/file_checks.h"
+#include "reader/ops/file_copy.h"
 #include "reader/ops/folder_name_from_address.h"
 #include "reader/ops/message_lines.h"
-#include "reader/ops/out_utils.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
@@ -552,7 +553,8 @@ std::string user_header_lines() {
     if (auto made = create_fresh(output_path)) made->close();
     // The user's own file: its commands may redirect and pipe, so a shell runs them.
     int exit_status = 0;
-    run_program({"/bin/sh", "-c", command + " > '" + shown_path(output_path) + "'"}, {},
+    run_program(shared_reader().screen,
+                {"/bin/sh", "-c", command + " > '" + shown_path(output_path) + "'"}, {},
                 exit_status);
     auto result = platform::DosFile::open(output_path, "r");
     if (!result) {
@@ -700,7 +702,8 @@ bool invoke_editor(const std::string& path, bool has_content) {
   set_raw(false);
   int exit_status = -1;
   int status =
-      run_shell_command(editor_command(option_command_line(editor), shown_path(path)), exit_status);
+      run_shell_command(shared_reader().screen,
+                        editor_command(option_command_line(editor), shown_path(path)), exit_status);
   set_raw(true);
   // 126 and 127: the shell could not run the editor it was given.
   if (status != 0 || exit_status == 126 || exit_status == 127) {
@@ -967,7 +970,8 @@ int compose_and_send(int include_original, bool edit) {
     } else if (forward_in_progress) {
       file->puts("Forwarded message:\n");
     }
-    copy_message(edit ? options.prefix : "", *file, options.noheader != 0, false, false);
+    copy_message(shared_reader(), edit ? options.prefix : "", *file, options.noheader != 0, false,
+                 false, FromLines::as_is, forward_in_progress);
     if (edit) has_content = true;
   }
   // In Extended Mode the composer writes the message file anew: a forwarded message waits in a
@@ -976,7 +980,9 @@ int compose_and_send(int include_original, bool edit) {
   if (extended_mode && forward_in_progress && include_original == INCLUDE_CURRENT && !recalled) {
     forward_path = temp_file("tmpfwd.tmp");
     auto forwarded = create_fresh(forward_path);
-    if (forwarded) copy_message("", *forwarded, false, false, false);
+    if (forwarded)
+      copy_message(shared_reader(), "", *forwarded, false, false, false, FromLines::as_is,
+                   forward_in_progress);
     file.reset();
     file = create_fresh(message_path);
     if (!forwarded || !forwarded->close() || !file) {

@@ -21,6 +21,10 @@ namespace orv {
 // Set when the last composition was abandoned and its message file kept for recall.
 extern bool message_kept;
 
+// Set by forward around its send_message: the message is composed as a forward, and its copy
+// of the current message keeps the header less its delivery lines.
+extern bool forward_in_progress;
+
 enum IncludeOriginal { INCLUDE_NOTHING = 0, INCLUDE_CURRENT = 1, INCLUDE_FORM = 3 };
 
 int send_message(std::string_view to, std::string_view cc, std::string_view subject,

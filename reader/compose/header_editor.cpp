@@ -182,7 +182,7 @@ int edit_headers() {
         clear_rows_from(LINES - 4);
         return 0;
       case '!':
-        if (shell_escape() != 0) draw_screen();
+        if (shell_escape(shared_reader()) != 0) draw_screen();
         break;
       case ctrl_l:
         draw_screen();

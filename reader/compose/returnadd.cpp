@@ -23,6 +23,8 @@
 
 namespace orv {
 
+bool forward_in_progress = false;
+
 namespace {
 
 constexpr size_t joined_line_limit = 255;
@@ -430,7 +432,7 @@ int bounce() {
     show_error("Sorry - couldn't open file %s for writing (%s).",
                platform::native_path(name).c_str(), platform::errno_description(errno).c_str());
   } else {
-    copy_message("", *out, false, true, false);
+    copy_message(shared_reader(), "", *out, false, true, false);
     out->close();
   }
   for (int row : {LINES - 1, LINES}) {

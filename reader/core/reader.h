@@ -40,6 +40,16 @@ struct Reader {
   int last_scan_parts = 1;  // parts the last full scan was read in
   PagerState pager;
   SaveTarget save_target;
+
+  // Kept by the message operations from one command to the next: the last pattern of the tag,
+  // delete and undelete by pattern, of the sender and subject search and of the whole-text
+  // search; the POP password typed this session (never logged or written anywhere); and the
+  // answer last typed for the options editor's POP interval.
+  std::string last_mark_pattern;
+  std::string last_header_pattern;
+  std::string last_text_pattern;
+  std::string pop_password;
+  std::string poptime_answer = "0";
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit

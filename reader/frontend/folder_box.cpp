@@ -483,7 +483,7 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  int left = leave_folder(false, false, true);
+  int left = leave_folder(shared_reader(), false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
     newmbox(f.folder_name, true);

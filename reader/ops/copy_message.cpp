@@ -8,12 +8,9 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/line_ends.h"
 #include "reader/ops/message_lines.h"
-#include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
-
-bool forward_in_progress = false;
 
 namespace {
 
@@ -104,15 +101,16 @@ class MessageCopier final : public MessageLineSink {
  public:
   MessageCopier(const MessageHeader& m, std::string_view prefix, CopyBuffer& out,
                 bool remove_header, bool remote, bool update_status, std::string_view line_end,
-                FromLines from_lines)
+                FromLines from_lines, bool forwarding = false)
       : m_(m),
         prefix_(prefix),
         out_(out),
-        remove_header_(remove_header && !forward_in_progress),
+        remove_header_(remove_header && !forwarding),
         remote_(remote),
         update_status_(update_status),
         quote_from_(from_lines != FromLines::as_is),
         keep_from_line_(from_lines == FromLines::kept),
+        forwarding_(forwarding),
         line_end_(line_end) {}
 
   // False once a write failed.
@@ -168,7 +166,7 @@ class MessageCopier final : public MessageLineSink {
         skipping_ = true;
         return true;
       }
-      if (forward_in_progress) {
+      if (forwarding_) {
         if (starts_with(line, "Received:") || starts_with(line, ">From") ||
             starts_with(line, "Status:") || starts_with(line, "Return-Path:")) {
           skipping_ = true;
@@ -236,6 +234,7 @@ class MessageCopier final : public MessageLineSink {
   bool update_status_;
   bool quote_from_;
   bool keep_from_line_;
+  bool forwarding_;            // the header is copied less its delivery lines
   bool quote_quoted_ = false;  // lines of '>'s and "From " get one more '>'
   std::string_view line_end_;
   bool in_header_ = true;
@@ -250,9 +249,10 @@ class MessageCopier final : public MessageLineSink {
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest, bool remove_header,
                                bool remote, bool update_status, std::string_view line_end,
-                               FromLines from_lines) {
+                               FromLines from_lines, bool forwarding) {
   CopyBuffer out(dest, single_copy_buffer);
-  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end, from_lines);
+  MessageCopier copier(m, prefix, out, remove_header, remote, update_status, line_end, from_lines,
+                       forwarding);
   if (!read_message_lines(folder, m.offset, m.lines, copier)) return CopyResult::seek_failed;
   if (!out.flush() || dest.error()) return CopyResult::write_failed;
   return CopyResult::copied;
@@ -293,21 +293,18 @@ CopyResult FolderCopy::copy(const MessageHeader& m, std::string_view prefix, boo
 
 bool FolderCopy::finish() { return state_->out.flush() && state_->dest.flush(); }
 
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
-                  bool update_status) {
-  copy_message(prefix, dest, remove_header, remote, update_status, FromLines::as_is);
-}
-
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
-                  bool update_status, FromLines from_lines) {
-  const MessageHeader* m = folder_state.message(folder_state.current);
-  if (m == nullptr || !folder_state.mail_file) return;
-  switch (copy_message_record(*m, *folder_state.mail_file, prefix, dest, remove_header, remote,
-                              update_status, "\n", from_lines)) {
+void copy_message(Reader& reader, std::string_view prefix, platform::DosFile& dest,
+                  bool remove_header, bool remote, bool update_status, FromLines from_lines,
+                  bool forwarding) {
+  const MessageHeader* m = reader.folder.message(reader.folder.current);
+  if (m == nullptr || !reader.folder.mail_file) return;
+  switch (copy_message_record(*m, *reader.folder.mail_file, prefix, dest, remove_header, remote,
+                              update_status, "\n", from_lines, forwarding)) {
     case CopyResult::copied:
       return;
     case CopyResult::seek_failed:
-      show_error("ORV [seek] failed trying to read %d bytes into file.", int(m->offset));
+      reader.screen.show_error("ORV [seek] failed trying to read %d bytes into file.",
+                               int(m->offset));
       return;
     case CopyResult::write_failed:
       terminal_printf("\n\rWrite in copy_message failed\n\r");

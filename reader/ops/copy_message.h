@@ -15,21 +15,10 @@
 
 #include "platform/fs/dos_file.h"
 #include "reader/core/message_header.h"
+#include "reader/core/reader.h"
 
 namespace orv {
 
-// Set while a forward is being composed: the header is then always copied, less its
-// delivery lines.
-extern bool forward_in_progress;
-
-// The folder's current message.
-enum class FromLines;
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
-                  bool update_status, FromLines from_lines);
-void copy_message(std::string_view prefix, platform::DosFile& dest, bool remove_header, bool remote,
-                  bool update_status);
-
-enum class CopyResult { copied, seek_failed, write_failed };
 // Lines beginning "From " after the separator: as they are, or with a '>' in front for a
 // folder in the "From " form, where another reader would take them for separators. `kept`
 // is for a copy into a "From " folder that keeps the message's own From_ line: a message that
@@ -37,13 +26,21 @@ enum class CopyResult { copied, seek_failed, write_failed };
 // none (from a 0x01 folder; the caller writes a From_ line for it) gets a '>' before every
 // line of '>'s followed by "From ", so that a reader taking one away gets the text back.
 enum class FromLines { as_is, quoted, kept };
+
+// The folder's current message. `forwarding` (the copy of a forward): the header is always
+// copied, less its delivery lines.
+void copy_message(Reader& reader, std::string_view prefix, platform::DosFile& dest,
+                  bool remove_header, bool remote, bool update_status,
+                  FromLines from_lines = FromLines::as_is, bool forwarding = false);
+
+enum class CopyResult { copied, seek_failed, write_failed };
 // Message `m` of the open folder, read from `folder`. Every line written ends with `line_end`
 // (a binary stream given "\r\n" writes what a text stream writes for "\n", without the
 // stream looking for line feeds).
 CopyResult copy_message_record(const MessageHeader& m, platform::DosFile& folder,
                                std::string_view prefix, platform::DosFile& dest, bool remove_header,
                                bool remote, bool update_status, std::string_view line_end = "\n",
-                               FromLines from_lines = FromLines::as_is);
+                               FromLines from_lines = FromLines::as_is, bool forwarding = false);
 
 // Copies message after message of one folder into one stream, as leaving a folder does, each
 // message as copy_message_record writes it: the folder is read ahead in large blocks, so that

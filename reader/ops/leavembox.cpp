@@ -9,26 +9,21 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
-#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_print.h"
 #include "reader/core/folder_rewrite.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
+#include "reader/ops/file_checks.h"
 #include "reader/ops/folder_directory_screen.h"
-#include "reader/ops/out_utils.h"
 #include "reader/ops/save.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -43,10 +38,10 @@ struct Counts {
   int kept = 0, stored = 0, deleted = 0;
 };
 
-Counts count_dispositions() {
+Counts count_dispositions(const FolderState& f) {
   Counts c;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    switch (folder_state.message(i)->exit_disposition) {
+  for (int i = 1; i <= f.message_count; ++i) {
+    switch (f.message(i)->exit_disposition) {
       case KEEP:
         ++c.kept;
         break;
@@ -65,10 +60,10 @@ Counts count_dispositions() {
 
 // Gives `disposition` to every undecided message for which `wanted` holds; returns how many.
 template <typename Pred>
-int decide(uint8_t disposition, Pred wanted) {
+int decide(FolderState& f, uint8_t disposition, Pred wanted) {
   int n = 0;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    MessageHeader* m = folder_state.message(i);
+  for (int i = 1; i <= f.message_count; ++i) {
+    MessageHeader* m = f.message(i);
     if (m->exit_disposition == UNDECIDED && wanted(*m)) {
       m->exit_disposition = disposition;
       ++n;
@@ -78,10 +73,10 @@ int decide(uint8_t disposition, Pred wanted) {
 }
 
 template <typename Pred>
-int count_undecided(Pred wanted) {
+int count_undecided(const FolderState& f, Pred wanted) {
   int n = 0;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    const MessageHeader* m = folder_state.message(i);
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader* m = f.message(i);
     if (m->exit_disposition == UNDECIDED && wanted(*m)) ++n;
   }
   return n;
@@ -123,8 +118,8 @@ std::string summary(const Counts& c) {
   return text;
 }
 
-std::string emergency_folder_name() {
-  return expand_env_path(reader_paths.home_dir) + "/emergncy.mbx";
+std::string emergency_folder_name(const ReaderPaths& paths) {
+  return expand_env_path(paths.home_dir) + "/emergncy.mbx";
 }
 
 // The form of the received folder, from its first bytes; a new one is a mailbox.
@@ -138,8 +133,8 @@ FolderForm received_form(const std::string& name) {
 
 // The stored messages, in the received folder's form, as the part of the rewrite that is
 // moved there; false when a write failed.
-bool write_stored_messages(platform::DosFile& out, FolderForm form, std::time_t now) {
-  FolderState& f = folder_state;
+bool write_stored_messages(FolderState& f, platform::DosFile& out, FolderForm form,
+                           std::time_t now) {
   FolderCopy copy(*f.mail_file, out, "\n");
   bool ok = true;
   for (int i = 1; ok && i <= f.message_count; ++i) {
@@ -151,8 +146,7 @@ bool write_stored_messages(platform::DosFile& out, FolderForm form, std::time_t 
 
 // The kept messages from message `first` on, in the form the folder was read in, as the
 // folder's new contents from there; false when a write failed.
-bool write_kept_messages(platform::DosFile& out, int first, std::time_t now) {
-  FolderState& f = folder_state;
+bool write_kept_messages(FolderState& f, platform::DosFile& out, int first, std::time_t now) {
   // A binary stream: separators and lines get the line end of text files themselves.
   const std::string line_end(platform::text_line_end());
   FolderCopy copy(*f.mail_file, out, line_end);
@@ -189,26 +183,25 @@ bool append_range(platform::DosFile& out, const std::string& name, int64_t from,
 // The rescue when the folder cannot be written: its new contents (the part of the folder that
 // stays, then the temporary file's) go to the emergency folder, after whatever an earlier
 // rescue left there. `folder` is a copy: the open folder's name changes here.
-void rescue(std::string folder, const FolderRewrite& rewrite) {
-  FolderState& f = folder_state;
-  set_error("Couldn't modify folder!");
-  f.folder_name = emergency_folder_name();
+void rescue(Reader& reader, std::string folder, const FolderRewrite& rewrite) {
+  FolderState& f = reader.folder;
+  reader.screen.set_error("Couldn't modify folder!");
+  f.folder_name = emergency_folder_name(reader.paths);
   auto out = platform::DosFile::open(f.folder_name, "ab", platform::private_file_mode);
   if (!out || !append_range(*out, folder, 0, rewrite.keep()) ||
       !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(),
                     rewrite.temp_contents_end()) ||
       !out->close()) {
-    set_error("Can't copy mailbox, system trouble!!!");
+    reader.screen.set_error("Can't copy mailbox, system trouble!!!");
     emergency_exit();
   }
-  show_error("Saved mail in %s.", platform::native_path(f.folder_name).c_str());
+  reader.screen.show_error("Saved mail in %s.", platform::native_path(f.folder_name).c_str());
 }
 
 // The first message, in mailbox order, that leaving changes: from it on the folder is written
 // anew, the messages before it stay as they are on disk. message_count + 1 when none changes.
 // The offsets are the folder's own only for an ordinary folder.
-int first_changed_message() {
-  FolderState& f = folder_state;
+int first_changed_message(const FolderState& f) {
   if (f.folder_type == INCOMING_MAILBOX) return 1;
   int first = f.message_count + 1;
   for (int i = 1; i <= f.message_count; ++i) {
@@ -248,58 +241,57 @@ int first_changed_message() {
   return first;
 }
 
-void read_again_changed_folder() {
-  FolderState& f = folder_state;
-  std::string name = f.folder_name;
+void read_again_changed_folder(Reader& reader) {
+  std::string name = reader.folder.folder_name;
   newmbox(name, false);
-  show_error("%s was changed by another program; it has been read again.",
-             platform::native_path(name).c_str());
+  reader.screen.show_error("%s was changed by another program; it has been read again.",
+                           platform::native_path(name).c_str());
 }
 
-}  // namespace
-
-int leave_folder(bool resyncing, bool quitting, bool may_ask) {
-  FolderState& f = folder_state;
-  if (f.message_count <= 0) return 0;
-  bool asking = options.ask && !(quitting && !may_ask);
+// Asks what becomes of the messages (or takes the options' answers when not asking): the
+// deleted ones, then in the incoming mailbox the read ones and the rest; every other folder
+// keeps what is not deleted. False when the user abandoned leaving.
+bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
+  FolderState& f = reader.folder;
   for (int i = 1; i <= f.message_count; ++i) f.message(i)->exit_disposition = UNDECIDED;
 
   auto is_deleted = [](const MessageHeader& m) { return (m.status & DELETED) != 0; };
-  if (int n = count_undecided(is_deleted)) {
-    int key = answer(asking, options.alwaysdelete, "DELBOX",
+  if (int n = count_undecided(f, is_deleted)) {
+    int key = answer(asking, reader.options.alwaysdelete, "DELBOX",
                      std::string("Delete message") + plural(n) + "? (y/n) ");
-    if (abandons(key)) return -1;
-    if (key == 'y') decide(DELETE, is_deleted);
+    if (abandons(key)) return false;
+    if (key == 'y') decide(f, DELETE, is_deleted);
   }
   auto any = [](const MessageHeader&) { return true; };
-  if (f.folder_type != INCOMING_MAILBOX || resyncing) decide(KEEP, any);
-  if (f.folder_type == INCOMING_MAILBOX && !resyncing) {
-    auto is_read = [](const MessageHeader& m) { return !(m.status & UNREAD); };
-    bool refused_move = false;
-    if (int n = count_undecided(is_read)) {
-      int key =
-          answer(asking, options.alwaysstore, "RECBOX",
-                 std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
-      if (abandons(key)) return -1;
-      decide(key == 'y' ? STORE : KEEP, is_read);
-      refused_move = asking && key != 'y';
-    }
-    if (refused_move) {
-      decide(KEEP, any);
-    } else if (int n = count_undecided(any)) {
-      int key =
-          answer(asking, options.alwayskeep, "KEEPBOX",
-                 std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
-      if (abandons(key)) return -1;
-      decide(key == 'n' ? STORE : KEEP, any);
-    }
+  if (f.folder_type != INCOMING_MAILBOX || resyncing) {
+    decide(f, KEEP, any);
+    return true;
   }
+  auto is_read = [](const MessageHeader& m) { return !(m.status & UNREAD); };
+  bool refused_move = false;
+  if (int n = count_undecided(f, is_read)) {
+    int key =
+        answer(asking, reader.options.alwaysstore, "RECBOX",
+               std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
+    if (abandons(key)) return false;
+    decide(f, key == 'y' ? STORE : KEEP, is_read);
+    refused_move = asking && key != 'y';
+  }
+  if (refused_move) {
+    decide(f, KEEP, any);
+  } else if (int n = count_undecided(f, any)) {
+    int key =
+        answer(asking, reader.options.alwayskeep, "KEEPBOX",
+               std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
+    if (abandons(key)) return false;
+    decide(f, key == 'n' ? STORE : KEEP, any);
+  }
+  return true;
+}
 
-  Counts c = count_dispositions();
-  if (c.kept + c.stored + c.deleted != f.message_count) {
-    set_error("Something wrong in message counts! Folder unchanged.");
-    emergency_exit();
-  }
+// Takes the new mark off every message (leaving, not resynchronising, makes them old); true
+// when any message's status has changed since the folder was read.
+bool settle_status_changes(FolderState& f, bool resyncing) {
   bool status_changed = false;
   for (int i = 1; i <= f.message_count; ++i) {
     MessageHeader* m = f.message(i);
@@ -309,117 +301,191 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
     }
     if (m->status_changed) status_changed = true;
   }
-  if (c.deleted == 0 && c.stored == 0 && !status_changed && !resyncing) {
-    set_error("Folder unchanged.");
-    return 0;
-  }
-  if ((c.kept > 0 || c.stored > 0) && options.sortby != SORT_MAILBOX) {
-    int saved = options.sortby;
-    options.sortby = SORT_MAILBOX;
-    sort_messages(f.message_count, false);
-    options.sortby = saved;
-  }
-  std::string said = summary(c);
+  return status_changed;
+}
 
+// The messages in the order the folder holds them, as the rewrite copies them; the sort option
+// stays as it was.
+void put_in_mailbox_order(Reader& reader) {
+  int& sortby = reader.options.sortby;
+  if (sortby == SORT_MAILBOX) return;
+  int saved = sortby;
+  sortby = SORT_MAILBOX;
+  sort_messages(reader.folder.message_count, false);
+  sortby = saved;
+}
+
+// Locks the folder for the rewrite and makes sure it still holds what was read. False (leaving
+// abandoned) when another program changed it (it is read again) or mail is arriving.
+bool lock_unchanged_folder(Reader& reader, FolderRewrite& rewrite) {
   // From here to the end of the copy the folder is locked: a spooler append waits, and either
   // comes before the check (and is reported) or lands after the new contents.
-  FolderRewrite rewrite(f.folder_name);
-  switch (rewrite.lock_and_check(f.print)) {
+  switch (rewrite.lock_and_check(reader.folder.print)) {
     case FolderRewrite::Check::unchanged:
-      break;
+      return true;
     case FolderRewrite::Check::changed:
       // Never written over: what the index says is no longer what the file holds.
       rewrite.unlock();
-      read_again_changed_folder();
-      return -1;
+      read_again_changed_folder(reader);
+      return false;
     case FolderRewrite::Check::grown:
     case FolderRewrite::Check::locked:
-      set_error("New mail has just arrived. Resynchronizing...");
-      return -1;
+      reader.screen.set_error("New mail has just arrived. Resynchronizing...");
+      return false;
   }
-  if (platform::file_exists(f.folder_name) && !platform::may_write_file(f.folder_name)) {
-    show_error("Permission to append to %s denied!  Leaving folder intact.\n",
-               platform::native_path(f.folder_name).c_str());
-    return 0;
-  }
-  set_error(said);
+  return false;
+}
 
-  // A rewrite that could not be finished at the start still holds the only whole copy of
-  // the folder's new contents: never written over.
-  std::string elsewhere = rewrite_temp_name_in(options.tmpdir.expanded, f.folder_name);
-  for (const std::string& unfinished : {rewrite_temp_name(f.folder_name), elsewhere}) {
+// False, with the reason in the error text, when the folder exists but may not be written.
+bool folder_writable(Reader& reader) {
+  const std::string& name = reader.folder.folder_name;
+  if (!platform::file_exists(name) || platform::may_write_file(name)) return true;
+  reader.screen.show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+                           platform::native_path(name).c_str());
+  return false;
+}
+
+// A rewrite that could not be finished at the start still holds the only whole copy of the
+// folder's new contents: never written over. True, with the reason in the error text, when such
+// a temporary file (beside the folder or `elsewhere`) is there.
+bool unfinished_rewrite_left(Reader& reader, const std::string& elsewhere) {
+  for (const std::string& unfinished : {rewrite_temp_name(reader.folder.folder_name), elsewhere}) {
     if (!platform::file_exists(unfinished)) continue;
-    show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-               platform::native_path(unfinished).c_str());
-    return 0;
+    reader.screen.show_error(
+        "Permission to create temp file %s for writing denied! Leaving folder intact.",
+        platform::native_path(unfinished).c_str());
+    return true;
   }
-  // Stored messages are moved to the received folder by the rewrite itself, as one step that
-  // a later start finishes exactly once.
-  const std::string move_to = c.stored > 0 ? options.receivedmail.expanded : std::string();
-  if (c.stored > 0 && cannot_open(move_to, "a")) {
-    show_error("Permission to append to %s denied!  Leaving folder intact.\n",
-               platform::native_path(move_to).c_str());
-    return 0;
-  }
-  bool rewriting = c.kept > 0 || c.stored > 0;
-  int first_changed = c.kept > 0 ? first_changed_message() : 1;
-  int64_t keep = f.folder_type == INCOMING_MAILBOX  ? 0
-                 : first_changed <= f.message_count ? f.message(first_changed)->offset
-                                                    : f.mailfile_size;
-  if (rewriting && !rewrite.create_temp(keep, move_to)) {
-    int err = errno;
-    // A folder in a directory that takes no new files (a system mail directory) is rewritten
-    // through the temp directory instead.
-    bool refused = err == EACCES || err == EPERM || err == EROFS;
-    if (!refused || !rewrite.create_temp_elsewhere(elsewhere, keep, move_to)) {
-      if (refused) {
-        show_error("Permission to create temp file %s for writing denied! Leaving folder intact.",
-                   platform::native_path(rewrite.temp_name()).c_str());
-        return 0;
-      }
-      char text[300];
-      std::snprintf(text, sizeof text, "Could not create temp file %s!",
-                    platform::native_path(rewrite.temp_name()).c_str());
-      put_centred(LINES - 1, text);
-      emergency_exit();
-    }
-  }
+  return false;
+}
 
+// False, with the reason in the error text, when the received folder `move_to` cannot be
+// appended to (no name: nothing is stored).
+bool received_folder_appendable(TextScreen& screen, const std::string& move_to) {
+  if (move_to.empty() || !cannot_open(move_to, "a")) return true;
+  screen.show_error("Permission to append to %s denied!  Leaving folder intact.\n",
+                    platform::native_path(move_to).c_str());
+  return false;
+}
+
+// The temporary file of the rewrite, beside the folder or, for a folder in a directory that
+// takes no new files (a system mail directory), `elsewhere` in the temp directory. False when
+// neither may be made (the reason in the error text); a failure of another kind ends the
+// program.
+bool create_rewrite_temp(TextScreen& screen, FolderRewrite& rewrite, const std::string& elsewhere,
+                         int64_t keep, const std::string& move_to) {
+  if (rewrite.create_temp(keep, move_to)) return true;
+  int err = errno;
+  bool refused = err == EACCES || err == EPERM || err == EROFS;
+  if (refused && rewrite.create_temp_elsewhere(elsewhere, keep, move_to)) return true;
+  if (refused) {
+    screen.show_error(
+        "Permission to create temp file %s for writing denied! Leaving folder intact.",
+        platform::native_path(rewrite.temp_name()).c_str());
+    return false;
+  }
+  char text[300];
+  std::snprintf(text, sizeof text, "Could not create temp file %s!",
+                platform::native_path(rewrite.temp_name()).c_str());
+  screen.put_centred(screen.lines - 1, text);
+  emergency_exit();
+}
+
+// The folder's new contents into the temporary file: the kept messages from `first_changed` on,
+// then the stored ones as the part moved to `move_to`. A failed write ends the program.
+void write_new_contents(FolderState& f, FolderRewrite& rewrite, const Counts& c, int first_changed,
+                        const std::string& move_to) {
   std::time_t now = std::time(nullptr);
-  if (c.kept > 0 && !write_kept_messages(rewrite.out(), first_changed, now)) {
+  if (c.kept > 0 && !write_kept_messages(f, rewrite.out(), first_changed, now)) {
     rewrite.abandon();
     copy_failed();
   }
   if (c.stored > 0 && (!rewrite.start_moved() ||
-                       !write_stored_messages(rewrite.out(), received_form(move_to), now))) {
+                       !write_stored_messages(f, rewrite.out(), received_form(move_to), now))) {
     rewrite.abandon();
     copy_failed();
   }
+}
+
+// Puts the new contents in place of the folder's. When that fails the folder is as it was: its
+// new contents are rescued to the emergency folder, or, when the folder itself was damaged,
+// left in the temporary file for the next start and the program ends.
+void commit_rewrite(Reader& reader, FolderRewrite& rewrite) {
+  FolderState& f = reader.folder;
+  if (rewrite.commit()) return;
+  if (rewrite.temp_name().empty()) copy_failed();
+  if (rewrite.folder_damaged()) {
+    // The next start finishes the copy from the temporary file.
+    terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
+                    platform::native_path(f.folder_name).c_str(),
+                    platform::native_path(rewrite.temp_name()).c_str());
+    emergency_exit();
+  }
+  rescue(reader, f.folder_name, rewrite);
+  rewrite.abandon();
+}
+
+// A folder left with no message: an ordinary folder is removed unless the keepempty option
+// keeps it; the incoming mailbox is emptied. True when it was removed.
+bool empty_folder(Reader& reader) {
+  FolderState& f = reader.folder;
+  if (f.folder_type != INCOMING_MAILBOX && !reader.options.keepempty) {
+    platform::remove_file(f.folder_name);
+    f.mailfile_size = 0;
+    return true;
+  }
+  if (f.folder_type != INCOMING_MAILBOX)
+    reader.screen.show_error("Keeping empty folder '%s'.",
+                             platform::native_path(f.folder_name).c_str());
+  if (auto out = platform::DosFile::open(f.folder_name, "wb")) out->close();
+  return false;
+}
+
+}  // namespace
+
+int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask) {
+  FolderState& f = reader.folder;
+  if (f.message_count <= 0) return 0;
+  bool asking = reader.options.ask && !(quitting && !may_ask);
+  if (!decide_dispositions(reader, resyncing, asking)) return -1;
+
+  Counts c = count_dispositions(f);
+  if (c.kept + c.stored + c.deleted != f.message_count) {
+    reader.screen.set_error("Something wrong in message counts! Folder unchanged.");
+    emergency_exit();
+  }
+  bool status_changed = settle_status_changes(f, resyncing);
+  if (c.deleted == 0 && c.stored == 0 && !status_changed && !resyncing) {
+    reader.screen.set_error("Folder unchanged.");
+    return 0;
+  }
+  if (c.kept > 0 || c.stored > 0) put_in_mailbox_order(reader);
+  std::string said = summary(c);
+
+  FolderRewrite rewrite(f.folder_name);
+  if (!lock_unchanged_folder(reader, rewrite)) return -1;
+  if (!folder_writable(reader)) return 0;
+  reader.screen.set_error(said);
+  std::string elsewhere = rewrite_temp_name_in(reader.options.tmpdir.expanded, f.folder_name);
+  if (unfinished_rewrite_left(reader, elsewhere)) return 0;
+  // Stored messages are moved to the received folder by the rewrite itself, as one step that
+  // a later start finishes exactly once.
+  const std::string move_to = c.stored > 0 ? reader.options.receivedmail.expanded : std::string();
+  if (!received_folder_appendable(reader.screen, move_to)) return 0;
+
+  bool rewriting = c.kept > 0 || c.stored > 0;
+  int first_changed = c.kept > 0 ? first_changed_message(f) : 1;
+  int64_t keep = f.folder_type == INCOMING_MAILBOX  ? 0
+                 : first_changed <= f.message_count ? f.message(first_changed)->offset
+                                                    : f.mailfile_size;
+  if (rewriting && !create_rewrite_temp(reader.screen, rewrite, elsewhere, keep, move_to)) return 0;
+  write_new_contents(f, rewrite, c, first_changed, move_to);
 
   f.mail_file.reset();
   if (rewriting) {
-    if (!rewrite.commit()) {
-      // The new contents never reached the disk whole, or the move could not be made: the
-      // folder is as it was.
-      if (rewrite.temp_name().empty()) copy_failed();
-      if (rewrite.folder_damaged()) {
-        // The next start finishes the copy from the temporary file.
-        terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
-                        platform::native_path(f.folder_name).c_str(),
-                        platform::native_path(rewrite.temp_name()).c_str());
-        emergency_exit();
-      }
-      rescue(f.folder_name, rewrite);
-      rewrite.abandon();
-    }
-  } else if (f.folder_type != INCOMING_MAILBOX && !options.keepempty) {
-    platform::remove_file(f.folder_name);
-    f.mailfile_size = 0;
+    commit_rewrite(reader, rewrite);
+  } else if (empty_folder(reader)) {
     return 1;
-  } else {
-    if (f.folder_type != INCOMING_MAILBOX)
-      show_error("Keeping empty folder '%s'.", platform::native_path(f.folder_name).c_str());
-    if (auto out = platform::DosFile::open(f.folder_name, "wb")) out->close();
   }
   platform::FileStat st;
   f.mailfile_size = platform::stat_file(f.folder_name, st) ? int64_t(st.size) : 0;
@@ -427,13 +493,13 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   return 1;
 }
 
-void quit(bool may_ask) {
-  if (leave_folder(false, true, may_ask) != -1) normal_exit();
+void quit(Reader& reader, bool may_ask) {
+  if (leave_folder(reader, false, true, may_ask) != -1) normal_exit();
 }
 
-int resynchronise() {
-  if (leave_folder(true, false, true) == -1) return 0;
-  FolderState& f = folder_state;
+int resynchronise(Reader& reader) {
+  if (leave_folder(reader, true, false, true) == -1) return 0;
+  FolderState& f = reader.folder;
   if (cannot_open(f.folder_name, "rb")) {
     terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n",
                      platform::native_path(f.folder_name).c_str());
@@ -446,75 +512,77 @@ int resynchronise() {
 
 namespace {
 
-std::string change_folder_help() {
+std::string change_folder_help(const Reader& reader) {
   std::string s = "\n\r\n\rEnter: <nothing> to not change to a new folder,";
   s += "\n\r       '!' to change to your incoming mailbox (";
-  s += platform::native_path(reader_paths.incoming_mailbox);
+  s += platform::native_path(reader.paths.incoming_mailbox);
   s += ")\n\r       '>' to change to your \"received\" folder (";
-  s += short_folder_name(options.receivedmail.expanded);
+  s += short_folder_name(reader.options.receivedmail.expanded);
   s += ")\n\r       '<' to change to your \"sent\" folder (";
-  s += short_folder_name(options.sentmail.expanded);
+  s += short_folder_name(reader.options.sentmail.expanded);
   s += ")\n\r       or =foldername";
   s += " (folder in your folder directory ";
-  s += platform::native_path(options.maildir.expanded);
+  s += platform::native_path(reader.options.maildir.expanded);
   s += ").\n\r";
   return s;
 }
 
 }  // namespace
 
-int change_folder() {
-  FolderState& f = folder_state;
-  move_cursor(LINES - 3, 30);
-  clear_to_eol();
-  std::string help = change_folder_help();
+int change_folder(Reader& reader) {
+  FolderState& f = reader.folder;
+  reader.screen.move_cursor(reader.screen.lines - 3, 30);
+  reader.screen.clear_to_eol();
+  std::string help = change_folder_help(reader);
   int redraw = 0;
-  if (options.userlevel == 0) {
-    show_folder_directory(4, help, true);
+  if (reader.options.userlevel == 0) {
+    show_folder_directory(reader, 4, help, true);
     redraw = 1;
   }
   std::string name;
   for (;;) {
-    put_line(LINES - 2, 0, "Change to which folder: ");
-    clear_to_eol();
+    reader.screen.put_line(reader.screen.lines - 2, 0, "Change to which folder: ");
+    reader.screen.clear_to_eol();
     std::string answer;
-    if (line_input(answer, LINES - 2, 24, false, false) != 0) answer.clear();
+    if (reader.screen.line_input(answer, reader.screen.lines - 2, 24, false, false) != 0)
+      answer.clear();
     if (answer.empty()) return redraw;
     if (answer == "?") {
-      show_folder_directory(4, help, true);
+      show_folder_directory(reader, 4, help, true);
       redraw = 1;
       continue;
     }
     name = answer;
     if (!expand_folder_name(name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
-      set_error("Already reading that folder!");
+      reader.screen.set_error("Already reading that folder!");
       return redraw;
     }
-    bool absent_incoming = name == reader_paths.incoming_mailbox && !platform::file_exists(name);
+    bool absent_incoming = name == reader.paths.incoming_mailbox && !platform::file_exists(name);
     if (!absent_incoming && cannot_open(name, "rb")) {
-      show_error("Can't open folder '%s' for reading!", platform::native_path(name).c_str());
+      reader.screen.show_error("Can't open folder '%s' for reading!",
+                               platform::native_path(name).c_str());
       continue;
     }
     break;
   }
-  if (leave_folder(false, false, true) != -1) newmbox(name, false);
+  if (leave_folder(reader, false, false, true) != -1) newmbox(name, false);
   return 1;
 }
 
-int exit_without_changes() {
+int exit_without_changes(Reader& reader) {
   int changes = 0;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    const MessageHeader* m = folder_state.message(i);
+  for (int i = 1; i <= reader.folder.message_count; ++i) {
+    const MessageHeader* m = reader.folder.message(i);
     if ((m->status & DELETED) || m->status_changed) ++changes;
   }
   if (changes > 0) {
     char text[64];
     std::snprintf(text, sizeof text, "Abandon change%s to mailbox? (y/n) ",
                   changes == 1 ? "" : "s");
-    prompt_line(text);
-    write_at_cursor("n%c", '\b');
-    if (read_key() != 'y') return -1;
+    reader.screen.prompt_line(text);
+    reader.screen.write_at_cursor("n%c", '\b');
+    if (reader.screen.read_key() != 'y') return -1;
   }
   normal_exit();
 }

@@ -9,12 +9,14 @@
 // return 1 when the screen must be redrawn. exit_without_changes returns -1 when the user
 // stays; otherwise it does not return. quit returns only when leaving was abandoned.
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int leave_folder(bool resyncing, bool quitting, bool may_ask);
-void quit(bool may_ask);
-int resynchronise();
-int change_folder();
-int exit_without_changes();
+int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask);
+void quit(Reader& reader, bool may_ask);
+int resynchronise(Reader& reader);
+int change_folder(Reader& reader);
+int exit_without_changes(Reader& reader);
 
 }  // namespace orv

@@ -3,12 +3,9 @@
 #include <string>
 
 #include "reader/core/folder_state.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/case_blind_match.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 
 namespace orv {
 
@@ -48,19 +45,18 @@ void split_answer(const std::string& answer, std::string& word_r, std::string& r
   rest_r = rest == std::string::npos ? std::string() : s.substr(rest);
 }
 
-int first_visible() {
-  for (int i = 1; i <= folder_state.message_count; ++i)
-    if (folder_state.message(i)->status & VISIBLE) return i;
+int first_visible(const FolderState& folder) {
+  for (int i = 1; i <= folder.message_count; ++i)
+    if (folder.message(i)->status & VISIBLE) return i;
   return 0;
 }
 
 }  // namespace
 
-int select_messages(LimitField field, std::string_view pattern, bool adding) {
-  FolderState& f = folder_state;
+int select_messages(FolderState& folder, LimitField field, std::string_view pattern, bool adding) {
   int count = 0;
-  for (int i = 1; i <= f.message_count; ++i) {
-    MessageHeader* m = f.message(i);
+  for (int i = 1; i <= folder.message_count; ++i) {
+    MessageHeader* m = folder.message(i);
     bool inside =
         contains_ignoring_case(field_of(*m, field), pattern) && (!adding || (m->status & VISIBLE));
     if (inside) {
@@ -73,28 +69,32 @@ int select_messages(LimitField field, std::string_view pattern, bool adding) {
   return count;
 }
 
-bool limit_messages() {
-  FolderState& f = folder_state;
+bool limit_messages(Reader& reader) {
+  FolderState& f = reader.folder;
   int old = f.selected;
   if (f.selected != 0) {
-    put_line_fmt(LINES - 2, 0, "Already have selection criteria - add more? (y/n) n%c", '\b');
-    int key = read_key();
+    reader.screen.put_line_fmt(reader.screen.lines - 2, 0,
+                               "Already have selection criteria - add more? (y/n) n%c", '\b');
+    int key = reader.screen.read_key();
     if (key == 'y' || key == 'Y') {
-      write_at_cursor("Yes.");
-      put_line(LINES - 3, COLUMNS - 30, "Adding criteria...");
+      reader.screen.write_at_cursor("Yes.");
+      reader.screen.put_line(reader.screen.lines - 3, reader.screen.columns - 30,
+                             "Adding criteria...");
     } else {
-      write_at_cursor("No.");
+      reader.screen.write_at_cursor("No.");
       f.selected = 0;
-      put_line(LINES - 3, COLUMNS - 30, "Change criteria...");
+      reader.screen.put_line(reader.screen.lines - 3, reader.screen.columns - 30,
+                             "Change criteria...");
     }
   }
   bool removed = false;
   for (;;) {
-    put_line(LINES - 2, 0, "Enter criteria or '?' for help: ");
-    clear_to_eol();
+    reader.screen.put_line(reader.screen.lines - 2, 0, "Enter criteria or '?' for help: ");
+    reader.screen.clear_to_eol();
     std::string answer;
-    if (line_input(answer, LINES - 2, 32, false, false) != 0) answer.clear();
-    clear_error();
+    if (reader.screen.line_input(answer, reader.screen.lines - 2, 32, false, false) != 0)
+      answer.clear();
+    reader.screen.clear_error();
     if (answer.empty()) {
       f.selected = old;
       return false;
@@ -102,8 +102,8 @@ bool limit_messages() {
     std::string word, rest;
     split_answer(answer, word, rest);
     if (word == "?") {
-      set_error(old != 0 ? "Enter: {\"subject\",\"to\",\"from\"} [pattern] OR \"all\""
-                         : "Enter: {\"subject\",\"to\",\"from\"} [pattern]");
+      reader.screen.set_error(old != 0 ? "Enter: {\"subject\",\"to\",\"from\"} [pattern] OR \"all\""
+                                       : "Enter: {\"subject\",\"to\",\"from\"} [pattern]");
       continue;
     }
     if (word == "all") {
@@ -112,30 +112,30 @@ bool limit_messages() {
       break;
     }
     if (word == "subj" || word == "subject") {
-      f.selected = select_messages(LimitField::subject, rest, f.selected != 0);
+      f.selected = select_messages(f, LimitField::subject, rest, f.selected != 0);
       break;
     }
     if (word == "from") {
-      f.selected = select_messages(LimitField::from, rest, f.selected != 0);
+      f.selected = select_messages(f, LimitField::from, rest, f.selected != 0);
       break;
     }
     if (word == "to") {
-      f.selected = select_messages(LimitField::to, rest, f.selected != 0);
+      f.selected = select_messages(f, LimitField::to, rest, f.selected != 0);
       break;
     }
-    show_error("\"%s\" not a valid criterion.", word.c_str());
+    reader.screen.show_error("\"%s\" not a valid criterion.", word.c_str());
   }
   if (removed && old != 0) {
-    set_error("Returned to unlimited display.");
+    reader.screen.set_error("Returned to unlimited display.");
   } else if (f.selected != 0) {
-    show_error("%d message%s selected.", f.selected, f.selected == 1 ? "" : "s");
+    reader.screen.show_error("%d message%s selected.", f.selected, f.selected == 1 ? "" : "s");
   } else {
-    set_error("No messages selected.");
+    reader.screen.set_error("No messages selected.");
   }
   if (old == 0 && f.selected == 0) return false;
   if (f.selected != 0) {
     MessageHeader* cur = f.message(f.current);
-    if (cur == nullptr || !(cur->status & VISIBLE)) f.current = first_visible();
+    if (cur == nullptr || !(cur->status & VISIBLE)) f.current = first_visible(f);
   }
   return true;
 }

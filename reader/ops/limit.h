@@ -7,11 +7,13 @@
 
 #include <string_view>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
 enum class LimitField { subject, from, to };
 
-bool limit_messages();
-int select_messages(LimitField field, std::string_view pattern, bool adding);
+bool limit_messages(Reader& reader);
+int select_messages(FolderState& folder, LimitField field, std::string_view pattern, bool adding);
 
 }  // namespace orv

@@ -11,13 +11,10 @@
 #include "reader/config/sort_names.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/save_options.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 
 namespace orv {
 
@@ -100,87 +97,90 @@ std::string long_sort_name(int code) {
 
 // The message line: kept in the error text like every other, and shown on the screen at once,
 // since the editor keeps the screen until the user leaves it.
-void message(const std::string text) {
-  set_error(text);
-  move_cursor(LINES - 2, 0);
-  clear_to_eol();
-  put_line(LINES - 2, 0, text);
+void message(TextScreen& screen, const std::string text) {
+  screen.set_error(text);
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, text);
 }
 
-void clear_row(int row) {
-  move_cursor(row, 0);
-  clear_to_eol();
+void clear_row(TextScreen& screen, int row) {
+  screen.move_cursor(row, 0);
+  screen.clear_to_eol();
 }
 
 std::string escaped(const std::optional<std::string>& value) {
   return value ? encode_escaped_text(*value) : std::string();
 }
 
-void draw_screen() {
-  clear_screen();
-  move_cursor(1, 0);
-  write_colour(ColourRole::title);
-  put_centred(1, "-- ORV Options Editor --");
-  write_colour(ColourRole::normal);
-  const Options& o = options;
-  put_line_fmt(3, 0, "D)isplay mail using  : %s", o.pager.raw.c_str());
-  put_line_fmt(4, 0, "E)ditor              : %s", o.editor.raw.c_str());
-  put_line_fmt(5, 0, "F)older directory    : %s", o.maildir.raw.c_str());
-  put_line_fmt(6, 0, "S)orting criteria    : %s", long_sort_name(o.sortby).c_str());
-  put_line_fmt(7, 0, "O)utbound mail saved : %s", o.sentmail.raw.c_str());
-  put_line_fmt(8, 0, "P)rint mail using    : %s", o.print.raw.c_str());
-  put_line_fmt(9, 0, "Y)our full name      : %s", o.fullname.c_str());
-  put_line_fmt(10, 0, "Z) Pop Server name   : %s", o.popserver.c_str());
-  put_line_fmt(11, 0, "0) Pop time interval : %d", o.poptime);
-  put_line_fmt(12, 0, "1) Print Separator   : %s", escaped(o.printsep).c_str());
-  put_line_fmt(13, 0, "2) Message Separator : %s", escaped(o.messagesep).c_str());
-  put_line_fmt(14, 0, "A)rrow cursor        : %s", on_off(o.arrow));
-  put_line_fmt(15, 0, "M)enu display        : %s", on_off(o.menu));
-  put_line_fmt(16, 0, "U)ser level          : %s", level_name(o.userlevel));
-  put_line_fmt(17, 0, "N)ames only          : %s", on_off(o.names));
+void draw_screen(Reader& reader) {
+  TextScreen& screen = reader.screen;
+  screen.clear_screen();
+  screen.move_cursor(1, 0);
+  screen.write_colour(ColourRole::title);
+  screen.put_centred(1, "-- ORV Options Editor --");
+  screen.write_colour(ColourRole::normal);
+  const Options& o = reader.options;
+  screen.put_line_fmt(3, 0, "D)isplay mail using  : %s", o.pager.raw.c_str());
+  screen.put_line_fmt(4, 0, "E)ditor              : %s", o.editor.raw.c_str());
+  screen.put_line_fmt(5, 0, "F)older directory    : %s", o.maildir.raw.c_str());
+  screen.put_line_fmt(6, 0, "S)orting criteria    : %s", long_sort_name(o.sortby).c_str());
+  screen.put_line_fmt(7, 0, "O)utbound mail saved : %s", o.sentmail.raw.c_str());
+  screen.put_line_fmt(8, 0, "P)rint mail using    : %s", o.print.raw.c_str());
+  screen.put_line_fmt(9, 0, "Y)our full name      : %s", o.fullname.c_str());
+  screen.put_line_fmt(10, 0, "Z) Pop Server name   : %s", o.popserver.c_str());
+  screen.put_line_fmt(11, 0, "0) Pop time interval : %d", o.poptime);
+  screen.put_line_fmt(12, 0, "1) Print Separator   : %s", escaped(o.printsep).c_str());
+  screen.put_line_fmt(13, 0, "2) Message Separator : %s", escaped(o.messagesep).c_str());
+  screen.put_line_fmt(14, 0, "A)rrow cursor        : %s", on_off(o.arrow));
+  screen.put_line_fmt(15, 0, "M)enu display        : %s", on_off(o.menu));
+  screen.put_line_fmt(16, 0, "U)ser level          : %s", level_name(o.userlevel));
+  screen.put_line_fmt(17, 0, "N)ames only          : %s", on_off(o.names));
 }
 
 // Edits `text` in place on `row`; false when the edit was abandoned or input ended.
-bool edit_in_place(std::string& text, int row) {
+bool edit_in_place(TextScreen& screen, std::string& text, int row) {
   std::string buffer = text;
-  move_cursor(row, value_column);
-  clear_to_eol();
-  if (line_input(buffer, row, value_column, true, false) != 0) {
-    put_line(row, value_column, text);
+  screen.move_cursor(row, value_column);
+  screen.clear_to_eol();
+  if (screen.line_input(buffer, row, value_column, true, false) != 0) {
+    screen.put_line(row, value_column, text);
     return false;
   }
   text = buffer;
   return true;
 }
 
-void edit_path(PathOption& option, int row) {
-  if (edit_in_place(option.raw, row)) option.expanded = expand_env_path(option.raw);
+void edit_path(TextScreen& screen, PathOption& option, int row) {
+  if (edit_in_place(screen, option.raw, row)) option.expanded = expand_env_path(option.raw);
 }
 
-void edit_separator(std::optional<std::string>& value, int row) {
+void edit_separator(TextScreen& screen, std::optional<std::string>& value, int row) {
   std::string text = escaped(value);
-  if (edit_in_place(text, row)) value = decode_escaped_text(text);
+  if (edit_in_place(screen, text, row)) value = decode_escaped_text(text);
 }
 
-void toggle_flag(int& flag, int row) {
-  put_line(row, value_column + 6, "(use <space> to toggle, any other key to leave)");
-  while (read_key() == ' ') {
+void toggle_flag(TextScreen& screen, int& flag, int row) {
+  screen.put_line(row, value_column + 6, "(use <space> to toggle, any other key to leave)");
+  while (screen.read_key() == ' ') {
     flag = !flag;
-    put_line(row, value_column, on_off(flag));
+    screen.put_line(row, value_column, on_off(flag));
   }
-  move_cursor(row, value_column + 3);
-  clear_to_eol();
+  screen.move_cursor(row, value_column + 3);
+  screen.clear_to_eol();
 }
 
-void step_user_level() {
+void step_user_level(Reader& reader) {
+  TextScreen& screen = reader.screen;
   const int row = 16;
-  put_line(row, value_column + 20, "<space> to change");
-  while (read_key() == ' ') {
-    options.userlevel = options.userlevel >= 2 || options.userlevel < 0 ? 0 : options.userlevel + 1;
-    put_line(row, value_column, level_name(options.userlevel));
+  screen.put_line(row, value_column + 20, "<space> to change");
+  while (screen.read_key() == ' ') {
+    int& level = reader.options.userlevel;
+    level = level >= 2 || level < 0 ? 0 : level + 1;
+    screen.put_line(row, value_column, level_name(reader.options.userlevel));
   }
-  move_cursor(row, value_column + 17);
-  clear_to_eol();
+  screen.move_cursor(row, value_column + 17);
+  screen.clear_to_eol();
 }
 
 int next_sort_kind(int code) {
@@ -190,17 +190,18 @@ int next_sort_kind(int code) {
 }
 
 // Returns true when the order changed.
-bool choose_sort_order(ResortFolder resort) {
-  int start = options.sortby;
+bool choose_sort_order(Reader& reader, ResortFolder resort) {
+  TextScreen& screen = reader.screen;
+  int start = reader.options.sortby;
   int code = start;
-  put_line(sort_row, COLUMNS - 29, "(SPACE for next, or R)everse)");
+  screen.put_line(sort_row, screen.columns - 29, "(SPACE for next, or R)everse)");
   auto explain = [&] {
-    clear_row(LINES - 3);
-    put_line(LINES - 3, 0, sort_explanation(code));
+    clear_row(screen, screen.lines - 3);
+    screen.put_line(screen.lines - 3, 0, sort_explanation(code));
   };
   explain();
   for (;;) {
-    int key = read_key();
+    int key = screen.read_key();
     if (key == ' ') {
       code = next_sort_kind(code);
     } else if (key == 'r' || key == 'R') {
@@ -209,30 +210,31 @@ bool choose_sort_order(ResortFolder resort) {
       break;
     }
     const SortNames* names = find_sort_names(code);
-    put_line(sort_row, value_column, names ? names->padded : "");
+    screen.put_line(sort_row, value_column, names ? names->padded : "");
     explain();
   }
-  move_cursor(sort_row, COLUMNS - 30);
-  clear_to_eol();
-  clear_row(LINES - 3);
+  screen.move_cursor(sort_row, screen.columns - 30);
+  screen.clear_to_eol();
+  clear_row(screen, screen.lines - 3);
   if (code == start) return false;
-  options.sortby = code;
-  message("Resorting folder...");
+  reader.options.sortby = code;
+  message(screen, "Resorting folder...");
   if (resort) resort(code);
   return true;
 }
 
-void options_key_help() {
-  put_centred(LINES - 4,
-              "Press the key you want help for, '?' for a key list, or '.' to exit help");
-  put_line(LINES - 1, 0, "Key : ");
+void options_key_help(Reader& reader) {
+  TextScreen& screen = reader.screen;
+  screen.put_centred(screen.lines - 4,
+                     "Press the key you want help for, '?' for a key list, or '.' to exit help");
+  screen.put_line(screen.lines - 1, 0, "Key : ");
   for (;;) {
-    move_cursor(LINES - 1, 6);
-    int key = read_key();
+    screen.move_cursor(screen.lines - 1, 6);
+    int key = screen.read_key();
     if (key == '.' || key == -1) break;
     if (key == '?') {
       show_help_file(HELP_OPTIONS);
-      draw_screen();
+      draw_screen(reader);
       return;
     }
     char line[200];
@@ -240,10 +242,10 @@ void options_key_help() {
       std::snprintf(line, sizeof line, "%c = %s.", key, help);
     else
       std::snprintf(line, sizeof line, "%c isn't used in this section.", key);
-    message(line);
+    message(screen, line);
   }
-  clear_row(LINES - 4);
-  clear_row(LINES - 1);
+  clear_row(screen, screen.lines - 4);
+  clear_row(screen, screen.lines - 1);
 }
 
 }  // namespace
@@ -255,84 +257,86 @@ const char* option_key_help(int key) {
   return nullptr;
 }
 
-int options_editor(ResortFolder resort) {
-  static std::string poptime_text = "0";
+int options_editor(Reader& reader, ResortFolder resort) {
+  TextScreen& screen = reader.screen;
   bool sort_changed = false;
-  draw_screen();
+  draw_screen(reader);
   for (;;) {
-    clear_row(LINES - 5);
-    put_centred(LINES - 5,
-                "Select first letter of option line, '>' to save, or 'i' to return to index.");
-    put_line(LINES - 3, 0, "Command: ");
-    clear_to_eol();
-    int key = read_key();
+    clear_row(screen, screen.lines - 5);
+    screen.put_centred(
+        screen.lines - 5,
+        "Select first letter of option line, '>' to save, or 'i' to return to index.");
+    screen.put_line(screen.lines - 3, 0, "Command: ");
+    screen.clear_to_eol();
+    int key = screen.read_key();
     if (key == -1) return sort_changed ? 1 : 0;  // input ended: leave as with "i"
     key = std::tolower(key);
-    clear_row(LINES - 5);
-    if (const char* help = option_key_help(key)) put_centred(LINES - 5, help);
+    clear_row(screen, screen.lines - 5);
+    if (const char* help = option_key_help(key)) screen.put_centred(screen.lines - 5, help);
 
-    Options& o = options;
+    Options& o = reader.options;
     switch (key) {
       case control_l:
-        draw_screen();
+        draw_screen(reader);
         break;
       case 'd':
-        edit_path(o.pager, 3);
+        edit_path(screen, o.pager, 3);
         o.clear_pages = o.pager.expanded == "builtin+" || o.pager.expanded == "internal+";
         break;
       case 'e':
-        edit_path(o.editor, 4);
+        edit_path(screen, o.editor, 4);
         break;
       case 'f':
-        edit_path(o.maildir, 5);
+        edit_path(screen, o.maildir, 5);
         break;
       case 'o':
-        edit_path(o.sentmail, 7);
+        edit_path(screen, o.sentmail, 7);
         break;
       case 'p':
-        edit_path(o.print, 8);
+        edit_path(screen, o.print, 8);
         break;
       case 'c':
-        edit_path(o.calendar, calendar_row);
+        edit_path(screen, o.calendar, calendar_row);
         break;
       case 'y':
-        edit_in_place(o.fullname, 9);
+        edit_in_place(screen, o.fullname, 9);
         break;
       case 'z':
-        edit_in_place(o.popserver, 10);
+        edit_in_place(screen, o.popserver, 10);
         break;
       case '0':
-        if (edit_in_place(poptime_text, poptime_row)) o.poptime = std::atoi(poptime_text.c_str());
+        if (edit_in_place(screen, reader.poptime_answer, poptime_row))
+          o.poptime = std::atoi(reader.poptime_answer.c_str());
         break;
       case '1':
-        edit_separator(o.printsep, 12);
+        edit_separator(screen, o.printsep, 12);
         break;
       case '2':
-        edit_separator(o.messagesep, 13);
+        edit_separator(screen, o.messagesep, 13);
         break;
       case 'a':
-        toggle_flag(o.arrow, 14);
+        toggle_flag(screen, o.arrow, 14);
         break;
       case 'm':
-        toggle_flag(o.menu, 15);
-        headers_per_page = o.menu ? LINES - 13 : LINES - 8;
+        toggle_flag(screen, o.menu, 15);
+        reader.headers_per_page = o.menu ? screen.lines - 13 : screen.lines - 8;
         break;
       case 'n':
-        toggle_flag(o.names, 17);
+        toggle_flag(screen, o.names, 17);
         break;
       case 'u':
-        step_user_level();
+        step_user_level(reader);
         break;
       case 's':
-        if (choose_sort_order(resort)) sort_changed = true;
+        if (choose_sort_order(reader, resort)) sort_changed = true;
         break;
       case '>':
-        write_at_cursor("Save options in %s", "$E\\$U\\orv.rc");
-        save_options();
-        message(error_text);
+        screen.write_at_cursor("Save options in %s", "$E\\$U\\orv.rc");
+        save_options(reader);
+        message(screen, screen.error_text);
         break;
       case '?':
-        options_key_help();
+        options_key_help(reader);
         break;
       case 'i':
       case 'q':
@@ -341,7 +345,7 @@ int options_editor(ResortFolder resort) {
       case 'x':
         return -1;
       default:
-        message("Command unknown!");
+        message(screen, "Command unknown!");
     }
   }
 }

@@ -11,11 +11,13 @@
 
 #include <string_view>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
 // action: TAGGED, DELETED, or 0 for undelete.
-bool mark_by_pattern(int action);
-bool search_pattern();
-bool search_text(std::string_view pattern);
+bool mark_by_pattern(Reader& reader, int action);
+bool search_pattern(Reader& reader);
+bool search_text(Reader& reader, std::string_view pattern);
 
 }  // namespace orv

@@ -6,13 +6,10 @@
 #include "common/mail_security.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
-#include "reader/config/options.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/pop_setup.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -20,7 +17,7 @@ namespace orv {
 namespace {
 
 // pop3's error report, in the reader's own temporary directory (never the current one).
-std::string error_file() { return options.tmpdir.expanded + "pop.err"; }
+std::string error_file(const Options& o) { return o.tmpdir.expanded + "pop.err"; }
 constexpr const char* star_line = "\n\n*****************************************";
 
 // Writes `text` on the terminal, its line ends as the reader's screen takes them ("\n\r").
@@ -33,16 +30,16 @@ void print_lines(std::string_view text) {
   terminal_printf("%s", out.c_str());
 }
 
-std::string pop3_program() {
-  std::string dir = reader_paths.bin_dir;
+std::string pop3_program(const ReaderPaths& paths) {
+  std::string dir = paths.bin_dir;
   while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   return platform::native_path(dir + "\\pop3");
 }
 
 // Shows pop3's error file and removes it; false when there was none.
-bool show_error_file() {
+bool show_error_file(const Options& o) {
   std::string text;
-  if (!platform::read_plain_file(error_file(), text)) return false;
+  if (!platform::read_plain_file(error_file(o), text)) return false;
   print_lines(star_line);
   print_lines("\n\nPop returned the following error message:\n\n");
   size_t pos = 0;
@@ -54,57 +51,60 @@ bool show_error_file() {
     pos = nl == std::string::npos ? text.size() : nl + 1;
   }
   print_lines(star_line);
-  platform::remove_file(error_file());
+  platform::remove_file(error_file(o));
   return true;
 }
 
 }  // namespace
 
-int fetch_mail_with_pop(const std::string& mailbox, bool quiet) {
-  if (options.popserver.empty()) {
-    pop_setup();
-    if (options.popserver.empty() || pop_password.empty()) {
-      set_error("POP Setup Aborted!");
+int fetch_mail_with_pop(Reader& reader, const std::string& mailbox, bool quiet) {
+  if (reader.options.popserver.empty()) {
+    pop_setup(reader);
+    if (reader.options.popserver.empty() || reader.pop_password.empty()) {
+      reader.screen.set_error("POP Setup Aborted!");
       return 0;
     }
   }
-  if (pop_password.empty() && (get_pop_password() != 0 || pop_password.empty())) {
-    set_error("POP Setup Aborted!");
+  if (reader.pop_password.empty() &&
+      (get_pop_password(reader) != 0 || reader.pop_password.empty())) {
+    reader.screen.set_error("POP Setup Aborted!");
     return 0;
   }
   // TLS for the POP server, as the profile chooses it for the spooler too.
   MailSecuritySettings security;
   std::string problem;
-  if (read_mail_security(reader_paths.user_name, security, problem) != 1) {
-    set_error(problem);
+  if (read_mail_security(reader.paths.user_name, security, problem) != 1) {
+    reader.screen.set_error(problem);
     return 1;
   }
-  if (!quiet) put_line(LINES - 4, 0, "Using POP to look for new mail");
+  if (!quiet) reader.screen.put_line(reader.screen.lines - 4, 0, "Using POP to look for new mail");
 
-  std::vector<std::string> words = {pop3_program(), "-u" + reader_paths.user_name, "-d"};
+  std::vector<std::string> words = {pop3_program(reader.paths), "-u" + reader.paths.user_name,
+                                    "-d"};
   for (std::string& option : pop3_security_options(security)) words.push_back(std::move(option));
   words.push_back(platform::native_path(mailbox));
-  words.push_back(options.popserver);
+  words.push_back(reader.options.popserver);
   int exit_status = -1;
-  platform::remove_file(error_file());  // one left by an earlier quiet fetch is not this one's
-  int result = run_program(
-      words,
-      {"POP3_PASSWORD=" + pop_password, "POP3_ERROR_FILE=" + platform::native_path(error_file())},
-      exit_status);
+  platform::remove_file(
+      error_file(reader.options));  // one left by an earlier quiet fetch is not this one's
+  int result = run_program(reader.screen, words,
+                           {"POP3_PASSWORD=" + reader.pop_password,
+                            "POP3_ERROR_FILE=" + platform::native_path(error_file(reader.options))},
+                           exit_status);
   if (result == 0) result = exit_status < 0 ? 1 : exit_status;
   if (result != 0 && !quiet)
     print_lines("\nPop returned status code " + std::to_string(result) + ".\n");
   if (quiet) return result;
-  if (show_error_file()) result = 1;
+  if (show_error_file(reader.options)) result = 1;
   if (result != 0) {
     print_lines("\n\nPress any key to return to ORV from pop: ");
-    read_key();
+    reader.screen.read_key();
   }
   return result;
 }
 
-void fetch_pending_mail() {
-  fetch_mail_with_pop(reader_paths.incoming_mailbox, startup_flags.zero_exit > 0);
+void fetch_pending_mail(Reader& reader) {
+  fetch_mail_with_pop(reader, reader.paths.incoming_mailbox, reader.startup_flags.zero_exit > 0);
 }
 
 }  // namespace orv

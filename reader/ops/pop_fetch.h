@@ -13,11 +13,13 @@
 
 #include <string>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int fetch_mail_with_pop(const std::string& mailbox, bool quiet);
+int fetch_mail_with_pop(Reader& reader, const std::string& mailbox, bool quiet);
 
 // The fetch of start-up's pending-mail check: the incoming mailbox, quiet under -z.
-void fetch_pending_mail();
+void fetch_pending_mail(Reader& reader);
 
 }  // namespace orv

@@ -10,12 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
 inline constexpr size_t pop_password_limit = 31;
-
-// The POP password for this run (never written anywhere).
-extern std::string pop_password;
 
 // The self-inverse substitution that older versions kept popsignature in: every character whose low
 // seven bits are
@@ -23,7 +22,8 @@ extern std::string pop_password;
 // and every other character stay, so the scrambled text reads back from orv.rc unchanged.
 std::string scramble(std::string_view text);
 
-void pop_setup();
-int get_pop_password();
+// The password typed goes to reader.pop_password, for this run only.
+void pop_setup(Reader& reader);
+int get_pop_password(Reader& reader);
 
 }  // namespace orv

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int16_t print_messages();
-bool write_print_file(const std::string& path);
+int16_t print_messages(Reader& reader);
+bool write_print_file(Reader& reader, const std::string& path);
 // The print command for `print_file` (shell-quoted): the print option with the name in place
 // of its first "%s", else the option and the name.
 std::string print_command_for(std::string_view print_option, std::string_view print_file);
@@ -20,6 +22,6 @@ std::string print_command_for(std::string_view print_option, std::string_view pr
 // there is no "print" program but lpr is there.
 std::string print_command_option(std::string_view option);
 // tmpdir + "orvprint.tmp".
-std::string print_file_name();
+std::string print_file_name(const Options& options);
 
 }  // namespace orv

@@ -11,8 +11,6 @@
 #include "platform/process/win_exec.h"
 #include "platform/win/win.h"
 #include "reader/core/pmalloc.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 
 namespace orv {
 
@@ -37,7 +35,7 @@ void wait_for_task(int task) {
 }
 
 // Waits for the task started as `handle`; its exit status when known, else -1.
-int wait_for_started(int handle) {
+int wait_for_started(TextScreen& screen, int handle) {
   platform::TaskEntry entry;
   int ended_status = -1;
   if (platform::task_exit_status(handle, ended_status)) {
@@ -45,7 +43,7 @@ int wait_for_started(int handle) {
     return ended_status;
   }
   if (!platform::TaskFirst(entry)) {
-    show_error("TaskFirst failed. Instance=%d", handle);
+    screen.show_error("TaskFirst failed. Instance=%d", handle);
     return -1;
   }
   bool found = false;
@@ -58,41 +56,41 @@ int wait_for_started(int handle) {
   if (found) {
     wait_for_task(entry.task);
   } else if (!platform::task_exit_status(handle, ended_status)) {
-    show_error("Could not find task for instance %d", handle);
+    screen.show_error("Could not find task for instance %d", handle);
     return -1;
   }
   if (!platform::task_exit_status(handle, ended_status)) ended_status = -1;
   return ended_status;
 }
 
-int16_t finish(int handle, int& exit_status_r) {
+int16_t finish(TextScreen& screen, int handle, int& exit_status_r) {
   exit_status_r = -1;
   int16_t status = 0;
   if (handle >= 32)
-    exit_status_r = wait_for_started(handle);
+    exit_status_r = wait_for_started(screen, handle);
   else
     status = int16_t(handle);
-  if (status != 0) show_error("The command returned exit status %d.\n", status);
+  if (status != 0) screen.show_error("The command returned exit status %d.\n", status);
   return status;
 }
 
 }  // namespace
 
-int16_t run_command(std::string_view command_line) {
-  clear_screen();
+int16_t run_command(TextScreen& screen, std::string_view command_line) {
+  screen.clear_screen();
   char* block = static_cast<char*>(dosmalloc(command_line.size() + 1));
   std::memcpy(block, command_line.data(), command_line.size());
   block[command_line.size()] = '\0';
   int handle = platform::WinExec(block, platform::kStartShowNormal);
   dosfree(block);
   int exit_status = 0;
-  return finish(handle, exit_status);
+  return finish(screen, handle, exit_status);
 }
 
-int16_t run_program(const std::vector<std::string>& argv,
+int16_t run_program(TextScreen& screen, const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment, int& exit_status_r) {
-  clear_screen();
-  return finish(platform::start_program(argv, platform::kStartShowNormal, environment),
+  screen.clear_screen();
+  return finish(screen, platform::start_program(argv, platform::kStartShowNormal, environment),
                 exit_status_r);
 }
 
@@ -106,30 +104,32 @@ std::string option_command_line(std::string_view expanded_option) {
   return platform::native_path(program) + rest;
 }
 
-int16_t run_shell_command(std::string_view command_line, int& exit_status_r,
+int16_t run_shell_command(TextScreen& screen, std::string_view command_line, int& exit_status_r,
                           const std::string& error_output) {
-  clear_screen();
+  screen.clear_screen();
   exit_status_r = -1;
   if (!error_output.empty()) {
     platform::remove_file(error_output);
     if (!platform::DosFile::create_exclusive(error_output, false)) {
-      show_error("Couldn't create %s for the command's error output.", error_output.c_str());
+      screen.show_error("Couldn't create %s for the command's error output.", error_output.c_str());
       return 0;
     }
   }
-  return finish(platform::start_program(platform::shell_argv(command_line),
+  return finish(screen,
+                platform::start_program(platform::shell_argv(command_line),
                                         platform::kStartShowNormal, {}, error_output),
                 exit_status_r);
 }
 
-bool run_shell_command_then_key(std::string_view command_line, std::string_view prompt,
-                                int16_t& status_r, int& exit_status_r) {
+bool run_shell_command_then_key(TextScreen& screen, std::string_view command_line,
+                                std::string_view prompt, int16_t& status_r, int& exit_status_r) {
   if (platform::terminal_handoff() == nullptr) {
-    status_r = run_shell_command(command_line, exit_status_r);
+    status_r = run_shell_command(screen, command_line, exit_status_r);
     return false;
   }
-  clear_screen();
-  status_r = finish(platform::start_program(platform::shell_argv_then_key(command_line, prompt),
+  screen.clear_screen();
+  status_r = finish(screen,
+                    platform::start_program(platform::shell_argv_then_key(command_line, prompt),
                                             platform::kStartShowNormal),
                     exit_status_r);
   return status_r == 0;

@@ -11,13 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/screen/text_screen.h"
+
 namespace orv {
 
-int16_t run_command(std::string_view command_line);
+int16_t run_command(TextScreen& screen, std::string_view command_line);
 
 // The same start from ready words, with `environment` ("NAME=value") given to the child only.
 // `exit_status_r` receives the program's own exit status (-1 when it is not known).
-int16_t run_program(const std::vector<std::string>& argv,
+int16_t run_program(TextScreen& screen, const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment, int& exit_status_r);
 
 // A command option (print, editor) as the shell takes it: the option's expansion leaves its
@@ -28,14 +30,14 @@ std::string option_command_line(std::string_view expanded_option);
 // waited for. The result is run_command's; `exit_status_r` gets the shell's exit status (127:
 // the program was not found, -1 when not known). With `error_output` (a native path) the
 // command's error output goes to that file, made afresh here, for the caller to show.
-int16_t run_shell_command(std::string_view command_line, int& exit_status_r,
+int16_t run_shell_command(TextScreen& screen, std::string_view command_line, int& exit_status_r,
                           const std::string& error_output = "");
 
 // The same for a command whose output the user reads: on a terminal handed to the command, the
 // command itself ends with `prompt` and waits for a key there. True when it did (the caller then
 // asks no more).
-bool run_shell_command_then_key(std::string_view command_line, std::string_view prompt,
-                                int16_t& status_r, int& exit_status_r);
+bool run_shell_command_then_key(TextScreen& screen, std::string_view command_line,
+                                std::string_view prompt, int16_t& status_r, int& exit_status_r);
 
 // The last line that `error_output` holds, blanks around it removed; "" when there is none.
 std::string last_error_line(const std::string& error_output);

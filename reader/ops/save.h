@@ -13,20 +13,21 @@
 
 #include "platform/fs/dos_file.h"
 #include "reader/core/folder_form.h"
+#include "reader/core/reader.h"
 #include "reader/ops/copy_message.h"
 
 namespace orv {
 
-int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save);
+int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool is_save);
 
 // The help text of the save prompt for "save" or "copy".
-std::string save_help_text(bool is_save);
+std::string save_help_text(const Options& options, bool is_save);
 
 // One message's step of the command: message n (1-based) made current for the copy, written
 // with a fresh Status: line, marked deleted when saving, untagged, and reported as "saved",
 // "copied" or "appended" (`existed`) to `target_name`. The caller writes the separators.
 // Body lines beginning "From " get a '>' in front for a target in the "From " form.
-void save_one_message(int n, platform::DosFile& dest, bool is_save, bool existed,
+void save_one_message(Reader& reader, int n, platform::DosFile& dest, bool is_save, bool existed,
                       const std::string& target_name, FromLines from_lines = FromLines::as_is);
 
 // "From mailer-daemon %s" with the time in the calendar form, ending with its newline.

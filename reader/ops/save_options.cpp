@@ -12,8 +12,7 @@
 #include "reader/config/options.h"
 #include "reader/config/sort_names.h"
 #include "reader/core/paths.h"
-#include "reader/core/reader_state.h"
-#include "reader/screen/messages.h"
+#include "reader/core/reader.h"
 
 namespace orv {
 
@@ -83,8 +82,8 @@ void list_lines(std::string& out, std::string_view name, const std::vector<std::
   }
 }
 
-std::vector<std::string> user_weeds() {
-  const std::vector<std::string>& all = options.weedout;
+std::vector<std::string> user_weeds(const Options& o) {
+  const std::vector<std::string>& all = o.weedout;
   size_t i = 0;
   while (i < all.size() && all[i] != weed_defaults_marker) ++i;
   if (i == all.size()) i = 0;  // no marker: every entry is the user's
@@ -122,7 +121,8 @@ std::string write_error(const std::string& path, int err) {
 
 // A new file beside `path`, created exclusively so that no leftover name or link is written
 // through.
-std::unique_ptr<platform::DosFile> create_beside(const std::string& path, std::string& name_r) {
+std::unique_ptr<platform::DosFile> create_beside(const std::string& path, int task_number,
+                                                 std::string& name_r) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name_r = path + ".new" + std::to_string(task_number) + "-" + std::to_string(attempt);
     if (auto file = platform::DosFile::create_exclusive(name_r, false)) return file;
@@ -133,14 +133,15 @@ std::unique_ptr<platform::DosFile> create_beside(const std::string& path, std::s
 
 }  // namespace
 
-std::string options_file_text(const std::string& notes_path) {
+std::string options_file_text(const Reader& reader, const std::string& notes_path) {
   OptionNotes notes(notes_path);
-  const Options& o = options;
+  const Options& o = reader.options;
   std::string out = "#\n# .orv/orvrc - options file for the ORV mail system\n#\n";
   if (o.fullname.empty()) {
-    out += "# Saved automatically by ORV " + version_string + "\n#\n";
+    out += "# Saved automatically by ORV " + reader.version_string + "\n#\n";
   } else {
-    out += "# Saved automatically by ORV " + version_string + " for " + o.fullname + "\n#\n\n";
+    out +=
+        "# Saved automatically by ORV " + reader.version_string + " for " + o.fullname + "\n#\n\n";
   }
   out += "# For yes/no settings with ?, ON means yes, OFF means no\n\n";
 
@@ -211,7 +212,7 @@ std::string options_file_text(const std::string& notes_path) {
   value_line(option("printsep"), "printsep", escaped_or_empty(o.printsep));
   value_line(option("messagesep"), "messagesep", escaped_or_empty(o.messagesep));
   flag("weed", o.weed);
-  list_lines(option("weedout"), "weedout", user_weeds(), true);
+  list_lines(option("weedout"), "weedout", user_weeds(o), true);
   out += "\t\"*end-of-user-headers*\"\n\n";
   if (!o.alternatives.empty()) {
     list_lines(option("alternatives"), "alternatives", o.alternatives, false);
@@ -220,15 +221,15 @@ std::string options_file_text(const std::string& notes_path) {
   return out;
 }
 
-int save_options() {
-  std::string path = expand_env_path(reader_paths.home_dir + "/orv.rc");
+int save_options(Reader& reader) {
+  std::string path = expand_env_path(reader.paths.home_dir + "/orv.rc");
   std::string backup = expand_env_path("$E\\$U\\orvrc.old");
-  std::string text = options_file_text(expand_env_path("$E\\orvrc.inf"));
+  std::string text = options_file_text(reader, expand_env_path("$E\\orvrc.inf"));
 
   std::string fresh;
-  auto out = create_beside(path, fresh);
+  auto out = create_beside(path, reader.task_number, fresh);
   if (!out) {
-    set_error(write_error(path, errno));
+    reader.screen.set_error(write_error(path, errno));
     return 0;
   }
   bool written = out->write(text) == text.size() && out->sync();
@@ -236,7 +237,7 @@ int save_options() {
   written = out->close() && written;
   if (!written) {
     platform::remove_file(fresh);
-    set_error(write_error(path, err));
+    reader.screen.set_error(write_error(path, err));
     return 0;
   }
   bool backed_up = platform::file_exists(path) && platform::rename_file(path, backup);
@@ -244,10 +245,10 @@ int save_options() {
     err = errno;
     platform::remove_file(fresh);
     if (backed_up) platform::rename_file(backup, path);
-    set_error(write_error(path, err));
+    reader.screen.set_error(write_error(path, err));
     return 0;
   }
-  show_error("Options saved in file %s.", platform::native_path(path).c_str());
+  reader.screen.show_error("Options saved in file %s.", platform::native_path(path).c_str());
   return 1;
 }
 

@@ -12,12 +12,14 @@
 
 #include <string>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int save_options();
+int save_options(Reader& reader);
 
 // The text save_options writes, with the comments from the notes file at `notes_path` (none
 // when it cannot be opened). Fills the notes positions of the option table.
-std::string options_file_text(const std::string& notes_path);
+std::string options_file_text(const Reader& reader, const std::string& notes_path);
 
 }  // namespace orv

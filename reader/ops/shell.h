@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int16_t shell_escape();
-int16_t pipe_messages();
+int16_t shell_escape(Reader& reader);
+int16_t pipe_messages(TextScreen& screen);
 
 }  // namespace orv

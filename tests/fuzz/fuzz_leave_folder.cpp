@@ -16,6 +16,7 @@
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/screen/messages.h"
@@ -25,9 +26,12 @@
 
 namespace {
 
+// TRANSITIONAL: the reader the rest of the reader's code still reaches by its old names.
+orv::Reader& reader = orv::shared_reader();
+
 void reset_folder() {
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
 }
 
 std::string identity(const orv::MessageHeader& m) {
@@ -65,11 +69,11 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& dir = orv_fuzz::set_up_reader_home();
   std::filesystem::create_directories(dir + "/folders");
-  orv::options.maildir.expanded = dir + "/folders";
-  orv::options.receivedmail.expanded = dir + "/folders/received";
-  orv::options.sentmail.expanded = dir + "/folders/sent";
-  orv::options.alwaysdelete = 1;
-  orv::headers_per_page = 25;
+  reader.options.maildir.expanded = dir + "/folders";
+  reader.options.receivedmail.expanded = dir + "/folders/received";
+  reader.options.sentmail.expanded = dir + "/folders/sent";
+  reader.options.alwaysdelete = 1;
+  reader.headers_per_page = 25;
   return 0;
 }
 
@@ -82,13 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> kept, kept_text;
   try {
     orv::newmbox(path, false);
-    if (orv::folder_state.folder_type != orv::ORDINARY_FOLDER ||
-        orv::folder_state.message_count == 0) {
+    if (reader.folder.folder_type != orv::ORDINARY_FOLDER || reader.folder.message_count == 0) {
       reset_folder();
       return 0;
     }
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const orv::FolderState& f = orv::folder_state;
+    const orv::FolderState& f = reader.folder;
     for (int i = 1; i <= f.message_count; ++i) {
       orv::MessageHeader& m = *f.message(i);
       if (data[0] & (1u << ((i - 1) % 8))) {
@@ -99,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kept.push_back(copy_may_read_otherwise(bytes, m.offset, end) ? "*" : identity(m));
       kept_text.emplace_back(bytes.substr(size_t(m.offset), size_t(end - m.offset)));
     }
-    int left = orv::leave_folder(false, true, false);
+    int left = orv::leave_folder(reader, false, true, false);
     // Nothing to delete leaves the folder as it is ("Folder unchanged.").
-    bool unchanged = left == 0 && int(kept.size()) == orv::folder_state.message_count;
+    bool unchanged = left == 0 && int(kept.size()) == reader.folder.message_count;
     if (left != 1 && !unchanged)
       orv_fuzz::fail("leaving the folder was not done (" + std::to_string(left) +
-                     "): " + orv::error_text);
+                     "): " + reader.screen.error_text);
   } catch (const orv_fuzz::ProgramExit&) {
     reset_folder();
     return 0;
@@ -120,10 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv_fuzz::fail("the rewritten folder cannot be read");
   }
   std::vector<std::string> back;
-  for (int i = 1; i <= orv::folder_state.message_count; ++i)
-    back.push_back(kept.size() >= size_t(i) && kept[i - 1] == "*"
-                       ? "*"
-                       : identity(*orv::folder_state.message(i)));
+  for (int i = 1; i <= reader.folder.message_count; ++i)
+    back.push_back(
+        kept.size() >= size_t(i) && kept[i - 1] == "*" ? "*" : identity(*reader.folder.message(i)));
   reset_folder();
   if (back != kept) {
     for (size_t i = 0; i < std::max(kept.size(), back.size()); ++i) {

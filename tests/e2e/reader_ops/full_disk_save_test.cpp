@@ -34,10 +34,10 @@ class FullDiskSave : public OpsFixture {
       GTEST_SKIP() << "cannot mount a small tmpfs here (" << why << "); needs root";
     }
     mounted = true;
-    options.maildir.expanded = small;
+    reader.options.maildir.expanded = small;
   }
   void TearDown() override {
-    folder_state.mail_file.reset();
+    reader.folder.mail_file.reset();
     if (mounted) umount(small.c_str());
     OpsFixture::TearDown();
   }
@@ -64,7 +64,7 @@ TEST_F(FullDiskSave, AFailedSaveDeletesNothingAndLeavesTheFolderAsItWas) {
     open_folder("folder", simple_folder({"one"}) +
                               "From big@example.org Mon Jan  4 10:00:00 1999\nSubject: big\n\n" +
                               body);
-    ASSERT_EQ(folder_state.message_count, 2);
+    ASSERT_EQ(reader.folder.message_count, 2);
     std::string target = small + "/keep";
     orv_test::write_file(target, before);
     std::string filler = small + "/filler";
@@ -75,12 +75,12 @@ TEST_F(FullDiskSave, AFailedSaveDeletesNothingAndLeavesTheFolderAsItWas) {
       for (size_t n = 0; n < r.filler_bytes; n += block.size()) out->write(block);
       out->close();
     }
-    folder_state.current = 2;
+    reader.folder.current = 2;
     terminal.type("=keep\n");
     int redraw = 0;
-    EXPECT_EQ(save_messages(redraw, false, true), 0);
-    EXPECT_EQ(error_text, "Couldn't append to folder " + target + "!");
-    EXPECT_FALSE(folder_state.message(2)->status & DELETED);
+    EXPECT_EQ(save_messages(reader, redraw, false, true), 0);
+    EXPECT_EQ(reader.screen.error_text, "Couldn't append to folder " + target + "!");
+    EXPECT_FALSE(reader.folder.message(2)->status & DELETED);
     EXPECT_TRUE(orv_test::read_file(target) == before);
     fs::remove(filler);
     fs::remove(target);

@@ -38,46 +38,47 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace orv;
+  Reader& reader = shared_reader();
   std::string home = argv[1], folder = argv[2], mode = argv[3];
-  reader_paths.user_name = "joe";
-  reader_paths.home_dir = home;
-  reader_paths.mail_home = home + "/nowhere";
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = home;
+  reader.paths.mail_home = home + "/nowhere";
   bool incoming = mode == "quit-incoming" || mode == "move-incoming" || mode == "read-incoming" ||
                   mode == "read-wait-quit";
-  reader_paths.incoming_mailbox = incoming ? folder : home + "/incoming";
-  options.tmpdir.expanded = home + "/tmp/";
-  options.receivedmail.expanded = home + "/received";
-  options.alwaysdelete = 1;
-  options.alwaysstore = mode == "move-incoming" ? 1 : 0;
-  options.sortby = -SORT_SENT;
+  reader.paths.incoming_mailbox = incoming ? folder : home + "/incoming";
+  reader.options.tmpdir.expanded = home + "/tmp/";
+  reader.options.receivedmail.expanded = home + "/received";
+  reader.options.alwaysdelete = 1;
+  reader.options.alwaysstore = mode == "move-incoming" ? 1 : 0;
+  reader.options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
   set_front_end(&front);
   newmbox(folder, false);
-  std::fprintf(stdout, "read=%d\n", folder_state.message_count);
+  std::fprintf(stdout, "read=%d\n", reader.folder.message_count);
   std::fflush(stdout);
   if (mode == "read") {
-    std::fprintf(stdout, "error=%s\n", error_text.c_str());
+    std::fprintf(stdout, "error=%s\n", reader.screen.error_text.c_str());
     return 0;
   }
   if (mode == "read-incoming") normal_exit();
   if (mode == "read-wait-quit") {
     while (!std::filesystem::exists(home + "/go")) usleep(1000);
     newmbox(folder, true);
-    std::fprintf(stdout, "new=%d\n", folder_state.message_count);
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      folder_state.message(i)->status_changed = 1;
+    std::fprintf(stdout, "new=%d\n", reader.folder.message_count);
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      reader.folder.message(i)->status_changed = 1;
   }
-  if (mode == "delete-first" && folder_state.message_count > 0) {
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      if (folder_state.message(i)->index_number == 1) folder_state.message(i)->status |= DELETED;
+  if (mode == "delete-first" && reader.folder.message_count > 0) {
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      if (reader.folder.message(i)->index_number == 1) reader.folder.message(i)->status |= DELETED;
   }
   if (mode == "delete-last") {
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      if (folder_state.message(i)->index_number > folder_state.message_count / 2)
-        folder_state.message(i)->status |= DELETED;
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      if (reader.folder.message(i)->index_number > reader.folder.message_count / 2)
+        reader.folder.message(i)->status |= DELETED;
   }
-  int result = leave_folder(false, true, false);
-  std::fprintf(stdout, "result=%d\nerror=%s\n", result, error_text.c_str());
+  int result = leave_folder(reader, false, true, false);
+  std::fprintf(stdout, "result=%d\nerror=%s\n", result, reader.screen.error_text.c_str());
   std::fflush(stdout);
   return result == -1 ? 3 : 0;
 }

@@ -20,6 +20,7 @@
 #include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -75,7 +76,6 @@ class ReaderPopFetch : public ScreenFixture {
     user = "joe" + std::to_string(::getpid());
     reader_paths.user_name = user;
     reader_paths.bin_dir = orv_test::bin_dir() + "/";
-    pop_password.clear();
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // pop3 must leave nothing where it runs
     // and keeps the ids of fetched messages beside the profile: the test's own.
@@ -93,6 +93,7 @@ class ReaderPopFetch : public ScreenFixture {
     dispatch_command('z');
     if (folder_file_size() != folder_state.mailfile_size) newmbox(folder_state.folder_name, true);
   }
+
   bool screen_shown(std::string_view text) const {
     for (const std::string& s : terminal.screens)
       if (s.find(text) != std::string::npos) return true;
@@ -102,6 +103,7 @@ class ReaderPopFetch : public ScreenFixture {
   InteropServers servers;
   std::string user;
   std::filesystem::path old_cwd;
+  Reader& reader = fresh_reader();  // no POP password typed yet
 };
 
 TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing) {
@@ -122,7 +124,7 @@ TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing
   EXPECT_TRUE(watch.pop3_seen()) << "pop3 ran too briefly to be watched";
   EXPECT_FALSE(watch.secret_seen());
   // Kept for the session, in no option that a save would write.
-  EXPECT_EQ(pop_password, servers.pop3_password);
+  EXPECT_EQ(reader.pop_password, servers.pop3_password);
   EXPECT_EQ(options.popsignature, "");
 
   fill_maildrop(servers, user, {message(301)});

@@ -83,15 +83,15 @@ TEST_F(CopyMessage, WritesTheExpectedBytes) {
     SCOPED_TRACE(c.name);
     std::string path =
         open_folder("folder", c.message + from_line + "Subject: next\n\nnext body\n");
-    ASSERT_GE(folder_state.message_count, 1);
-    MessageHeader& m = *folder_state.message(1);
+    ASSERT_GE(reader.folder.message_count, 1);
+    MessageHeader& m = *reader.folder.message(1);
     m.status = c.status;
     std::string out_path = dir.file("out");
     {
       auto out = platform::DosFile::open(out_path, "wb");
       ASSERT_TRUE(out);
-      folder_state.current = 1;
-      copy_message(c.prefix, *out, c.remove_header, c.remote, c.update_status);
+      reader.folder.current = 1;
+      copy_message(reader, c.prefix, *out, c.remove_header, c.remote, c.update_status);
       ASSERT_TRUE(out->close());
     }
     EXPECT_EQ(orv_test::read_file(out_path), c.expected);
@@ -140,7 +140,7 @@ LongBody long_body() {
 TEST_F(CopyMessage, LongBodiesAreCopiedLineForLine) {
   LongBody body = long_body();
   open_folder("folder", from_line + "Subject: long\n\n" + body.raw);
-  ASSERT_EQ(folder_state.message_count, 1);
+  ASSERT_EQ(reader.folder.message_count, 1);
   struct Form {
     const char* prefix;
     const char* line_end;
@@ -154,7 +154,7 @@ TEST_F(CopyMessage, LongBodiesAreCopiedLineForLine) {
     std::string out_path = dir.file("out");
     auto out = platform::DosFile::open(out_path, "wb");
     ASSERT_TRUE(out);
-    EXPECT_EQ(copy_message_record(*folder_state.message(1), *folder_state.mail_file, form.prefix,
+    EXPECT_EQ(copy_message_record(*reader.folder.message(1), *reader.folder.mail_file, form.prefix,
                                   *out, false, false, false, form.line_end),
               CopyResult::copied);
     ASSERT_TRUE(out->close());
@@ -166,17 +166,17 @@ TEST_F(CopyMessage, StopsAtTheLineCountAlsoAmongPlainBodyLines) {
   std::string body;
   for (int i = 0; i < 400; ++i) body += "body line " + std::to_string(i) + "\n";
   open_folder("folder", from_line + "Subject: count\n\n" + body);
-  ASSERT_EQ(folder_state.message_count, 1);
+  ASSERT_EQ(reader.folder.message_count, 1);
   for (int kept : {1, 150, 399}) {
     SCOPED_TRACE(kept);
-    MessageHeader m = *folder_state.message(1);
+    MessageHeader m = *reader.folder.message(1);
     m.lines = 3 + kept;  // separator, subject, empty line
     std::string expected = "Subject: count\n\n";
     for (int i = 0; i < kept; ++i) expected += "body line " + std::to_string(i) + "\n";
     std::string out_path = dir.file("out");
     auto out = platform::DosFile::open(out_path, "wb");
     ASSERT_TRUE(out);
-    EXPECT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, false),
+    EXPECT_EQ(copy_message_record(m, *reader.folder.mail_file, "", *out, false, false, false),
               CopyResult::copied);
     ASSERT_TRUE(out->close());
     EXPECT_EQ(orv_test::read_file(out_path), expected);
@@ -188,13 +188,11 @@ TEST_F(CopyMessage, ForwardKeepsTheHeaderLessItsDeliveryLines) {
                             "Received: by x\n  cont\nReturn-Path: <a@b>\n>From joe Mon Jan  4 "
                             "10:00:00 1993 remote from relay\nStatus: RO\n"
                             "Subject: hi\n\nbody\n");
-  forward_in_progress = true;
   std::string out_path = dir.file("out");
   auto out = platform::DosFile::open(out_path, "wb");
-  folder_state.current = 1;
-  copy_message("", *out, true, false, false);
+  reader.folder.current = 1;
+  copy_message(reader, "", *out, true, false, false, FromLines::as_is, true);
   out->close();
-  forward_in_progress = false;
   EXPECT_EQ(orv_test::read_file(out_path), "Subject: hi\n\nbody\n");
 }
 
@@ -202,13 +200,13 @@ TEST_F(CopyMessage, LeavesOutOnlyItsOwnSeparatorAndControlALines) {
   // Two messages read as one record: only the first separator is the copy's own.
   open_folder("folder",
               from_line + "Subject: a\n\none\n\x01\x01\n" + from_line + "Subject: b\n\ntwo\n");
-  ASSERT_GE(folder_state.message_count, 2);
-  for (int i = 2; i <= folder_state.message_count; ++i)
-    folder_state.message(1)->lines += folder_state.message(i)->lines;
+  ASSERT_GE(reader.folder.message_count, 2);
+  for (int i = 2; i <= reader.folder.message_count; ++i)
+    reader.folder.message(1)->lines += reader.folder.message(i)->lines;
   std::string out_path = dir.file("out");
   auto out = platform::DosFile::open(out_path, "wb");
-  folder_state.current = 1;
-  copy_message("", *out, false, false, false);
+  reader.folder.current = 1;
+  copy_message(reader, "", *out, false, false, false);
   out->close();
   EXPECT_EQ(orv_test::read_file(out_path),
             "Subject: a\n\none\n" + from_line + "Subject: b\n\ntwo\n");
@@ -236,11 +234,11 @@ TEST_F(CopyMessage, FromLinesAreQuotedOnlyWhenAskedFor) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     open_folder("folder", r.folder);
-    ASSERT_EQ(folder_state.message_count, 1);
+    ASSERT_EQ(reader.folder.message_count, 1);
     std::string out_path = dir.file("out");
     auto out = platform::DosFile::open(out_path, "wb");
     ASSERT_TRUE(out);
-    EXPECT_EQ(copy_message_record(*folder_state.message(1), *folder_state.mail_file, "", *out,
+    EXPECT_EQ(copy_message_record(*reader.folder.message(1), *reader.folder.mail_file, "", *out,
                                   false, false, false, "\n", r.from_lines),
               CopyResult::copied);
     ASSERT_TRUE(out->close());
@@ -255,8 +253,8 @@ TEST_F(CopyMessage, TextStreamsWriteTheLineEndOfTextFiles) {
   for (bool crlf : {false, true}) {
     platform::set_text_crlf(crlf);
     auto out = platform::DosFile::open(out_path, "w");
-    folder_state.current = 1;
-    copy_message("", *out, false, false, true);
+    reader.folder.current = 1;
+    copy_message(reader, "", *out, false, false, true);
     out->close();
     platform::set_text_crlf(false);
     EXPECT_EQ(orv_test::read_file(out_path), crlf ? "Subject: hi\r\nStatus: OR\r\n\r\nbody\r\n"
@@ -268,15 +266,15 @@ TEST_F(CopyMessage, AFailedWriteEndsTheProgramThroughTheWriteFailureExit) {
   open_folder("folder", from_line + "Subject: hi\n\nbody\n");
   auto out = platform::DosFile::open("/dev/full", "wb");
   ASSERT_TRUE(out);
-  folder_state.current = 1;
+  reader.folder.current = 1;
   // The stream buffers, so the failure shows once the message is larger than its buffer.
   std::string big = from_line + "Subject: hi\n\n";
   for (int i = 0; i < 3000; ++i) big += std::string(100, 'z') + "\n";
   reset_folder();
   open_folder("big", big);
-  folder_state.current = 1;
+  reader.folder.current = 1;
   try {
-    copy_message("", *out, false, false, true);
+    copy_message(reader, "", *out, false, false, true);
     FAIL() << "copy_message returned after a failed write";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.code, 1);
@@ -351,17 +349,17 @@ std::vector<int> choose(int count, int how) {
 TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
   const std::string separator = "\x01\x01\n";
   for (const auto& kind : folder_kinds()) {
-    std::string path = kind.incoming ? reader_paths.incoming_mailbox : dir.file("folder");
+    std::string path = kind.incoming ? reader.paths.incoming_mailbox : dir.file("folder");
     orv_test::write_file(path, kind.bytes);
     newmbox(path, false);
-    ASSERT_GE(folder_state.message_count, 2) << kind.name;
-    for (int i = 1; i <= folder_state.message_count; ++i) {
-      folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
+    ASSERT_GE(reader.folder.message_count, 2) << kind.name;
+    for (int i = 1; i <= reader.folder.message_count; ++i) {
+      reader.folder.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
     }
     for (const CopyForm& form : copy_forms) {
       for (int how : {0, 1, 2}) {
         SCOPED_TRACE(std::string(kind.name) + ", " + form.name + ", choice " + std::to_string(how));
-        std::vector<int> picked = choose(folder_state.message_count, how);
+        std::vector<int> picked = choose(reader.folder.message_count, how);
         std::string old_path = dir.file("old"), new_path = dir.file("new");
         std::remove(old_path.c_str());
         std::remove(new_path.c_str());
@@ -370,7 +368,7 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
           ASSERT_TRUE(out);
           for (int i : picked) {
             out->puts(separator);
-            EXPECT_EQ(copy_message_record(*folder_state.message(i), *folder_state.mail_file,
+            EXPECT_EQ(copy_message_record(*reader.folder.message(i), *reader.folder.mail_file,
                                           form.prefix, *out, form.remove_header, form.remote,
                                           form.update_status, form.line_end, form.from_lines),
                       CopyResult::copied);
@@ -381,10 +379,10 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
         {
           auto out = platform::DosFile::open(new_path, form.dest_mode);
           ASSERT_TRUE(out);
-          FolderCopy copy(*folder_state.mail_file, *out, form.line_end);
+          FolderCopy copy(*reader.folder.mail_file, *out, form.line_end);
           for (int i : picked) {
             EXPECT_TRUE(copy.put(separator));
-            EXPECT_EQ(copy.copy(*folder_state.message(i), form.prefix, form.remove_header,
+            EXPECT_EQ(copy.copy(*reader.folder.message(i), form.prefix, form.remove_header,
                                 form.remote, form.update_status, form.from_lines),
                       CopyResult::copied);
             EXPECT_TRUE(copy.put(separator));
@@ -409,11 +407,11 @@ TEST_F(CopyMessage, FolderCopyReportsAFailedSeekAndAFailedWrite) {
   {
     std::string out_path = dir.file("out");
     auto out = platform::DosFile::open(out_path, "wb");
-    MessageHeader nowhere = *folder_state.message(1);
+    MessageHeader nowhere = *reader.folder.message(1);
     nowhere.offset = -1;
-    FolderCopy copy(*folder_state.mail_file, *out, "\n");
+    FolderCopy copy(*reader.folder.mail_file, *out, "\n");
     EXPECT_EQ(copy.copy(nowhere, "", false, false, true), CopyResult::seek_failed);
-    EXPECT_EQ(copy.copy(*folder_state.message(1), "", false, false, false), CopyResult::copied);
+    EXPECT_EQ(copy.copy(*reader.folder.message(1), "", false, false, false), CopyResult::copied);
     EXPECT_TRUE(copy.finish());
     ASSERT_TRUE(out->close());
     EXPECT_EQ(orv_test::read_file(out_path), "Subject: hi\n\nbody\n");
@@ -422,10 +420,10 @@ TEST_F(CopyMessage, FolderCopyReportsAFailedSeekAndAFailedWrite) {
   // after a failed write says so.
   auto full = platform::DosFile::open("/dev/full", "wb");
   ASSERT_TRUE(full);
-  FolderCopy copy(*folder_state.mail_file, *full, "\n");
+  FolderCopy copy(*reader.folder.mail_file, *full, "\n");
   EXPECT_TRUE(copy.put("small"));
   EXPECT_FALSE(copy.finish());
-  EXPECT_EQ(copy.copy(*folder_state.message(1), "", false, false, true), CopyResult::write_failed);
+  EXPECT_EQ(copy.copy(*reader.folder.message(1), "", false, false, true), CopyResult::write_failed);
   EXPECT_FALSE(copy.put(std::string(3 << 20, 'x')));
 }
 

@@ -53,17 +53,17 @@ TEST_F(MadeFromLine, FromTheReturnPathElseTheSenderAndTheDateHeader) {
                   std::string("\x01\x01\nFrom: <\xe6\xe6"
                               "cond@example.org\r\0\0>\n\nbody\n\x01\x01\n",
                               42));
-  ASSERT_EQ(folder_state.message_count, 4);
-  platform::DosFile& file = *folder_state.mail_file;
-  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(has_own_from_line(*folder_state.message(i), file));
-  EXPECT_EQ(made_from_line(*folder_state.message(1), file, 0),
+  ASSERT_EQ(reader.folder.message_count, 4);
+  platform::DosFile& file = *reader.folder.mail_file;
+  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(has_own_from_line(*reader.folder.message(i), file));
+  EXPECT_EQ(made_from_line(*reader.folder.message(1), file, 0),
             "From bounce@example.org Tue Jan  5 11:00:00 1999\n");
-  EXPECT_EQ(made_from_line(*folder_state.message(2), file, 0),
+  EXPECT_EQ(made_from_line(*reader.folder.message(2), file, 0),
             "From bob@example.org Wed Jan  6 12:30:05 1999\n");
   // No sender, no date: the time given, as a delivery agent would stamp it.
-  EXPECT_EQ(made_from_line(*folder_state.message(3), file, 915537600),
+  EXPECT_EQ(made_from_line(*reader.folder.message(3), file, 915537600),
             "From MAILER-DAEMON Tue Jan  5 12:00:00 1999\n");
-  EXPECT_EQ(made_from_line(*folder_state.message(4), file, 915537600),
+  EXPECT_EQ(made_from_line(*reader.folder.message(4), file, 915537600),
             "From MAILER-DAEMON Tue Jan  5 12:00:00 1999\n");
 }
 
@@ -73,12 +73,12 @@ TEST_F(MadeFromLine, AMessageWithoutOneIsQuotedForAFromFolder) {
   open_folder("folders/ctla",
               "\x01\x01\nFrom: Ann <ann@example.org>\nDate: Tue, 5 Jan 1999 11:00:00 +0000\n\n"
               "From here\n>From there\n>>From afar\n> From nowhere\n\x01\x01\n");
-  ASSERT_EQ(folder_state.message_count, 1);
+  ASSERT_EQ(reader.folder.message_count, 1);
   std::string path = dir.file("out");
   {
     auto out = platform::DosFile::open(path, "wb");
-    FolderCopy copy(*folder_state.mail_file, *out, "\n");
-    ASSERT_TRUE(copy_in_form(copy, *folder_state.mail_file, *folder_state.message(1),
+    FolderCopy copy(*reader.folder.mail_file, *out, "\n");
+    ASSERT_TRUE(copy_in_form(copy, *reader.folder.mail_file, *reader.folder.message(1),
                              FolderForm::mailbox, "\n", 0));
     ASSERT_TRUE(copy.finish());
     ASSERT_TRUE(out->close());

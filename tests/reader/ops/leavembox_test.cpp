@@ -19,35 +19,35 @@ const std::string read_status = "Status: RO\n";
 class LeaveFolder : public OpsFixture {
  protected:
   int count_in(const std::string& path) {
-    FolderState keep = std::move(folder_state);
-    folder_state = FolderState{};
+    FolderState keep = std::move(reader.folder);
+    reader.folder = FolderState{};
     newmbox(path, false);
-    int n = folder_state.message_count;
-    folder_state.mail_file.reset();
-    folder_state = std::move(keep);
+    int n = reader.folder.message_count;
+    reader.folder.mail_file.reset();
+    reader.folder = std::move(keep);
     return n;
   }
-  void mark_deleted(int n) { folder_state.message(n)->status |= DELETED; }
-  const std::string& received() { return options.receivedmail.expanded; }
+  void mark_deleted(int n) { reader.folder.message(n)->status |= DELETED; }
+  const std::string& received() { return reader.options.receivedmail.expanded; }
 };
 
 TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
-  const std::string& inbox = reader_paths.incoming_mailbox;
+  const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one", "two"}, read_status));
   newmbox(inbox, false);
-  ASSERT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
-  ASSERT_EQ(folder_state.message_count, 2);
+  ASSERT_EQ(reader.folder.folder_type, INCOMING_MAILBOX);
+  ASSERT_EQ(reader.folder.message_count, 2);
   answers() = {'y'};
   mode_t old_mask = umask(022);
   try {
-    quit(true);
+    quit(reader, true);
     FAIL() << "quit returned";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.code, 0);
   }
   EXPECT_EQ(asked(),
             std::vector<std::string>{"RECBOX: Move read messages to \"received\" folder? (y/n) "});
-  EXPECT_EQ(error_text, "[Storing all messages.]");
+  EXPECT_EQ(reader.screen.error_text, "[Storing all messages.]");
   EXPECT_EQ(orv_test::read_file(inbox), "");
   // Each message keeps its own From_ line: who delivered it, and when.
   std::string stored = orv_test::read_file(received());
@@ -65,25 +65,25 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
 }
 
 TEST_F(LeaveFolder, OneReadMessageStoredIsReportedInTheSingular) {
-  const std::string& inbox = reader_paths.incoming_mailbox;
+  const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one"}, read_status) + simple_folder({"new"}));
   newmbox(inbox, false);
-  ASSERT_EQ(folder_state.message_count, 2);
+  ASSERT_EQ(reader.folder.message_count, 2);
   answers() = {'y', 'y'};  // move the read one; keep the unread one
-  EXPECT_EQ(leave_folder(false, true, true), 1);
+  EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   EXPECT_EQ(asked().size(), 2u);
   EXPECT_EQ(asked()[1], "KEEPBOX: Keep unread message in incoming mailbox? (y/n) ");
-  EXPECT_EQ(error_text, "[Keeping 1 message and storing 1.]");
+  EXPECT_EQ(reader.screen.error_text, "[Keeping 1 message and storing 1.]");
   EXPECT_EQ(count_in(inbox), 1);
   EXPECT_EQ(count_in(received()), 1);
 }
 
 TEST_F(LeaveFolder, RefusingTheMoveKeepsUnreadMailWithoutAnotherQuestion) {
-  const std::string& inbox = reader_paths.incoming_mailbox;
+  const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"old"}, read_status) + simple_folder({"new"}));
   newmbox(inbox, false);
   answers() = {'n'};
-  EXPECT_EQ(leave_folder(false, true, true), 1);
+  EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   EXPECT_EQ(asked().size(), 1u);
   EXPECT_EQ(count_in(inbox), 2);
   EXPECT_FALSE(std::filesystem::exists(received()));
@@ -92,9 +92,9 @@ TEST_F(LeaveFolder, RefusingTheMoveKeepsUnreadMailWithoutAnotherQuestion) {
 TEST_F(LeaveFolder, QuickQuitNeverAsksAndKeepsDeletedMessagesByDefault) {
   std::string path = open_folder("folder", simple_folder({"one", "two", "three"}));
   mark_deleted(2);
-  folder_state.message(1)->status_changed = 1;
+  reader.folder.message(1)->status_changed = 1;
   try {
-    quit(false);
+    quit(reader, false);
     FAIL() << "quit returned";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.code, 0);
@@ -123,21 +123,21 @@ TEST_F(LeaveFolder, AnOrdinaryFolderIsRewrittenInItsOwnFormFromItsFirstChangeAnd
     std::string path = open_folder("folder", r.original);
     mark_deleted(2);
     answers() = {'y'};
-    EXPECT_EQ(leave_folder(false, false, true), 1);
+    EXPECT_EQ(leave_folder(reader, false, false, true), 1);
     EXPECT_EQ(asked(), std::vector<std::string>{"DELBOX: Delete message? (y/n) "});
     asked().clear();
-    EXPECT_EQ(error_text, "[Keeping 2 messages and deleting 1.]");
+    EXPECT_EQ(reader.screen.error_text, "[Keeping 2 messages and deleting 1.]");
     std::string bytes = orv_test::read_file(path);
     // The first message, unchanged, stays as it was on disk; the rest is in the same form.
     EXPECT_EQ(bytes, r.kept_first + r.third);
-    EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
+    EXPECT_EQ(reader.folder.mailfile_size, int64_t(bytes.size()));
     EXPECT_EQ(count_in(path), 2);
     // No temporary file is left beside the folder.
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
+    reader.folder.mail_file.reset();
+    reader.folder = FolderState{};
   }
 }
 
@@ -154,19 +154,19 @@ TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
     SCOPED_TRACE(first_body);
     std::string path =
         open_folder("mixed", std::string("\x01\x01\nSubject: one\n\n") + first_body + rest);
-    ASSERT_EQ(folder_state.message_count, 3);
+    ASSERT_EQ(reader.folder.message_count, 3);
     mark_deleted(2);
     answers() = {'y'};
-    EXPECT_EQ(leave_folder(false, false, true), 1);
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
+    EXPECT_EQ(leave_folder(reader, false, false, true), 1);
+    reader.folder.mail_file.reset();
+    reader.folder = FolderState{};
     newmbox(path, false);
-    ASSERT_EQ(folder_state.message_count, 2);
-    EXPECT_EQ(folder_state.message(1)->subject(), "one");
-    EXPECT_EQ(folder_state.message(2)->subject(), "three");
+    ASSERT_EQ(reader.folder.message_count, 2);
+    EXPECT_EQ(reader.folder.message(1)->subject(), "one");
+    EXPECT_EQ(reader.folder.message(2)->subject(), "three");
     EXPECT_NE(orv_test::read_file(path).find("body three"), std::string::npos);
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
+    reader.folder.mail_file.reset();
+    reader.folder = FolderState{};
   }
 }
 
@@ -174,11 +174,11 @@ TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
 // kept messages one by one, over a folder of several megabytes with every kind of message.
 TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
   std::string path = open_folder("folders/large", varied_folder(1500, 3));
-  ASSERT_GT(folder_state.message_count, 1000);
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
+  ASSERT_GT(reader.folder.message_count, 1000);
+  for (int i = 1; i <= reader.folder.message_count; ++i) {
+    reader.folder.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];
     // The 0x01 messages get a From_ line dated so, as they have no Date: header.
-    folder_state.message(i)->time_sent = 726134400 + i;
+    reader.folder.message(i)->time_sent = 726134400 + i;
   }
   mark_deleted(2);
   std::string expected_path = dir.file("expected");
@@ -186,32 +186,32 @@ TEST_F(LeaveFolder, TheRewriteHasTheBytesOfTheMessageByMessageCopy) {
     auto out = platform::DosFile::open(expected_path, "wb");
     ASSERT_TRUE(out);
     // Message 1 is unchanged and stays as it is.
-    out->puts(orv_test::read_file(path).substr(0, size_t(folder_state.message(2)->offset)));
-    for (int i = 3; i <= folder_state.message_count; ++i) {
-      MessageHeader m = *folder_state.message(i);
+    out->puts(orv_test::read_file(path).substr(0, size_t(reader.folder.message(2)->offset)));
+    for (int i = 3; i <= reader.folder.message_count; ++i) {
+      MessageHeader m = *reader.folder.message(i);
       m.status &= uint16_t(~NEW);  // leaving clears it before writing
-      if (!has_own_from_line(m, *folder_state.mail_file))
-        out->puts(made_from_line(m, *folder_state.mail_file, 0));
-      ASSERT_EQ(copy_message_record(m, *folder_state.mail_file, "", *out, false, false, true, "\n",
+      if (!has_own_from_line(m, *reader.folder.mail_file))
+        out->puts(made_from_line(m, *reader.folder.mail_file, 0));
+      ASSERT_EQ(copy_message_record(m, *reader.folder.mail_file, "", *out, false, false, true, "\n",
                                     FromLines::kept),
                 CopyResult::copied);
     }
     ASSERT_TRUE(out->close());
   }
-  options.alwaysdelete = 1;
-  EXPECT_EQ(leave_folder(false, true, false), 1);
+  reader.options.alwaysdelete = 1;
+  EXPECT_EQ(leave_folder(reader, false, true, false), 1);
   EXPECT_TRUE(orv_test::read_file(path) == orv_test::read_file(expected_path));
-  EXPECT_EQ(folder_state.mailfile_size, int64_t(orv_test::read_file(path).size()));
+  EXPECT_EQ(reader.folder.mailfile_size, int64_t(orv_test::read_file(path).size()));
 }
 
 TEST_F(LeaveFolder, TheFolderIsWrittenInMailboxOrderAndTheSortOrderKept) {
-  options.sortby = -SORT_MAILBOX;
+  reader.options.sortby = -SORT_MAILBOX;
   std::string path = open_folder("folder", simple_folder({"one", "two", "three"}));
-  ASSERT_EQ(folder_state.message(1)->subject(), "three");
+  ASSERT_EQ(reader.folder.message(1)->subject(), "three");
   mark_deleted(2);  // "two"
   answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  EXPECT_EQ(options.sortby, -SORT_MAILBOX);
+  EXPECT_EQ(leave_folder(reader, false, false, true), 1);
+  EXPECT_EQ(reader.options.sortby, -SORT_MAILBOX);
   std::string bytes = orv_test::read_file(path);
   EXPECT_LT(bytes.find("Subject: one"), bytes.find("Subject: three"));
   EXPECT_EQ(bytes.find("Subject: two"), std::string::npos);
@@ -221,18 +221,18 @@ TEST_F(LeaveFolder, TheLastMessageDeletedRemovesAnOrdinaryFolder) {
   std::string path = open_folder("folder", simple_folder({"only"}));
   mark_deleted(1);
   answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  EXPECT_EQ(error_text, "[Deleting all messages.]");
+  EXPECT_EQ(leave_folder(reader, false, false, true), 1);
+  EXPECT_EQ(reader.screen.error_text, "[Deleting all messages.]");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(LeaveFolder, WithKeepEmptyTheFolderStaysEmpty) {
-  options.keepempty = 1;
+  reader.options.keepempty = 1;
   std::string path = open_folder("folder", simple_folder({"only"}));
   mark_deleted(1);
   answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, false, true), 1);
-  EXPECT_EQ(error_text, "Keeping empty folder '" + path + "'.");
+  EXPECT_EQ(leave_folder(reader, false, false, true), 1);
+  EXPECT_EQ(reader.screen.error_text, "Keeping empty folder '" + path + "'.");
   EXPECT_EQ(orv_test::read_file(path), "");
 }
 
@@ -242,16 +242,16 @@ TEST_F(LeaveFolder, NewMailBetweenReadingAndQuittingWritesNothing) {
   std::string grown = orv_test::read_file(path) + simple_folder({"late"});
   orv_test::write_file(path, grown);
   answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, true, true), -1);
-  EXPECT_EQ(error_text, "New mail has just arrived. Resynchronizing...");
+  EXPECT_EQ(leave_folder(reader, false, true, true), -1);
+  EXPECT_EQ(reader.screen.error_text, "New mail has just arrived. Resynchronizing...");
   EXPECT_EQ(orv_test::read_file(path), grown);
 }
 
 TEST_F(LeaveFolder, NothingChangedLeavesTheFileAlone) {
   std::string original = simple_folder({"one", "two"});
   std::string path = open_folder("folder", original);
-  EXPECT_EQ(leave_folder(false, false, true), 0);
-  EXPECT_EQ(error_text, "Folder unchanged.");
+  EXPECT_EQ(leave_folder(reader, false, false, true), 0);
+  EXPECT_EQ(reader.screen.error_text, "Folder unchanged.");
   EXPECT_EQ(orv_test::read_file(path), original);
 }
 
@@ -260,17 +260,17 @@ TEST_F(LeaveFolder, AnsweringQAbandons) {
   std::string path = open_folder("folder", original);
   mark_deleted(1);
   answers() = {'q'};
-  EXPECT_EQ(leave_folder(false, false, true), -1);
+  EXPECT_EQ(leave_folder(reader, false, false, true), -1);
   EXPECT_EQ(orv_test::read_file(path), original);
 }
 
 TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
   orv_test::write_file(received(), "\x01\x01\nSubject: kept\n\nx\n\x01\x01\n");
-  const std::string& inbox = reader_paths.incoming_mailbox;
+  const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one"}, read_status));
   newmbox(inbox, false);
   answers() = {'y'};
-  EXPECT_EQ(leave_folder(false, true, true), 1);
+  EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   std::string bytes = orv_test::read_file(received());
   EXPECT_EQ(bytes.find("From mailer-daemon"), std::string::npos);
   EXPECT_NE(bytes.find("\x01\x01\nFrom: Sender 1"), std::string::npos);
@@ -279,23 +279,23 @@ TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
 }
 
 TEST_F(LeaveFolder, ResynchronisingKeepsNewMessagesNewAndReadsTheFolderAgain) {
-  const std::string& inbox = reader_paths.incoming_mailbox;
+  const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one", "two", "three"}));
   newmbox(inbox, false);
-  ASSERT_EQ(folder_state.message_count, 3);
+  ASSERT_EQ(reader.folder.message_count, 3);
   mark_deleted(3);
   answers() = {'y'};
-  EXPECT_EQ(resynchronise(), 1);
+  EXPECT_EQ(resynchronise(reader), 1);
   EXPECT_EQ(asked().size(), 1u);  // only the deletion: nothing is moved while resynchronising
-  ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_TRUE(folder_state.message(1)->status & NEW);
+  ASSERT_EQ(reader.folder.message_count, 2);
+  EXPECT_TRUE(reader.folder.message(1)->status & NEW);
   EXPECT_FALSE(std::filesystem::exists(received()));
 }
 
 TEST_F(LeaveFolder, ExitWithoutChangesEndsAtOnceWhenNothingChanged) {
   open_folder("folder", simple_folder({"one"}));
   try {
-    exit_without_changes();
+    exit_without_changes(reader);
     FAIL() << "returned";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.code, 0);
@@ -308,35 +308,36 @@ TEST_F(LeaveFolder, ExitWithoutChangesAsksAboutOneDeletedMessage) {
   std::string path = open_folder("folder", original);
   mark_deleted(1);
   terminal.type("n");
-  EXPECT_EQ(exit_without_changes(), -1);
+  EXPECT_EQ(exit_without_changes(reader), -1);
   EXPECT_NE(terminal.output.find("Abandon change to mailbox? (y/n) "), std::string::npos);
   terminal.type("y");
-  EXPECT_THROW(exit_without_changes(), ProgramEnded);
+  EXPECT_THROW(exit_without_changes(reader), ProgramEnded);
   EXPECT_EQ(orv_test::read_file(path), original);
 }
 
 TEST_F(LeaveFolder, ChangeFolderLeavesAndOpensTheOther) {
   std::string path = open_folder("folders/first", simple_folder({"one", "two"}));
-  std::string other = options.maildir.expanded + "/second";
+  std::string other = reader.options.maildir.expanded + "/second";
   orv_test::write_file(other, simple_folder({"a", "b", "c"}));
   mark_deleted(1);
   answers() = {'y'};
   std::vector<std::string> errors;
-  terminal.before_key = [&] { errors.push_back(error_text); };
+  terminal.before_key = [&] { errors.push_back(reader.screen.error_text); };
   terminal.type("=missing\n=second\n");
-  EXPECT_EQ(change_folder(), 1);
-  EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "Can't open folder '" + options.maildir.expanded + "/missing' for reading!"),
-            errors.end());
-  EXPECT_EQ(folder_state.message_count, 3);
+  EXPECT_EQ(change_folder(reader), 1);
+  EXPECT_NE(
+      std::find(errors.begin(), errors.end(),
+                "Can't open folder '" + reader.options.maildir.expanded + "/missing' for reading!"),
+      errors.end());
+  EXPECT_EQ(reader.folder.message_count, 3);
   EXPECT_EQ(count_in(path), 1);
 }
 
 TEST_F(LeaveFolder, ChangeFolderToTheOpenFolderIsRefused) {
   open_folder("folders/first", simple_folder({"one"}));
   terminal.type("=first\n");
-  change_folder();
-  EXPECT_EQ(error_text, "Already reading that folder!");
+  change_folder(reader);
+  EXPECT_EQ(reader.screen.error_text, "Already reading that folder!");
 }
 
 }  // namespace
@@ -347,22 +348,22 @@ namespace {
 
 // Every message of `path` as the copier writes it without a Status: update: the bytes a
 // reader sees, whatever form the folder is in.
-std::vector<std::string> messages_of(const std::string& path) {
-  FolderState keep = std::move(folder_state);
-  folder_state = FolderState{};
+std::vector<std::string> messages_of(Reader& reader, const std::string& path) {
+  FolderState keep = std::move(reader.folder);
+  reader.folder = FolderState{};
   newmbox(path, false);
   std::vector<std::string> messages;
   std::string out_path = path + ".message";
-  for (int i = 1; i <= folder_state.message_count; ++i) {
+  for (int i = 1; i <= reader.folder.message_count; ++i) {
     auto out = platform::DosFile::open(out_path, "wb");
-    copy_message_record(*folder_state.message(i), *folder_state.mail_file, "", *out, false, false,
+    copy_message_record(*reader.folder.message(i), *reader.folder.mail_file, "", *out, false, false,
                         false);
     out->close();
     messages.push_back(orv_test::read_file(out_path));
   }
   std::remove(out_path.c_str());
-  folder_state.mail_file.reset();
-  folder_state = std::move(keep);
+  reader.folder.mail_file.reset();
+  reader.folder = std::move(keep);
   return messages;
 }
 
@@ -409,18 +410,18 @@ TEST_F(LeaveFolder, AFolderReadAndLeftReadsBackWithTheSameMessages) {
   for (const Row& r : rows) {
     for (bool incoming : {false, true}) {
       SCOPED_TRACE(std::string(r.name) + (incoming ? ", the incoming mailbox" : ""));
-      std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folders/f");
+      std::string path = incoming ? reader.paths.incoming_mailbox : dir.file("folders/f");
       orv_test::write_file(path, r.bytes);
-      std::vector<std::string> before = messages_of(path);
+      std::vector<std::string> before = messages_of(reader, path);
       ASSERT_EQ(int(before.size()), r.count);
       newmbox(path, false);
-      ASSERT_EQ(folder_state.message_count, r.count);
+      ASSERT_EQ(reader.folder.message_count, r.count);
       // Read and quit: the incoming mailbox keeps them, as 'Q' with no questions does.
-      for (int i = 1; i <= folder_state.message_count; ++i)
-        folder_state.message(i)->status_changed = 1;
-      ASSERT_EQ(leave_folder(false, true, false), 1) << error_text;
+      for (int i = 1; i <= reader.folder.message_count; ++i)
+        reader.folder.message(i)->status_changed = 1;
+      ASSERT_EQ(leave_folder(reader, false, true, false), 1) << reader.screen.error_text;
       EXPECT_NE(orv_test::read_file(path), r.bytes);  // it was rewritten
-      std::vector<std::string> after = messages_of(path);
+      std::vector<std::string> after = messages_of(reader, path);
       ASSERT_EQ(after.size(), before.size());
       // A From_ folder stays one, where a body line beginning "From " gets its '>'.
       bool from_form = r.bytes.rfind("From ", 0) == 0;
@@ -446,15 +447,16 @@ TEST_F(LeaveFolder, AFolderMadeReadOnlyIsLeftIntact) {
   for (bool incoming : {false, true}) {
     SCOPED_TRACE(incoming ? "the incoming mailbox" : "an ordinary folder");
     std::string bytes = simple_folder({"one", "two"}, read_status);
-    std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folders/f");
+    std::string path = incoming ? reader.paths.incoming_mailbox : dir.file("folders/f");
     orv_test::write_file(path, bytes);
     newmbox(path, false);
-    ASSERT_EQ(folder_state.message_count, 2);
+    ASSERT_EQ(reader.folder.message_count, 2);
     std::filesystem::permissions(path, std::filesystem::perms(0444));
     mark_deleted(1);
-    options.alwaysdelete = 1;
-    EXPECT_EQ(leave_folder(false, true, false), 0);
-    EXPECT_EQ(error_text, "Permission to append to " + path + " denied!  Leaving folder intact.\n");
+    reader.options.alwaysdelete = 1;
+    EXPECT_EQ(leave_folder(reader, false, true, false), 0);
+    EXPECT_EQ(reader.screen.error_text,
+              "Permission to append to " + path + " denied!  Leaving folder intact.\n");
     EXPECT_EQ(orv_test::read_file(path), bytes);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
     EXPECT_FALSE(std::filesystem::exists(received()));  // nothing stored either
@@ -468,18 +470,19 @@ TEST_F(LeaveFolder, AFolderMadeReadOnlyIsLeftIntact) {
 TEST_F(LeaveFolder, AFolderAnotherReaderChangedIsReadAgainNotWrittenOver) {
   std::string path = open_folder("folders/f", simple_folder({"one", "two", "three"}));
   mark_deleted(3);
-  options.alwaysdelete = 1;
+  reader.options.alwaysdelete = 1;
   // The other reader deleted message 1 and rewrote the folder.
   std::string theirs =
       "\x01\x01\nSubject: two\n\nBody of two\n\x01\x01\n"
       "\x01\x01\nSubject: three\n\nBody of three\n\x01\x01\n";
   orv_test::write_file(path, theirs);
-  EXPECT_EQ(leave_folder(false, true, false), -1);
+  EXPECT_EQ(leave_folder(reader, false, true, false), -1);
   EXPECT_EQ(orv_test::read_file(path), theirs);
-  EXPECT_EQ(error_text, path + " was changed by another program; it has been read again.");
-  ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_EQ(folder_state.message(1)->subject(), "two");
-  EXPECT_FALSE(folder_state.message(2)->status & DELETED);
+  EXPECT_EQ(reader.screen.error_text,
+            path + " was changed by another program; it has been read again.");
+  ASSERT_EQ(reader.folder.message_count, 2);
+  EXPECT_EQ(reader.folder.message(1)->subject(), "two");
+  EXPECT_FALSE(reader.folder.message(2)->status & DELETED);
 }
 
 // Leaving after reading only the last message writes that message only: the bytes before it
@@ -487,15 +490,15 @@ TEST_F(LeaveFolder, AFolderAnotherReaderChangedIsReadAgainNotWrittenOver) {
 TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
   std::string bytes = simple_folder({"one", "two", "three"}, "Status: O\n");
   std::string path = open_folder("folders/f", bytes);
-  ASSERT_EQ(folder_state.message_count, 3);
+  ASSERT_EQ(reader.folder.message_count, 3);
   auto inode = [&] {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
   };
   auto before = inode();
-  folder_state.message(3)->status &= uint16_t(~UNREAD);  // read, as the pager does
-  folder_state.message(3)->status_changed = 1;
-  EXPECT_EQ(leave_folder(false, true, false), 1);
+  reader.folder.message(3)->status &= uint16_t(~UNREAD);  // read, as the pager does
+  reader.folder.message(3)->status_changed = 1;
+  EXPECT_EQ(leave_folder(reader, false, true, false), 1);
   std::string after = orv_test::read_file(path);
   size_t third = bytes.find("From sender3");
   EXPECT_EQ(after.substr(0, third), bytes.substr(0, third));
@@ -505,7 +508,7 @@ TEST_F(LeaveFolder, OnlyThePartFromTheFirstChangedMessageOnIsWritten) {
   EXPECT_EQ(rest.find("Subject: one"), std::string::npos);
   EXPECT_NE(rest.find("Status: OR"), std::string::npos) << rest;
   EXPECT_EQ(inode(), before);
-  std::vector<std::string> read_back = messages_of(path);
+  std::vector<std::string> read_back = messages_of(reader, path);
   ASSERT_EQ(read_back.size(), 3u);
   EXPECT_NE(read_back[2].find("Body of three"), std::string::npos);
 }
@@ -523,14 +526,15 @@ TEST_F(LeaveFolder, ARewriteThatCouldNotBeFinishedIsNeverWrittenOver) {
   // Not a rewrite this program can finish: it stays, and so does the folder.
   orv_test::write_file(path + ".snd", "ORV-REWRITE broken\n");
   newmbox(path, false);
-  EXPECT_NE(error_text.find("Couldn't finish the rewrite of " + path), std::string::npos)
-      << error_text;
-  ASSERT_EQ(folder_state.message_count, 2);
+  EXPECT_NE(reader.screen.error_text.find("Couldn't finish the rewrite of " + path),
+            std::string::npos)
+      << reader.screen.error_text;
+  ASSERT_EQ(reader.folder.message_count, 2);
   mark_deleted(1);
-  options.alwaysdelete = 1;
-  EXPECT_EQ(leave_folder(false, true, false), 0);
-  EXPECT_EQ(error_text, "Permission to create temp file " + path +
-                            ".snd for writing denied! Leaving folder intact.");
+  reader.options.alwaysdelete = 1;
+  EXPECT_EQ(leave_folder(reader, false, true, false), 0);
+  EXPECT_EQ(reader.screen.error_text, "Permission to create temp file " + path +
+                                          ".snd for writing denied! Leaving folder intact.");
   EXPECT_EQ(orv_test::read_file(path), bytes);
   EXPECT_EQ(orv_test::read_file(path + ".snd"), "ORV-REWRITE broken\n");
 }

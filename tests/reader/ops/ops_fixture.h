@@ -18,6 +18,7 @@
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_port.h"
 #include "tests/reader/core/folder_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 
@@ -70,15 +71,15 @@ class OpsFixture : public FolderFixture {
  protected:
   void SetUp() override {
     FolderFixture::SetUp();
-    options.maildir.expanded = dir.path() + "/folders";
-    std::filesystem::create_directories(options.maildir.expanded);
-    options.receivedmail.expanded = dir.path() + "/folders/received";
-    options.sentmail.expanded = dir.path() + "/folders/sent";
-    options.userlevel = 1;  // no folder listing before the prompt unless a test asks for it
-    options.sortby = SORT_MAILBOX;
+    reader.options.maildir.expanded = dir.path() + "/folders";
+    std::filesystem::create_directories(reader.options.maildir.expanded);
+    reader.options.receivedmail.expanded = dir.path() + "/folders/received";
+    reader.options.sentmail.expanded = dir.path() + "/folders/sent";
+    reader.options.userlevel = 1;  // no folder listing before the prompt unless a test asks for it
+    reader.options.sortby = SORT_MAILBOX;
     previous_port_ = set_terminal_port(&terminal);
     previous_front_ = set_front_end(&front_);
-    clear_error();
+    reader.screen.clear_error();
   }
   void TearDown() override {
     set_terminal_port(previous_port_);
@@ -96,6 +97,7 @@ class OpsFixture : public FolderFixture {
     return path;
   }
 
+  Reader& reader = fresh_reader();
   ScriptedTerminal terminal;
 
  private:

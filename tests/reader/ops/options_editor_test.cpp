@@ -5,8 +5,9 @@
 #include <functional>
 
 #include "reader/config/options.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/ops/saved_environment.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -23,15 +24,18 @@ class OptionsEditor : public ScreenFixture {
   }
   int run(std::string_view keys) {
     terminal.type(keys);
-    return options_editor(&record_resort);
+    return options_editor(reader, &record_resort);
   }
+
+  SavedEnvironment environment{"ORV"};
+  Reader& reader = fresh_reader();
 };
 
 TEST_F(OptionsEditor, TheScreenItShows) {
-  options.pager = {"builtin+", "builtin+"};
-  options.sortby = -1;
-  options.popserver = "pop.example.com";
-  options.userlevel = 1;
+  reader.options.pager = {"builtin+", "builtin+"};
+  reader.options.sortby = -1;
+  reader.options.popserver = "pop.example.com";
+  reader.options.userlevel = 1;
   run("i");
   const std::string& s = terminal.screens[0];
   for (const char* line :
@@ -51,40 +55,45 @@ TEST_F(OptionsEditor, EachLetteredLineFromATable) {
     std::function<bool()> check;
   } rows[] = {
       {"e\x15vim\ri",
-       [] { return options.editor.raw == "vim" && options.editor.expanded == "vim"; }},
-      {"f\x15$E/mail\ri",
-       [] {
-         return options.maildir.raw == "$E/mail" &&
-                options.maildir.expanded.find("$") == std::string::npos;
+       [this] {
+         return reader.options.editor.raw == "vim" && reader.options.editor.expanded == "vim";
        }},
-      {"o\x15=sent\ri", [] { return options.sentmail.raw == "=sent"; }},
-      {"p\x15lpr %s\ri", [] { return options.print.raw == "lpr %s"; }},
-      {"c\x15~/cal\ri", [] { return options.calendar.raw == "~/cal"; }},
-      {"y\x15Joe Public\ri", [] { return options.fullname == "Joe Public"; }},
-      {"z\x15pop.example.org\ri", [] { return options.popserver == "pop.example.org"; }},
+      {"f\x15$E/mail\ri",
+       [this] {
+         return reader.options.maildir.raw == "$E/mail" &&
+                reader.options.maildir.expanded.find("$") == std::string::npos;
+       }},
+      {"o\x15=sent\ri", [this] { return reader.options.sentmail.raw == "=sent"; }},
+      {"p\x15lpr %s\ri", [this] { return reader.options.print.raw == "lpr %s"; }},
+      {"c\x15~/cal\ri", [this] { return reader.options.calendar.raw == "~/cal"; }},
+      {"y\x15Joe Public\ri", [this] { return reader.options.fullname == "Joe Public"; }},
+      {"z\x15pop.example.org\ri", [this] { return reader.options.popserver == "pop.example.org"; }},
       {"0\x15"
        "30\ri",
-       [] { return options.poptime == 30; }},
-      {"1\x15\\f\\n--\\n\ri", [] { return options.printsep == std::string("\f\n--\n"); }},
-      {"2\x15\\n\ri", [] { return options.messagesep == std::string("\n"); }},
-      {"a  xi", [] { return options.arrow == 0; }},
-      {"a xi", [] { return options.arrow == 1; }},
-      {"n xi", [] { return options.names == 0; }},
-      {"u  xi", [] { return options.userlevel == 2; }},
-      {"u   xi", [] { return options.userlevel == 0; }},
+       [this] { return reader.options.poptime == 30; }},
+      {"1\x15\\f\\n--\\n\ri",
+       [this] { return reader.options.printsep == std::string("\f\n--\n"); }},
+      {"2\x15\\n\ri", [this] { return reader.options.messagesep == std::string("\n"); }},
+      {"a  xi", [this] { return reader.options.arrow == 0; }},
+      {"a xi", [this] { return reader.options.arrow == 1; }},
+      {"n xi", [this] { return reader.options.names == 0; }},
+      {"u  xi", [this] { return reader.options.userlevel == 2; }},
+      {"u   xi", [this] { return reader.options.userlevel == 0; }},
       {"d\x15"
        "builtin\ri",
-       [] { return options.pager.raw == "builtin" && options.clear_pages == 0; }},
+       [this] { return reader.options.pager.raw == "builtin" && reader.options.clear_pages == 0; }},
       {"d\x15"
        "builtin+\ri",
-       [] { return options.pager.raw == "builtin+" && options.clear_pages == 1; }},
+       [this] {
+         return reader.options.pager.raw == "builtin+" && reader.options.clear_pages == 1;
+       }},
       {"E\x15"
        "ed\ri",
-       [] { return options.editor.raw == "ed"; }},  // keys are case-blind
+       [this] { return reader.options.editor.raw == "ed"; }},  // keys are case-blind
   };
   for (const Row& row : rows) {
-    options = Options{};
-    options.userlevel = 0;
+    reader.options = Options{};
+    reader.options.userlevel = 0;
     EXPECT_EQ(run(row.keys), 0) << row.keys;
     EXPECT_TRUE(row.check()) << row.keys;
     EXPECT_TRUE(resorts.empty()) << row.keys;
@@ -92,20 +101,20 @@ TEST_F(OptionsEditor, EachLetteredLineFromATable) {
 }
 
 TEST_F(OptionsEditor, MenuSwitchSetsTheIndexPageLength) {
-  options.menu = 1;
+  reader.options.menu = 1;
   run("m xi");
-  EXPECT_EQ(options.menu, 0);
-  EXPECT_EQ(headers_per_page, LINES - 8);
+  EXPECT_EQ(reader.options.menu, 0);
+  EXPECT_EQ(reader.headers_per_page, reader.screen.lines - 8);
   run("m xi");
-  EXPECT_EQ(headers_per_page, LINES - 13);
+  EXPECT_EQ(reader.headers_per_page, reader.screen.lines - 13);
 }
 
 TEST_F(OptionsEditor, SortChoiceStepsReversesAndResortsOnce) {
-  options.sortby = -1;
+  reader.options.sortby = -1;
   EXPECT_EQ(run("s  rqi"), 1);
-  EXPECT_EQ(options.sortby, 3);
+  EXPECT_EQ(reader.options.sortby, 3);
   EXPECT_EQ(resorts, std::vector<int>{3});
-  EXPECT_EQ(error_text, "Resorting folder...");
+  EXPECT_EQ(reader.screen.error_text, "Resorting folder...");
   // While choosing: the padded long name and the explanation of the order now chosen.
   bool seen = false;
   for (const std::string& s : terminal.screens) {
@@ -118,27 +127,28 @@ TEST_F(OptionsEditor, SortChoiceStepsReversesAndResortsOnce) {
 }
 
 TEST_F(OptionsEditor, SortChoiceLeftAtOnceDoesNotResort) {
-  options.sortby = 5;
+  reader.options.sortby = 5;
   EXPECT_EQ(run("sxi"), 0);
-  EXPECT_EQ(options.sortby, 5);
+  EXPECT_EQ(reader.options.sortby, 5);
   EXPECT_TRUE(resorts.empty());
-  options.sortby = 7;
+  reader.options.sortby = 7;
   run("s i");
-  EXPECT_EQ(options.sortby, 8);  // threads come after mailbox order
+  EXPECT_EQ(reader.options.sortby, 8);  // threads come after mailbox order
   run("s i");
-  EXPECT_EQ(options.sortby, 1);  // and wrap to 1
-  options.sortby = -7;
+  EXPECT_EQ(reader.options.sortby, 1);  // and wrap to 1
+  reader.options.sortby = -7;
   run("s i");
-  EXPECT_EQ(options.sortby, -8);
+  EXPECT_EQ(reader.options.sortby, -8);
 }
 
 TEST_F(OptionsEditor, KeyHelpAndUnknownKeys) {
   run("?z.i");
-  EXPECT_EQ(error_text, "z isn't used in this section.");
+  EXPECT_EQ(reader.screen.error_text, "z isn't used in this section.");
   run("?e.i");
-  EXPECT_EQ(error_text, "e = This is the editor that will be used for sending messages, etc..");
+  EXPECT_EQ(reader.screen.error_text,
+            "e = This is the editor that will be used for sending messages, etc..");
   run("wi");
-  EXPECT_EQ(error_text, "Command unknown!");
+  EXPECT_EQ(reader.screen.error_text, "Command unknown!");
   EXPECT_EQ(run("x"), -1);
   EXPECT_EQ(run("q"), 0);
 }
@@ -155,9 +165,9 @@ TEST_F(OptionsEditor, PressingAKeyShowsItsOneLineHelp) {
 
 TEST_F(OptionsEditor, GreaterThanSavesTheOptions) {
   std::filesystem::create_directories(dir.path());
-  options.fullname = "Saved Name";
+  reader.options.fullname = "Saved Name";
   run(">i");
-  EXPECT_EQ(error_text, "Options saved in file " + dir.path() + "/orv.rc.");
+  EXPECT_EQ(reader.screen.error_text, "Options saved in file " + dir.path() + "/orv.rc.");
   std::string saved = orv_test::read_file(dir.path() + "/orv.rc");
   std::erase(saved, '\r');
   EXPECT_NE(saved.find("fullname = Saved Name\n"), std::string::npos);

@@ -37,116 +37,116 @@ class Patterns : public OpsFixture {
   void SetUp() override {
     OpsFixture::SetUp();
     open_folder("folder", people_folder());
-    ASSERT_EQ(folder_state.message_count, 5);
-    folder_state.current = 1;
+    ASSERT_EQ(reader.folder.message_count, 5);
+    reader.folder.current = 1;
   }
   std::string flagged(uint16_t flag) {
     std::string out;
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      if (folder_state.message(i)->status & flag) out += char('0' + i);
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      if (reader.folder.message(i)->status & flag) out += char('0' + i);
     return out;
   }
 };
 
 TEST_F(Patterns, DeleteTagAndUndeleteBySenderOrSubject) {
   terminal.type("smith\n");
-  EXPECT_TRUE(mark_by_pattern(DELETED));  // the current message is among them
+  EXPECT_TRUE(mark_by_pattern(reader, DELETED));  // the current message is among them
   EXPECT_EQ(flagged(DELETED), "134");
-  EXPECT_EQ(error_text, "Marked for deletion 3 messsages.");
+  EXPECT_EQ(reader.screen.error_text, "Marked for deletion 3 messsages.");
 
   terminal.type("carol\n");
-  EXPECT_FALSE(mark_by_pattern(0));
+  EXPECT_FALSE(mark_by_pattern(reader, 0));
   EXPECT_EQ(flagged(DELETED), "13");
-  EXPECT_EQ(error_text, "Undeleted 1 messsage.");
+  EXPECT_EQ(reader.screen.error_text, "Undeleted 1 messsage.");
 
   terminal.type("nobody\n");
-  EXPECT_FALSE(mark_by_pattern(DELETED));
-  EXPECT_EQ(error_text, "No matches. No messages marked for deletion.");
+  EXPECT_FALSE(mark_by_pattern(reader, DELETED));
+  EXPECT_EQ(reader.screen.error_text, "No matches. No messages marked for deletion.");
 
   terminal.type("\n");
-  EXPECT_FALSE(mark_by_pattern(DELETED));  // an empty pattern does nothing
+  EXPECT_FALSE(mark_by_pattern(reader, DELETED));  // an empty pattern does nothing
   EXPECT_EQ(flagged(DELETED), "13");
 }
 
 TEST_F(Patterns, TaggingAsksAboutTagsAlreadySet) {
-  folder_state.message(2)->status |= TAGGED;
-  folder_state.message(5)->status |= TAGGED;
+  reader.folder.message(2)->status |= TAGGED;
+  reader.folder.message(5)->status |= TAGGED;
   terminal.type("ylunch\n");
-  mark_by_pattern(TAGGED);
+  mark_by_pattern(reader, TAGGED);
   EXPECT_NE(terminal.output.find("Some messages are already tagged."), std::string::npos);
   EXPECT_NE(terminal.output.find("Remove tags? y\b"), std::string::npos);
   EXPECT_EQ(flagged(TAGGED), "135");
-  EXPECT_EQ(error_text, "Tagged 3 messsages.");
+  EXPECT_EQ(reader.screen.error_text, "Tagged 3 messsages.");
 
   terminal.output.clear();
-  folder_state.message(1)->status &= uint16_t(~TAGGED);
-  folder_state.message(5)->status &= uint16_t(~TAGGED);
+  reader.folder.message(1)->status &= uint16_t(~TAGGED);
+  reader.folder.message(5)->status &= uint16_t(~TAGGED);
   terminal.type("nholiday\n");  // keep the tag of message 3
-  mark_by_pattern(TAGGED);
+  mark_by_pattern(reader, TAGGED);
   EXPECT_NE(terminal.output.find("A message is already tagged."), std::string::npos);
   EXPECT_NE(terminal.output.find("Remove tag? y\b"), std::string::npos);
   EXPECT_EQ(flagged(TAGGED), "34");
 }
 
 TEST_F(Patterns, MarkingStaysInsideTheLimit) {
-  folder_state.selected = select_messages(LimitField::to, "joe", false);
-  ASSERT_EQ(folder_state.selected, 3);  // 1, 3, 5
+  reader.folder.selected = select_messages(reader.folder, LimitField::to, "joe", false);
+  ASSERT_EQ(reader.folder.selected, 3);  // 1, 3, 5
   terminal.type("smith\n");
-  mark_by_pattern(DELETED);
+  mark_by_pattern(reader, DELETED);
   EXPECT_EQ(flagged(DELETED), "13");
 }
 
 TEST_F(Patterns, HeaderSearchLooksBelowTheCurrentMessageAndThenWrapsToTheTop) {
   terminal.type("lunch\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 3);
-  EXPECT_EQ(error_text, "");
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 3);
+  EXPECT_EQ(reader.screen.error_text, "");
   terminal.type("\n");  // Return repeats the last pattern
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 5);
   terminal.type("\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 1);
-  EXPECT_EQ(error_text, "Search wrapped to top.");
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 1);
+  EXPECT_EQ(reader.screen.error_text, "Search wrapped to top.");
   // The only match is the current message: found again, after going round.
-  error_text.clear();
+  reader.screen.error_text.clear();
   terminal.type("budget\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 2);
   terminal.type("\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 2);
-  EXPECT_EQ(error_text, "Search wrapped to top.");
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 2);
+  EXPECT_EQ(reader.screen.error_text, "Search wrapped to top.");
   terminal.type("nobody\n");
-  EXPECT_FALSE(search_pattern());
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_FALSE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 2);
 }
 
 TEST_F(Patterns, HeaderSearchRespectsTheLimit) {
-  folder_state.selected = select_messages(LimitField::to, "team", false);
+  reader.folder.selected = select_messages(reader.folder, LimitField::to, "team", false);
   terminal.type("lunch\n");
-  EXPECT_FALSE(search_pattern());
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_FALSE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 1);
 }
 
 TEST_F(Patterns, WholeTextSearchStartsWithTheCurrentMessage) {
-  folder_state.current = 2;
+  reader.folder.current = 2;
   terminal.type("/SMITH REPORT\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 2);  // its own body matches
-  EXPECT_EQ(error_text, "");
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 2);  // its own body matches
+  EXPECT_EQ(reader.screen.error_text, "");
   terminal.type("/zanzibar\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 5);
   terminal.type("/nowhere at all\n");
-  EXPECT_FALSE(search_pattern());
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_FALSE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 5);
   terminal.type("/\n");  // Return on the suggestion: the last whole-text pattern again
-  EXPECT_FALSE(search_pattern());
+  EXPECT_FALSE(search_pattern(reader));
   terminal.type("/see you\n");  // only above the current message
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 1);
-  EXPECT_EQ(error_text, "Search wrapped to top.");
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 1);
+  EXPECT_EQ(reader.screen.error_text, "Search wrapped to top.");
 }
 
 // A folder whose text is written in the encodings of mail: the search finds what the pager
@@ -180,7 +180,7 @@ std::string encoded_folder() {
 
 TEST_F(OpsFixture, WholeTextSearchFindsTheDecodedText) {
   open_folder("encoded", encoded_folder());
-  ASSERT_EQ(folder_state.message_count, 4);
+  ASSERT_EQ(reader.folder.message_count, 4);
   struct Row {
     const char* pattern;
     int found;  // 0: nothing
@@ -192,47 +192,47 @@ TEST_F(OpsFixture, WholeTextSearchFindsTheDecodedText) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.pattern);
-    folder_state.current = 1;
-    EXPECT_EQ(search_text(r.pattern), r.found != 0);
-    EXPECT_EQ(folder_state.current, r.found ? r.found : 1);
+    reader.folder.current = 1;
+    EXPECT_EQ(search_text(reader, r.pattern), r.found != 0);
+    EXPECT_EQ(reader.folder.current, r.found ? r.found : 1);
   }
 }
 
 TEST_F(OpsFixture, HeaderSearchIgnoresTheCaseOfAccentedLetters) {
   open_folder("encoded", encoded_folder());
-  folder_state.current = 1;
+  reader.folder.current = 1;
   terminal.type("KÜCHE\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 3);
 }
 
 TEST_F(Patterns, AnEmptyWholeTextPatternFindsWithoutMoving) {
   terminal.type("/");
   terminal.keys.push_back(21);  // kill the suggestion
   terminal.type("\n");
-  EXPECT_TRUE(search_pattern());
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_TRUE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 1);
 }
 
 TEST_F(Patterns, EndOfInputAbandonsInsteadOfRepeatingTheLastPattern) {
   terminal.type("smith\n");
-  mark_by_pattern(TAGGED);
+  mark_by_pattern(reader, TAGGED);
   ASSERT_EQ(flagged(TAGGED), "134");
-  for (int i = 1; i <= folder_state.message_count; ++i)
-    folder_state.message(i)->status &= uint16_t(~TAGGED);
+  for (int i = 1; i <= reader.folder.message_count; ++i)
+    reader.folder.message(i)->status &= uint16_t(~TAGGED);
   // The prompt is filled with "smith" again; Ctrl-D and the end of the keys leave it unused.
   for (const char* typed : {"\x04", ""}) {
     terminal.keys.clear();
     terminal.type(typed);
-    EXPECT_FALSE(mark_by_pattern(DELETED));
+    EXPECT_FALSE(mark_by_pattern(reader, DELETED));
     EXPECT_EQ(flagged(DELETED), "");
   }
   terminal.type("/SMITH REPORT\n");
-  ASSERT_TRUE(search_pattern());
-  folder_state.current = 1;
+  ASSERT_TRUE(search_pattern(reader));
+  reader.folder.current = 1;
   terminal.type("/\x04");
-  EXPECT_FALSE(search_pattern());
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_FALSE(search_pattern(reader));
+  EXPECT_EQ(reader.folder.current, 1);
 }
 
 TEST(ContainsIgnoringCase, Table) {
@@ -259,50 +259,50 @@ class Limits : public Patterns {};
 
 TEST_F(Limits, NarrowThenReturnToTheFullIndex) {
   terminal.type("from smith\n");
-  EXPECT_TRUE(limit_messages());
-  EXPECT_EQ(folder_state.selected, 3);
+  EXPECT_TRUE(limit_messages(reader));
+  EXPECT_EQ(reader.folder.selected, 3);
   EXPECT_EQ(flagged(VISIBLE), "134");
-  EXPECT_EQ(error_text, "3 messages selected.");
+  EXPECT_EQ(reader.screen.error_text, "3 messages selected.");
 
   terminal.type("ysubject LUNCH\n");
-  EXPECT_TRUE(limit_messages());
-  EXPECT_EQ(folder_state.selected, 2);
+  EXPECT_TRUE(limit_messages(reader));
+  EXPECT_EQ(reader.folder.selected, 2);
   EXPECT_EQ(flagged(VISIBLE), "13");
   EXPECT_NE(terminal.output.find("Adding criteria..."), std::string::npos);
 
   terminal.type("nall\n");
-  EXPECT_TRUE(limit_messages());
-  EXPECT_EQ(folder_state.selected, 0);
-  EXPECT_EQ(error_text, "Returned to unlimited display.");
+  EXPECT_TRUE(limit_messages(reader));
+  EXPECT_EQ(reader.folder.selected, 0);
+  EXPECT_EQ(reader.screen.error_text, "Returned to unlimited display.");
 }
 
 TEST_F(Limits, ChangingCriteriaStartsFromAllMessages) {
-  folder_state.selected = select_messages(LimitField::from, "smith", false);
+  reader.folder.selected = select_messages(reader.folder, LimitField::from, "smith", false);
   terminal.type("nto team\n");
-  EXPECT_TRUE(limit_messages());
+  EXPECT_TRUE(limit_messages(reader));
   EXPECT_EQ(flagged(VISIBLE), "2");
-  EXPECT_EQ(error_text, "1 message selected.");
-  EXPECT_EQ(folder_state.current, 2);  // moved inside the limit
+  EXPECT_EQ(reader.screen.error_text, "1 message selected.");
+  EXPECT_EQ(reader.folder.current, 2);  // moved inside the limit
 }
 
 TEST_F(Limits, AnUnknownCriterionIsNamedAndAskedAgain) {
   std::vector<std::string> errors;
-  terminal.before_key = [&] { errors.push_back(error_text); };
+  terminal.before_key = [&] { errors.push_back(reader.screen.error_text); };
   terminal.type("date 1993\n?\nto nobody\n");
-  EXPECT_FALSE(limit_messages());  // nothing selected, nothing was limited before
+  EXPECT_FALSE(limit_messages(reader));  // nothing selected, nothing was limited before
   EXPECT_NE(std::find(errors.begin(), errors.end(), "\"date\" not a valid criterion."),
             errors.end());
   EXPECT_NE(
       std::find(errors.begin(), errors.end(), "Enter: {\"subject\",\"to\",\"from\"} [pattern]"),
       errors.end());
-  EXPECT_EQ(error_text, "No messages selected.");
+  EXPECT_EQ(reader.screen.error_text, "No messages selected.");
 }
 
 TEST_F(Limits, AnEmptyAnswerKeepsTheOldLimit) {
-  folder_state.selected = select_messages(LimitField::from, "smith", false);
+  reader.folder.selected = select_messages(reader.folder, LimitField::from, "smith", false);
   terminal.type("n\n");
-  EXPECT_FALSE(limit_messages());
-  EXPECT_EQ(folder_state.selected, 3);
+  EXPECT_FALSE(limit_messages(reader));
+  EXPECT_EQ(reader.folder.selected, 3);
 }
 
 }  // namespace

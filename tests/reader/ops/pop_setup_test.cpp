@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "reader/config/options.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -25,18 +25,15 @@ TEST(Scramble, IsItsOwnInverseAndLeavesTheRestAlone) {
 
 class PopSetup : public ScreenFixture {
  protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    pop_password.clear();
-  }
+  Reader& reader = fresh_reader();
 };
 
 TEST_F(PopSetup, AsksServerThenPasswordWithoutEcho) {
   terminal.type("pop.example.com\rs3cret\r");
-  pop_setup();
-  EXPECT_EQ(options.popserver, "pop.example.com");
-  EXPECT_EQ(pop_password, "s3cret");
-  EXPECT_EQ(options.popsignature, "");  // kept for the session only, for no file
+  pop_setup(reader);
+  EXPECT_EQ(reader.options.popserver, "pop.example.com");
+  EXPECT_EQ(reader.pop_password, "s3cret");
+  EXPECT_EQ(reader.options.popsignature, "");  // kept for the session only, for no file
   const std::string& asking_password = terminal.screens.back();
   EXPECT_NE(asking_password.find("POP Server Setup"), std::string::npos);
   EXPECT_NE(asking_password.find("Username:   joe"), std::string::npos);
@@ -48,45 +45,45 @@ TEST_F(PopSetup, AsksServerThenPasswordWithoutEcho) {
 
 TEST_F(PopSetup, EmptyServerAbortsAndANewServerForgetsThePassword) {
   terminal.type("\r");
-  pop_setup();
-  EXPECT_EQ(options.popserver, "");
-  EXPECT_EQ(get_pop_password(), 1);  // input has ended: nothing typed
-  EXPECT_EQ(error_text, "POP Setup Aborted!");
+  pop_setup(reader);
+  EXPECT_EQ(reader.options.popserver, "");
+  EXPECT_EQ(get_pop_password(reader), 1);  // input has ended: nothing typed
+  EXPECT_EQ(reader.screen.error_text, "POP Setup Aborted!");
 
-  options.popsignature = scramble("old");
-  options.popserver = "";
-  pop_password = "old";
+  reader.options.popsignature = scramble("old");
+  reader.options.popserver = "";
+  reader.pop_password = "old";
   terminal.type("new.example.com\rnewpass\r");
-  pop_setup();
-  EXPECT_EQ(pop_password, "newpass");
-  EXPECT_EQ(options.popsignature, "");
+  pop_setup(reader);
+  EXPECT_EQ(reader.pop_password, "newpass");
+  EXPECT_EQ(reader.options.popsignature, "");
 }
 
 // The password of an older orv.rc is taken once for the session and then forgotten by the
 // options, so that no save writes it again; a password once typed is not asked again.
 TEST_F(PopSetup, AnOldSignatureIsTakenOnceAndTheSessionKeepsThePassword) {
-  options.popserver = "pop.example.com";
-  options.popsignature = scramble("kept");
-  EXPECT_EQ(get_pop_password(), 0);
-  EXPECT_EQ(pop_password, "kept");
-  EXPECT_EQ(options.popsignature, "");
+  reader.options.popserver = "pop.example.com";
+  reader.options.popsignature = scramble("kept");
+  EXPECT_EQ(get_pop_password(reader), 0);
+  EXPECT_EQ(reader.pop_password, "kept");
+  EXPECT_EQ(reader.options.popsignature, "");
   EXPECT_TRUE(terminal.screens.empty());
 
-  pop_password.clear();
+  reader.pop_password.clear();
   terminal.type("typed\r");
-  EXPECT_EQ(get_pop_password(), 0);
-  EXPECT_EQ(pop_password, "typed");
+  EXPECT_EQ(get_pop_password(reader), 0);
+  EXPECT_EQ(reader.pop_password, "typed");
   size_t asked = terminal.screens.size();
-  EXPECT_EQ(get_pop_password(), 0);  // the next fetch of the session asks nothing
+  EXPECT_EQ(get_pop_password(reader), 0);  // the next fetch of the session asks nothing
   EXPECT_EQ(terminal.screens.size(), asked);
-  EXPECT_EQ(options.popsignature, "");
+  EXPECT_EQ(reader.options.popsignature, "");
 }
 
 TEST_F(PopSetup, PasswordIsCutTo31Characters) {
-  options.popserver = "pop.example.com";
+  reader.options.popserver = "pop.example.com";
   terminal.type(std::string(40, 'p') + "\r");
-  EXPECT_EQ(get_pop_password(), 0);
-  EXPECT_EQ(pop_password, std::string(31, 'p'));
+  EXPECT_EQ(get_pop_password(reader), 0);
+  EXPECT_EQ(reader.pop_password, std::string(31, 'p'));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class OutsideCommands : public OpsFixture {
   void SetUp() override {
     OpsFixture::SetUp();
     open_folder("folder", simple_folder({"one", "two", "three"}));
-    folder_state.current = 2;
+    reader.folder.current = 2;
     recorder = dir.file("record.sh");
     record = dir.file("record.txt");
     orv_test::write_file(recorder,
@@ -77,32 +77,32 @@ TEST(PrintCommand, TheDefaultBecomesLprWhereThereIsNoPrintProgram) {
 }
 
 TEST_F(OutsideCommands, PrintingTheCurrentMessageRunsThePrintCommandOnThePrintFile) {
-  options.print.expanded = recorder + " %s --copies=2";
-  EXPECT_EQ(print_messages(), 1);
-  std::string file = print_file_name();
-  EXPECT_EQ(file, options.tmpdir.expanded + "orvprint.tmp");
+  reader.options.print.expanded = recorder + " %s --copies=2";
+  EXPECT_EQ(print_messages(reader), 1);
+  std::string file = print_file_name(reader.options);
+  EXPECT_EQ(file, reader.options.tmpdir.expanded + "orvprint.tmp");
   std::string printed =
       "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n";
   EXPECT_EQ(orv_test::read_file(record), "[" + file + "][--copies=2]\n" + printed);
   EXPECT_FALSE(std::filesystem::exists(file));  // removed once printed
-  EXPECT_EQ(folder_state.message(2)->status & (TAGGED | DELETED), 0);
+  EXPECT_EQ(reader.folder.message(2)->status & (TAGGED | DELETED), 0);
   EXPECT_NE(terminal.output.find("Message sent to print."), std::string::npos);
-  EXPECT_EQ(error_text, "Message sent to print.");
+  EXPECT_EQ(reader.screen.error_text, "Message sent to print.");
 }
 
 // The print command is a shell command line: redirections work, and a second print finds no
 // print file left over to ask about.
 TEST_F(OutsideCommands, ThePrintCommandRunsThroughTheShell) {
   std::string printed = dir.file("printed.txt");
-  options.print.expanded = "cat %s >> '" + printed + "'";
-  EXPECT_EQ(print_messages(), 1);
-  folder_state.current = 3;
-  EXPECT_EQ(print_messages(), 1);
+  reader.options.print.expanded = "cat %s >> '" + printed + "'";
+  EXPECT_EQ(print_messages(reader), 1);
+  reader.folder.current = 3;
+  EXPECT_EQ(print_messages(reader), 1);
   EXPECT_EQ(terminal.output.find("already exists"), std::string::npos);
   std::string both = orv_test::read_file(printed);
   EXPECT_NE(both.find("Subject: two\n"), std::string::npos) << both;
   EXPECT_NE(both.find("Subject: three\n"), std::string::npos) << both;
-  EXPECT_EQ(error_text, "Message sent to print.");
+  EXPECT_EQ(reader.screen.error_text, "Message sent to print.");
 }
 
 TEST_F(OutsideCommands, AFailedPrintCommandShowsItsStatusAndErrorOutput) {
@@ -124,11 +124,11 @@ TEST_F(OutsideCommands, AFailedPrintCommandShowsItsStatusAndErrorOutput) {
       for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir.path());
       return text;
     };
-    options.print.expanded = with_dir(r.command);
-    EXPECT_EQ(print_messages(), 0);
-    EXPECT_EQ(error_text, with_dir(r.error));
-    EXPECT_FALSE(std::filesystem::exists(print_file_name()));
-    EXPECT_FALSE(std::filesystem::exists(options.tmpdir.expanded + "orvprint.err"));
+    reader.options.print.expanded = with_dir(r.command);
+    EXPECT_EQ(print_messages(reader), 0);
+    EXPECT_EQ(reader.screen.error_text, with_dir(r.error));
+    EXPECT_FALSE(std::filesystem::exists(print_file_name(reader.options)));
+    EXPECT_FALSE(std::filesystem::exists(reader.options.tmpdir.expanded + "orvprint.err"));
   }
 }
 
@@ -136,66 +136,67 @@ TEST_F(OutsideCommands, ThePrintCommandAndTheReportsGetTheLinuxPath) {
   // The path rules leave tmpdir in DOS form: "\tmp\...\tmp\".
   std::string dos_tmp = dir.path() + "/";
   for (char& c : dos_tmp) c = c == '/' ? '\\' : c;
-  options.tmpdir.expanded = dos_tmp;
+  reader.options.tmpdir.expanded = dos_tmp;
   // The option's expansion leaves the program in DOS form too.
   std::string dos_recorder = recorder;
   for (char& c : dos_recorder) c = c == '/' ? '\\' : c;
-  options.print.expanded = dos_recorder + " %s";
-  EXPECT_EQ(print_messages(), 1);
+  reader.options.print.expanded = dos_recorder + " %s";
+  EXPECT_EQ(print_messages(reader), 1);
   const std::string native = dir.file("orvprint.tmp");
   EXPECT_TRUE(orv_test::read_file(record).starts_with("[" + native + "]\n"))
       << orv_test::read_file(record);
 }
 
 TEST_F(OutsideCommands, ThreeTaggedMessagesWithThePrintSeparator) {
-  options.print.expanded = recorder;
-  options.printsep = "=====\n";
-  for (int i = 1; i <= 3; ++i) folder_state.message(i)->status |= TAGGED;
-  EXPECT_TRUE(write_print_file(print_file_name()));
-  EXPECT_EQ(error_text, "Message 3 appended to folder " + print_file_name() + ".");
-  std::string bytes = orv_test::read_file(print_file_name());
+  reader.options.print.expanded = recorder;
+  reader.options.printsep = "=====\n";
+  for (int i = 1; i <= 3; ++i) reader.folder.message(i)->status |= TAGGED;
+  EXPECT_TRUE(write_print_file(reader, print_file_name(reader.options)));
+  EXPECT_EQ(reader.screen.error_text,
+            "Message 3 appended to folder " + print_file_name(reader.options) + ".");
+  std::string bytes = orv_test::read_file(print_file_name(reader.options));
   size_t seps = 0;
   for (size_t at = bytes.find("=====\n"); at != std::string::npos;
        at = bytes.find("=====\n", at + 1))
     ++seps;
   EXPECT_EQ(seps, 3u);
   EXPECT_EQ(bytes.substr(bytes.size() - 6), "=====\n");
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(folder_state.message(i)->status & TAGGED);
-  for (int i = 1; i <= 3; ++i) folder_state.message(i)->status |= TAGGED;
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(reader.folder.message(i)->status & TAGGED);
+  for (int i = 1; i <= 3; ++i) reader.folder.message(i)->status |= TAGGED;
   terminal.type("y");  // the print file written above is there
-  EXPECT_EQ(print_messages(), 1);
+  EXPECT_EQ(print_messages(reader), 1);
   EXPECT_NE(terminal.output.find("Messages sent to print."), std::string::npos);
 }
 
 TEST_F(OutsideCommands, ASecondPrintAsksBeforeOverwritingAndNLeavesEverything) {
-  options.print.expanded = recorder;
-  orv_test::write_file(print_file_name(), "earlier printout\n");
-  folder_state.message(3)->status |= TAGGED;
+  reader.options.print.expanded = recorder;
+  orv_test::write_file(print_file_name(reader.options), "earlier printout\n");
+  reader.folder.message(3)->status |= TAGGED;
   terminal.type("X\rn");  // other keys, Enter's carriage return included, are ignored
-  EXPECT_EQ(print_messages(), 0);
+  EXPECT_EQ(print_messages(reader), 0);
   EXPECT_NE(terminal.output.find("Print file already exists. Overwrite? y/n (n):"),
             std::string::npos);
-  EXPECT_EQ(orv_test::read_file(print_file_name()), "earlier printout\n");
+  EXPECT_EQ(orv_test::read_file(print_file_name(reader.options)), "earlier printout\n");
   EXPECT_FALSE(std::filesystem::exists(record));
-  EXPECT_TRUE(folder_state.message(3)->status & TAGGED);
-  EXPECT_FALSE(folder_state.message(2)->status & TAGGED);  // the temporary tag went again
+  EXPECT_TRUE(reader.folder.message(3)->status & TAGGED);
+  EXPECT_FALSE(reader.folder.message(2)->status & TAGGED);  // the temporary tag went again
 
   terminal.type("y");
-  EXPECT_EQ(print_messages(), 1);
+  EXPECT_EQ(print_messages(reader), 1);
   EXPECT_NE(orv_test::read_file(record).find("Subject: three"), std::string::npos);
 }
 
 TEST_F(OutsideCommands, NoPrintCommandSaysSo) {
-  options.print.expanded.clear();
-  EXPECT_EQ(print_messages(), 0);
-  EXPECT_EQ(error_text,
+  reader.options.print.expanded.clear();
+  EXPECT_EQ(print_messages(reader), 0);
+  EXPECT_EQ(reader.screen.error_text,
             "Don't know how to print - option \"printmail\" undefined! Set \"print = lpr %s\" in "
             "orv.rc, or P)rint in the o)ptions.");
-  EXPECT_FALSE(std::filesystem::exists(print_file_name()));
+  EXPECT_FALSE(std::filesystem::exists(print_file_name(reader.options)));
 }
 
 TEST_F(OutsideCommands, RunCommandWaitsAndIgnoresTheProgramsOwnStatus) {
-  EXPECT_EQ(run_command(recorder + " " + dir.file("folder") + " two"), 0);
+  EXPECT_EQ(run_command(reader.screen, recorder + " " + dir.file("folder") + " two"), 0);
   // The program has ended by the time run_command returns: its record is complete.
   std::string r = orv_test::read_file(record);
   EXPECT_EQ(r.rfind("[" + dir.file("folder") + "][two]\n", 0), 0u);
@@ -217,7 +218,7 @@ TEST_F(OutsideCommands, RunCommandKeepsDispatchingWindowMessagesWhileItWaits) {
   timer_ticks = 0;
   win::SetTimer(counter, 1, 20);
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(run_command("sleep 0.4"), 0);
+  EXPECT_EQ(run_command(reader.screen, "sleep 0.4"), 0);
   auto waited = std::chrono::steady_clock::now() - started;
   win::KillTimer(counter, 1);
   win::DestroyWindow(counter);
@@ -226,38 +227,38 @@ TEST_F(OutsideCommands, RunCommandKeepsDispatchingWindowMessagesWhileItWaits) {
 }
 
 TEST_F(OutsideCommands, RunCommandReportsAProgramThatCannotStart) {
-  EXPECT_EQ(run_command(dir.file("missing-program")), 2);
-  EXPECT_EQ(error_text, "The command returned exit status 2.\n");
+  EXPECT_EQ(run_command(reader.screen, dir.file("missing-program")), 2);
+  EXPECT_EQ(reader.screen.error_text, "The command returned exit status 2.\n");
 }
 
 TEST_F(OutsideCommands, ShellEscapeRunsTheTypedLineThroughTheShell) {
   terminal.type(recorder + " 'a;b' \"$HOME\" | cat; true\nx");
-  EXPECT_EQ(shell_escape(), 1);
+  EXPECT_EQ(shell_escape(reader), 1);
   EXPECT_EQ(orv_test::read_file(record), "[a;b][" + std::string(std::getenv("HOME")) + "]\n");
   EXPECT_NE(terminal.output.find("Press any key to return to ORV: "), std::string::npos);
   EXPECT_TRUE(terminal.keys.empty());  // the key after the command was read
-  EXPECT_EQ(error_text, "");
+  EXPECT_EQ(reader.screen.error_text, "");
 }
 
 TEST_F(OutsideCommands, ShellEscapeWithNothingTypedReturnsAtOnce) {
   terminal.type("\nnot read");
-  EXPECT_EQ(shell_escape(), 0);
+  EXPECT_EQ(shell_escape(reader), 0);
   EXPECT_EQ(terminal.output.find("Press any key"), std::string::npos);
   EXPECT_EQ(terminal.keys.size(), 8u);
 }
 
 TEST_F(OutsideCommands, ShellEscapeShowsTheStartError) {
   terminal.type(dir.file("missing") + "\nx");
-  EXPECT_EQ(shell_escape(), 1);
-  EXPECT_EQ(error_text, "Return code was 127.");  // the shell's "not found"
+  EXPECT_EQ(shell_escape(reader), 1);
+  EXPECT_EQ(reader.screen.error_text, "Return code was 127.");  // the shell's "not found"
   terminal.type("exit 4\nx");
-  EXPECT_EQ(shell_escape(), 1);
-  EXPECT_EQ(error_text, "Return code was 4.");
+  EXPECT_EQ(shell_escape(reader), 1);
+  EXPECT_EQ(reader.screen.error_text, "Return code was 4.");
 }
 
 TEST_F(OutsideCommands, PipeIsNotOffered) {
-  EXPECT_EQ(pipe_messages(), -1);
-  EXPECT_EQ(error_text, "do_pipe: Not available in MSDOS");
+  EXPECT_EQ(pipe_messages(reader.screen), -1);
+  EXPECT_EQ(reader.screen.error_text, "do_pipe: Not available in MSDOS");
 }
 
 }  // namespace

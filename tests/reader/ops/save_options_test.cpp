@@ -15,6 +15,8 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
 #include "reader/screen/messages.h"
+#include "tests/reader/ops/saved_environment.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -33,28 +35,26 @@ class SaveOptions : public ::testing::Test {
     ::setenv("ORV", dir.path().c_str(), 1);
     for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
     ::setenv("TMPDIR", dir.path().c_str(), 1);
-    options = Options{};
-    startup_flags = StartupFlags{};
-    reader_paths = ReaderPaths{};
-    reader_paths.user_name = "joe";
-    reader_paths.home_dir = dir.path() + "/home";
+    reader.paths.user_name = "joe";
+    reader.paths.home_dir = dir.path() + "/home";
     std::filesystem::create_directories(dir.path() + "/home");
     std::filesystem::create_directories(dir.path() + "/joe");
-    version_string = "IBM-PC Windows v1 PL0";
     set_option_defaults();
-    clear_error();
+    reader.screen.clear_error();
   }
 
   // What the options read back as after being saved without notes.
   void save_and_read_back() {
-    std::string text = options_file_text(dir.file("no-such-notes"));
-    options = Options{};
+    std::string text = options_file_text(reader, dir.file("no-such-notes"));
+    reader.options = Options{};
     set_option_defaults();
     read_options_text(text);
   }
 
   std::string rc() const { return dir.path() + "/home/orv.rc"; }
 
+  SavedEnvironment environment{"ORV", "EDITOR", "VISUAL", "PAGER", "SHELL", "TMPDIR"};
+  Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
   RecordingPort port;
 };
@@ -67,59 +67,70 @@ TEST_F(SaveOptions, EveryKindOfValueReadsBackTheSame) {
   };
   const Row rows[] = {
       {"path",
-       [] {
-         options.editor = {"vi -n", "vi -n"};
+       [this] {
+         reader.options.editor = {"vi -n", "vi -n"};
        },
-       [] { return options.editor.raw == "vi -n"; }},
+       [this] { return reader.options.editor.raw == "vi -n"; }},
       {"path with $E",
-       [] {
-         options.calendar = {"$E/calendar", "x"};
+       [this] {
+         reader.options.calendar = {"$E/calendar", "x"};
        },
-       [] { return options.calendar.raw == "$E/calendar"; }},
-      {"text", [] { options.fullname = "Joe Q. Public"; },
-       [] { return options.fullname == "Joe Q. Public"; }},
-      {"attribution", [] { options.attribution = "%s wrote:"; },
-       [] { return options.attribution == "%s wrote:"; }},
-      {"prefix with blanks", [] { options.prefix = "> "; }, [] { return options.prefix == "> "; }},
-      {"character", [] { options.escape = '!'; }, [] { return options.escape == '!'; }},
-      {"flag on", [] { options.copy = 1; }, [] { return options.copy == 1; }},
-      {"flag off", [] { options.weed = 0; }, [] { return options.weed == 0; }},
-      {"forms on", [] { options.forms = 2; }, [] { return options.forms == 2; }},
-      {"number", [] { options.bounceback = 7; }, [] { return options.bounceback == 7; }},
-      {"long number", [] { options.timeout = 1200; }, [] { return options.timeout == 1200; }},
-      {"poptime", [] { options.poptime = 15; }, [] { return options.poptime == 15; }},
-      {"user level", [] { options.userlevel = 2; }, [] { return options.userlevel == 2; }},
-      {"sort order", [] { options.sortby = -5; }, [] { return options.sortby == -5; }},
-      {"sort order forward", [] { options.sortby = 3; }, [] { return options.sortby == 3; }},
-      {"pop server", [] { options.popserver = "pop.example.com"; },
-       [] { return options.popserver == "pop.example.com"; }},
-      {"escaped printsep", [] { options.printsep = std::string("\f\n-- \\ --\t\x01\n"); },
-       [] { return options.printsep == std::string("\f\n-- \\ --\t\x01\n"); }},
-      {"messagesep", [] { options.messagesep = std::string("\r\n"); },
-       [] { return options.messagesep == std::string("\r\n"); }},
+       [this] { return reader.options.calendar.raw == "$E/calendar"; }},
+      {"text", [this] { reader.options.fullname = "Joe Q. Public"; },
+       [this] { return reader.options.fullname == "Joe Q. Public"; }},
+      {"attribution", [this] { reader.options.attribution = "%s wrote:"; },
+       [this] { return reader.options.attribution == "%s wrote:"; }},
+      {"prefix with blanks", [this] { reader.options.prefix = "> "; },
+       [this] { return reader.options.prefix == "> "; }},
+      {"character", [this] { reader.options.escape = '!'; },
+       [this] { return reader.options.escape == '!'; }},
+      {"flag on", [this] { reader.options.copy = 1; }, [this] { return reader.options.copy == 1; }},
+      {"flag off", [this] { reader.options.weed = 0; },
+       [this] { return reader.options.weed == 0; }},
+      {"forms on", [this] { reader.options.forms = 2; },
+       [this] { return reader.options.forms == 2; }},
+      {"number", [this] { reader.options.bounceback = 7; },
+       [this] { return reader.options.bounceback == 7; }},
+      {"long number", [this] { reader.options.timeout = 1200; },
+       [this] { return reader.options.timeout == 1200; }},
+      {"poptime", [this] { reader.options.poptime = 15; },
+       [this] { return reader.options.poptime == 15; }},
+      {"user level", [this] { reader.options.userlevel = 2; },
+       [this] { return reader.options.userlevel == 2; }},
+      {"sort order", [this] { reader.options.sortby = -5; },
+       [this] { return reader.options.sortby == -5; }},
+      {"sort order forward", [this] { reader.options.sortby = 3; },
+       [this] { return reader.options.sortby == 3; }},
+      {"pop server", [this] { reader.options.popserver = "pop.example.com"; },
+       [this] { return reader.options.popserver == "pop.example.com"; }},
+      {"escaped printsep",
+       [this] { reader.options.printsep = std::string("\f\n-- \\ --\t\x01\n"); },
+       [this] { return reader.options.printsep == std::string("\f\n-- \\ --\t\x01\n"); }},
+      {"messagesep", [this] { reader.options.messagesep = std::string("\r\n"); },
+       [this] { return reader.options.messagesep == std::string("\r\n"); }},
       {"user weeds",
-       [] {
-         options.weedout.push_back("X-Foo:");
-         options.weedout.push_back("X-Spam Score:");
+       [this] {
+         reader.options.weedout.push_back("X-Foo:");
+         reader.options.weedout.push_back("X-Spam Score:");
        },
-       [] {
-         const auto& w = options.weedout;
+       [this] {
+         const auto& w = reader.options.weedout;
          return w.size() >= 2 && w[w.size() - 2] == "X-Foo:" && w.back() == "X-Spam Score:";
        }},
       {"alternatives",
-       [] {
-         options.alternatives = {"joe@a.example", "j.public@b.example"};
+       [this] {
+         reader.options.alternatives = {"joe@a.example", "j.public@b.example"};
        },
-       [] {
-         return options.alternatives ==
+       [this] {
+         return reader.options.alternatives ==
                 std::vector<std::string>{"joe@a.example", "j.public@b.example"};
        }},
       {"tmpdir written expanded",
-       [] {
-         options.tmpdir = {"$E/tmp/", "/var/orv/tmp/"};
+       [this] {
+         reader.options.tmpdir = {"$E/tmp/", "/var/orv/tmp/"};
        },
-       [] {
-         std::string native = platform::native_path(options.tmpdir.expanded);
+       [this] {
+         std::string native = platform::native_path(reader.options.tmpdir.expanded);
          if (native.back() == '/') native.pop_back();
          return native == "/var/orv/tmp";
        }},
@@ -133,11 +144,11 @@ TEST_F(SaveOptions, EveryKindOfValueReadsBackTheSame) {
 }
 
 TEST_F(SaveOptions, LayoutWithoutNotesAndItsSpecialForms) {
-  options.fullname = "";
-  options.prefix = "> ";
-  options.printsep = std::string("\f\n");
-  options.weedout.insert(options.weedout.end(), {"X-Foo:", "X-Bar:", "X-Baz:"});
-  std::string text = options_file_text(dir.file("none"));
+  reader.options.fullname = "";
+  reader.options.prefix = "> ";
+  reader.options.printsep = std::string("\f\n");
+  reader.options.weedout.insert(reader.options.weedout.end(), {"X-Foo:", "X-Bar:", "X-Baz:"});
+  std::string text = options_file_text(reader, dir.file("none"));
   EXPECT_EQ(text.rfind("#\n# .orv/orvrc - options file for the ORV mail system\n#\n"
                        "# Saved automatically by ORV IBM-PC Windows v1 PL0\n#\n"
                        "# For yes/no settings with ?, ON means yes, OFF means no\n\n"
@@ -158,8 +169,8 @@ TEST_F(SaveOptions, LayoutWithoutNotesAndItsSpecialForms) {
 }
 
 TEST_F(SaveOptions, FullNameHeaderAndTheOrderOfTheFirstOptions) {
-  options.fullname = "Joe Public";
-  std::string text = options_file_text(dir.file("none"));
+  reader.options.fullname = "Joe Public";
+  std::string text = options_file_text(reader, dir.file("none"));
   EXPECT_NE(text.find("# Saved automatically by ORV IBM-PC Windows v1 PL0 for Joe Public\n#\n\n"),
             std::string::npos);
   std::vector<std::string> order = {
@@ -179,9 +190,9 @@ TEST_F(SaveOptions, FullNameHeaderAndTheOrderOfTheFirstOptions) {
 
 // No password is kept in orv.rc, not even under a substitution.
 TEST_F(SaveOptions, NoPopPasswordIsWritten) {
-  options.popsignature = scramble("s3cret");
-  pop_password = "s3cret";
-  std::string text = options_file_text(dir.file("none"));
+  reader.options.popsignature = scramble("s3cret");
+  reader.pop_password = "s3cret";
+  std::string text = options_file_text(reader, dir.file("none"));
   EXPECT_EQ(text.find("popsignature"), std::string::npos) << text;
   EXPECT_EQ(text.find(scramble("s3cret")), std::string::npos);
   EXPECT_EQ(text.find("s3cret"), std::string::npos);
@@ -191,7 +202,7 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
   orv_test::write_file(dir.file("orvrc.inf"),
                        "# Notes file\r\n\r\neditor\r\n# Your editor.\r\n# Any command.\r\n"
                        "not-a-comment\r\nx\r\nweed\n# Weeding?\n\nunknownname\n# lost\n");
-  std::string text = options_file_text(dir.file("orvrc.inf"));
+  std::string text = options_file_text(reader, dir.file("orvrc.inf"));
   EXPECT_NE(text.find("\n\n# Your editor.\n# Any command.\neditor = "), std::string::npos) << text;
   EXPECT_NE(text.find("\n\n# Weeding?\nweed = ON\n\n"), std::string::npos);
   EXPECT_EQ(text.find("lost"), std::string::npos);
@@ -203,23 +214,24 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
 // The whole text, byte for byte, with comments from a small notes file with CR LF lines.
 TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
   ::setenv("ORV", "/orv", 1);
-  reader_paths.home_dir = "/home/joe";
+  reader.paths.home_dir = "/home/joe";
   set_option_defaults();
-  options.fullname = "Joe Public";
-  options.weedout.push_back("X-Mailer-Info:");
-  options.alternatives = {"joe@example.com"};
-  options.tmpdir = PathOption{"\\orv\\tmp\\", "\\orv\\tmp\\"};  // the default is the user's own
+  reader.options.fullname = "Joe Public";
+  reader.options.weedout.push_back("X-Mailer-Info:");
+  reader.options.alternatives = {"joe@example.com"};
+  reader.options.tmpdir =
+      PathOption{"\\orv\\tmp\\", "\\orv\\tmp\\"};  // the default is the user's own
   const std::string fixtures = orv_test::source_dir() + "/tests/reader/ops/fixtures/";
-  EXPECT_EQ(options_file_text(fixtures + "notes.inf"),
+  EXPECT_EQ(options_file_text(reader, fixtures + "notes.inf"),
             orv_test::read_file(fixtures + "saved-orv.rc"));
 }
 
 TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
   orv_test::write_file(rc(), "editor = old\n");
   orv_test::write_file(dir.file("orvrc.inf"), "editor\n# The editor.\n");
-  options.editor = {"ed", "ed"};
-  ASSERT_EQ(save_options(), 1);
-  EXPECT_EQ(error_text, "Options saved in file " + rc() + ".");
+  reader.options.editor = {"ed", "ed"};
+  ASSERT_EQ(save_options(reader), 1);
+  EXPECT_EQ(reader.screen.error_text, "Options saved in file " + rc() + ".");
   std::string saved = without_crs(orv_test::read_file(rc()));
   EXPECT_NE(saved.find("# The editor.\neditor = ed\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/joe/orvrc.old"), "editor = old\n");
@@ -247,13 +259,15 @@ TEST_F(SaveOptions, FailedWriteLeavesTheOldFile) {
   small.rlim_cur = 512;
   auto previous = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int result = save_options();
+  int result = save_options(reader);
   setrlimit(RLIMIT_FSIZE, &before);
   ::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(orv_test::read_file(rc()), old);
-  EXPECT_EQ(error_text.rfind("Can't save configuration! Can't write to " + rc() + " [", 0), 0u)
-      << error_text;
+  EXPECT_EQ(
+      reader.screen.error_text.rfind("Can't save configuration! Can't write to " + rc() + " [", 0),
+      0u)
+      << reader.screen.error_text;
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/home")) {
     (void)e;
@@ -265,20 +279,20 @@ TEST_F(SaveOptions, FailedWriteLeavesTheOldFile) {
 // The OpenPGP options are written once set, and read back as they were; a file without them
 // keeps the form it always had (the fixture above).
 TEST_F(SaveOptions, OpenPgpOptionsAreWrittenOnceSetAndReadBack) {
-  std::string text = options_file_text(dir.file("none"));
+  std::string text = options_file_text(reader, dir.file("none"));
   EXPECT_EQ(text.find("pgp"), std::string::npos) << text;
-  options.pgpsign = 1;
-  options.pgpencrypt = 1;
-  options.pgpkey = "0x89A6A5FB3BA1242C";
-  text = options_file_text(dir.file("none"));
+  reader.options.pgpsign = 1;
+  reader.options.pgpencrypt = 1;
+  reader.options.pgpkey = "0x89A6A5FB3BA1242C";
+  text = options_file_text(reader, dir.file("none"));
   EXPECT_NE(text.find("\npgpsign = ON\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\npgpencrypt = ON\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\npgpkey = 0x89A6A5FB3BA1242C\n"), std::string::npos) << text;
-  options = Options{};
+  reader.options = Options{};
   read_options_text(text);
-  EXPECT_EQ(options.pgpsign, 1);
-  EXPECT_EQ(options.pgpencrypt, 1);
-  EXPECT_EQ(options.pgpkey, "0x89A6A5FB3BA1242C");
+  EXPECT_EQ(reader.options.pgpsign, 1);
+  EXPECT_EQ(reader.options.pgpencrypt, 1);
+  EXPECT_EQ(reader.options.pgpkey, "0x89A6A5FB3BA1242C");
 }
 
 }  // namespace

@@ -14,22 +14,24 @@ class SaveMessages : public OpsFixture {
  protected:
   void SetUp() override {
     OpsFixture::SetUp();
-    options.savename = 0;
+    reader.options.savename = 0;
     folder = open_folder("folders/inbox-copy", simple_folder({"one", "two", "three"}));
-    ASSERT_EQ(folder_state.message_count, 3);
-    folder_state.current = 2;
+    ASSERT_EQ(reader.folder.message_count, 3);
+    reader.folder.current = 2;
   }
-  std::string target(const std::string& name) { return options.maildir.expanded + "\\" + name; }
+  std::string target(const std::string& name) {
+    return reader.options.maildir.expanded + "\\" + name;
+  }
   std::string target_native(const std::string& name) {
-    return options.maildir.expanded + "/" + name;
+    return reader.options.maildir.expanded + "/" + name;
   }
-  void tag(int n) { folder_state.message(n)->status |= TAGGED; }
-  uint16_t status(int n) { return folder_state.message(n)->status; }
+  void tag(int n) { reader.folder.message(n)->status |= TAGGED; }
+  uint16_t status(int n) { return reader.folder.message(n)->status; }
 
   int save(const std::string& typed, bool is_save = true) {
     terminal.type(typed);
     int redraw = -1;
-    int r = save_messages(redraw, false, is_save);
+    int r = save_messages(reader, redraw, false, is_save);
     EXPECT_NE(redraw, -1);
     return r;
   }
@@ -46,11 +48,11 @@ TEST_F(SaveMessages, TheCurrentMessageWhenNothingIsTagged) {
   EXPECT_EQ(bytes,
             "From sender2@example.com Mon Jan  2 10:00:00 1993\n"
             "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n");
-  EXPECT_EQ(error_text, "Message 2 saved to folder " + target_native("work") + ".");
+  EXPECT_EQ(reader.screen.error_text, "Message 2 saved to folder " + target_native("work") + ".");
   EXPECT_TRUE(status(2) & DELETED);
   EXPECT_FALSE(status(2) & TAGGED);
   EXPECT_FALSE(status(1) & DELETED);
-  EXPECT_FALSE(save_target.plain_file);
+  EXPECT_FALSE(reader.save_target.plain_file);
 }
 
 TEST_F(SaveMessages, AnEmptyAnswerCancelsAndLeavesTheMessageAsItWas) {
@@ -63,7 +65,7 @@ TEST_F(SaveMessages, AnEmptyAnswerCancelsAndLeavesTheMessageAsItWas) {
 TEST_F(SaveMessages, ThreeTaggedToANewFolderReadBackTheSame) {
   tag(1), tag(2), tag(3);
   EXPECT_EQ(save("=work\n"), 1);
-  EXPECT_EQ(error_text, "Messages saved.");
+  EXPECT_EQ(reader.screen.error_text, "Messages saved.");
   for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(status(i) & DELETED) << i;
     EXPECT_FALSE(status(i) & TAGGED) << i;
@@ -72,32 +74,32 @@ TEST_F(SaveMessages, ThreeTaggedToANewFolderReadBackTheSame) {
   EXPECT_EQ(orv_test::count_shape(bytes, separator_line), 3);
   reset_folder();
   newmbox(target_native("work"), false);
-  ASSERT_EQ(folder_state.message_count, 3);
-  EXPECT_EQ(folder_state.message(1)->subject(), "one");
-  EXPECT_EQ(folder_state.message(3)->subject(), "three");
-  EXPECT_EQ(folder_state.message(3)->from(), "Sender 3");
+  ASSERT_EQ(reader.folder.message_count, 3);
+  EXPECT_EQ(reader.folder.message(1)->subject(), "one");
+  EXPECT_EQ(reader.folder.message(3)->subject(), "three");
+  EXPECT_EQ(reader.folder.message(3)->from(), "Sender 3");
 }
 
 TEST_F(SaveMessages, CopyingMarksNothingDeleted) {
   tag(1), tag(3);
   EXPECT_EQ(save("=work\n", false), 1);
-  EXPECT_EQ(error_text, "Messages copied.");
+  EXPECT_EQ(reader.screen.error_text, "Messages copied.");
   EXPECT_FALSE(status(1) & (DELETED | TAGGED));
   EXPECT_FALSE(status(3) & (DELETED | TAGGED));
 }
 
 TEST_F(SaveMessages, EachMessageReportsSavedOnlyWhenTheFolderIsNew) {
   auto out = platform::DosFile::open(dir.file("sink"), "w");
-  save_one_message(1, *out, true, false, "=x");
-  EXPECT_EQ(error_text, "Message 1 saved to folder =x.");
-  save_one_message(2, *out, true, true, "=x");
-  EXPECT_EQ(error_text, "Message 2 appended to folder =x.");
-  save_one_message(3, *out, false, false, "=x");
-  EXPECT_EQ(error_text, "Message 3 copied to folder =x.");
+  save_one_message(reader, 1, *out, true, false, "=x");
+  EXPECT_EQ(reader.screen.error_text, "Message 1 saved to folder =x.");
+  save_one_message(reader, 2, *out, true, true, "=x");
+  EXPECT_EQ(reader.screen.error_text, "Message 2 appended to folder =x.");
+  save_one_message(reader, 3, *out, false, false, "=x");
+  EXPECT_EQ(reader.screen.error_text, "Message 3 copied to folder =x.");
 }
 
 TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
-  folder_state.message(2)->status |= NEW | UNREAD;
+  reader.folder.message(2)->status |= NEW | UNREAD;
   EXPECT_EQ(save("=work\n"), 1);
   EXPECT_NE(orv_test::read_file(target_native("work")).find("Subject: two\nStatus: O\n\n"),
             std::string::npos);
@@ -107,7 +109,8 @@ TEST_F(SaveMessages, ANewMessageIsSavedWithStatusOAndStaysNew) {
 TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
   orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
   EXPECT_EQ(save("=ctla\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("ctla") + ".");
+  EXPECT_EQ(reader.screen.error_text,
+            "Message 2 appended to folder " + target_native("ctla") + ".");
   EXPECT_EQ(orv_test::read_file(target_native("ctla")),
             "\x01\x01\nSubject: old\n\nold\n\x01\x01\n"
             "\x01\x01\nFrom: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\n"
@@ -117,7 +120,8 @@ TEST_F(SaveMessages, ATwoControlAFolderGetsFramesAndNoFromLine) {
 TEST_F(SaveMessages, AFileOfJustACtrlZIsEmptiedFirst) {
   orv_test::write_file(target_native("dosfile"), "\x1a");
   EXPECT_EQ(save("=dosfile\n"), 1);
-  EXPECT_EQ(error_text, "Message 2 appended to folder " + target_native("dosfile") + ".");
+  EXPECT_EQ(reader.screen.error_text,
+            "Message 2 appended to folder " + target_native("dosfile") + ".");
   std::string bytes = orv_test::read_file(target_native("dosfile"));
   EXPECT_EQ(bytes.rfind("From sender2@example.com ", 0), 0u) << bytes;
 }
@@ -140,8 +144,8 @@ TEST_F(SaveMessages, BodyLinesBeginningFromAreQuotedInAFromFolderOnly) {
   std::string path = write_folder(
       "folders/source", "From a@b Mon Jan  4 10:00:00 1993\nSubject: s\n\nFrom my point of view\n");
   newmbox(path, false);
-  ASSERT_EQ(folder_state.message_count, 1);
-  folder_state.current = 1;
+  ASSERT_EQ(reader.folder.message_count, 1);
+  reader.folder.current = 1;
   orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
   auto quoted = [](const std::string& bytes) {
     return bytes.find("\n>From my point of view") != std::string::npos;
@@ -162,7 +166,7 @@ TEST_F(SaveMessages, BodyLinesBeginningFromAreQuotedInAFromFolderOnly) {
 }
 
 TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) {
-  options.messagesep = "-----\n";
+  reader.options.messagesep = "-----\n";
   tag(1), tag(2);
   std::string plain = dir.file("notes.txt");
   EXPECT_EQ(save(plain + "\n"), 1);
@@ -172,13 +176,13 @@ TEST_F(SaveMessages, APlainFileGetsNoSeparatorsAndTheMessageSeparatorAfterEach) 
             "From: Sender 2 <sender2@example.com>\nSubject: two\nStatus: OR\n\nBody of two\n"
             "-----\n");
   // Reset for the next save.
-  EXPECT_FALSE(save_target.plain_file);
-  EXPECT_FALSE(save_target.separator.has_value());
+  EXPECT_FALSE(reader.save_target.plain_file);
+  EXPECT_FALSE(reader.save_target.separator.has_value());
 }
 
 TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
   std::vector<std::string> errors_at_prompt;
-  terminal.before_key = [&] { errors_at_prompt.push_back(error_text); };
+  terminal.before_key = [&] { errors_at_prompt.push_back(reader.screen.error_text); };
   EXPECT_EQ(save(folder + "\n\n"), 0);
   EXPECT_NE(
       std::find(errors_at_prompt.begin(), errors_at_prompt.end(), "Can't save to same folder!"),
@@ -188,7 +192,7 @@ TEST_F(SaveMessages, TheOpenFolderIsRefusedAndAskedAgain) {
 TEST_F(SaveMessages, ATargetThatCannotBeAppendedToIsRefused) {
   std::string blocked = dir.file("no-such-dir/file");
   EXPECT_EQ(save(blocked + "\n\n"), 0);
-  EXPECT_EQ(error_text, "Cannot save message to folder " + blocked + "!");
+  EXPECT_EQ(reader.screen.error_text, "Cannot save message to folder " + blocked + "!");
 }
 
 TEST_F(SaveMessages, SaveByNameSuggestsTheSendersUserPart) {
@@ -197,11 +201,11 @@ TEST_F(SaveMessages, SaveByNameSuggestsTheSendersUserPart) {
               "From x Mon Jan  4 10:00:00 1993\nFrom: John Smith <John.Smith@host.example>\n"
               "Subject: a\n\nbody\n"
               "From y Mon Jan  4 10:00:00 1993\nFrom: ../../outside@evil\nSubject: b\n\nbody\n");
-  options.savename = 1;
-  folder_state.current = 1;
+  reader.options.savename = 1;
+  reader.folder.current = 1;
   EXPECT_EQ(save("\n"), 1);  // Return takes the suggestion
   EXPECT_TRUE(std::filesystem::exists(target_native("john.smith")));
-  folder_state.current = 2;
+  reader.folder.current = 2;
   EXPECT_EQ(save("\n"), 1);
   EXPECT_TRUE(std::filesystem::exists(target_native("___.._outside")));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside"));
@@ -214,13 +218,13 @@ TEST_F(SaveMessages, EndOfInputEndsThePromptWhateverTheSuggestion) {
   open_folder("folders/odd",
               "From x Mon Jan  4 10:00:00 1993\nFrom: <@example.com>\nSubject: a\n\nbody\n"
               "From y Mon Jan  4 10:00:00 1993\nFrom: Ann <ann@example.com>\nSubject: b\n\nbody\n");
-  options.savename = 1;
+  reader.options.savename = 1;
   struct Row {
     int message;
     const char* typed;
   } rows[] = {{1, ""}, {1, "\x04"}, {2, ""}, {2, "\x04"}};
   for (const Row& row : rows) {
-    folder_state.current = row.message;
+    reader.folder.current = row.message;
     uint16_t before = status(row.message);
     terminal.keys.clear();
     EXPECT_EQ(save(row.typed), 0) << row.message << " " << int(row.typed[0]);
@@ -230,7 +234,7 @@ TEST_F(SaveMessages, EndOfInputEndsThePromptWhateverTheSuggestion) {
 }
 
 TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
-  options.savename = 1;
+  reader.options.savename = 1;
   uint16_t before = status(2);
   EXPECT_EQ(save(""), 0);  // no key at all: the window's input has ended
   EXPECT_EQ(status(2), before);
@@ -238,7 +242,7 @@ TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
 }
 
 TEST_F(SaveMessages, HelpTextForTheOperation) {
-  EXPECT_EQ(save_help_text(false),
+  EXPECT_EQ(save_help_text(reader.options, false),
             "\n\r\n\rEnter: <nothing> to not copy your messages"
             "\n\r       '>' to copy your messages to your \"received\" folder (=received)"
             "\n\r       '<' to copy your messages to your \"sent\" folder (=sent)"
@@ -247,13 +251,13 @@ TEST_F(SaveMessages, HelpTextForTheOperation) {
 }
 
 TEST_F(SaveMessages, UserLevelZeroShowsTheFolderDirectoryFirst) {
-  options.userlevel = 0;
+  reader.options.userlevel = 0;
   orv_test::write_file(target_native("work"), "From x\n");
   orv_test::write_file(target_native("notes"), "plain\n");
   terminal.output.clear();
   int redraw = 0;
   terminal.type("\n");
-  save_messages(redraw, false, true);
+  save_messages(reader, redraw, false, true);
   EXPECT_EQ(redraw, 1);
   EXPECT_NE(terminal.output.find("Contents of your folder directory"), std::string::npos);
   EXPECT_NE(terminal.output.find("=work"), std::string::npos);
@@ -273,7 +277,7 @@ TEST_F(SaveMessages, ANewFolderIsMadePrivateAndAnOldOneKeepsItsMode) {
   EXPECT_EQ(mode_of(target_native("fresh")), 0600u);
   orv_test::write_file(target_native("shared"), "");
   ::chmod(target_native("shared").c_str(), 0644);
-  folder_state.current = 1;
+  reader.folder.current = 1;
   EXPECT_EQ(save("=shared\n"), 1);
   EXPECT_EQ(mode_of(target_native("shared")), 0644u);
   umask(old_mask);

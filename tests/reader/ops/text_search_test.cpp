@@ -32,7 +32,7 @@ std::string numbered_folder(int count) {
 
 TEST_F(OpsFixture, WholeTextSearchInPartsGivesTheAnswerOfAMessageByMessageSearch) {
   open_folder("numbered", numbered_folder(5000));
-  ASSERT_EQ(folder_state.message_count, 5000);
+  ASSERT_EQ(reader.folder.message_count, 5000);
   struct Row {
     const char* pattern;
     int first;
@@ -47,7 +47,7 @@ TEST_F(OpsFixture, WholeTextSearchInPartsGivesTheAnswerOfAMessageByMessageSearch
       SCOPED_TRACE(std::string(r.pattern) + " from " + std::to_string(r.first) + ", " +
                    std::to_string(threads) + " threads");
       TextSearchOutcome got =
-          find_in_text(folder_state, CaseBlindMatcher(r.pattern), r.first, threads);
+          find_in_text(reader.folder, CaseBlindMatcher(r.pattern), r.first, threads);
       EXPECT_EQ(got.found, r.found);
       EXPECT_EQ(got.failed, 0);
     }

@@ -1,4 +1,4 @@
-#include "reader/ops/out_utils.h"
+#include "reader/ops/file_copy.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,6 @@
 
 #include "platform/fs/dos_path.h"
 #include "reader/core/exitprog.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -30,23 +28,15 @@ bool copy_pieces(platform::DosFile& in, platform::DosFile& out) {
 
 }  // namespace
 
-bool cannot_open(std::string_view path, std::string_view mode) {
-  // The test for appending makes the folder, the user's alone.
-  auto f = platform::DosFile::open(path, mode, platform::private_file_mode);
-  if (!f) return true;
-  f->close();
-  return false;
-}
-
-int copy_file(std::string_view from, std::string_view to) {
+int copy_file(TextScreen& screen, std::string_view from, std::string_view to) {
   auto in = platform::DosFile::open(from, "r");
   if (!in) {
-    show_error("Could not open file %s.", platform::native_path(from).c_str());
+    screen.show_error("Could not open file %s.", platform::native_path(from).c_str());
     return 1;
   }
   auto out = platform::DosFile::open(to, "w");
   if (!out) {
-    show_error("Could not open file %s.", platform::native_path(to).c_str());
+    screen.show_error("Could not open file %s.", platform::native_path(to).c_str());
     return 1;
   }
   if (!copy_pieces(*in, *out)) {
@@ -77,14 +67,6 @@ int append_file(platform::DosFile& dest, std::string_view path) {
     write_failure_exit();
   }
   return 0;
-}
-
-}  // namespace orv
-
-namespace orv {
-
-bool same_file_name(std::string_view a, std::string_view b) {
-  return a == b || platform::native_path(a) == platform::native_path(b);
 }
 
 }  // namespace orv
