@@ -71,7 +71,7 @@ using IndexHandler = void (*)(Reader& reader, IndexCommandRun& run);
 
 struct IndexCommand {
   int key = 0;
-  int through = 0;  // the last key of a range of keys ('1'-'9'); 0 for one key
+  int through = 0;         // the last key of a range of keys ('1'-'9'); 0 for one key
   std::string_view title;  // of the terminal window, for the announced and the text commands
   ScreenNeed screen = ScreenNeed::none;
   ScreenHookCode hook = HOOK_RESYNC;  // announced commands: the code the screen hook is given
@@ -80,8 +80,8 @@ struct IndexCommand {
   Needs needs = Needs::nothing;
   std::string_view refusal;
   IndexHandler run = nullptr;
-  std::string_view help;  // empty: none
-  std::string_view menu;  // the Commands list's line; empty: not listed
+  std::string_view help;         // empty: none
+  std::string_view menu;         // the Commands list's line; empty: not listed
   std::string_view second_menu;  // a second line of the list for the same command
 };
 

@@ -286,9 +286,12 @@ void display(Reader& reader, IndexCommandRun& run) {
   show_current(reader, run, reader.options.weed != 0);
 }
 
+constexpr std::string_view headers_title = "Message with headers...";
+constexpr std::string_view display_title = "Display message";
+
 // 'h': with weeding off the pager shows what a plain display does, and the title says so.
 void display_with_headers(Reader& reader, IndexCommandRun& run) {
-  announce(reader.options.weed ? "Message with headers..." : "Display message", HOOK_HEADERS);
+  announce(reader.options.weed ? headers_title : display_title, HOOK_HEADERS);
   if (no_current(reader)) {
     reader.screen.set_error("No mail to read!");
     return;
@@ -512,8 +515,6 @@ void escape_command_key(Reader& reader, IndexCommandRun& run) { escape_sequence(
 constexpr std::string_view no_mail_in_folder = "No mail in folder!";
 constexpr std::string_view no_mail_to_read = "No mail to read!";
 constexpr std::string_view pop_title = "Fetch mail with POP";
-constexpr std::string_view display_title = "Display message";
-
 using enum ScreenNeed;
 using enum Needs;
 
@@ -811,7 +812,7 @@ constexpr IndexCommand index_table[] = {
      .run = group_reply_message,
      .help = "g = Group reply not only to the sender, but to everyone who received msg."},
     {.key = 'h',
-     .title = "Message with headers...",
+     .title = headers_title,
      .screen = announced_by_handler,
      .hook = HOOK_HEADERS,
      .run = display_with_headers,
