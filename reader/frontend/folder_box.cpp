@@ -84,7 +84,6 @@ FolderBox::FolderBox(Reader& reader, std::vector<std::string> arguments, ReaderS
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
-  set_dialog_owner(hwnd_);
   meter_box_ = make_meter_box(hwnd_);
   set_meter_window(meter_box_.get());
   win::HMENU menu = win::GetSystemMenu(hwnd_, false);
@@ -102,7 +101,6 @@ FolderBox::~FolderBox() {
   meter_box_.reset();
   terminal_.reset();
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
-  set_dialog_owner(0);
   set_front_end(previous_front_);
 }
 
@@ -616,14 +614,14 @@ void FolderBox::set_terminal_caption(std::string_view caption) {
 void FolderBox::repaint_index() { win::InvalidateRect(hwnd_); }
 // A question or the viewer asked in the middle of a text command gives the keyboard back to the
 // terminal window, not to the disabled folder box that owns the dialogs.
-int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box()); }
-int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box()); }
-int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
+int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box(hwnd_)); }
+int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box(hwnd_)); }
+int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box(hwnd_)); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
-  return with_terminal_kept(view_with_mime_viewer_program(file));
+  return with_terminal_kept(view_with_mime_viewer_program(hwnd_, file));
 }
 int FolderBox::compose_with_mime_composer(const std::string& file) {
-  return with_terminal_kept(orv::compose_with_mime_composer(file));
+  return with_terminal_kept(orv::compose_with_mime_composer(hwnd_, file));
 }
 
 int FolderBox::with_terminal_kept(int answer) {
@@ -634,13 +632,13 @@ int FolderBox::with_terminal_kept(int answer) {
 void FolderBox::show_terminal_for(std::string_view title) {
   if (nesting_ == 0) show_terminal(title);
 }
-int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
-int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
+int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(hwnd_, fields); }
+int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(hwnd_, fields); }
 
 int FolderBox::ask_yes_no(std::string_view template_name, std::string_view /*question*/) {
-  if (template_name == "DELBOX") return ask_delete_box();
-  if (template_name == "RECBOX") return ask_received_box();
-  if (template_name == "KEEPBOX") return ask_keep_box();
+  if (template_name == "DELBOX") return ask_delete_box(hwnd_);
+  if (template_name == "RECBOX") return ask_received_box(hwnd_);
+  if (template_name == "KEEPBOX") return ask_keep_box(hwnd_);
   return 'q';
 }
 

@@ -53,7 +53,7 @@ using ReaderStart = int (*)(int argc, char** argv, char** envp);
 
 class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
  public:
-  // Creates the box, makes it the front end and the dialog owner, and posts the start-up
+  // Creates the box, makes it the front end (it owns the dialogs), and posts the start-up
   // command, on which `start` runs once with the arguments. Templates must be registered.
   FolderBox(Reader& reader, std::vector<std::string> arguments, ReaderStart start);
   ~FolderBox() override;

@@ -700,7 +700,7 @@ TEST_F(FolderBoxTest, AProgramThatCannotStartIsReported) {
     text = win::GetDlgItemText(d, win::message_box_text_id);
     win::click_control(d, win::IDOK);
   });
-  EXPECT_LT(run_and_wait("no-such-program-here file", true), 0);
+  EXPECT_LT(run_and_wait(hwnd(), "no-such-program-here file", true), 0);
   EXPECT_EQ(text, "WinExec returned 2 \nno-such-program-here file");
 }
 
