@@ -515,6 +515,7 @@ void escape_command_key(Reader& reader, IndexCommandRun& run) { escape_sequence(
 constexpr std::string_view no_mail_in_folder = "No mail in folder!";
 constexpr std::string_view no_mail_to_read = "No mail to read!";
 constexpr std::string_view pop_title = "Fetch mail with POP";
+
 using enum ScreenNeed;
 using enum Needs;
 
