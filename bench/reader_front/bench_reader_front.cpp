@@ -25,6 +25,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/folder_box.h"
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   // Start-up: the folder read, then the Folders, Messages and Commands lists filled.
   auto t0 = Clock::now();
   std::vector<std::string> args = {"winorv"};
-  orv::FolderBox box(args, bench_start);
+  orv::Reader& reader = orv::shared_reader();  // TRANSITIONAL: until start-up makes its own
+  orv::FolderBox box(reader, args, bench_start);
   platform::win::run_pending_messages();
   double start_seconds = since(t0);
   int count = orv::folder_state.message_count;
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
   t0 = Clock::now();
   int moves = 0;
   while (orv::folder_state.current < count && moves != most_moves) {
-    orv::dispatch_command('j');
+    orv::dispatch_command(reader, 'j');
     box.after_command();
     ++moves;
   }
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   orv::folder_state.current = count / 2;
   t0 = Clock::now();
   for (int i = 0; i < 1000; ++i) {
-    orv::dispatch_command('t');
+    orv::dispatch_command(reader, 't');
     box.after_command();
   }
   double tag_seconds = since(t0);

@@ -1,24 +1,22 @@
 #include "reader/commands/pager_commands.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "reader/commands/command_table.h"
+#include "reader/commands/key_help.h"
 #include "reader/compose/compose.h"
 #include "reader/compose/returnadd.h"
-#include "reader/config/options.h"
-#include "reader/core/folder_state.h"
-#include "reader/core/help_screens.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/pager.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/print.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 
 namespace orv {
 
@@ -26,166 +24,264 @@ namespace {
 
 constexpr const char* menu_rule =
     "-----------------------------------------------------------------------------\n";
+// A handler's answer when the pager is to prompt for the next key.
+constexpr std::nullopt_t ask_next_key = std::nullopt;
 
-bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
-
-int show_other(int index) {
-  if (index < 0) return 0;
-  folder_state.current = index + 1;
-  return show_message(folder_state.current);
+bool menu_on(const Reader& reader) {
+  return reader.startup_flags.menu_shown != 0 && reader.options.menu != 0;
 }
 
-void pager_menu(std::string_view title) {
-  move_cursor(LINES - 4, 0);
-  clear_to_eos();
-  put_line(LINES - 4, 0, menu_rule);
-  put_line(LINES - 3, 0, "Command: ");
-  write_colour(ColourRole::menu);
-  put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
-  write_colour(ColourRole::normal);
-  move_cursor(LINES - 2, 0);
-  clear_to_eos();
-  put_line(LINES - 3, 9, title);
+int show_other(Reader& reader, int index) {
+  if (index < 0) return back_to_index;
+  reader.folder.current = index + 1;
+  return show_message(reader.folder.current);
+}
+
+int current_index(const Reader& reader) { return reader.folder.current - 1; }
+
+void pager_menu(TextScreen& screen, std::string_view title) {
+  screen.move_cursor(screen.lines - 4, 0);
+  screen.clear_to_eos();
+  screen.put_line(screen.lines - 4, 0, menu_rule);
+  screen.put_line(screen.lines - 3, 0, "Command: ");
+  screen.write_colour(ColourRole::menu);
+  screen.put_line(screen.lines - 3, 45, "(Use 'i' to return to index.)");
+  screen.write_colour(ColourRole::normal);
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eos();
+  screen.put_line(screen.lines - 3, 9, title);
+}
+
+MessageHeader& shown(Reader& reader) { return *reader.folder.message(reader.folder.current); }
+
+std::optional<int> show_again(Reader& reader, int) { return show_message(reader.folder.current); }
+std::optional<int> next_undeleted(Reader& reader, int) {
+  return show_other(reader, next_message(current_index(reader), true));
+}
+std::optional<int> previous_undeleted(Reader& reader, int) {
+  return show_other(reader, previous_message(current_index(reader), true));
+}
+std::optional<int> next_any(Reader& reader, int) {
+  return show_other(reader, next_message(current_index(reader), false));
+}
+std::optional<int> previous_any(Reader& reader, int) {
+  return show_other(reader, previous_message(current_index(reader), false));
+}
+
+std::optional<int> escape_sequence(Reader& reader, int) {
+  TextScreen& screen = reader.screen;
+  if (!screen.key_sequence_pending()) return back_to_index;  // Esc alone: as 'i'
+  int c = screen.read_key();
+  if (c == '[' || c == 'O') c = screen.read_key();
+  if (c == 'A') return show_other(reader, previous_message(current_index(reader), true));
+  if (c == 'B') return show_other(reader, next_message(current_index(reader), true));
+  return back_to_index;
+}
+
+std::optional<int> shell(Reader& reader, int) {
+  shell_escape(reader);
+  return ask_next_key;
+}
+
+std::optional<int> return_address(Reader& reader, int) {
+  std::string address;
+  get_return_address(address, current_index(reader));
+  reader.screen.set_error(address);
+  return ask_next_key;
+}
+
+std::optional<int> no_calendar(Reader& reader, int) {
+  reader.screen.set_error("Can't scan for calendar entries!");
+  return ask_next_key;
+}
+
+std::optional<int> save_or_copy(Reader& reader, int key) {
+  bool is_save = key != 'C';
+  int redraw_out = 0;
+  if (save_messages(reader, redraw_out, true, is_save) == 1 && is_save && reader.options.resolve)
+    return next_undeleted(reader, key);
+  return ask_next_key;
+}
+
+std::optional<int> one_key_help(Reader& reader, int) {
+  (void)key_help(reader.screen, HelpContext::pager);  // the menu below is redrawn either way
+  return ask_next_key;
+}
+
+std::optional<int> bounce_message(Reader&, int) {
+  bounce();
+  return ask_next_key;
+}
+
+std::optional<int> mark_deleted(Reader& reader, int key) {
+  shown(reader).status |= DELETED;
+  if (reader.options.resolve) return next_undeleted(reader, key);
+  reader.screen.set_error("Message marked for deletion.");
+  return ask_next_key;
+}
+
+std::optional<int> forward_message(Reader&, int) {
+  forward();
+  return ask_next_key;
+}
+
+std::optional<int> group_reply_message(Reader&, int) {
+  group_reply();
+  return ask_next_key;
+}
+
+std::optional<int> unweeded(Reader& reader, int) {
+  return show_message_unweeded(reader.folder.current);
+}
+std::optional<int> to_index(Reader&, int) { return back_to_index; }
+
+std::optional<int> mail(Reader&, int) {
+  send_message("", "", "", false, false);
+  return ask_next_key;
+}
+
+std::optional<int> print(Reader& reader, int) {
+  if (print_messages(reader) == 1) reader.screen.set_error("Queued for printing.");
+  return ask_next_key;
+}
+
+std::optional<int> reply_message(Reader&, int) {
+  reply();
+  return ask_next_key;
+}
+
+std::optional<int> toggle_tag(Reader& reader, int) {
+  MessageHeader& h = shown(reader);
+  h.status ^= TAGGED;
+  reader.screen.set_error((h.status & TAGGED) ? "Message tagged." : "Message untagged.");
+  return ask_next_key;
+}
+
+std::optional<int> undelete(Reader& reader, int key) {
+  shown(reader).status &= ~DELETED;
+  if (reader.options.resolve) return next_any(reader, key);
+  reader.screen.set_error("Message undeleted.");
+  return ask_next_key;
+}
+
+std::optional<int> exit_unchanged(Reader& reader, int) {
+  exit_without_changes(reader);
+  return ask_next_key;
+}
+
+std::optional<int> ring_bell(Reader& reader, int) {
+  reader.screen.write_char('\a');
+  return ask_next_key;
+}
+
+using enum PagerMenu;
+
+// The rows name only the fields they set; the others keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr std::string_view return_help =
+    "<return> = Display current message, or (builtin pager only) scroll forward.";
+
+constexpr PagerCommand pager_table[] = {
+    {.key = '\n', .run = show_again, .help = return_help},
+    {.key = '\r', .run = show_again, .help = return_help},
+    {.key = ' ',
+     .run = next_undeleted,
+     .help = "<space> = Display next screen of current message (or first screen of next)."},
+    {.key = 'j', .run = next_undeleted, .help = same_as_index},
+    {.key = 'n', .run = next_undeleted, .help = "n = Display the next message."},
+    {.key = 'k', .run = previous_undeleted, .help = same_as_index},
+    {.key = 'J', .run = next_any, .help = same_as_index},
+    {.key = 'K', .run = previous_any, .help = same_as_index},
+    {.key = escape_key, .run = escape_sequence},
+    {.key = '!', .title = "System call", .menu = before, .run = shell, .help = same_as_index},
+    {.key = '%',
+     .title = "Display return address",
+     .menu = before,
+     .run = return_address,
+     .help = same_as_index},
+    {.key = '<', .run = no_calendar, .help = same_as_index},
+    {.key = 's', .title = "Save", .menu = before, .run = save_or_copy, .help = same_as_index},
+    {.key = '>', .title = "Save", .menu = before, .run = save_or_copy, .help = same_as_index},
+    {.key = 'C', .title = "Copy", .menu = before, .run = save_or_copy, .help = same_as_index},
+    {.key = '?', .menu = after, .run = one_key_help},
+    {.key = 'b',
+     .title = "Bounce message",
+     .menu = before,
+     .run = bounce_message,
+     .help = same_as_index},
+    {.key = 'd', .run = mark_deleted, .help = same_as_index},
+    {.key = 'f',
+     .title = "Forward message",
+     .menu = before,
+     .run = forward_message,
+     .help = same_as_index},
+    {.key = 'g',
+     .title = "Group reply",
+     .menu = before,
+     .run = group_reply_message,
+     .help = same_as_index},
+    {.key = 'h', .run = unweeded, .help = same_as_index},
+    {.key = 'i', .run = to_index, .help = "i = Return to the index."},
+    {.key = 'q', .run = to_index, .help = "q = Quit the pager and return to the index."},
+    {.key = 'm', .title = "Mail message", .menu = before, .run = mail, .help = same_as_index},
+    {.key = 'p', .title = "Print message", .menu = before, .run = print, .help = same_as_index},
+    {.key = 'r',
+     .title = "Reply to message",
+     .menu = before,
+     .run = reply_message,
+     .help = same_as_index},
+    {.key = 't', .run = toggle_tag, .help = same_as_index},
+    {.key = 'u', .run = undelete, .help = same_as_index},
+    {.key = 'x', .title = "Exit", .menu = before, .run = exit_unchanged, .help = same_as_index},
+    // Listed in the pager's key help, though the pager does not pipe.
+    {.key = '|', .run = ring_bell, .help = same_as_index},
+};
+#pragma GCC diagnostic pop
+
+// The prompt for the next key, with the error or status line of the command.
+void prompt_for_key(TextScreen& screen, bool titled, bool with_menu) {
+  if (titled && with_menu) {
+    screen.put_line(screen.lines - 3, 0, "Command: ");
+    screen.put_line(screen.lines - 3, 45, "(Use 'i' to return to index.)");
+    screen.put_centred(screen.lines, screen.error_text);
+    screen.move_cursor(screen.lines - 3, 9);
+  } else {
+    screen.move_cursor(screen.lines, 0);
+    screen.clear_to_eol();
+    screen.start_standout();
+    screen.write_text(screen.error_text + " Command ('i' to return to index): ");
+    screen.end_standout();
+  }
 }
 
 }  // namespace
 
-void pager_loop(bool weeding) {
-  int key = show_message_with(folder_state.current, weeding);
-  while (key != 0) key = pager_command(key);
+std::span<const PagerCommand> pager_commands() { return pager_table; }
+
+const PagerCommand* find_pager_command(int key) {
+  for (const PagerCommand& command : pager_table)
+    if (command.key == key) return &command;
+  return nullptr;
 }
 
-int pager_command(int key) {
-  FolderState& fs = folder_state;
-  MessageHeader* h = fs.message(fs.current);
-  if (h == nullptr || key <= 0) return 0;
-  clear_error();
-  bool titled = false;
-  switch (key) {
-    case '\n':
-    case '\r':
-      return show_message(fs.current);
-    case ' ':
-    case 'j':
-    case 'n':
-      return show_other(next_message(fs.current - 1, true));
-    case 'k':
-      return show_other(previous_message(fs.current - 1, true));
-    case 'J':
-      return show_other(next_message(fs.current - 1, false));
-    case 'K':
-      return show_other(previous_message(fs.current - 1, false));
-    case escape_key: {
-      if (!key_sequence_pending()) return 0;  // Esc alone: back to the index, as 'i'
-      int c = read_key();
-      if (c == '[' || c == 'O') c = read_key();
-      if (c == 'A') return show_other(previous_message(fs.current - 1, true));
-      if (c == 'B') return show_other(next_message(fs.current - 1, true));
-      return 0;
-    }
-    case '!':
-      pager_menu("System call");
-      titled = true;
-      shell_escape(shared_reader());
-      break;
-    case '%': {
-      pager_menu("Display return address");
-      titled = true;
-      std::string address;
-      get_return_address(address, fs.current - 1);
-      set_error(address);
-      break;
-    }
-    case '<':
-      set_error("Can't scan for calendar entries!");
-      break;
-    case 's':
-    case '>':
-    case 'C': {
-      bool is_save = key != 'C';
-      pager_menu(is_save ? "Save" : "Copy");
-      titled = true;
-      int redraw_out = 0;
-      if (save_messages(shared_reader(), redraw_out, true, is_save) == 1 && is_save &&
-          options.resolve)
-        return show_other(next_message(fs.current - 1, true));
-      break;
-    }
-    case '?':
-      key_help(HelpContext::pager);
-      pager_menu("");
-      titled = true;
-      break;
-    case 'b':
-      pager_menu("Bounce message");
-      titled = true;
-      bounce();
-      break;
-    case 'd':
-      h->status |= DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, true));
-      set_error("Message marked for deletion.");
-      break;
-    case 'f':
-      pager_menu("Forward message");
-      titled = true;
-      forward();
-      break;
-    case 'g':
-      pager_menu("Group reply");
-      titled = true;
-      group_reply();
-      break;
-    case 'h':
-      return show_message_unweeded(fs.current);
-    case 'i':
-    case 'q':
-      return 0;
-    case 'm':
-      pager_menu("Mail message");
-      titled = true;
-      send_message("", "", "", false, false);
-      break;
-    case 'p':
-      pager_menu("Print message");
-      titled = true;
-      if (print_messages(shared_reader()) == 1) set_error("Queued for printing.");
-      break;
-    case 'r':
-      pager_menu("Reply to message");
-      titled = true;
-      reply();
-      break;
-    case 't':
-      h->status ^= TAGGED;
-      set_error((h->status & TAGGED) ? "Message tagged." : "Message untagged.");
-      break;
-    case 'u':
-      h->status &= ~DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, false));
-      set_error("Message undeleted.");
-      break;
-    case 'x':
-      pager_menu("Exit");
-      titled = true;
-      exit_without_changes(shared_reader());
-      break;
-    default:
-      write_char('\a');
-  }
-  if (titled && menu_on()) {
-    put_line(LINES - 3, 0, "Command: ");
-    put_line(LINES - 3, 45, "(Use 'i' to return to index.)");
-    put_centred(LINES, error_text);
-    move_cursor(LINES - 3, 9);
-  } else {
-    move_cursor(LINES, 0);
-    clear_to_eol();
-    start_standout();
-    write_text(error_text + " Command ('i' to return to index): ");
-    end_standout();
-  }
-  return read_key();
+void pager_loop(Reader& reader, bool weeding) {
+  int key = show_message_with(reader.folder.current, weeding);
+  while (key != back_to_index) key = pager_command(reader, key);
+}
+
+int pager_command(Reader& reader, int key) {
+  if (reader.folder.message(reader.folder.current) == nullptr || key <= 0) return back_to_index;
+  TextScreen& screen = reader.screen;
+  screen.clear_error();
+  const PagerCommand* command = find_pager_command(key);
+  PagerMenu menu = command ? command->menu : none;
+  if (menu == before) pager_menu(screen, command->title);
+  std::optional<int> next = command ? command->run(reader, key) : ring_bell(reader, key);
+  if (next) return *next;
+  if (menu == after) pager_menu(screen, command->title);
+  prompt_for_key(screen, menu != none, menu_on(reader));
+  return screen.read_key();
 }
 
 }  // namespace orv

@@ -8,11 +8,9 @@ namespace win = platform::win;
 
 namespace {
 
-win::HWND owner_window = 0;
-
 // Yes is button 1 in every question; closing the box counts as No.
-bool answered_yes(const char* template_name) {
-  return win::DialogBox(template_name, owner_window) == win::IDOK;
+bool answered_yes(win::HWND owner, const char* template_name) {
+  return win::DialogBox(template_name, owner) == win::IDOK;
 }
 
 void show_fields(win::HWND d, const HeaderFields& fields) {
@@ -32,18 +30,15 @@ void read_fields(win::HWND d, HeaderFields& fields) {
 
 }  // namespace
 
-void set_dialog_owner(win::HWND owner) { owner_window = owner; }
-win::HWND dialog_owner() { return owner_window; }
+char ask_delete_box(win::HWND owner) { return answered_yes(owner, "DELBOX") ? 'y' : 'n'; }
+char ask_received_box(win::HWND owner) { return answered_yes(owner, "RECBOX") ? 'y' : 'n'; }
+char ask_keep_box(win::HWND owner) { return answered_yes(owner, "KEEPBOX") ? 'y' : 'n'; }
+int ask_multimedia_box(win::HWND owner) { return answered_yes(owner, "QUERYBOX") ? 1 : 0; }
+int ask_pgp_box(win::HWND owner) { return answered_yes(owner, "PGPBOX") ? 2 : 0; }
+int ask_pem_box(win::HWND owner) { return answered_yes(owner, "PEMBOX") ? 3 : 0; }
 
-char ask_delete_box() { return answered_yes("DELBOX") ? 'y' : 'n'; }
-char ask_received_box() { return answered_yes("RECBOX") ? 'y' : 'n'; }
-char ask_keep_box() { return answered_yes("KEEPBOX") ? 'y' : 'n'; }
-int ask_multimedia_box() { return answered_yes("QUERYBOX") ? 1 : 0; }
-int ask_pgp_box() { return answered_yes("PGPBOX") ? 2 : 0; }
-int ask_pem_box() { return answered_yes("PEMBOX") ? 3 : 0; }
-
-int enter_details(HeaderFields& fields) {
-  int result = win::DialogBox("TOBOX", owner_window,
+int enter_details(win::HWND owner, HeaderFields& fields) {
+  int result = win::DialogBox("TOBOX", owner,
                               [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
                                 if (m == win::WM_INITDIALOG) {
                                   show_fields(d, fields);
@@ -69,8 +64,8 @@ int enter_details(HeaderFields& fields) {
   return result == 1 ? 1 : 2;
 }
 
-int verify_send(HeaderFields& fields) {
-  int result = win::DialogBox("VERIFYBOX", owner_window,
+int verify_send(win::HWND owner, HeaderFields& fields) {
+  int result = win::DialogBox("VERIFYBOX", owner,
                               [&fields](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM) {
                                 if (m == win::WM_INITDIALOG) {
                                   show_fields(d, fields);

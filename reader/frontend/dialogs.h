@@ -14,18 +14,15 @@
 
 namespace orv {
 
-// The window that owns the dialogs (the folder box); 0 for none.
-void set_dialog_owner(platform::win::HWND owner);
-platform::win::HWND dialog_owner();
+// `owner` is the window that owns the dialog (the folder box); 0 for none.
+char ask_delete_box(platform::win::HWND owner);
+char ask_received_box(platform::win::HWND owner);
+char ask_keep_box(platform::win::HWND owner);
+int ask_multimedia_box(platform::win::HWND owner);
+int ask_pgp_box(platform::win::HWND owner);
+int ask_pem_box(platform::win::HWND owner);
 
-char ask_delete_box();
-char ask_received_box();
-char ask_keep_box();
-int ask_multimedia_box();
-int ask_pgp_box();
-int ask_pem_box();
-
-int enter_details(HeaderFields& fields);
-int verify_send(HeaderFields& fields);
+int enter_details(platform::win::HWND owner, HeaderFields& fields);
+int verify_send(platform::win::HWND owner, HeaderFields& fields);
 
 }  // namespace orv

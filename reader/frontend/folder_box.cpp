@@ -10,14 +10,12 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
+#include "reader/commands/command_table.h"
 #include "reader/commands/dispatch.h"
-#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
-#include "reader/core/paths.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
 #include "reader/core/weed.h"
@@ -26,33 +24,11 @@
 #include "reader/frontend/orv_terminal.h"
 #include "reader/ops/leavembox.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/messages.h"
 #include "resources/embedded.h"
 
 namespace orv {
 
 namespace win = platform::win;
-
-const std::array<FolderCommand, 18> folder_commands = {{
-    {"Bounce Message", -1, 'b'},
-    {"Delete", 315, 'd'},
-    {"Forward", -1, 'f'},
-    {"Next", -1, 'j'},
-    {"Options edit", -1, 'o'},
-    {"Previous", -1, 'k'},
-    {"Print Message(s)", -1, 'p'},
-    {"Quit", 100, 'q'},
-    {"Fast Quit", -1, 'Q'},
-    {"Read", -1, ' '},
-    {"Reply", -1, 'r'},
-    {"Run a command", -1, '!'},
-    {"Save to folder", -1, 's'},
-    {"Send", -1, 'm'},
-    {"Tag Message", -1, 't'},
-    {"Fast Exit", -1, 'X'},
-    {"Undelete", 313, 'u'},
-    {"Dos Command", -1, '!'},
-}};
 
 namespace {
 
@@ -67,7 +43,7 @@ constexpr int messages_extent = 600;
 constexpr int most_arguments = 98;
 
 // The defaults come first unless the options file already put them in.
-void ensure_weed_defaults() {
+void ensure_weed_defaults(Options& options) {
   for (const std::string& entry : options.weedout)
     if (entry == weed_defaults_marker) return;
   std::vector<std::string> user = std::move(options.weedout);
@@ -75,43 +51,32 @@ void ensure_weed_defaults() {
   options.weedout.insert(options.weedout.end(), user.begin(), user.end());
 }
 
-std::unique_ptr<MeterWindow> meter_box;
-
 // The index commands that draw on the character screen and read keys there without a screen
 // hook of their own: from the folder box they need the terminal window brought up around them.
-const char* text_command_title(int key) {
+// Empty for the others.
+std::string_view text_command_title(int key) {
+  const IndexCommand* command = find_index_command(key);
+  if (command == nullptr || command->screen != ScreenNeed::text) return {};
+  return command->title;
+}
+
+// The Commands list's lines that press a quick button rather than type the key.
+int button_of_command(int key) {
   switch (key) {
-    case 's':
-    case '>':
-      return "Save to folder";
-    case 'C':
-      return "Copy to folder";
-    case 'S':
-      return "Save thread to folder";
-    case '!':
-      return "Run a command";
-    case '|':
-      return "Pipe message(s)";
-    case '/':
-      return "Search";
-    case '#':
-    case '@':
-      return "Message details";
-    case ctrl('D'):
-      return "Delete messages by pattern";
-    case ctrl('T'):
-      return "Tag messages by pattern";
-    case ctrl('U'):
-      return "Undelete messages by pattern";
+    case 'd':
+      return DELETE_COMMAND;
+    case 'q':
+      return QUIT_BUTTON;
+    case 'u':
+      return UNDELETE_COMMAND;
   }
-  if (key >= '1' && key <= '9') return "New Current Message";
-  return nullptr;
+  return -1;
 }
 
 }  // namespace
 
-FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_start)
-    : arguments_(std::move(arguments)), start_(reader_start) {
+FolderBox::FolderBox(Reader& reader, std::vector<std::string> arguments, ReaderStart reader_start)
+    : reader_(reader), arguments_(std::move(arguments)), start_(reader_start) {
   hwnd_ = win::CreateDialog("FOLDERBOX", 0,
                             [this](win::HWND d, win::UINT m, win::WPARAM w, win::LPARAM l) {
                               if (hwnd_ == 0) hwnd_ = d;
@@ -119,9 +84,8 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_star
                             });
   if (hwnd_ == 0) return;
   previous_front_ = set_front_end(this);
-  set_dialog_owner(hwnd_);
-  meter_box = make_meter_box(hwnd_);
-  set_meter_window(meter_box.get());
+  meter_box_ = make_meter_box(hwnd_);
+  set_meter_window(meter_box_.get());
   win::HMENU menu = win::GetSystemMenu(hwnd_, false);
   win::InsertMenu(menu, 0, win::MF_BYPOSITION | win::MF_STRING, win::SC_RESTORE, "&Restore");
   win::InsertMenu(menu, 1, win::MF_BYPOSITION | win::MF_SEPARATOR, 0, "");
@@ -134,10 +98,9 @@ FolderBox::FolderBox(std::vector<std::string> arguments, ReaderStart reader_star
 
 FolderBox::~FolderBox() {
   set_meter_window(nullptr);
-  meter_box.reset();
+  meter_box_.reset();
   terminal_.reset();
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
-  set_dialog_owner(0);
   set_front_end(previous_front_);
 }
 
@@ -164,7 +127,7 @@ bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*
     case win::WM_CHARTOITEM:
       // A key typed in the Messages list is the index's one-key command.
       if (win::command_notification(wparam) == MESSAGES_LIST) {
-        clear_error();
+        reader_.screen.clear_error();
         button_key(win::command_id(wparam));
       }
       return true;
@@ -226,13 +189,13 @@ void FolderBox::on_command(int id, int notification) {
         win::list_reset(hwnd_, INFO_LIST);
       } else if (notification == win::LBN_DBLCLK) {
         int line = win::list_selection(hwnd_, COMMANDS_LIST);
-        if (line < 0 || line >= static_cast<int>(folder_commands.size())) return;
-        const FolderCommand& command = folder_commands[line];
-        if (command.id != -1) {
-          win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(command.id, 0));
+        if (line < 0 || line >= static_cast<int>(command_keys_.size())) return;
+        int key = command_keys_[size_t(line)];
+        if (int button = button_of_command(key); button != -1) {
+          win::PostMessage(hwnd_, win::WM_COMMAND, win::make_wparam(button, 0));
         } else {
-          clear_error();
-          dispatch_key(command.key);
+          reader_.screen.clear_error();
+          dispatch_key(key);
         }
         after_command();
       }
@@ -241,9 +204,9 @@ void FolderBox::on_command(int id, int notification) {
       int line = win::list_selection(hwnd_, MESSAGES_LIST);
       int position = list_position(line);
       if (notification == win::LBN_SELCHANGE && position >= 0) {
-        folder_state.current = position + 1;
+        reader_.folder.current = position + 1;
       } else if (notification == win::LBN_DBLCLK && position >= 0) {
-        folder_state.current = position + 1;
+        reader_.folder.current = position + 1;
         run_command_key(' ');
       }
       return;
@@ -266,14 +229,14 @@ void FolderBox::start() {
   // ends there) and kept hidden: a question of a command that needs no screen of its own is
   // asked on it.
   make_terminal();
-  ensure_weed_defaults();
+  ensure_weed_defaults(reader_.options);
   win::list_set_horizontal_extent(hwnd_, MESSAGES_LIST, messages_extent);
   fill_commands();
   fill_folders();
   win::list_select(hwnd_, FOLDERS_LIST, 1);
   win::SetFocus(win::GetDlgItem(hwnd_, MESSAGES_LIST));
   fit_to_screen();
-  if (!error_text.empty()) info(error_text);
+  if (!reader_.screen.error_text.empty()) info(reader_.screen.error_text);
 }
 
 namespace {
@@ -338,18 +301,28 @@ void FolderBox::fit_to_screen() {
   }
 }
 
+// The commands' menu lines in the order of their rows, then their second lines.
 void FolderBox::fill_commands() {
-  if (command_table_ == &folder_commands) return;
+  if (!command_keys_.empty()) return;
   win::list_reset(hwnd_, COMMANDS_LIST);
-  for (const FolderCommand& c : folder_commands) win::list_add(hwnd_, COMMANDS_LIST, c.text);
-  command_table_ = &folder_commands;
+  for (const IndexCommand& c : index_commands()) {
+    if (c.menu.empty()) continue;
+    win::list_add(hwnd_, COMMANDS_LIST, c.menu);
+    command_keys_.push_back(c.key);
+  }
+  for (const IndexCommand& c : index_commands()) {
+    if (c.second_menu.empty()) continue;
+    win::list_add(hwnd_, COMMANDS_LIST, c.second_menu);
+    command_keys_.push_back(c.key);
+  }
 }
 
 // When the folder directory last changed (a file made, removed or renamed in it).
 std::filesystem::file_time_type FolderBox::folder_directory_stamp() const {
   std::error_code error;
-  if (options.maildir.expanded.empty()) return {};
-  return std::filesystem::last_write_time(platform::native_path(options.maildir.expanded), error);
+  const std::string& folders = reader_.options.maildir.expanded;
+  if (folders.empty()) return {};
+  return std::filesystem::last_write_time(platform::native_path(folders), error);
 }
 
 void FolderBox::fill_folders() {
@@ -361,8 +334,8 @@ void FolderBox::fill_folder_names() {
   folders_stamp_ = folder_directory_stamp();
   int selected = win::list_selection(hwnd_, FOLDERS_LIST);
   std::vector<FolderListEntry> folders;
-  if (!options.maildir.expanded.empty())
-    folders = list_folder_directory(options.maildir.expanded, true);
+  if (!reader_.options.maildir.expanded.empty())
+    folders = list_folder_directory(reader_.options.maildir.expanded, true);
   win::list_reset(hwnd_, FOLDERS_LIST);
   for (const FolderListEntry& e : folders) win::list_add(hwnd_, FOLDERS_LIST, e.name);
   const char* fixed[] = {"New Folder", "<New Mail>", "<Received>", "<Sent>"};
@@ -371,7 +344,7 @@ void FolderBox::fill_folder_names() {
 }
 
 void FolderBox::rebuild_summary() {
-  FolderState& f = folder_state;
+  FolderState& f = reader_.folder;
   summary_.folder_name = f.folder_name;
   summary_.message_count = f.message_count;
   summary_.folder_size = f.mailfile_size;
@@ -380,9 +353,9 @@ void FolderBox::rebuild_summary() {
 
 void FolderBox::fill_messages() {
   rebuild_summary();
-  FolderState& f = folder_state;
+  FolderState& f = reader_.folder;
   f.header_page = 0;
-  headers_per_page = f.message_count;
+  reader_.headers_per_page = f.message_count;
   if (linked_scan_ != f.read_count || linked_order_ != f.order_changes) link_records();
   // The list makes each line when it shows it, from the records as they are then: a command
   // costs what the visible lines cost in any folder, and a new scan or order formats nothing.
@@ -398,9 +371,9 @@ void FolderBox::fill_messages() {
     std::string line, who;
     int position = list_position(static_cast<int>(line_number));
     // A command may paint the box behind its own screen before the list is filled again.
-    if (position < 0 || position >= folder_state.message_count) return line;
+    if (position < 0 || position >= reader_.folder.message_count) return line;
     size_t index = static_cast<size_t>(position);
-    const MessageHeader& h = *folder_state.headers[index];
+    const MessageHeader& h = *reader_.folder.headers[index];
     bool shows_recipient = index_who(h, who);
     build_index_line(line, h, static_cast<int>(index) + 1, false, who, shows_recipient,
                      index_columns_);
@@ -411,7 +384,7 @@ void FolderBox::fill_messages() {
 
 // The records in the order of the list, for what walks the folder as the list shows it.
 void FolderBox::link_records() {
-  FolderState& f = folder_state;
+  FolderState& f = reader_.folder;
   for (int number = 1; number <= f.message_count; ++number) {
     f.headers[number - 1]->next_in_list =
         number < f.message_count ? f.headers[number].get() : nullptr;
@@ -438,7 +411,7 @@ int FolderBox::line_of_position(int index) const {
 
 // The highlighted line is always the current message, so that a button acts on what it shows.
 void FolderBox::select_current() {
-  const FolderState& f = folder_state;
+  const FolderState& f = reader_.folder;
   if (f.current >= 1 && f.current <= f.message_count)
     win::list_select(hwnd_, MESSAGES_LIST, line_of_position(f.current - 1));
   else if (f.message_count > 0)
@@ -447,7 +420,7 @@ void FolderBox::select_current() {
 
 void FolderBox::open_folder(int position) {
   if (position <= 0) return;
-  clear_error();
+  reader_.screen.clear_error();
   std::string name;
   switch (position) {
     case 1:
@@ -464,22 +437,22 @@ void FolderBox::open_folder(int position) {
   }
   folder_index_ = position;
   if (!expand_folder_name(name, false)) return;
-  FolderState& f = folder_state;
+  FolderState& f = reader_.folder;
   if (name == f.folder_name) {
-    set_error("Already reading that folder!");
+    reader_.screen.set_error("Already reading that folder!");
     after_command();
     return;
   }
   platform::FileStat st;
-  bool incoming = name == reader_paths.incoming_mailbox;
+  bool incoming = name == reader_.paths.incoming_mailbox;
   if (!platform::stat_file(name, st) || st.is_directory) {
     if (!incoming) {
-      show_error("Can't open folder '%s' for reading!", name.c_str());
+      reader_.screen.show_error("Can't open folder '%s' for reading!", name.c_str());
       after_command();
       return;
     }
   } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
-    show_error("Can't open folder '%s' for reading!", name.c_str());
+    reader_.screen.show_error("Can't open folder '%s' for reading!", name.c_str());
     after_command();
     return;
   }
@@ -513,9 +486,9 @@ void FolderBox::run_command_key(int key) {
 
 void FolderBox::dispatch_key(int key) {
   if (nesting_ == 0) {
-    if (const char* title = text_command_title(key)) show_terminal(title);
+    if (std::string_view title = text_command_title(key); !title.empty()) show_terminal(title);
   }
-  dispatch_command(key);
+  dispatch_command(reader_, key);
 }
 
 void FolderBox::info(std::string_view line) {
@@ -582,17 +555,18 @@ void FolderBox::show_terminal(std::string_view title) {
 
 // On a screen too short for the terminal window's 25 rows and its caption (80 by 24 is common)
 // the grid takes the rows there are, so that the title row and the prompt rows both show; the
-// text screens follow through LINES. Done as a command starts, never in the middle of one.
+// text screens follow through the screen's lines. Done as a command starts, never in the middle of
+// one.
 void FolderBox::fit_terminal() {
   win::CellSize screen = win::GetScreenSize();
   int rows = terminal_rows;
   if (screen.rows > 0) rows = std::clamp(screen.rows - 1, fewest_terminal_rows, terminal_rows);
   // A wider screen widens the grid (the frame takes a column on each side), and the pager's
-  // lines and titles follow through COLUMNS.
+  // lines and titles follow through the screen's columns.
   int columns = std::max(terminal_columns, screen.columns - 2);
   terminal_->set_grid_size(rows, columns);
-  LINES = rows;
-  COLUMNS = columns;
+  reader_.screen.lines = rows;
+  reader_.screen.columns = columns;
 }
 
 void FolderBox::end_text_screen() {
@@ -608,12 +582,12 @@ void FolderBox::end_text_screen() {
 void FolderBox::after_command() {
   if (nesting_ > 0) --nesting_;
   if (nesting_ == 0) end_text_screen();
-  FolderState& f = folder_state;
+  FolderState& f = reader_.folder;
   if (summary_.folder_name != f.folder_name) info(f.folder_name);
   // A folder made by this command (a save to a new name) is listed at once.
   if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
-  if (!f.folder_name.empty() && folder_file_size() != f.mailfile_size) {
+  if (!f.folder_name.empty() && folder_file_size(f) != f.mailfile_size) {
     info("New mail has arrived");
     win::InvalidateRect(hwnd_);
     newmbox(f.folder_name, true);
@@ -625,7 +599,7 @@ void FolderBox::after_command() {
     }
   }
   select_current();
-  if (!error_text.empty()) info(error_text);
+  if (!reader_.screen.error_text.empty()) info(reader_.screen.error_text);
   win::list_select(hwnd_, COMMANDS_LIST, -1);
   win::list_select(hwnd_, FOLDERS_LIST, -1);
   win::SetWindowText(hwnd_, box_caption);
@@ -640,14 +614,14 @@ void FolderBox::set_terminal_caption(std::string_view caption) {
 void FolderBox::repaint_index() { win::InvalidateRect(hwnd_); }
 // A question or the viewer asked in the middle of a text command gives the keyboard back to the
 // terminal window, not to the disabled folder box that owns the dialogs.
-int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box()); }
-int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box()); }
-int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box()); }
+int FolderBox::ask_multimedia() { return with_terminal_kept(ask_multimedia_box(hwnd_)); }
+int FolderBox::ask_pgp() { return with_terminal_kept(ask_pgp_box(hwnd_)); }
+int FolderBox::ask_pem() { return with_terminal_kept(ask_pem_box(hwnd_)); }
 int FolderBox::view_with_mime_viewer(const std::string& file) {
-  return with_terminal_kept(view_with_mime_viewer_program(file));
+  return with_terminal_kept(view_with_mime_viewer_program(hwnd_, file));
 }
 int FolderBox::compose_with_mime_composer(const std::string& file) {
-  return with_terminal_kept(orv::compose_with_mime_composer(file));
+  return with_terminal_kept(orv::compose_with_mime_composer(hwnd_, file));
 }
 
 int FolderBox::with_terminal_kept(int answer) {
@@ -658,13 +632,13 @@ int FolderBox::with_terminal_kept(int answer) {
 void FolderBox::show_terminal_for(std::string_view title) {
   if (nesting_ == 0) show_terminal(title);
 }
-int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(fields); }
-int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(fields); }
+int FolderBox::enter_details(HeaderFields& fields) { return orv::enter_details(hwnd_, fields); }
+int FolderBox::verify_send(HeaderFields& fields) { return orv::verify_send(hwnd_, fields); }
 
 int FolderBox::ask_yes_no(std::string_view template_name, std::string_view /*question*/) {
-  if (template_name == "DELBOX") return ask_delete_box();
-  if (template_name == "RECBOX") return ask_received_box();
-  if (template_name == "KEEPBOX") return ask_keep_box();
+  if (template_name == "DELBOX") return ask_delete_box(hwnd_);
+  if (template_name == "RECBOX") return ask_received_box(hwnd_);
+  if (template_name == "KEEPBOX") return ask_keep_box(hwnd_);
   return 'q';
 }
 
@@ -676,18 +650,18 @@ void FolderBox::program_ending(int /*code*/) {
   // unwinding: the meter box, maybe open, must go while the window system is still there, not
   // among the static destructors after it.
   set_meter_window(nullptr);
-  meter_box.reset();
+  meter_box_.reset();
   win::set_backend(nullptr);
 }
 
-int run_folder_box(int argc, char** argv) {
+int run_folder_box(Reader& reader, int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;
-  return run_folder_box(argc, argv, reader_main);
+  return run_folder_box(reader, argc, argv, reader_main);
 }
 
-int run_folder_box(int argc, char** argv, ReaderStart start) {
+int run_folder_box(Reader& reader, int argc, char** argv, ReaderStart start) {
   std::vector<std::string> arguments(argv, argv + argc);
-  FolderBox box(std::move(arguments), start);
+  FolderBox box(reader, std::move(arguments), start);
   if (box.hwnd() == 0) return 1;
   return win::run_message_loop();
 }

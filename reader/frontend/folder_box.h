@@ -5,7 +5,6 @@
 // commands that draw on the character screen, and refreshes its lists after every command,
 // reading new mail when the folder file has grown.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,12 +12,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/meter.h"
 #include "platform/win/win_types.h"
 #include "reader/commands/reader_front_end.h"
 #include "reader/core/message_header.h"
 #include "reader/frontend/orv_terminal.h"
 
 namespace orv {
+
+struct Reader;
 
 // Control identifiers of FOLDERBOX.
 enum FolderBoxControl {
@@ -34,14 +36,10 @@ enum FolderBoxControl {
   QUIT_BUTTON = 100,
   ABOUT_COMMAND = 101,
   START_COMMAND = 111,
+  // Posted by the Commands list's Delete and Undelete lines.
+  DELETE_COMMAND = 315,
+  UNDELETE_COMMAND = 313,
 };
-
-struct FolderCommand {
-  const char* text;
-  int id;  // -1 for none
-  int key;
-};
-extern const std::array<FolderCommand, 18> folder_commands;
 
 struct MessageSummary {
   std::string folder_name;
@@ -55,9 +53,9 @@ using ReaderStart = int (*)(int argc, char** argv, char** envp);
 
 class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
  public:
-  // Creates the box, makes it the front end and the dialog owner, and posts the start-up
+  // Creates the box, makes it the front end (it owns the dialogs), and posts the start-up
   // command, on which `start` runs once with the arguments. Templates must be registered.
-  FolderBox(std::vector<std::string> arguments, ReaderStart start);
+  FolderBox(Reader& reader, std::vector<std::string> arguments, ReaderStart start);
   ~FolderBox() override;
   FolderBox(const FolderBox&) = delete;
   FolderBox& operator=(const FolderBox&) = delete;
@@ -123,10 +121,12 @@ class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
   int with_terminal_kept(int answer);
   void info(std::string_view line);
 
+  Reader& reader_;
   platform::win::HWND hwnd_ = 0;
   std::vector<std::string> arguments_;
   ReaderStart start_;
-  const std::array<FolderCommand, 18>* command_table_ = nullptr;
+  std::vector<int> command_keys_;  // the Commands list's keys, line by line; empty until filled
+  std::unique_ptr<MeterWindow> meter_box_;
   bool text_command_running_ = false;
   platform::win::UINT timer_ = 0;
   MessageSummary summary_;
@@ -149,9 +149,9 @@ class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
   FrontEnd* previous_front_ = nullptr;
 };
 
-// Creates the folder box and runs the program's message loop; returns its exit code.
-int run_folder_box(int argc, char** argv, ReaderStart start);
+// Creates the folder box on `reader` and runs the program's message loop; returns its exit code.
+int run_folder_box(Reader& reader, int argc, char** argv, ReaderStart start);
 // The program's own: registers the reader's templates and starts with reader_main.
-int run_folder_box(int argc, char** argv);
+int run_folder_box(Reader& reader, int argc, char** argv);
 
 }  // namespace orv

@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/win_types.h"
+
 namespace orv {
 
-int run_and_wait(std::string_view command_line, bool wait);
-int view_with_mime_viewer_program(const std::string& file);
-int compose_with_mime_composer(const std::string& file);
+// `owner` (the folder box; 0 for none) owns the message boxes and is disabled while waiting.
+int run_and_wait(platform::win::HWND owner, std::string_view command_line, bool wait);
+int view_with_mime_viewer_program(platform::win::HWND owner, const std::string& file);
+int compose_with_mime_composer(platform::win::HWND owner, const std::string& file);
 
 // The command lines, in the 82-byte buffer that bounds the file name.
 std::string mime_viewer_command(const std::string& file);

@@ -29,18 +29,18 @@ TEST_F(Dialogs, QuestionsAnswerAsTheirCallersExpect) {
     std::function<int()> ask;
     int expected;
   } rows[] = {
-      {"DELBOX", 1, [] { return int(ask_delete_box()); }, 'y'},
-      {"DELBOX", 0, [] { return int(ask_delete_box()); }, 'y'},    // Yes is the default
-      {"RECBOX", 0, [] { return int(ask_received_box()); }, 'n'},  // No is the default
-      {"RECBOX", 1, [] { return int(ask_received_box()); }, 'y'},
-      {"KEEPBOX", 2, [] { return int(ask_keep_box()); }, 'n'},
-      {"KEEPBOX", -1, [] { return int(ask_keep_box()); }, 'n'},
-      {"QUERYBOX", 0, [] { return ask_multimedia_box(); }, 1},
-      {"QUERYBOX", 2, [] { return ask_multimedia_box(); }, 0},
-      {"PGPBOX", 1, [] { return ask_pgp_box(); }, 2},
-      {"PGPBOX", 2, [] { return ask_pgp_box(); }, 0},
-      {"PEMBOX", 1, [] { return ask_pem_box(); }, 3},
-      {"PEMBOX", -1, [] { return ask_pem_box(); }, 0},
+      {"DELBOX", 1, [] { return int(ask_delete_box(0)); }, 'y'},
+      {"DELBOX", 0, [] { return int(ask_delete_box(0)); }, 'y'},    // Yes is the default
+      {"RECBOX", 0, [] { return int(ask_received_box(0)); }, 'n'},  // No is the default
+      {"RECBOX", 1, [] { return int(ask_received_box(0)); }, 'y'},
+      {"KEEPBOX", 2, [] { return int(ask_keep_box(0)); }, 'n'},
+      {"KEEPBOX", -1, [] { return int(ask_keep_box(0)); }, 'n'},
+      {"QUERYBOX", 0, [] { return ask_multimedia_box(0); }, 1},
+      {"QUERYBOX", 2, [] { return ask_multimedia_box(0); }, 0},
+      {"PGPBOX", 1, [] { return ask_pgp_box(0); }, 2},
+      {"PGPBOX", 2, [] { return ask_pgp_box(0); }, 0},
+      {"PEMBOX", 1, [] { return ask_pem_box(0); }, 3},
+      {"PEMBOX", -1, [] { return ask_pem_box(0); }, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.button));
@@ -91,7 +91,7 @@ TEST_F(Dialogs, EnterDetailsShowsAndReadsBackTheFields) {
     win::click_control(d, 304);
     win::click_control(d, 310);
   });
-  EXPECT_EQ(enter_details(fields), 1);
+  EXPECT_EQ(enter_details(0, fields), 1);
   EXPECT_EQ(fields.cc, std::string(79, 'c'));
   EXPECT_EQ(fields.extended_mode, 1);
   EXPECT_EQ(fields.copy, 1);
@@ -102,10 +102,10 @@ TEST_F(Dialogs, EnterDetailsShowsAndReadsBackTheFields) {
     win::set_edit_text(d, 140, "changed");
     win::close_window(d);
   });
-  EXPECT_EQ(enter_details(fields), 2);  // the close button is Cancel: nothing read
+  EXPECT_EQ(enter_details(0, fields), 2);  // the close button is Cancel: nothing read
   EXPECT_EQ(fields.to, "bob");
   win::driver::on_dialog("TOBOX", [](win::HWND d) { win::click_control(d, 2); });
-  EXPECT_EQ(enter_details(fields), 2);
+  EXPECT_EQ(enter_details(0, fields), 2);
 }
 
 TEST_F(Dialogs, VerifySendResults) {
@@ -118,7 +118,7 @@ TEST_F(Dialogs, VerifySendResults) {
       win::set_edit_text(d, 140, "ann, cy");
       win::click_control(d, button);
     });
-    EXPECT_EQ(verify_send(fields), result);
+    EXPECT_EQ(verify_send(0, fields), result);
     EXPECT_EQ(fields.to, "ann, cy");  // only Send reads back
   }
 }

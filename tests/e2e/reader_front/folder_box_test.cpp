@@ -23,6 +23,7 @@
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -34,6 +35,7 @@ using orv::make_message;
 
 class FolderBoxTest : public ::testing::Test {
  protected:
+  Reader& reader = fresh_reader();
   void SetUp() override {
     win::reset_window_system();
     win::use_headless();
@@ -46,22 +48,18 @@ class FolderBoxTest : public ::testing::Test {
     // The viewer's own mailcap, none of the machine's.
     orv_test::write_file(home.file("mailcap"), "image/gif; cat %s\ntext/plain; cat %s\n");
     setenv("MAILCAPS", home.file("mailcap").c_str(), 1);
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
-    options = Options{};
-    clear_error();
   }
   void TearDown() override {
     box.reset();
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
+    reader.folder.mail_file.reset();
+    reader.folder = FolderState{};
     win::reset_window_system();
   }
 
   // Starts the box with the arguments and lets it run its start-up command.
   void start(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "winorv");
-    box = std::make_unique<FolderBox>(arguments, orv_test::stand_in_start);
+    box = std::make_unique<FolderBox>(reader, arguments, orv_test::stand_in_start);
     ASSERT_NE(box->hwnd(), 0);
     win::run_pending_messages();
   }
@@ -133,7 +131,7 @@ TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
   EXPECT_EQ(caption(), "Orv for Windows");
   std::string expanded = "=work";
   ASSERT_TRUE(expand_folder_name(expanded, false));
-  EXPECT_EQ(folder_state.folder_name, expanded);
+  EXPECT_EQ(reader.folder.folder_name, expanded);
   EXPECT_EQ(lines(FOLDERS_LIST), (std::vector<std::string>{"New Folder", "<New Mail>", "<Received>",
                                                            "<Sent>", "archive", "mmdf", "work"}));
   EXPECT_EQ(selection(FOLDERS_LIST), 1);
@@ -154,13 +152,13 @@ TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
   EXPECT_EQ(menu[2].text, "&About");
   EXPECT_EQ(menu[3].text, "&Quit");
   EXPECT_TRUE(menu[4].separator);
-  EXPECT_EQ(headers_per_page, 3);
+  EXPECT_EQ(reader.headers_per_page, 3);
 }
 
 TEST_F(FolderBoxTest, DoubleClickReadsTheMessageInTheTerminal) {
   write_folder(home.file("incoming"), make_message(1) + make_message(2) + make_message(3));
   start({});
-  ASSERT_EQ(folder_state.message_count, 3);
+  ASSERT_EQ(reader.folder.message_count, 3);
   EXPECT_EQ(lines(MESSAGES_LIST)[1].substr(3, 1), "N");  // new in the incoming mailbox
 
   std::vector<std::string> screens;
@@ -175,7 +173,7 @@ TEST_F(FolderBoxTest, DoubleClickReadsTheMessageInTheTerminal) {
   // Back at the index: the terminal is hidden, the box enabled, the message read.
   EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
   EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(reader.folder.current, 2);
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
   EXPECT_EQ(lines(MESSAGES_LIST)[1].substr(3, 1), " ");
   EXPECT_EQ(lines(INFO_LIST).at(0), "Display message");
@@ -212,9 +210,9 @@ TEST_F(FolderBoxTest, EveryKeyIsAskedForInTheTerminalInFront) {
   EXPECT_EQ(win::GetActiveWindow(), hwnd());
 
   // Mail from its quick button, which needs no terminal, sent with no mail server known.
-  options.popserver.clear();
-  reader_paths.smtp_host.clear();
-  options.editor = {"true", "true"};
+  reader.options.popserver.clear();
+  reader.paths.smtp_host.clear();
+  reader.options.editor = {"true", "true"};
   in_front = false;
   win::driver::on_dialog("TOBOX", [](win::HWND d) {
     win::set_edit_text(d, 140, "ann@example.com");
@@ -234,7 +232,7 @@ TEST_F(FolderBoxTest, EveryKeyIsAskedForInTheTerminalInFront) {
 TEST_F(FolderBoxTest, PagesThroughALongCorpusMessage) {
   ORV_REQUIRE_CORPUS();
   start({"-f", orv_test::corpus_dir() + "/mbox/list-archive.mbox"});
-  ASSERT_EQ(folder_state.message_count, 45);
+  ASSERT_EQ(reader.folder.message_count, 45);
   ASSERT_EQ(lines(MESSAGES_LIST).size(), 45u);
   // Message 38 (299 lines) is a plain one; page with the space bar to its end.
   std::vector<std::string> screens;
@@ -242,7 +240,7 @@ TEST_F(FolderBoxTest, PagesThroughALongCorpusMessage) {
   then_type("i", &screens);
   win::select_list_line(hwnd(), MESSAGES_LIST, 37);
   win::run_pending_messages();
-  ASSERT_EQ(folder_state.current, 38);
+  ASSERT_EQ(reader.folder.current, 38);
   ASSERT_TRUE(win::click_control(hwnd(), COMMANDS_LIST) || true);
   // "Read" in the Commands list (no identifier: its key is dispatched).
   ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 9));
@@ -264,8 +262,8 @@ TEST_F(FolderBoxTest, QuickButtons) {
   start({"-f", "=work"});
   ASSERT_TRUE(win::click_control(hwnd(), DELETE_BUTTON));
   win::run_pending_messages();
-  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_TRUE(reader.folder.message(1)->status & DELETED);
+  EXPECT_EQ(reader.folder.current, 2);
   EXPECT_EQ(lines(MESSAGES_LIST)[0].substr(3, 1), "D");
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
 
@@ -301,10 +299,10 @@ TEST_F(FolderBoxTest, QuickButtons) {
   EXPECT_EQ(reply_to.substr(0, reply_to.find(' ')), "sender2@example.com");
 
   // "Undelete" in the Commands list posts its identifier 313: key u.
-  folder_state.current = 1;
+  reader.folder.current = 1;
   ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 16));
   win::run_pending_messages();
-  EXPECT_FALSE(folder_state.message(1)->status & DELETED);
+  EXPECT_FALSE(reader.folder.message(1)->status & DELETED);
   // A selection change in the Commands list empties the Info list.
   ASSERT_TRUE(win::select_list_line(hwnd(), COMMANDS_LIST, 3));
   win::run_pending_messages();
@@ -322,11 +320,11 @@ TEST_F(FolderBoxTest, ButtonsWhileATextCommandRunsBecomeKeys) {
   });
   std::vector<std::string> screens;
   then_type("i", &screens);
-  options.resolve = 0;
+  reader.options.resolve = 0;
   ASSERT_TRUE(win::double_click_list_line(hwnd(), MESSAGES_LIST, 0));
   win::run_pending_messages();
-  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_TRUE(reader.folder.message(1)->status & DELETED);
+  EXPECT_EQ(reader.folder.current, 1);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_NE(screens[0].find("Message marked for deletion. Command ('i' to return to index):"),
             std::string::npos)
@@ -343,15 +341,15 @@ TEST_F(FolderBoxTest, NewMailHasArrived) {
   EXPECT_TRUE(info_has("New mail has arrived"));
   ASSERT_EQ(lines(MESSAGES_LIST).size(), 3u);
   EXPECT_NE(lines(MESSAGES_LIST)[2].find("Subject 3"), std::string::npos);
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(reader.folder.current, 2);
 }
 
 TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
   write_folder(home.file("Mail/work"), make_message(1) + make_message(2) + make_message(3));
   start({"-f", "=work"});
-  std::swap(folder_state.headers[0], folder_state.headers[2]);  // as a sort does
-  ++folder_state.order_changes;
-  folder_state.message(2)->status |= TAGGED;
+  std::swap(reader.folder.headers[0], reader.folder.headers[2]);  // as a sort does
+  ++reader.folder.order_changes;
+  reader.folder.message(2)->status |= TAGGED;
   box->after_command();
   std::vector<std::string> messages = lines(MESSAGES_LIST);
   ASSERT_EQ(messages.size(), 3u);
@@ -360,7 +358,7 @@ TEST_F(FolderBoxTest, RefillFollowsANewOrderAndNewFlags) {
   EXPECT_EQ(messages[2], "      3   Feb 9  Sender 1           (8)    Subject 1  ");
   int n = 0;
   for (MessageHeader* h = box->summary().first; h; h = h->next_in_list) {
-    EXPECT_EQ(h, folder_state.message(++n));
+    EXPECT_EQ(h, reader.folder.message(++n));
   }
   EXPECT_EQ(n, 3);
 }
@@ -372,7 +370,7 @@ TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
   ASSERT_TRUE(expand_folder_name(notes, false));
   // Named by its Linux path.
   std::string said = home.file("Mail/notes") + " is not in mail folder format. I can't read it!!";
-  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_EQ(reader.folder.message_count, 0);
   EXPECT_TRUE(info_has(said)) << ::testing::PrintToString(lines(INFO_LIST));
 }
 
@@ -385,12 +383,12 @@ TEST_F(FolderBoxTest, OpeningFolders) {
   // "New Folder" does nothing; "<New Mail>" is the open folder.
   win::double_click_list_line(hwnd(), FOLDERS_LIST, 0);
   win::run_pending_messages();
-  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(reader.folder.message_count, 1);
   win::double_click_list_line(hwnd(), FOLDERS_LIST, 1);
   win::run_pending_messages();
   EXPECT_EQ(lines(INFO_LIST).back(), "Already reading that folder!");
   // "<Received>" has no folder yet.
-  options.receivedmail.expanded = home.file("Mail/received");
+  reader.options.receivedmail.expanded = home.file("Mail/received");
   win::double_click_list_line(hwnd(), FOLDERS_LIST, 2);
   win::run_pending_messages();
   // A folder of the folder directory.
@@ -398,7 +396,7 @@ TEST_F(FolderBoxTest, OpeningFolders) {
   win::run_pending_messages();
   std::string expanded = "=work";
   ASSERT_TRUE(expand_folder_name(expanded, false));
-  EXPECT_EQ(folder_state.folder_name, expanded);
+  EXPECT_EQ(reader.folder.folder_name, expanded);
   EXPECT_EQ(lines(MESSAGES_LIST).size(), 2u);
 }
 
@@ -411,8 +409,8 @@ TEST_F(FolderBoxTest, SaveToFolderAsksInTheTerminalAndListsTheNewFolder) {
   for (const char* name : others)
     write_folder(home.file(std::string("Mail/") + name), make_message(9));
   start({"-f", "=work"});
-  options.userlevel = 0;  // the folder listing comes first
-  options.savename = 1;   // a suggestion that must not be taken unasked
+  reader.options.userlevel = 0;  // the folder listing comes first
+  reader.options.savename = 1;   // a suggestion that must not be taken unasked
 
   for (int round = 1; round <= 2; ++round) {
     std::vector<std::string> screens;
@@ -423,7 +421,7 @@ TEST_F(FolderBoxTest, SaveToFolderAsksInTheTerminalAndListsTheNewFolder) {
       screens.push_back(screen());
       win::type_text(win::GetActiveWindow(), "=keepers\r");
     });
-    folder_state.current = round;
+    reader.folder.current = round;
     ASSERT_TRUE(win::double_click_list_line(hwnd(), COMMANDS_LIST, 12));  // "Save to folder"
     win::run_pending_messages();
     ASSERT_EQ(screens.size(), 1u) << "round " << round;
@@ -439,7 +437,7 @@ TEST_F(FolderBoxTest, SaveToFolderAsksInTheTerminalAndListsTheNewFolder) {
               std::string::npos)
         << shown;
     EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
-    EXPECT_TRUE(folder_state.message(round)->status & DELETED);
+    EXPECT_TRUE(reader.folder.message(round)->status & DELETED);
     // The new folder is in the Folders list at once.
     std::vector<std::string> folders = lines(FOLDERS_LIST);
     EXPECT_NE(std::find(folders.begin(), folders.end(), "keepers"), folders.end());
@@ -482,11 +480,11 @@ TEST_F(FolderBoxTest, KeysTypedInTheMessagesListAreIndexCommands) {
 
   win::type_text(hwnd(), "j");
   win::run_pending_messages();
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(reader.folder.current, 2);
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
   win::type_text(hwnd(), "t");
   win::run_pending_messages();
-  EXPECT_TRUE(folder_state.message(2)->status & TAGGED);
+  EXPECT_TRUE(reader.folder.message(2)->status & TAGGED);
 
   // '/' searches in the terminal window; the line found becomes the current one.
   std::vector<std::string> screens;
@@ -495,7 +493,7 @@ TEST_F(FolderBoxTest, KeysTypedInTheMessagesListAreIndexCommands) {
   win::run_pending_messages();
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_NE(screens[0].find("Search"), std::string::npos) << screens[0];
-  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(reader.folder.current, 3);
   EXPECT_EQ(selection(MESSAGES_LIST), 2);
   EXPECT_FALSE(win::IsWindowVisible(box->terminal()->hwnd()));
 
@@ -503,13 +501,13 @@ TEST_F(FolderBoxTest, KeysTypedInTheMessagesListAreIndexCommands) {
   then_type("subject 1\r");
   win::type_text(hwnd(), "l");
   win::run_pending_messages();
-  EXPECT_EQ(folder_state.selected, 1);
+  EXPECT_EQ(reader.folder.selected, 1);
 
   // A digit asks for the number in the terminal.
   then_type("\r");
   win::type_text(hwnd(), "1");
   win::run_pending_messages();
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_EQ(reader.folder.current, 1);
 
   // Enter, Tab and Alt letters are the dialog's own, not commands.
   size_t info_before = lines(INFO_LIST).size();
@@ -523,12 +521,12 @@ TEST_F(FolderBoxTest, TheSelectionIsTheCurrentMessageFromTheStart) {
   std::string old_one = make_message(1, 0, "Status: RO");
   write_folder(home.file("incoming"), old_one + make_message(2) + make_message(3));
   start({});
-  EXPECT_EQ(folder_state.current, 2);  // the first new message
+  EXPECT_EQ(reader.folder.current, 2);  // the first new message
   EXPECT_EQ(selection(MESSAGES_LIST), 1);
   ASSERT_TRUE(win::click_control(hwnd(), DELETE_BUTTON));
   win::run_pending_messages();
-  EXPECT_FALSE(folder_state.message(1)->status & DELETED);
-  EXPECT_TRUE(folder_state.message(2)->status & DELETED);
+  EXPECT_FALSE(reader.folder.message(1)->status & DELETED);
+  EXPECT_TRUE(reader.folder.message(2)->status & DELETED);
 }
 
 TEST_F(FolderBoxTest, TheBoxGrowsWithTheScreenAndTheMessagesListTakesTheRoom) {
@@ -605,8 +603,8 @@ TEST_F(FolderBoxTest, QuickButtonsHaveAltLetters) {
   for (const auto& [id, label] : labels) EXPECT_EQ(win::GetDlgItemText(hwnd(), id), label);
   win::press_key(hwnd(), 'D', 'd', win::KEY_ALT);
   win::run_pending_messages();
-  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
-  EXPECT_FALSE(folder_state.message(2)->status & DELETED);  // Alt-d is not also the key d
+  EXPECT_TRUE(reader.folder.message(1)->status & DELETED);
+  EXPECT_FALSE(reader.folder.message(2)->status & DELETED);  // Alt-d is not also the key d
 }
 
 TEST_F(FolderBoxTest, AboutBoxFromTheSystemMenu) {
@@ -643,7 +641,7 @@ TEST_F(FolderBoxTest, MultiMediaQuestionAndTheViewer) {
   ASSERT_TRUE(std::filesystem::exists(orv_test::bin_dir() + "/tarvplay"));
   std::string snapshot = script_the_viewer(home);
   start({"-f", "=pictures"});
-  ASSERT_EQ(folder_state.message(1)->content_kind, NEEDS_MIME_VIEWER);
+  ASSERT_EQ(reader.folder.message(1)->content_kind, NEEDS_MIME_VIEWER);
 
   // No: the message is shown as text.
   std::vector<std::string> screens;
@@ -702,7 +700,7 @@ TEST_F(FolderBoxTest, AProgramThatCannotStartIsReported) {
     text = win::GetDlgItemText(d, win::message_box_text_id);
     win::click_control(d, win::IDOK);
   });
-  EXPECT_LT(run_and_wait("no-such-program-here file", true), 0);
+  EXPECT_LT(run_and_wait(hwnd(), "no-such-program-here file", true), 0);
   EXPECT_EQ(text, "WinExec returned 2 \nno-such-program-here file");
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "reader/core/reader.h"
 #include "reader/frontend/folder_box.h"
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  return orv::run_folder_box(argc, argv, orv_test::stand_in_start);
+  // TRANSITIONAL: the shared reader, until start-up makes the program's own.
+  return orv::run_folder_box(orv::shared_reader(), argc, argv, orv_test::stand_in_start);
 }

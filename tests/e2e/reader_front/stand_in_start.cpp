@@ -7,6 +7,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/screen/colours.h"
@@ -31,23 +32,25 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
     else if (a == "-u" || a == "-U")
       user = argv[++i];
   }
-  version_string = std::string(version_name) + " PL0";
-  reader_paths = ReaderPaths{};
-  reader_paths.user_name = user;
-  reader_paths.home_dir = env("HOME", "/tmp");
-  reader_paths.mail_home = reader_paths.home_dir;
-  reader_paths.incoming_mailbox = env("MAIL", (reader_paths.home_dir + "/mbox").c_str());
-  options.maildir.raw = options.maildir.expanded = reader_paths.home_dir + "/Mail";
-  options.tmpdir.raw = options.tmpdir.expanded = reader_paths.home_dir + "/tmp/";
-  if (options.weedout.empty()) load_default_weeds();
-  options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
-  default_colour_roles();
-  init_terminal();
-  LINES = 25;
-  COLUMNS = 80;
-  headers_per_page = LINES;
+  // TRANSITIONAL: start-up's shape passes no reader yet; the folder box was made on this one.
+  Reader& reader = shared_reader();
+  reader.version_string = std::string(version_name) + " PL0";
+  reader.paths = ReaderPaths{};
+  reader.paths.user_name = user;
+  reader.paths.home_dir = env("HOME", "/tmp");
+  reader.paths.mail_home = reader.paths.home_dir;
+  reader.paths.incoming_mailbox = env("MAIL", (reader.paths.home_dir + "/mbox").c_str());
+  reader.options.maildir.raw = reader.options.maildir.expanded = reader.paths.home_dir + "/Mail";
+  reader.options.tmpdir.raw = reader.options.tmpdir.expanded = reader.paths.home_dir + "/tmp/";
+  if (reader.options.weedout.empty()) load_default_weeds();
+  reader.options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
+  reader.screen.default_colour_roles();
+  reader.screen.init_terminal();
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
+  reader.headers_per_page = reader.screen.lines;
   if (folder.empty()) {
-    folder = reader_paths.incoming_mailbox;
+    folder = reader.paths.incoming_mailbox;
   } else if (!expand_folder_name(folder, false)) {
     return 0;
   }

@@ -5,8 +5,8 @@ each line of its Commands list. After each, the command's own screen or prompt m
 within a bound, the reader must not spin while it waits there (its processor time, read from
 /proc, stays small), and Esc must bring the index (the folder box) back.
 
-The keys are those of the dispatcher's own switch statements and of the Commands list's table
-in the sources: a key or a list line without a row here fails the test.
+The keys and the Commands list's lines are those of the command tables in the sources (the
+index's and the pager's): a key or a list line without a row here fails the test.
 
 Usage: command_table_tmux_test.py WINORV SOURCE-DIR BUILD-DIR [unittest arguments]
 """
@@ -42,7 +42,7 @@ QUIT_QUESTIONS = EXITED + r"|Delete messages\?|Move messages to Received|Keep un
 
 NOT_THREADED = r"Not sorted by thread\."
 
-# The index: (key as the dispatcher writes it, what the command shows). Keys are pressed in
+# The index: (key as the command table writes it, what the command shows). Keys are pressed in
 # the Messages list, as a user of the folder box types them.
 INDEX = {
     "ctrl('D')": r"Delete messages that match pattern",
@@ -80,7 +80,7 @@ INDEX = {
     "ctrl('N')": NOT_THREADED, "ctrl('P')": NOT_THREADED, "'P'": NOT_THREADED,
     "'v'": NOT_THREADED, "'V'": NOT_THREADED, "'D'": NOT_THREADED, "'S'": NOT_THREADED,
 }
-# The digits reach the dispatcher through its default branch.
+# The digits are one row of the table, a range of keys.
 INDEX.update({"'%d'" % d: r"Set current message to" for d in range(1, 10)})
 # Not keys a person can press: no key at all, and the end of input.
 NOT_KEYS = {"0", "-1"}
@@ -103,6 +103,7 @@ PAGER_KEYS = {
     "'i'": BOX, "'q'": BOX,
     "'p'": r"Queued for printing|Overwrite\?|Print",
     "'x'": EXIT_ASKS,
+    "'|'": PAGER,  # the pager does not pipe: the bell, and the message stays
 }
 
 # The quick buttons, by their Alt letters.
@@ -153,24 +154,33 @@ def tmux_key(key):
     raise AssertionError("no tmux name for the key %s" % key)
 
 
-def switch_keys(path, function):
-    """The case labels of the switch statements in `function` of the C++ file at `path`."""
+def table_text(path, table):
+    """The rows of the constant table named `table` in the C++ file at `path`."""
     with open(path) as f:
         text = f.read()
-    start = re.search(r"\n\S[^\n;]*\b%s\([^)]*\) \{\n" % re.escape(function), text)
-    assert start, "%s not found in %s" % (function, path)
-    end = text.index("\n}\n", start.end())
-    labels = re.findall(r"^( *)case (.+?):(?: \{)?\s*$", text[start.end():end], re.M)
-    # The function's own switch, not one nested in a case of it.
-    outer = min(len(indent) for indent, _ in labels)
-    return {label for indent, label in labels if len(indent) == outer}
+    start = re.search(r"\b%s\[\] = \{\n" % re.escape(table), text)
+    assert start, "%s not found in %s" % (table, path)
+    return text[start.end():text.index("\n};\n", start.end())]
+
+
+def table_keys(path, table):
+    """The keys of the table's rows; a row with .through stands for its range of characters."""
+    keys = set()
+    for key, through in re.findall(r"\{\.key = ([^,}]+)(?:,\s*\.through = ([^,}]+))?",
+                                   table_text(path, table)):
+        if not through:
+            keys.add(key)
+            continue
+        first, last = re.fullmatch(r"'(.)'", key).group(1), re.fullmatch(r"'(.)'", through).group(1)
+        keys.update("'%s'" % chr(c) for c in range(ord(first), ord(last) + 1))
+    return keys
 
 
 def command_list_lines(path):
-    with open(path) as f:
-        text = f.read()
-    table = re.search(r"folder_commands = \{\{(.*?)\}\};", text, re.S).group(1)
-    return re.findall(r'\{"([^"]+)", -?\d+, [^}]+\}', table)
+    """The Commands list as the folder box fills it: the rows' menu lines, then their second."""
+    rows = table_text(path, "index_table")
+    return (re.findall(r'\.menu = "([^"]+)"', rows) +
+            re.findall(r'\.second_menu = "([^"]+)"', rows))
 
 
 def quick_buttons(path):
@@ -357,15 +367,15 @@ def quick_rows():
 
 class CommandTable(unittest.TestCase):
     def test_the_table_has_a_row_for_every_key_and_list_line(self):
-        dispatch = switch_keys(os.path.join(SOURCE, "reader/commands/dispatch.cpp"), "run_key")
-        pager = switch_keys(os.path.join(SOURCE, "reader/commands/pager_commands.cpp"),
-                            "pager_command")
+        index_source = os.path.join(SOURCE, "reader/commands/dispatch.cpp")
+        dispatch = table_keys(index_source, "index_table")
+        pager = table_keys(os.path.join(SOURCE, "reader/commands/pager_commands.cpp"),
+                           "pager_table")
         self.assertEqual(dispatch - NOT_KEYS - set(INDEX), set(), "index keys without a row")
-        digits = {"'%d'" % d for d in range(1, 10)}
-        self.assertEqual(set(INDEX) - dispatch - digits, set(), "rows for no index key")
+        self.assertEqual(set(INDEX) - dispatch, set(), "rows for no index key")
         self.assertEqual(pager - set(PAGER_KEYS), set(), "pager keys without a row")
         self.assertEqual(set(PAGER_KEYS) - pager, set(), "rows for no pager key")
-        lines = command_list_lines(os.path.join(SOURCE, "reader/frontend/folder_box.cpp"))
+        lines = command_list_lines(index_source)
         self.assertEqual(lines, list(COMMANDS), "the Commands list and its rows")
         buttons = quick_buttons(os.path.join(SOURCE, "resources/winorv/folderbox.dlg"))
         self.assertEqual(sorted(buttons), sorted(QUICK), "the quick buttons and their rows")

@@ -15,6 +15,7 @@
 #include "reader/commands/dispatch.h"
 #include "reader/config/options.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_fetch.h"
 #include "reader/ops/pop_setup.h"
@@ -90,8 +91,9 @@ class ReaderPopFetch : public ScreenFixture {
   }
   // The 'z' command, then what the folder box does after a command: read what has arrived.
   void fetch_command() {
-    dispatch_command('z');
-    if (folder_file_size() != folder_state.mailfile_size) newmbox(folder_state.folder_name, true);
+    dispatch_command(shared_reader(), 'z');  // TRANSITIONAL
+    if (folder_file_size(folder_state) != folder_state.mailfile_size)
+      newmbox(folder_state.folder_name, true);
   }
 
   bool screen_shown(std::string_view text) const {

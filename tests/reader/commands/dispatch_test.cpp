@@ -4,28 +4,31 @@
 
 #include <fstream>
 
+#include "reader/commands/command_table.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class Dispatch : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
   void open_messages(int count) {
     path = write_folder("folder", make_folder(count));
     open(path);
-    ASSERT_EQ(folder_state.message_count, count);
+    ASSERT_EQ(reader.folder.message_count, count);
   }
-  uint16_t status(int n) { return folder_state.message(n)->status; }
+  uint16_t status(int n) { return reader.folder.message(n)->status; }
   // Dispatches the first key; the rest are what the command reads.
   void run(std::string_view keys) {
     terminal.keys.clear();
     terminal.type(keys.substr(1));
-    dispatch_command(static_cast<unsigned char>(keys[0]));
+    dispatch_command(reader, static_cast<unsigned char>(keys[0]));
   }
   std::string path;
 };
@@ -78,40 +81,40 @@ TEST_F(Dispatch, MovesAndRefusals) {
   open_messages(5);
   for (const MoveCase& c : move_cases) {
     SCOPED_TRACE(c.name);
-    for (int n = 1; n <= 5; ++n) folder_state.message(n)->status &= ~DELETED;
-    for (int n : c.deleted) folder_state.message(n)->status |= DELETED;
-    folder_state.current = c.current;
+    for (int n = 1; n <= 5; ++n) reader.folder.message(n)->status &= ~DELETED;
+    for (int n : c.deleted) reader.folder.message(n)->status |= DELETED;
+    reader.folder.current = c.current;
     run(c.keys);
-    EXPECT_EQ(folder_state.current, c.expected_current);
-    EXPECT_EQ(error_text, c.expected_error);
+    EXPECT_EQ(reader.folder.current, c.expected_current);
+    EXPECT_EQ(reader.screen.error_text, c.expected_error);
   }
 }
 
 TEST_F(Dispatch, EscapeWithAnUnknownLetterIsEchoedOnThePromptRow) {
   open_messages(2);
   run("\033x");
-  EXPECT_EQ(terminal.row(LINES - 3).substr(9), "?x");  // ESC shows as '?'
+  EXPECT_EQ(terminal.row(reader.screen.lines - 3).substr(9), "?x");  // ESC shows as '?'
 }
 
 TEST_F(Dispatch, KeypadLettersNeedTheKeypadOption) {
   open_messages(5);
-  folder_state.current = 2;
+  reader.folder.current = 2;
   run("\033i");
-  EXPECT_EQ(error_text, "Unknown command. Use '?' for help.");
-  startup_flags.keypad = 1;
+  EXPECT_EQ(reader.screen.error_text, "Unknown command. Use '?' for help.");
+  reader.startup_flags.keypad = 1;
   run("\033i");
-  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(reader.folder.current, 3);
   run("\033V");  // '-' : already on the first page
-  EXPECT_EQ(error_text, "Already on first page.");
+  EXPECT_EQ(reader.screen.error_text, "Already on first page.");
 }
 
 TEST_F(Dispatch, DeleteTagAndToggleFlags) {
   open_messages(3);
-  folder_state.current = 1;
-  options.resolve = 0;
+  reader.folder.current = 1;
+  reader.options.resolve = 0;
   run("d");
   EXPECT_TRUE(status(1) & DELETED);
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_EQ(reader.folder.current, 1);
   run("^");
   EXPECT_FALSE(status(1) & DELETED);
   run("^");
@@ -131,7 +134,7 @@ struct EmptyCase {
 
 TEST_F(Dispatch, EmptyFolderRefusals) {
   open(dir.file("absent"));
-  ASSERT_EQ(folder_state.message_count, 0);
+  ASSERT_EQ(reader.folder.message_count, 0);
   const EmptyCase cases[] = {
       {'d', "No mail to delete!"},
       {'^', "No mail to delete!"},
@@ -160,14 +163,14 @@ TEST_F(Dispatch, EmptyFolderRefusals) {
   };
   for (const EmptyCase& c : cases) {
     run(std::string(1, c.key));
-    EXPECT_EQ(error_text, c.error) << "key " << int(c.key);
-    EXPECT_EQ(folder_state.current, 0);
+    EXPECT_EQ(reader.screen.error_text, c.error) << "key " << int(c.key);
+    EXPECT_EQ(reader.folder.current, 0);
   }
 }
 
 TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
   open_messages(2);
-  folder_state.current = 1;
+  reader.folder.current = 1;
   struct Row {
     std::string keys;
     const char* hook;
@@ -196,14 +199,14 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
   };
   // New mail keeps q and Q from quitting; a deleted message makes x ask before it leaves.
   std::ofstream(path, std::ios::app) << make_message(3);
-  folder_state.message(2)->status |= DELETED;
+  reader.folder.message(2)->status |= DELETED;
   for (const Row& r : rows) {
     front.hooks.clear();
     run(r.keys);
     ASSERT_EQ(front.hooks.size(), 1u) << r.keys;
     EXPECT_EQ(front.hooks[0], r.hook);
   }
-  options.weed = 0;
+  reader.options.weed = 0;
   front.hooks.clear();
   run("hi");
   EXPECT_EQ(front.hooks.at(0), "Display message/8");
@@ -215,19 +218,19 @@ TEST_F(Dispatch, ScreenHookTitlesAndCodes) {
 
 TEST_F(Dispatch, GroupReplyRefusesAForm) {
   open_messages(2);
-  folder_state.current = 2;
-  folder_state.message(2)->status |= FORM_LETTER;
+  reader.folder.current = 2;
+  reader.folder.message(2)->status |= FORM_LETTER;
   run("g");
-  EXPECT_EQ(error_text, "Can't group reply to a Form!!");
+  EXPECT_EQ(reader.screen.error_text, "Can't group reply to a Form!!");
 }
 
 TEST_F(Dispatch, QuitIsCancelledWhenNewMailArrived) {
   open_messages(2);
   std::ofstream(path, std::ios::app) << make_message(3);
   run("q");
-  EXPECT_EQ(error_text, "New Mail!  Quit cancelled...");
+  EXPECT_EQ(reader.screen.error_text, "New Mail!  Quit cancelled...");
   run("Q");
-  EXPECT_EQ(error_text, "New Mail!  Quick Quit cancelled...");
+  EXPECT_EQ(reader.screen.error_text, "New Mail!  Quick Quit cancelled...");
 }
 
 class LimitedDispatch : public Dispatch {
@@ -235,57 +238,57 @@ class LimitedDispatch : public Dispatch {
   void SetUp() override {
     Dispatch::SetUp();
     open_messages(10);
-    for (int n = 1; n <= 10; ++n) folder_state.message(n)->status &= ~VISIBLE;
-    for (int n : {2, 5, 7}) folder_state.message(n)->status |= VISIBLE;
-    folder_state.selected = 3;
-    folder_state.current = 2;
+    for (int n = 1; n <= 10; ++n) reader.folder.message(n)->status &= ~VISIBLE;
+    for (int n : {2, 5, 7}) reader.folder.message(n)->status |= VISIBLE;
+    reader.folder.selected = 3;
+    reader.folder.current = 2;
   }
 };
 
 TEST_F(LimitedDispatch, MovesStayInsideTheLimit) {
   run("*");
-  EXPECT_EQ(folder_state.current, 7);
+  EXPECT_EQ(reader.folder.current, 7);
   run("=");
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(reader.folder.current, 2);
   run("j");
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_EQ(reader.folder.current, 5);
   run("J");
-  EXPECT_EQ(folder_state.current, 7);
+  EXPECT_EQ(reader.folder.current, 7);
   run("J");
-  EXPECT_EQ(error_text, "No more messages below.");
+  EXPECT_EQ(reader.screen.error_text, "No more messages below.");
   run("3\r");
-  EXPECT_EQ(error_text, "Message not in limited display.");
-  EXPECT_EQ(folder_state.current, 7);
+  EXPECT_EQ(reader.screen.error_text, "Message not in limited display.");
+  EXPECT_EQ(reader.folder.current, 7);
   run("5\r");
-  EXPECT_EQ(folder_state.current, 5);
+  EXPECT_EQ(reader.folder.current, 5);
 }
 
 TEST_F(LimitedDispatch, PagingMovesTheCurrentMessageWhenAsked) {
-  headers_per_page = 2;
-  options.movepage = 1;
+  reader.headers_per_page = 2;
+  reader.options.movepage = 1;
   run("+");
-  EXPECT_EQ(folder_state.header_page, 1);
-  EXPECT_EQ(folder_state.current, 7);  // first visible of the second page
+  EXPECT_EQ(reader.folder.header_page, 1);
+  EXPECT_EQ(reader.folder.current, 7);  // first visible of the second page
   run("+");
-  EXPECT_EQ(error_text, "Already on last page.");
+  EXPECT_EQ(reader.screen.error_text, "Already on last page.");
   run("-");
-  EXPECT_EQ(folder_state.header_page, 0);
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(reader.folder.header_page, 0);
+  EXPECT_EQ(reader.folder.current, 2);
 }
 
 TEST_F(Dispatch, CurrentIsCorrectedAfterTheCommand) {
   open_messages(3);
-  folder_state.current = 9;
+  reader.folder.current = 9;
   run("\014");
-  EXPECT_EQ(folder_state.current, 3);
-  folder_state.current = -2;
+  EXPECT_EQ(reader.folder.current, 3);
+  reader.folder.current = -2;
   run("\014");
-  EXPECT_EQ(folder_state.current, 1);
+  EXPECT_EQ(reader.folder.current, 1);
 }
 
 TEST_F(Dispatch, DiagnosticScreens) {
   open_messages(3);
-  folder_state.current = 2;
+  reader.folder.current = 2;
   run("@ ");
   const std::string& list = terminal.screens.at(0);
   EXPECT_NE(list.find("Current message number = 2"), std::string::npos) << list;
@@ -318,10 +321,10 @@ class ThreadKeys : public Dispatch {
     for (int i = 1; i <= 5; ++i) text += make_message(i, 2, headers[i - 1]);
     path = write_folder("folder", text);
     open(path);
-    options.sortby = SORT_THREADS;
-    sort_messages(folder_state.message_count, false);
+    reader.options.sortby = SORT_THREADS;
+    sort_messages(reader.folder.message_count, false);
     ASSERT_TRUE(threads_shown());
-    options.resolve = 1;
+    reader.options.resolve = 1;
   }
   std::string saved_subjects(const std::string& file) {
     std::string out, text = orv_test::read_file(file);
@@ -333,8 +336,8 @@ class ThreadKeys : public Dispatch {
 };
 
 TEST_F(ThreadKeys, SaveThreadWritesTheThreadAndKeepsOtherTags) {
-  folder_state.message(5)->status |= TAGGED;
-  folder_state.current = 2;
+  reader.folder.message(5)->status |= TAGGED;
+  reader.folder.current = 2;
   std::string target = dir.file("saved");
   run("S" + target + "\r");
   EXPECT_EQ(saved_subjects(target), "123");
@@ -345,12 +348,12 @@ TEST_F(ThreadKeys, SaveThreadWritesTheThreadAndKeepsOtherTags) {
   EXPECT_FALSE(status(4) & (DELETED | TAGGED));
   EXPECT_TRUE(status(5) & TAGGED);
   EXPECT_FALSE(status(5) & DELETED);
-  EXPECT_EQ(folder_state.current, 4);  // resolve: the next undeleted message after the thread
+  EXPECT_EQ(reader.folder.current, 4);  // resolve: the next undeleted message after the thread
 
   // A save given no folder leaves every tag as it was.
-  for (int n = 1; n <= 3; ++n) folder_state.message(n)->status &= uint16_t(~DELETED);
-  folder_state.message(2)->status |= TAGGED;
-  folder_state.current = 1;
+  for (int n = 1; n <= 3; ++n) reader.folder.message(n)->status &= uint16_t(~DELETED);
+  reader.folder.message(2)->status |= TAGGED;
+  reader.folder.current = 1;
   run("S\r");
   EXPECT_TRUE(status(2) & TAGGED);
   EXPECT_FALSE(status(1) & TAGGED);
@@ -380,35 +383,36 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     set_all_threads(false);
-    clear_error();
-    folder_state.current = r.current;
+    reader.screen.clear_error();
+    reader.folder.current = r.current;
     run(r.keys);
-    EXPECT_EQ(folder_state.current, r.expected_current);
-    EXPECT_EQ(error_text, r.error);
+    EXPECT_EQ(reader.folder.current, r.expected_current);
+    EXPECT_EQ(reader.screen.error_text, r.error);
   }
   // Collapsed, 'j' passes over the hidden replies.
   EXPECT_TRUE(thread_collapsed(0));
   run("j");
-  EXPECT_EQ(folder_state.current, 4);
+  EXPECT_EQ(reader.folder.current, 4);
 
   set_all_threads(false);
-  folder_state.current = 2;
+  reader.folder.current = 2;
   run("D");
-  EXPECT_EQ(error_text, "3 messages marked for deletion.");
+  EXPECT_EQ(reader.screen.error_text, "3 messages marked for deletion.");
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(status(n) & DELETED) << n;
   EXPECT_FALSE(status(4) & DELETED);
-  EXPECT_EQ(folder_state.current, 4);
+  EXPECT_EQ(reader.folder.current, 4);
 
   // In any other order the thread keys refuse and change nothing.
-  options.sortby = SORT_MAILBOX;
-  sort_messages(folder_state.message_count, false);
+  reader.options.sortby = SORT_MAILBOX;
+  sort_messages(reader.folder.message_count, false);
   for (const char* key : {"D", "S", "v", "V", "P", "\016", "\020"}) {
     SCOPED_TRACE(key);
-    folder_state.current = 5;
+    reader.folder.current = 5;
     run(key);
-    EXPECT_EQ(error_text, "Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
+    EXPECT_EQ(reader.screen.error_text,
+              "Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
     EXPECT_FALSE(status(5) & DELETED);
-    EXPECT_EQ(folder_state.current, 5);
+    EXPECT_EQ(reader.folder.current, 5);
   }
 }
 

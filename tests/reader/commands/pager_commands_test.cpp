@@ -5,18 +5,20 @@
 #include "reader/config/options.h"
 #include "reader/core/pager.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class PagerCommands : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
   // Shows message n with the keys queued; returns what show_message returned.
   int show(int n, std::string_view keys) {
     terminal.keys.clear();
     terminal.screens.clear();
     terminal.type(keys);
-    folder_state.current = n;
+    reader.folder.current = n;
     return show_message(n);
   }
   static bool has(const std::string& text, std::string_view part) {
@@ -26,9 +28,9 @@ class PagerCommands : public ScreenFixture {
 
 TEST_F(PagerCommands, FullHeaderWithHThenWeededAgain) {
   open(write_folder("f", make_message(1, 2) + make_message(2, 2)));
-  folder_state.current = 1;
+  reader.folder.current = 1;
   terminal.type("hi");
-  pager_loop(true);
+  pager_loop(reader, true);
   ASSERT_EQ(terminal.screens.size(), 2u);
   EXPECT_FALSE(has(terminal.screens[0], "From: Sender 1"));
   EXPECT_TRUE(has(terminal.screens[1], "From: Sender 1"));
@@ -38,54 +40,55 @@ TEST_F(PagerCommands, FullHeaderWithHThenWeededAgain) {
 
 TEST_F(PagerCommands, CommandsAtThePrompt) {
   open(write_folder("f", make_folder(3)));
-  folder_state.current = 1;
+  reader.folder.current = 1;
   terminal.keys.clear();
   terminal.type("i");
-  EXPECT_EQ(pager_command('t'), 'i');
-  EXPECT_TRUE(folder_state.message(1)->status & TAGGED);
+  EXPECT_EQ(pager_command(reader, 't'), 'i');
+  EXPECT_TRUE(reader.folder.message(1)->status & TAGGED);
   EXPECT_TRUE(terminal.row(24).starts_with("Message tagged. Command ('i' to return to index):"))
       << terminal.row(24);
   terminal.type("i");
-  pager_command('t');
-  EXPECT_EQ(error_text, "Message untagged.");
+  EXPECT_EQ(pager_command(reader, 't'), 'i');
+  EXPECT_EQ(reader.screen.error_text, "Message untagged.");
 
-  options.resolve = 0;
+  reader.options.resolve = 0;
   terminal.type("i");
-  pager_command('d');
-  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
-  EXPECT_EQ(error_text, "Message marked for deletion.");
+  EXPECT_EQ(pager_command(reader, 'd'), 'i');
+  EXPECT_TRUE(reader.folder.message(1)->status & DELETED);
+  EXPECT_EQ(reader.screen.error_text, "Message marked for deletion.");
   terminal.type("i");
-  pager_command('u');
-  EXPECT_EQ(error_text, "Message undeleted.");
+  EXPECT_EQ(pager_command(reader, 'u'), 'i');
+  EXPECT_EQ(reader.screen.error_text, "Message undeleted.");
   terminal.type("i");
-  pager_command('<');
-  EXPECT_EQ(error_text, "Can't scan for calendar entries!");
+  EXPECT_EQ(pager_command(reader, '<'), 'i');
+  EXPECT_EQ(reader.screen.error_text, "Can't scan for calendar entries!");
   terminal.type("i");
-  pager_command('m');  // the To dialog, cancelled by this front end: nothing more happens
-  EXPECT_EQ(error_text, "");
-  EXPECT_EQ(terminal.row(LINES - 4), std::string(77, '-'));
-  EXPECT_EQ(terminal.row(LINES - 3),
+  EXPECT_EQ(pager_command(reader, 'm'),
+            'i');  // the To dialog, cancelled by this front end: nothing more happens
+  EXPECT_EQ(reader.screen.error_text, "");
+  EXPECT_EQ(terminal.row(reader.screen.lines - 4), std::string(77, '-'));
+  EXPECT_EQ(terminal.row(reader.screen.lines - 3),
             "Command: Mail message                        (Use 'i' to return to index.)");
 
   // Resolve moves on to the next undeleted message and shows it.
-  options.resolve = 1;
-  folder_state.message(2)->status |= DELETED;
+  reader.options.resolve = 1;
+  reader.folder.message(2)->status |= DELETED;
   terminal.keys.clear();
   terminal.screens.clear();
   terminal.type("i");
-  EXPECT_EQ(pager_command('d'), 0);
-  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(pager_command(reader, 'd'), 0);
+  EXPECT_EQ(reader.folder.current, 3);
   EXPECT_TRUE(has(terminal.screens.at(0), "Subject: Subject 3"));
   // No next message: back to the index.
-  EXPECT_EQ(pager_command('j'), 0);
-  EXPECT_EQ(folder_state.current, 3);
+  EXPECT_EQ(pager_command(reader, 'j'), 0);
+  EXPECT_EQ(reader.folder.current, 3);
   terminal.type("i");
-  EXPECT_EQ(pager_command('K'), 0);
-  EXPECT_EQ(folder_state.current, 2);
-  EXPECT_EQ(pager_command('q'), 0);
+  EXPECT_EQ(pager_command(reader, 'K'), 0);
+  EXPECT_EQ(reader.folder.current, 2);
+  EXPECT_EQ(pager_command(reader, 'q'), 0);
   terminal.type("[Ai");
-  EXPECT_EQ(pager_command(27), 0);  // up: message 1 is deleted, so back to the index
-  EXPECT_EQ(folder_state.current, 2);
+  EXPECT_EQ(pager_command(reader, 27), 0);  // up: message 1 is deleted, so back to the index
+  EXPECT_EQ(reader.folder.current, 2);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(MimeLaunch, TheComposerIsNotStartedOnANameItWouldNotGetWhole) {
       text = win::GetDlgItemText(d, win::message_box_text_id);
       win::click_control(d, win::IDOK);
     });
-    EXPECT_EQ(compose_with_mime_composer(name), 0);
+    EXPECT_EQ(compose_with_mime_composer(0, name), 0);
     EXPECT_EQ(text,
               "tarvrec cannot be given this file (a name with blanks, or too long):\n" + name);
   }
