@@ -27,6 +27,7 @@
 #include "reader/ops/pattern.h"
 #include "reader/ops/pop_fetch.h"
 #include "reader/ops/print.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/ops/sort.h"
@@ -461,7 +462,7 @@ void run_key(int key, DispatchFlags& flags) {
       if (no_current()) {
         set_error("No mail to get return address of!");
       } else {
-        get_return_address(address, fs.current - 1);
+        address = return_address(shared_reader().screen, fs, reader_paths, fs.current - 1).address;
         char shown[80];
         std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
         move_cursor(LINES, 0);
@@ -492,7 +493,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'a':
       hook("Alias Menu", HOOK_ALIAS);
-      if (alias_menu() != 0)
+      if (alias_menu(shared_reader()) != 0)
         flags.redraw = true;
       else
         flags.menu_redraw = true;
@@ -501,7 +502,7 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Bounce message", HOOK_BOUNCE);
       if (empty())
         set_error("No mail to bounce!");
-      else if (bounce() != 0)
+      else if (bounce(shared_reader()))
         flags.menu_redraw = true;
       break;
     case 'c':
@@ -512,7 +513,7 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Forward", HOOK_FORWARD);
       if (no_current())
         set_error("No mail to forward!");
-      else if (forward() != 0)
+      else if (forward(shared_reader()))
         flags.redraw = true;
       break;
     case 'g':
@@ -521,7 +522,7 @@ void run_key(int key, DispatchFlags& flags) {
         set_error("No mail to reply to!");
       else if (fs.message(fs.current)->status & FORM_LETTER)
         set_error("Can't group reply to a Form!!");
-      else if (group_reply() != 0)
+      else if (group_reply(shared_reader()))
         flags.redraw = true;
       break;
     case 'h':
@@ -540,7 +541,9 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'm':
       hook("Mail", HOOK_MAIL);
-      if (send_message("", "", "", false, false) != 0) flags.redraw = true;
+      if (send_message(shared_reader(), "", "", "", false, false) !=
+          ComposeResult::nothing_attempted)
+        flags.redraw = true;
       break;
     case 'n':
       hook("Next Message", HOOK_NEXT);
@@ -583,7 +586,7 @@ void run_key(int key, DispatchFlags& flags) {
       hook("Reply to message", HOOK_REPLY);
       if (no_current())
         set_error("No mail to reply to!");
-      else if (reply() != 0)
+      else if (reply(shared_reader()))
         flags.redraw = true;
       break;
     case 'X':

@@ -13,6 +13,7 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/print.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/screen/colours.h"
@@ -92,7 +93,7 @@ int pager_command(int key) {
       pager_menu("Display return address");
       titled = true;
       std::string address;
-      get_return_address(address, fs.current - 1);
+      address = return_address(shared_reader().screen, fs, reader_paths, fs.current - 1).address;
       set_error(address);
       break;
     }
@@ -118,7 +119,7 @@ int pager_command(int key) {
     case 'b':
       pager_menu("Bounce message");
       titled = true;
-      bounce();
+      bounce(shared_reader());
       break;
     case 'd':
       h->status |= DELETED;
@@ -128,12 +129,12 @@ int pager_command(int key) {
     case 'f':
       pager_menu("Forward message");
       titled = true;
-      forward();
+      forward(shared_reader());
       break;
     case 'g':
       pager_menu("Group reply");
       titled = true;
-      group_reply();
+      group_reply(shared_reader());
       break;
     case 'h':
       return show_message_unweeded(fs.current);
@@ -143,7 +144,7 @@ int pager_command(int key) {
     case 'm':
       pager_menu("Mail message");
       titled = true;
-      send_message("", "", "", false, false);
+      send_message(shared_reader(), "", "", "", false, false);
       break;
     case 'p':
       pager_menu("Print message");
@@ -153,7 +154,7 @@ int pager_command(int key) {
     case 'r':
       pager_menu("Reply to message");
       titled = true;
-      reply();
+      reply(shared_reader());
       break;
     case 't':
       h->status ^= TAGGED;

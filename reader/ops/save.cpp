@@ -11,12 +11,14 @@
 #include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/folder_name_from_address.h"
 #include "reader/ops/out_utils.h"
+#include "reader/ops/return_address.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -131,7 +133,10 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
     std::string answer;
     if (options.savename) {
       std::string user;
-      folder_name_from_address(front_end().return_address(selected.first - 1), user, true);
+      folder_name_from_address(
+          return_address(shared_reader().screen, folder_state, reader_paths, selected.first - 1)
+              .address,
+          user, true);
       answer = "=" + user;
     }
     if (first_round && options.userlevel == 0) {

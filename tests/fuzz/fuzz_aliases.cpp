@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/compose/alias_file_format.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/newalias.h"
+#include "reader/core/alias_file_format.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/terminal_print.h"
@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  orv::reload_alias_database();
+  orv::reload_alias_database(reader.aliases);
   try {
     std::vector<std::string> words = words_of(rest);
     std::string typed;
     for (const std::string& w : words) {
       for (bool mailing : {false, true}) {
-        std::optional<std::string> found = orv::get_alias_address(w, mailing);
+        std::optional<std::string> found = orv::get_alias_address(reader, w, mailing);
         if (found)
           ORV_FUZZ_CHECK(found->size() <= orv::alias_expansion_limit,
                          "an expansion over its limit");
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       typed += w + " ";
     }
     std::string expanded;
-    orv::expand_address_list(typed, expanded);
+    orv::expand_address_list(reader, typed, expanded);
   } catch (const orv_fuzz::ProgramExit&) {
   }
   return 0;

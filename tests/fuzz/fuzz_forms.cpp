@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::folder_state.current = 1;
     // The front end answers every About-to-Send with Cancel: the reply stays as the kept
     // message, where it can be read.
-    if (orv::folder_state.message_count >= 1 && orv::form_reply("f@x.example", "Re: form") == 1 &&
+    if (orv::folder_state.message_count >= 1 &&
+        orv::form_reply(reader, "f@x.example", "Re: form") == 1 &&
         body.find(next_message_text) == std::string_view::npos && std::filesystem::exists(kept)) {
       std::string reply = orv_fuzz::read_file(kept);
       ORV_FUZZ_CHECK(reply.find(next_message_text) == std::string::npos,

@@ -94,7 +94,7 @@ class FormReply : public Compose {
   void open_folder(const std::string& text) {
     reset_folder();
     newmbox(write_folder("forms", text), false);
-    folder_state.current = 1;
+    reader.folder.current = 1;
   }
   std::string screens() const {
     std::string all;
@@ -105,16 +105,17 @@ class FormReply : public Compose {
 
 TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
   open_folder(form_letter);
-  ASSERT_NE(folder_state.message(1)->status & FORM_LETTER, 0);
-  compose_headers.cc = compose_headers.expanded_cc = "carl@x.example";  // left from before
+  ASSERT_NE(reader.folder.message(1)->status & FORM_LETTER, 0);
+  reader.compose_headers.cc = reader.compose_headers.expanded_cc =
+      "carl@x.example";  // left from before
   std::string cc_shown;
   compose_front.edit_verify = [&](HeaderFields& f) { cc_shown = f.cc; };
   terminal.type("Bob\r555-1234567\rFirst line.\nSecond line.\r.\r");
-  EXPECT_EQ(reply(), 1);
+  EXPECT_EQ(reply(reader), 1);
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(compose_front.verifications, 1);  // straight to About to Send, no editor
   EXPECT_EQ(cc_shown, "carl@x.example");
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   std::string sent = queued_data();
   EXPECT_EQ(body_of(sent),
             "Please fill in the fields below.\n"
@@ -137,7 +138,7 @@ TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
 TEST_F(FormReply, EndOfInputGivesEmptyAnswersAndEndsTheMultiLineField) {
   open_folder(form_letter);
   terminal.type("Ann");
-  EXPECT_EQ(form_reply("forms@x.example", "Re: Order form"), 1);
+  EXPECT_EQ(form_reply(reader, "forms@x.example", "Re: Order form"), 1);
   EXPECT_EQ(body_of(queued_data()),
             "Please fill in the fields below.\nName:           Phone:      \nThank you.\n");
 }
@@ -162,10 +163,10 @@ TEST_F(FormReply, BadFormsSendNothing) {
     clear_error();
     open_folder(row.folder);
     terminal.keys.clear();
-    EXPECT_EQ(form_reply("f@x.example", "Re: s"), 0) << row.name;
-    EXPECT_EQ(error_text, row.error) << row.name;
+    EXPECT_EQ(form_reply(reader, "f@x.example", "Re: s"), 0) << row.name;
+    EXPECT_EQ(reader.screen.error_text, row.error) << row.name;
     EXPECT_EQ(compose_front.verifications, 0) << row.name;
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir)) << row.name;
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir)) << row.name;
   }
 }
 
@@ -174,7 +175,7 @@ TEST_F(FormReply, AFormWithoutItsClosingLineEndsWithItsMessage) {
       "From f@x Mon Jan  4 10:00:00 1993\nSubject: s\nContent-Type: mailform\n\n"
       "***\nOnly text.\n"
       "From g@x Mon Jan  4 10:00:00 1993\nSubject: private\n\nNot for the form.\n");
-  EXPECT_EQ(form_reply("f@x.example", "Re: s"), 1);
+  EXPECT_EQ(form_reply(reader, "f@x.example", "Re: s"), 1);
   EXPECT_EQ(body_of(queued_data()), "Only text.\n");
 }
 
@@ -186,7 +187,7 @@ TEST_F(FormReply, TheFormFileIsMadeFreshForTheUserOnly) {
   std::filesystem::create_symlink(elsewhere, form);
   compose_front.verify = {2};  // cancel: the form stays as the kept message
   terminal.type("Bob\r1\r.\r");
-  form_reply("f@x.example", "Re: s");
+  form_reply(reader, "f@x.example", "Re: s");
   EXPECT_EQ(orv_test::read_file(elsewhere), "not to be touched\n");
   struct stat st {};
   const std::string kept = dir.path() + "/tmp/tmpmail.tmp";
