@@ -111,7 +111,7 @@ TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
   std::string cc_shown;
   compose_front.edit_verify = [&](HeaderFields& f) { cc_shown = f.cc; };
   terminal.type("Bob\r555-1234567\rFirst line.\nSecond line.\r.\r");
-  EXPECT_EQ(reply(reader), 1);
+  EXPECT_TRUE(reply(reader));
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(compose_front.verifications, 1);  // straight to About to Send, no editor
   EXPECT_EQ(cc_shown, "carl@x.example");
@@ -138,9 +138,30 @@ TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
 TEST_F(FormReply, EndOfInputGivesEmptyAnswersAndEndsTheMultiLineField) {
   open_folder(form_letter);
   terminal.type("Ann");
-  EXPECT_EQ(form_reply(reader, "forms@x.example", "Re: Order form"), 1);
+  EXPECT_TRUE(form_reply(reader, "forms@x.example", "Re: Order form"));
   EXPECT_EQ(body_of(queued_data()),
             "Please fill in the fields below.\nName:           Phone:      \nThank you.\n");
+}
+
+TEST_F(FormReply, TheModeOfTheLastCompositionDoesNotCarryOver) {
+  // An Extended Mode message the MIME composer left empty is kept, not sent.
+  HeaderFields extended;
+  extended.to = "bob@x.example";
+  extended.subject = "MIME";
+  extended.edit = 1;
+  extended.extended_mode = 1;
+  compose_front.details = extended;
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
+  ASSERT_TRUE(reader.message_kept);
+  // The form reply that follows is a plain message, not a MIME body waiting for its parts.
+  open_folder(form_letter);
+  terminal.type("Bob\r555-1234567\r.\r");
+  EXPECT_TRUE(form_reply(reader, "forms@x.example", "Re: Order form"));
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
+  std::string sent = queued_data();
+  EXPECT_EQ(header_of(sent).find("MIME-Version"), std::string::npos) << header_of(sent);
+  EXPECT_EQ(body_of(sent),
+            "Please fill in the fields below.\nName: Bob       Phone: 555- \nThank you.\n");
 }
 
 TEST_F(FormReply, BadFormsSendNothing) {
@@ -163,7 +184,7 @@ TEST_F(FormReply, BadFormsSendNothing) {
     clear_error();
     open_folder(row.folder);
     terminal.keys.clear();
-    EXPECT_EQ(form_reply(reader, "f@x.example", "Re: s"), 0) << row.name;
+    EXPECT_FALSE(form_reply(reader, "f@x.example", "Re: s")) << row.name;
     EXPECT_EQ(reader.screen.error_text, row.error) << row.name;
     EXPECT_EQ(compose_front.verifications, 0) << row.name;
     EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir)) << row.name;
@@ -175,7 +196,7 @@ TEST_F(FormReply, AFormWithoutItsClosingLineEndsWithItsMessage) {
       "From f@x Mon Jan  4 10:00:00 1993\nSubject: s\nContent-Type: mailform\n\n"
       "***\nOnly text.\n"
       "From g@x Mon Jan  4 10:00:00 1993\nSubject: private\n\nNot for the form.\n");
-  EXPECT_EQ(form_reply(reader, "f@x.example", "Re: s"), 1);
+  EXPECT_TRUE(form_reply(reader, "f@x.example", "Re: s"));
   EXPECT_EQ(body_of(queued_data()), "Only text.\n");
 }
 
