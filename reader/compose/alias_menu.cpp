@@ -41,19 +41,18 @@ void message_at(TextScreen& screen, const std::string& text, int row) {
 
 // The error text, also written on the bottom row of the menu, which it clears after the next
 // key.
-void message(Reader& reader, const std::string& text) {
-  message_at(reader.screen, text, reader.screen.lines - 1);
+void message(TextScreen& screen, const std::string& text) {
+  message_at(screen, text, screen.lines - 1);
 }
 
 // Asks `question` on the row above the last but one; false when nothing was typed or input ended.
-bool ask_line(Reader& reader, std::string_view question, std::string& answer_r,
+bool ask_line(TextScreen& screen, std::string_view question, std::string& answer_r,
               size_t limit = line_input_limit, bool keep_suggestion = false) {
-  reader.screen.move_cursor(reader.screen.lines - 2, 0);
-  reader.screen.clear_to_eol();
-  reader.screen.put_line(reader.screen.lines - 2, 0, question);
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, question);
   if (!keep_suggestion) answer_r.clear();
-  if (reader.screen.line_input(answer_r, reader.screen.lines - 2, int(question.size()), false,
-                               false) != 0)
+  if (screen.line_input(answer_r, screen.lines - 2, int(question.size()), false, false) != 0)
     return false;
   if (answer_r.size() > limit) answer_r.resize(limit);
   return !answer_r.empty();
@@ -75,14 +74,14 @@ std::string group_shown(std::string record) {
 // Refuses a name with bad characters or one that is taken; true when the name may be added.
 bool name_is_free(Reader& reader, const std::string& name) {
   if (!valid_alias_name(name)) {
-    message(reader, "Bad character(s) in alias name " + name + ".");
+    message(reader.screen, "Bad character(s) in alias name " + name + ".");
     return false;
   }
   if (std::optional<std::string> record = get_alias_address(reader, name, false)) {
     if (!record->empty() && (*record)[0] == '!')
-      message(reader, "Already a group with name " + group_shown(*record) + ".");
+      message(reader.screen, "Already a group with name " + group_shown(*record) + ".");
     else
-      message(reader, "Already an alias for " + *record + ".");
+      message(reader.screen, "Already an alias for " + *record + ".");
     return false;
   }
   return true;
@@ -90,37 +89,38 @@ bool name_is_free(Reader& reader, const std::string& name) {
 
 bool confirm_and_add(Reader& reader, const std::string& name, const std::string& full_name,
                      const std::string& address) {
-  reader.screen.move_cursor(reader.screen.lines - 2, 0);
-  reader.screen.clear_to_eol();
-  reader.screen.put_line(reader.screen.lines - 2, 0, full_name + " (" + name + ") = " + address);
-  bool yes = ask_yes_no(reader.screen, "Accept new alias? (y/n) ", 'y') == 'y';
+  TextScreen& screen = reader.screen;
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, full_name + " (" + name + ") = " + address);
+  bool yes = ask_yes_no(screen, "Accept new alias? (y/n) ", 'y') == 'y';
   if (yes) add_alias_line(reader, name, full_name, address);
-  reader.screen.move_cursor(reader.screen.lines - 2, 0);
-  reader.screen.clear_to_eol();
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
   return yes;
 }
 
-void show_record_line(Reader& reader, const std::string& record) {
+void show_record_line(TextScreen& screen, const std::string& record) {
   char line[128];
   if (!record.empty() && record[0] == '!')
     std::snprintf(line, sizeof line, "Group alias:%-60.60s", group_shown(record).c_str());
   else
     std::snprintf(line, sizeof line, "Aliased address: %-60.60s", record.c_str());
-  reader.screen.move_cursor(reader.screen.lines - 1, 0);
-  reader.screen.clear_to_eol();
-  reader.screen.put_line(reader.screen.lines - 1, 0, line);
+  screen.move_cursor(screen.lines - 1, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 1, 0, line);
 }
 
-void show_menu_screen(Reader& reader) {
-  reader.screen.clear_screen();
-  reader.screen.put_centred(1, "Alias commands");
-  reader.screen.move_cursor(reader.screen.lines - 6, 0);
-  reader.screen.write_menu_text(
+void show_menu_screen(TextScreen& screen) {
+  screen.clear_screen();
+  screen.put_centred(1, "Alias commands");
+  screen.move_cursor(screen.lines - 6, 0);
+  screen.write_menu_text(
       "<a>lias current message, <d>elete an alias, check a <p>erson or <s>ystem,");
-  reader.screen.move_cursor(reader.screen.lines - 5, 0);
-  reader.screen.write_menu_text("<l>ist existing aliases, <m>ake new alias, or <r>eturn");
-  reader.screen.move_cursor(reader.screen.lines - 4, 0);
-  reader.screen.clear_to_eol();
+  screen.move_cursor(screen.lines - 5, 0);
+  screen.write_menu_text("<l>ist existing aliases, <m>ake new alias, or <r>eturn");
+  screen.move_cursor(screen.lines - 4, 0);
+  screen.clear_to_eol();
 }
 
 const char* key_explanation(int key) {
@@ -148,56 +148,58 @@ const char* key_explanation(int key) {
 }
 
 int help_loop(Reader& reader) {
-  for (int row = reader.screen.lines - 3; row <= reader.screen.lines - 1; ++row) {
-    reader.screen.move_cursor(row, 0);
-    reader.screen.clear_to_eol();
+  TextScreen& screen = reader.screen;
+  for (int row = screen.lines - 3; row <= screen.lines - 1; ++row) {
+    screen.move_cursor(row, 0);
+    screen.clear_to_eol();
   }
   if (reader.options.menu)
-    reader.screen.put_centred(
-        reader.screen.lines - 3,
-        "Press the key you want help for, '?' for a key list, or '.' to exit help");
+    screen.put_centred(screen.lines - 3,
+                       "Press the key you want help for, '?' for a key list, or '.' to exit help");
   for (;;) {
-    reader.screen.status_line(reader.options.menu ? "Key you want help for: " : "Key: ");
-    int key = reader.screen.read_key();
+    screen.status_line(reader.options.menu ? "Key you want help for: " : "Key: ");
+    int key = screen.read_key();
     if (key == '.' || key == -1) return 0;
     if (key == '?') {
       show_help_file(HELP_ALIASES);
-      if (reader.options.menu) show_menu_screen(reader);
+      if (reader.options.menu) show_menu_screen(screen);
       return 1;
     }
-    message_at(reader.screen, key_explanation(std::tolower(key)), reader.screen.lines - 2);
+    message_at(screen, key_explanation(std::tolower(key)), screen.lines - 2);
   }
 }
 
 // True when the expansion was shown (over the menu screen).
 bool fully_expand(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line(reader, "Fully expand alias: ", name)) return false;
+  if (!ask_line(screen, "Fully expand alias: ", name)) return false;
   if (std::optional<std::string> expansion = get_alias_address(reader, name, true)) {
-    reader.screen.clear_screen();
-    reader.screen.put_line_fmt(3, 0, "Aliased address:\n\r%s", expansion->c_str());
-    reader.screen.put_line(reader.screen.lines - 1, 0, "Press <return> to continue.");
-    reader.screen.read_key();
+    screen.clear_screen();
+    screen.put_line_fmt(3, 0, "Aliased address:\n\r%s", expansion->c_str());
+    screen.put_line(screen.lines - 1, 0, "Press <return> to continue.");
+    screen.read_key();
     return true;
   }
-  message(reader, "Not found.");
+  message(screen, "Not found.");
   return false;
 }
 
 void check_person(Reader& reader, int added) {
-  if (added) message(reader, "Warning: new aliases not installed yet!");
+  TextScreen& screen = reader.screen;
+  if (added) message(screen, "Warning: new aliases not installed yet!");
   std::string name;
-  if (!ask_line(reader, "Check for person: ", name)) return;
+  if (!ask_line(screen, "Check for person: ", name)) return;
   if (std::optional<std::string> record = get_alias_address(reader, name, false))
-    show_record_line(reader, *record);
+    show_record_line(screen, *record);
   else
-    message(reader, "Not found.");
+    message(screen, "Not found.");
 }
 
 void check_system(Reader& reader) {
   std::string name;
-  if (!ask_line(reader, "Check for system: ", name, system_name_limit)) return;
-  message(reader, "Couldn't expand system " + name + ".");
+  if (!ask_line(reader.screen, "Check for system: ", name, system_name_limit)) return;
+  message(reader.screen, "Couldn't expand system " + name + ".");
 }
 
 }  // namespace
@@ -231,7 +233,7 @@ int add_alias_line(Reader& reader, std::string_view name, std::string_view full_
   std::string shown = platform::native_path(path);
   auto out = platform::DosFile::open(path, "a", platform::private_file_mode);
   if (!out) {
-    message(reader, "Couldn't open " + shown + " to add new alias!");
+    message(reader.screen, "Couldn't open " + shown + " to add new alias!");
     return 1;
   }
   std::string line =
@@ -239,7 +241,7 @@ int add_alias_line(Reader& reader, std::string_view name, std::string_view full_
   bool ok = out->write(line) == line.size();
   ok = out->close() && ok;
   if (!ok) {
-    message(reader, "Couldn't write alias to file " + shown + "!");
+    message(reader.screen, "Couldn't write alias to file " + shown + "!");
     return 1;
   }
   return 0;
@@ -251,13 +253,14 @@ int remove_alias_lines(Reader& reader, std::string_view name) {
   const std::string pattern = std::string(name) + " =";
   auto in = platform::DosFile::open(path, "r");
   if (!in) {
-    message(reader, "Couldn't open " + platform::native_path(path) + " to delete alias!");
+    message(reader.screen, "Couldn't open " + platform::native_path(path) + " to delete alias!");
     return 1;
   }
   platform::remove_file(temp);  // a leftover of an earlier run; never written through
   auto out = platform::DosFile::create_exclusive(temp, false);
   if (!out) {
-    message(reader, "Couldn't open tempfile " + platform::native_path(temp) + " to delete alias!");
+    message(reader.screen,
+            "Couldn't open tempfile " + platform::native_path(temp) + " to delete alias!");
     return 1;
   }
   // A line longer than one piece continues in the next; only a line's first piece is tested.
@@ -271,21 +274,21 @@ int remove_alias_lines(Reader& reader, std::string_view name) {
     if (out->write(piece) != piece.size()) {
       out->close();
       platform::remove_file(temp);
-      message(reader, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
+      message(reader.screen, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
       return 1;
     }
   }
   in.reset();
   if (!out->close()) {
     platform::remove_file(temp);
-    message(reader, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
+    message(reader.screen, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
     return 1;
   }
   // Renamed over the old file in one step, so the alias text is never missing.
   if (!platform::rename_file(temp, path)) {
     terminal_perror("\nrename");
     reader.screen.read_key();
-    message(reader,
+    message(reader.screen,
             "Couldn't rename tempfile " + platform::native_path(temp) + " after deleting alias!");
     return 1;
   }
@@ -293,86 +296,91 @@ int remove_alias_lines(Reader& reader, std::string_view name) {
 }
 
 void update_aliases(Reader& reader) {
-  reader.screen.set_error("Updating aliases...");
+  TextScreen& screen = reader.screen;
+  screen.set_error("Updating aliases...");
   std::string program = platform::native_path(expand_env_path("$E\\bin\\newalias"));
   std::string home = platform::native_path(expand_env_path(reader.paths.home_dir));
   int exit_status = -1;
   int started = run_program({program, "-h", home}, {}, exit_status);
   if (started != 0 || exit_status != 0) {
     // newalias has said on the terminal what was wrong; leave it there to be read.
-    reader.screen.set_error("'Newalias' failed.  Please check alias_text.");
-    reader.screen.read_key();
+    screen.set_error("'Newalias' failed.  Please check alias_text.");
+    screen.read_key();
     terminal_fprintf(stderr, "\n");
     return;
   }
-  reader.screen.set_error("Re-reading the database in...");
+  screen.set_error("Re-reading the database in...");
   reload_alias_database(reader.aliases);
-  reader.screen.set_error("Aliases updated successfully.");
+  screen.set_error("Aliases updated successfully.");
 }
 
 bool make_alias(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line(reader, "Enter alias name: ", name)) return false;
+  if (!ask_line(screen, "Enter alias name: ", name)) return false;
   if (!name_is_free(reader, name)) return false;
   std::string full_name, address;
-  ask_line(reader, "Enter full name for " + name + ": ", full_name);
+  ask_line(screen, "Enter full name for " + name + ": ", full_name);
   if (full_name.empty()) full_name = name;
-  if (!ask_line(reader, "Enter address for " + name + ": ", address)) {
-    message(reader, "No address specified!");
+  if (!ask_line(screen, "Enter address for " + name + ": ", address)) {
+    message(screen, "No address specified!");
     return false;
   }
   return confirm_and_add(reader, name, full_name, address);
 }
 
 bool alias_current_message(Reader& reader) {
+  TextScreen& screen = reader.screen;
   const FolderState& f = reader.folder;
   const MessageHeader* h = f.message(f.current);
   if (f.current < 1 || !h) {
-    message(reader, "No message to alias to!");
+    message(screen, "No message to alias to!");
     return false;
   }
   std::string name;
-  if (!ask_line(reader, "Current message address aliased to: ", name)) return false;
+  if (!ask_line(screen, "Current message address aliased to: ", name)) return false;
   if (!name_is_free(reader, name)) return false;
   std::string suggestion;
   address_tail(h->from(), suggestion, h->to());
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
-  ask_line(reader, "Enter full name for " + name + ": ", full_name, line_input_limit, true);
+  ask_line(screen, "Enter full name for " + name + ": ", full_name, line_input_limit, true);
   std::string address =
-      drop_comments(return_address(reader.screen, f, reader.paths, f.current - 1).address);
+      drop_comments(return_address(screen, f, reader.paths, f.current - 1).address);
   while (!address.empty() && (address.back() == ' ' || address.back() == '\t')) address.pop_back();
   return confirm_and_add(reader, name, full_name, address);
 }
 
 bool delete_alias(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line(reader, "Enter alias name for deletion: ", name)) return false;
+  if (!ask_line(screen, "Enter alias name for deletion: ", name)) return false;
   std::optional<std::string> record = get_alias_address(reader, name, false);
   if (!record) {
-    message(reader, "No alias for " + name + ".");
+    message(screen, "No alias for " + name + ".");
     return false;
   }
-  show_record_line(reader, *record);
-  bool removed = ask_yes_no(reader.screen, "Delete this alias? (y/n) ", 'y') == 'y' &&
+  show_record_line(screen, *record);
+  bool removed = ask_yes_no(screen, "Delete this alias? (y/n) ", 'y') == 'y' &&
                  remove_alias_lines(reader, name) == 0;
-  reader.screen.move_cursor(reader.screen.lines - 3, 0);
-  reader.screen.clear_to_eos();
+  screen.move_cursor(screen.lines - 3, 0);
+  screen.clear_to_eos();
   return removed;
 }
 
 int alias_menu(Reader& reader) {
+  TextScreen& screen = reader.screen;
   int redraw = 0;
   int added = 0;
   if (reader.options.menu) {
-    show_menu_screen(reader);
+    show_menu_screen(screen);
     ++redraw;
   }
   for (;;) {
-    reader.screen.prompt_line("Alias: ");
-    int key = reader.screen.read_key();
-    reader.screen.move_cursor(reader.screen.lines - 1, 0);
-    reader.screen.clear_to_eos();
+    screen.prompt_line("Alias: ");
+    int key = screen.read_key();
+    screen.move_cursor(screen.lines - 1, 0);
+    screen.clear_to_eos();
     if (key == -1 || key == escape_key) key = 'q';  // input has ended, or Esc: leave as with q
     switch (std::tolower(key)) {
       case '\r':
@@ -387,7 +395,7 @@ int alias_menu(Reader& reader) {
         break;
       case '@':
         if (fully_expand(reader)) ++redraw;
-        if (reader.options.menu) show_menu_screen(reader);
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'a':
         if (alias_current_message(reader)) ++added;
@@ -395,12 +403,12 @@ int alias_menu(Reader& reader) {
       case 'd':
         if (delete_alias(reader)) update_aliases(reader);
         ++redraw;
-        if (reader.options.menu) show_menu_screen(reader);
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'l':
         show_text_file(alias_text_path(reader.paths));
         ++redraw;
-        if (reader.options.menu) show_menu_screen(reader);
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'm':
         if (make_alias(reader)) ++added;
@@ -412,7 +420,7 @@ int alias_menu(Reader& reader) {
         check_system(reader);
         break;
       default:
-        message(reader, "Invalid input!");
+        message(screen, "Invalid input!");
     }
   }
 }
