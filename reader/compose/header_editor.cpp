@@ -152,6 +152,59 @@ void check_user_header(TextScreen& screen, std::string& line) {
   screen.clear_to_eol();
 }
 
+namespace {
+
+// A header text edited on the prompt line, chosen by its key.
+struct LineField {
+  int key;
+  std::string ComposeHeaders::*text;
+  std::string ComposeHeaders::*expanded;  // the address list shown instead; null: the text
+  const char* prompt;
+  bool append;       // the cursor starts after the text
+  bool only_if_set;  // offered only when the message has one (In-Reply-To)
+  const FieldPlace* place;
+};
+
+constexpr LineField line_fields[] = {
+    {'t', &ComposeHeaders::to, &ComposeHeaders::expanded_to, "To: ", true, false, &to_place},
+    {'c', &ComposeHeaders::cc, &ComposeHeaders::expanded_cc, "Cc: ", true, false, &cc_place},
+    {'b', &ComposeHeaders::bcc, &ComposeHeaders::expanded_bcc, "Bcc: ", true, false, &bcc_place},
+    {'s', &ComposeHeaders::subject, nullptr, "Subject: ", false, false, &subject_place},
+    {'r', &ComposeHeaders::reply_to, nullptr, "Reply-To: ", false, false, &reply_to_place},
+    {'a', &ComposeHeaders::action, nullptr, "Action: ", false, false, &action_place},
+    {'p', &ComposeHeaders::priority, nullptr, "Priority: ", false, false, &priority_place},
+    {'i', &ComposeHeaders::in_reply_to, nullptr, "In-Reply-To: ", false, true, &in_reply_to_place},
+};
+
+const LineField* line_field_of(const ComposeHeaders& h, int key) {
+  for (const LineField& field : line_fields)
+    if (field.key == key && (!field.only_if_set || !(h.*field.text).empty())) return &field;
+  return nullptr;
+}
+
+// Edits one line field and shows it again (an address list expanded, even when the edit was
+// given up). Returns what the line editor returned.
+int edit_line_field(Reader& reader, ComposeHeaders& h, const LineField& field) {
+  std::string& text = h.*field.text;
+  int status = edit_text(reader.screen, text, field.prompt, field.append);
+  if (field.expanded) h.*field.expanded = expanded_address_list(reader, text);
+  show(reader.screen, *field.place, field.expanded ? h.*field.expanded : text);
+  return status;
+}
+
+int edit_user_header(TextScreen& screen, ComposeHeaders& h) {
+  screen.put_line(screen.lines - 3, 0, "User defined header: ");
+  screen.clear_to_eol();
+  int status = edit_at(screen, h.user_header, screen.lines - 2, 0, false);
+  check_user_header(screen, h.user_header);
+  show_header_field(screen, user_header_row, 1, "", h.user_header);
+  screen.move_cursor(screen.lines - 3, 0);
+  screen.clear_to_eol();
+  return status;
+}
+
+}  // namespace
+
 int edit_headers(Reader& reader, ComposeHeaders& h) {
   TextScreen& screen = reader.screen;
   front_end().show_terminal_for("Edit Headers");
@@ -171,74 +224,23 @@ int edit_headers(Reader& reader, ComposeHeaders& h) {
     if (key >= 'A' && key <= 'Z') key = std::tolower(key);
     screen.clear_error();
     int status = 0;
-    switch (key) {
-      case '\r':
-      case '\n':
-      case 'q':
-        clear_rows_from(screen, screen.lines - 4);
-        return 0;
-      case '!':
-        if (shell_escape() != 0) draw_screen(screen, h);
-        break;
-      case ctrl_l:
-        draw_screen(screen, h);
-        break;
-      case 't':
-        status = edit_text(screen, h.to, "To: ", true);
-        h.expanded_to = expanded_address_list(reader, h.to);
-        show(screen, to_place, h.expanded_to);
-        break;
-      case 'c':
-        status = edit_text(screen, h.cc, "Cc: ", true);
-        h.expanded_cc = expanded_address_list(reader, h.cc);
-        show(screen, cc_place, h.expanded_cc);
-        break;
-      case 'b':
-        status = edit_text(screen, h.bcc, "Bcc: ", true);
-        h.expanded_bcc = expanded_address_list(reader, h.bcc);
-        show(screen, bcc_place, h.expanded_bcc);
-        break;
-      case 's':
-        status = edit_text(screen, h.subject, "Subject: ", false);
-        show(screen, subject_place, h.subject);
-        break;
-      case 'r':
-        status = edit_text(screen, h.reply_to, "Reply-To: ", false);
-        show(screen, reply_to_place, h.reply_to);
-        break;
-      case 'a':
-        status = edit_text(screen, h.action, "Action: ", false);
-        show(screen, action_place, h.action);
-        break;
-      case 'p':
-        status = edit_text(screen, h.priority, "Priority: ", false);
-        show(screen, priority_place, h.priority);
-        break;
-      case 'e':
-        status = ask_expiry(screen, h.expires);
-        show(screen, expires_place, h.expires);
-        break;
-      case 'u': {
-        screen.put_line(screen.lines - 3, 0, "User defined header: ");
-        screen.clear_to_eol();
-        status = edit_at(screen, h.user_header, screen.lines - 2, 0, false);
-        check_user_header(screen, h.user_header);
-        show_header_field(screen, user_header_row, 1, "", h.user_header);
-        screen.move_cursor(screen.lines - 3, 0);
-        screen.clear_to_eol();
-        break;
-      }
-      case 'i':
-        if (!h.in_reply_to.empty()) {
-          status = edit_text(screen, h.in_reply_to, "In-Reply-To: ", false);
-          show(screen, in_reply_to_place, h.in_reply_to);
-          break;
-        }
-        [[fallthrough]];
-      default:
-        screen.put_centred(screen.lines - 1, "No such header!");
-        clear_below = false;
-        break;
+    if (const LineField* field = line_field_of(h, key)) {
+      status = edit_line_field(reader, h, *field);
+    } else if (key == '\r' || key == '\n' || key == 'q') {
+      clear_rows_from(screen, screen.lines - 4);
+      return 0;
+    } else if (key == '!') {
+      if (shell_escape() != 0) draw_screen(screen, h);
+    } else if (key == ctrl_l) {
+      draw_screen(screen, h);
+    } else if (key == 'e') {
+      status = ask_expiry(screen, h.expires);
+      show(screen, expires_place, h.expires);
+    } else if (key == 'u') {
+      status = edit_user_header(screen, h);
+    } else {
+      screen.put_centred(screen.lines - 1, "No such header!");
+      clear_below = false;
     }
     if (status != 0) return 0;
   }
