@@ -27,6 +27,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/terminal_port.h"
 
@@ -89,6 +90,7 @@ struct NullPort : orv::TerminalPort {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orv::Reader& reader = orv::shared_reader();  // TRANSITIONAL: the state the old names still set
   long megabytes = 50;
   long rounds = 9;
   std::string spool;
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
   for (long round = 0; round < rounds; ++round) {
     double cpu = cpu_seconds(RUSAGE_SELF);
     auto start = Clock::now();
-    orv::send_message("b@y.example", "", "Re: big", false, false);
+    orv::send_message(reader, "b@y.example", "", "Re: big", false, false);
     compose.runs.push_back(seconds_since(start));
     compose_cpu.runs.push_back(cpu_seconds(RUSAGE_SELF) - cpu);
     cpu = cpu_seconds(RUSAGE_CHILDREN);
@@ -172,11 +174,11 @@ int main(int argc, char** argv) {
         (i % 2 ? "alias" + std::to_string(i % 63) : "someone" + std::to_string(i) + "@y.example") +
         " ";
   std::string expanded;
-  orv::expand_address_list("alias0", expanded);  // the database read once
+  orv::expand_address_list(reader, "alias0", expanded);  // the database read once
   Times expand;
   for (long round = 0; round < rounds; ++round) {
     auto start = Clock::now();
-    orv::expand_address_list(words, expanded);
+    orv::expand_address_list(reader, words, expanded);
     expand.runs.push_back(seconds_since(start));
   }
 

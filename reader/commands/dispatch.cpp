@@ -25,6 +25,7 @@
 #include "reader/ops/pattern.h"
 #include "reader/ops/pop_fetch.h"
 #include "reader/ops/print.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/ops/sort.h"
@@ -415,10 +416,10 @@ void resync(Reader& reader, IndexCommandRun& run) {
   if (resynchronise(reader) == 1) run.flags.redraw = true;
 }
 
-void return_address(Reader& reader, IndexCommandRun&) {
+void show_return_address(Reader& reader, IndexCommandRun&) {
   TextScreen& screen = reader.screen;
-  std::string address;
-  get_return_address(address, reader.folder.current - 1);
+  std::string address =
+      return_address(screen, reader.folder, reader.paths, reader.folder.current - 1).address;
   char shown[80];
   std::snprintf(shown, sizeof shown, "%.78s", address.c_str());
   screen.move_cursor(screen.lines, 0);
@@ -443,34 +444,34 @@ void one_key_help(Reader& reader, IndexCommandRun& run) {
     run.flags.menu_redraw = true;
 }
 
-void aliases(Reader&, IndexCommandRun& run) {
-  if (alias_menu() != 0)
+void aliases(Reader& reader, IndexCommandRun& run) {
+  if (alias_menu(reader) != 0)
     run.flags.redraw = true;
   else
     run.flags.menu_redraw = true;
 }
 
-void bounce_message(Reader&, IndexCommandRun& run) {
-  if (bounce() != 0) run.flags.menu_redraw = true;
+void bounce_message(Reader& reader, IndexCommandRun& run) {
+  if (bounce(reader)) run.flags.menu_redraw = true;
 }
 
 void change_to_folder(Reader& reader, IndexCommandRun& run) {
   if (change_folder(reader) == 1) run.flags.redraw = true;
 }
 
-void forward_message(Reader&, IndexCommandRun& run) {
-  if (forward() != 0) run.flags.redraw = true;
+void forward_message(Reader& reader, IndexCommandRun& run) {
+  if (forward(reader)) run.flags.redraw = true;
 }
 
 void group_reply_message(Reader& reader, IndexCommandRun& run) {
   if (reader.folder.message(reader.folder.current)->status & FORM_LETTER)
     reader.screen.set_error("Can't group reply to a Form!!");
-  else if (group_reply() != 0)
+  else if (group_reply(reader))
     run.flags.redraw = true;
 }
 
-void reply_message(Reader&, IndexCommandRun& run) {
-  if (reply() != 0) run.flags.redraw = true;
+void reply_message(Reader& reader, IndexCommandRun& run) {
+  if (reply(reader)) run.flags.redraw = true;
 }
 
 void limit_display(Reader& reader, IndexCommandRun& run) {
@@ -483,8 +484,9 @@ void limit_display(Reader& reader, IndexCommandRun& run) {
   }
 }
 
-void mail(Reader&, IndexCommandRun& run) {
-  if (send_message("", "", "", false, false) != 0) run.flags.redraw = true;
+void mail(Reader& reader, IndexCommandRun& run) {
+  if (send_message(reader, "", "", "", false, false) != ComposeResult::nothing_attempted)
+    run.flags.redraw = true;
 }
 
 void edit_options(Reader& reader, IndexCommandRun& run) {
@@ -783,7 +785,7 @@ constexpr IndexCommand index_table[] = {
     {.key = '%',
      .needs = current_message,
      .refusal = "No mail to get return address of!",
-     .run = return_address,
+     .run = show_return_address,
      .help = "% = Debug - display the computed return address of the current message."},
     {.key = '<',
      .run = no_calendar,

@@ -13,6 +13,7 @@
 #include "reader/core/reader.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/print.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/screen/colours.h"
@@ -83,10 +84,9 @@ std::optional<int> shell(Reader& reader, int) {
   return ask_next_key;
 }
 
-std::optional<int> return_address(Reader& reader, int) {
-  std::string address;
-  get_return_address(address, current_index(reader));
-  reader.screen.set_error(address);
+std::optional<int> show_return_address(Reader& reader, int) {
+  reader.screen.set_error(
+      return_address(reader.screen, reader.folder, reader.paths, current_index(reader)).address);
   return ask_next_key;
 }
 
@@ -108,8 +108,8 @@ std::optional<int> one_key_help(Reader& reader, int) {
   return ask_next_key;
 }
 
-std::optional<int> bounce_message(Reader&, int) {
-  bounce();
+std::optional<int> bounce_message(Reader& reader, int) {
+  bounce(reader);
   return ask_next_key;
 }
 
@@ -120,13 +120,13 @@ std::optional<int> mark_deleted(Reader& reader, int key) {
   return ask_next_key;
 }
 
-std::optional<int> forward_message(Reader&, int) {
-  forward();
+std::optional<int> forward_message(Reader& reader, int) {
+  forward(reader);
   return ask_next_key;
 }
 
-std::optional<int> group_reply_message(Reader&, int) {
-  group_reply();
+std::optional<int> group_reply_message(Reader& reader, int) {
+  group_reply(reader);
   return ask_next_key;
 }
 
@@ -135,8 +135,8 @@ std::optional<int> unweeded(Reader& reader, int) {
 }
 std::optional<int> to_index(Reader&, int) { return back_to_index; }
 
-std::optional<int> mail(Reader&, int) {
-  send_message("", "", "", false, false);
+std::optional<int> mail(Reader& reader, int) {
+  (void)send_message(reader, "", "", "", false, false);
   return ask_next_key;
 }
 
@@ -145,8 +145,8 @@ std::optional<int> print(Reader& reader, int) {
   return ask_next_key;
 }
 
-std::optional<int> reply_message(Reader&, int) {
-  reply();
+std::optional<int> reply_message(Reader& reader, int) {
+  reply(reader);
   return ask_next_key;
 }
 
@@ -198,7 +198,7 @@ constexpr PagerCommand pager_table[] = {
     {.key = '%',
      .title = "Display return address",
      .menu = before,
-     .run = return_address,
+     .run = show_return_address,
      .help = same_as_index},
     {.key = '<', .run = no_calendar, .help = same_as_index},
     {.key = 's', .title = "Save", .menu = before, .run = save_or_copy, .help = same_as_index},

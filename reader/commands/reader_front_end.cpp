@@ -8,6 +8,7 @@
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/returnadd.h"
 #include "reader/ops/pop_fetch.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/sort.h"
 
 namespace orv {
@@ -15,21 +16,20 @@ namespace orv {
 void ReaderFrontEnd::sort_index(int count, bool announce) { sort_messages(count, announce); }
 
 std::string ReaderFrontEnd::return_address(int message_index) {
-  std::string address;
-  get_return_address(address, message_index);
-  return address;
+  Reader& reader = shared_reader();
+  return orv::return_address(reader.screen, reader.folder, reader.paths, message_index).address;
 }
 
 void ReaderFrontEnd::fetch_pop_mail() { fetch_pending_mail(shared_reader()); }
 
 void ReaderFrontEnd::send_batch_message(const std::string& to, const std::string& cc,
                                         const std::string& subject, int /*forms*/) {
-  send_message(to, cc, subject, true, false);
+  send_message(shared_reader(), to, cc, subject, true, false);
 }
 
 std::string ReaderFrontEnd::expand_aliases(const std::string& addresses) {
   std::string expanded;
-  expand_address_list(addresses, expanded);
+  expand_address_list(shared_reader(), addresses, expanded);
   return format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
 }
 

@@ -8,23 +8,16 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
-#include "reader/compose/alias_file_format.h"
 #include "reader/compose/aliasdb.h"
-#include "reader/compose/returnadd.h"
-#include "reader/compose/strings.h"
-#include "reader/config/options.h"
 #include "reader/core/address_tail.h"
-#include "reader/core/folder_state.h"
+#include "reader/core/alias_file_format.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
-#include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
+#include "reader/ops/address_words.h"
+#include "reader/ops/return_address.h"
 #include "reader/ops/run_command.h"
-#include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -34,27 +27,33 @@ namespace {
 constexpr size_t alias_line_piece = 1029;
 constexpr size_t system_name_limit = 51;
 
-std::string alias_text_path() {
-  return expand_env_path(reader_paths.home_dir + "/" + alias_text_name);
+std::string alias_text_path(const ReaderPaths& paths) {
+  return expand_env_path(paths.home_dir + "/" + alias_text_name);
 }
 
-// The error text, also written on the screen (the bottom row, which the menu clears after
-// the next key, unless another row is free).
-void message(const std::string text, int row = LINES - 1) {
-  set_error(text);
-  move_cursor(row, 0);
-  clear_to_eol();
-  put_line(row, 0, text);
+// The error text, also written on the screen at `row`.
+void message_at(TextScreen& screen, const std::string& text, int row) {
+  screen.set_error(text);
+  screen.move_cursor(row, 0);
+  screen.clear_to_eol();
+  screen.put_line(row, 0, text);
 }
 
-// Asks `question` on row LINES-2; false when nothing was typed or input ended.
-bool ask_line(std::string_view question, std::string& answer_r, size_t limit = line_input_limit,
-              bool keep_suggestion = false) {
-  move_cursor(LINES - 2, 0);
-  clear_to_eol();
-  put_line(LINES - 2, 0, question);
+// The error text, also written on the bottom row of the menu, which it clears after the next
+// key.
+void message(TextScreen& screen, const std::string& text) {
+  message_at(screen, text, screen.lines - 1);
+}
+
+// Asks `question` on the row above the last but one; false when nothing was typed or input ended.
+bool ask_line(TextScreen& screen, std::string_view question, std::string& answer_r,
+              size_t limit = line_input_limit, bool keep_suggestion = false) {
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, question);
   if (!keep_suggestion) answer_r.clear();
-  if (line_input(answer_r, LINES - 2, int(question.size()), false, false) != 0) return false;
+  if (screen.line_input(answer_r, screen.lines - 2, int(question.size()), false, false) != 0)
+    return false;
   if (answer_r.size() > limit) answer_r.resize(limit);
   return !answer_r.empty();
 }
@@ -73,53 +72,55 @@ std::string group_shown(std::string record) {
 }
 
 // Refuses a name with bad characters or one that is taken; true when the name may be added.
-bool name_is_free(const std::string& name) {
+bool name_is_free(Reader& reader, const std::string& name) {
   if (!valid_alias_name(name)) {
-    message("Bad character(s) in alias name " + name + ".");
+    message(reader.screen, "Bad character(s) in alias name " + name + ".");
     return false;
   }
-  if (std::optional<std::string> record = get_alias_address(name, false)) {
+  if (std::optional<std::string> record = get_alias_address(reader, name, false)) {
     if (!record->empty() && (*record)[0] == '!')
-      message("Already a group with name " + group_shown(*record) + ".");
+      message(reader.screen, "Already a group with name " + group_shown(*record) + ".");
     else
-      message("Already an alias for " + *record + ".");
+      message(reader.screen, "Already an alias for " + *record + ".");
     return false;
   }
   return true;
 }
 
-bool confirm_and_add(const std::string& name, const std::string& full_name,
+bool confirm_and_add(Reader& reader, const std::string& name, const std::string& full_name,
                      const std::string& address) {
-  move_cursor(LINES - 2, 0);
-  clear_to_eol();
-  put_line(LINES - 2, 0, full_name + " (" + name + ") = " + address);
-  bool yes = ask_yes_no("Accept new alias? (y/n) ", 'y') == 'y';
-  if (yes) add_alias_line(name, full_name, address);
-  move_cursor(LINES - 2, 0);
-  clear_to_eol();
+  TextScreen& screen = reader.screen;
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, full_name + " (" + name + ") = " + address);
+  bool yes = ask_yes_no(screen, "Accept new alias? (y/n) ", 'y') == 'y';
+  if (yes) add_alias_line(reader, name, full_name, address);
+  screen.move_cursor(screen.lines - 2, 0);
+  screen.clear_to_eol();
   return yes;
 }
 
-void show_record_line(const std::string& record) {
+void show_record_line(TextScreen& screen, const std::string& record) {
   char line[128];
   if (!record.empty() && record[0] == '!')
     std::snprintf(line, sizeof line, "Group alias:%-60.60s", group_shown(record).c_str());
   else
     std::snprintf(line, sizeof line, "Aliased address: %-60.60s", record.c_str());
-  move_cursor(LINES - 1, 0);
-  clear_to_eol();
-  put_line(LINES - 1, 0, line);
+  screen.move_cursor(screen.lines - 1, 0);
+  screen.clear_to_eol();
+  screen.put_line(screen.lines - 1, 0, line);
 }
 
-void show_menu_screen() {
-  clear_screen();
-  put_centred(1, "Alias commands");
-  move_cursor(LINES - 6, 0);
-  write_menu_text("<a>lias current message, <d>elete an alias, check a <p>erson or <s>ystem,");
-  move_cursor(LINES - 5, 0);
-  write_menu_text("<l>ist existing aliases, <m>ake new alias, or <r>eturn");
-  move_cursor(LINES - 4, 0);
-  clear_to_eol();
+void show_menu_screen(TextScreen& screen) {
+  screen.clear_screen();
+  screen.put_centred(1, "Alias commands");
+  screen.move_cursor(screen.lines - 6, 0);
+  screen.write_menu_text(
+      "<a>lias current message, <d>elete an alias, check a <p>erson or <s>ystem,");
+  screen.move_cursor(screen.lines - 5, 0);
+  screen.write_menu_text("<l>ist existing aliases, <m>ake new alias, or <r>eturn");
+  screen.move_cursor(screen.lines - 4, 0);
+  screen.clear_to_eol();
 }
 
 const char* key_explanation(int key) {
@@ -146,71 +147,74 @@ const char* key_explanation(int key) {
   return "That key isn't used in this section.";
 }
 
-int help_loop() {
-  for (int row = LINES - 3; row <= LINES - 1; ++row) {
-    move_cursor(row, 0);
-    clear_to_eol();
+int help_loop(Reader& reader) {
+  TextScreen& screen = reader.screen;
+  for (int row = screen.lines - 3; row <= screen.lines - 1; ++row) {
+    screen.move_cursor(row, 0);
+    screen.clear_to_eol();
   }
-  if (options.menu)
-    put_centred(LINES - 3,
-                "Press the key you want help for, '?' for a key list, or '.' to exit help");
+  if (reader.options.menu)
+    screen.put_centred(screen.lines - 3,
+                       "Press the key you want help for, '?' for a key list, or '.' to exit help");
   for (;;) {
-    status_line(options.menu ? "Key you want help for: " : "Key: ");
-    int key = read_key();
+    screen.status_line(reader.options.menu ? "Key you want help for: " : "Key: ");
+    int key = screen.read_key();
     if (key == '.' || key == -1) return 0;
     if (key == '?') {
       show_help_file(HELP_ALIASES);
-      if (options.menu) show_menu_screen();
+      if (reader.options.menu) show_menu_screen(screen);
       return 1;
     }
-    message(key_explanation(std::tolower(key)), LINES - 2);
+    message_at(screen, key_explanation(std::tolower(key)), screen.lines - 2);
   }
 }
 
 // True when the expansion was shown (over the menu screen).
-bool fully_expand() {
+bool fully_expand(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line("Fully expand alias: ", name)) return false;
-  if (std::optional<std::string> expansion = get_alias_address(name, true)) {
-    clear_screen();
-    put_line_fmt(3, 0, "Aliased address:\n\r%s", expansion->c_str());
-    put_line(LINES - 1, 0, "Press <return> to continue.");
-    read_key();
+  if (!ask_line(screen, "Fully expand alias: ", name)) return false;
+  if (std::optional<std::string> expansion = get_alias_address(reader, name, true)) {
+    screen.clear_screen();
+    screen.put_line_fmt(3, 0, "Aliased address:\n\r%s", expansion->c_str());
+    screen.put_line(screen.lines - 1, 0, "Press <return> to continue.");
+    screen.read_key();
     return true;
   }
-  message("Not found.");
+  message(screen, "Not found.");
   return false;
 }
 
-void check_person(int added) {
-  if (added) message("Warning: new aliases not installed yet!");
+void check_person(Reader& reader, int added) {
+  TextScreen& screen = reader.screen;
+  if (added) message(screen, "Warning: new aliases not installed yet!");
   std::string name;
-  if (!ask_line("Check for person: ", name)) return;
-  if (std::optional<std::string> record = get_alias_address(name, false))
-    show_record_line(*record);
+  if (!ask_line(screen, "Check for person: ", name)) return;
+  if (std::optional<std::string> record = get_alias_address(reader, name, false))
+    show_record_line(screen, *record);
   else
-    message("Not found.");
+    message(screen, "Not found.");
 }
 
-void check_system() {
+void check_system(Reader& reader) {
   std::string name;
-  if (!ask_line("Check for system: ", name, system_name_limit)) return;
-  message("Couldn't expand system " + name + ".");
+  if (!ask_line(reader.screen, "Check for system: ", name, system_name_limit)) return;
+  message(reader.screen, "Couldn't expand system " + name + ".");
 }
 
 }  // namespace
 
-int ask_yes_no(std::string_view question, int default_key) {
-  int column = COLUMNS - int(question.size()) - 5;
+int ask_yes_no(TextScreen& screen, std::string_view question, int default_key) {
+  int column = screen.columns - int(question.size()) - 5;
   if (column < 0) column = 0;
-  move_cursor(LINES - 3, column);
-  clear_to_eol();
+  screen.move_cursor(screen.lines - 3, column);
+  screen.clear_to_eol();
   // The cursor stays after the default: a move back is a backspace, which the terminal window
   // takes for a rub-out.
-  put_line(LINES - 3, column, std::string(question) + char(default_key));
+  screen.put_line(screen.lines - 3, column, std::string(question) + char(default_key));
   int key;
   for (;;) {
-    key = read_key();
+    key = screen.read_key();
     if (key == -1) {
       key = 'q';
       break;
@@ -219,16 +223,17 @@ int ask_yes_no(std::string_view question, int default_key) {
     if (key == '\r' || key == '\n') key = default_key;
     if (key == escape_key || key == 'n' || key == 'q' || key == 'y') break;
   }
-  put_line(LINES - 3, column + int(question.size()), key == 'y' ? "Yes." : "No.");
+  screen.put_line(screen.lines - 3, column + int(question.size()), key == 'y' ? "Yes." : "No.");
   return key;
 }
 
-int add_alias_line(std::string_view name, std::string_view full_name, std::string_view address) {
-  std::string path = alias_text_path();
+int add_alias_line(Reader& reader, std::string_view name, std::string_view full_name,
+                   std::string_view address) {
+  std::string path = alias_text_path(reader.paths);
   std::string shown = platform::native_path(path);
   auto out = platform::DosFile::open(path, "a", platform::private_file_mode);
   if (!out) {
-    message("Couldn't open " + shown + " to add new alias!");
+    message(reader.screen, "Couldn't open " + shown + " to add new alias!");
     return 1;
   }
   std::string line =
@@ -236,25 +241,26 @@ int add_alias_line(std::string_view name, std::string_view full_name, std::strin
   bool ok = out->write(line) == line.size();
   ok = out->close() && ok;
   if (!ok) {
-    message("Couldn't write alias to file " + shown + "!");
+    message(reader.screen, "Couldn't write alias to file " + shown + "!");
     return 1;
   }
   return 0;
 }
 
-int remove_alias_lines(std::string_view name) {
-  const std::string path = alias_text_path();
+int remove_alias_lines(Reader& reader, std::string_view name) {
+  const std::string path = alias_text_path(reader.paths);
   const std::string temp = path + ".t";
   const std::string pattern = std::string(name) + " =";
   auto in = platform::DosFile::open(path, "r");
   if (!in) {
-    message("Couldn't open " + platform::native_path(path) + " to delete alias!");
+    message(reader.screen, "Couldn't open " + platform::native_path(path) + " to delete alias!");
     return 1;
   }
   platform::remove_file(temp);  // a leftover of an earlier run; never written through
   auto out = platform::DosFile::create_exclusive(temp, false);
   if (!out) {
-    message("Couldn't open tempfile " + platform::native_path(temp) + " to delete alias!");
+    message(reader.screen,
+            "Couldn't open tempfile " + platform::native_path(temp) + " to delete alias!");
     return 1;
   }
   // A line longer than one piece continues in the next; only a line's first piece is tested.
@@ -268,108 +274,113 @@ int remove_alias_lines(std::string_view name) {
     if (out->write(piece) != piece.size()) {
       out->close();
       platform::remove_file(temp);
-      message("Couldn't write to tempfile " + platform::native_path(temp) + "!");
+      message(reader.screen, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
       return 1;
     }
   }
   in.reset();
   if (!out->close()) {
     platform::remove_file(temp);
-    message("Couldn't write to tempfile " + platform::native_path(temp) + "!");
+    message(reader.screen, "Couldn't write to tempfile " + platform::native_path(temp) + "!");
     return 1;
   }
   // Renamed over the old file in one step, so the alias text is never missing.
   if (!platform::rename_file(temp, path)) {
     terminal_perror("\nrename");
-    read_key();
-    message("Couldn't rename tempfile " + platform::native_path(temp) + " after deleting alias!");
+    reader.screen.read_key();
+    message(reader.screen,
+            "Couldn't rename tempfile " + platform::native_path(temp) + " after deleting alias!");
     return 1;
   }
   return 0;
 }
 
-void update_aliases() {
-  set_error("Updating aliases...");
+void update_aliases(Reader& reader) {
+  TextScreen& screen = reader.screen;
+  screen.set_error("Updating aliases...");
   std::string program = platform::native_path(expand_env_path("$E\\bin\\newalias"));
-  std::string home = platform::native_path(expand_env_path(reader_paths.home_dir));
+  std::string home = platform::native_path(expand_env_path(reader.paths.home_dir));
   int exit_status = -1;
-  int started = run_program(shared_reader().screen, {program, "-h", home}, {}, exit_status);
+  int started = run_program(screen, {program, "-h", home}, {}, exit_status);
   if (started != 0 || exit_status != 0) {
     // newalias has said on the terminal what was wrong; leave it there to be read.
-    set_error("'Newalias' failed.  Please check alias_text.");
-    read_key();
+    screen.set_error("'Newalias' failed.  Please check alias_text.");
+    screen.read_key();
     terminal_fprintf(stderr, "\n");
     return;
   }
-  set_error("Re-reading the database in...");
-  reload_alias_database();
-  set_error("Aliases updated successfully.");
+  screen.set_error("Re-reading the database in...");
+  reload_alias_database(reader.aliases);
+  screen.set_error("Aliases updated successfully.");
 }
 
-bool make_alias() {
+bool make_alias(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line("Enter alias name: ", name)) return false;
-  if (!name_is_free(name)) return false;
+  if (!ask_line(screen, "Enter alias name: ", name)) return false;
+  if (!name_is_free(reader, name)) return false;
   std::string full_name, address;
-  ask_line("Enter full name for " + name + ": ", full_name);
+  ask_line(screen, "Enter full name for " + name + ": ", full_name);
   if (full_name.empty()) full_name = name;
-  if (!ask_line("Enter address for " + name + ": ", address)) {
-    message("No address specified!");
+  if (!ask_line(screen, "Enter address for " + name + ": ", address)) {
+    message(screen, "No address specified!");
     return false;
   }
-  return confirm_and_add(name, full_name, address);
+  return confirm_and_add(reader, name, full_name, address);
 }
 
-bool alias_current_message() {
-  FolderState& f = folder_state;
+bool alias_current_message(Reader& reader) {
+  TextScreen& screen = reader.screen;
+  const FolderState& f = reader.folder;
   const MessageHeader* h = f.message(f.current);
   if (f.current < 1 || !h) {
-    message("No message to alias to!");
+    message(screen, "No message to alias to!");
     return false;
   }
   std::string name;
-  if (!ask_line("Current message address aliased to: ", name)) return false;
-  if (!name_is_free(name)) return false;
+  if (!ask_line(screen, "Current message address aliased to: ", name)) return false;
+  if (!name_is_free(reader, name)) return false;
   std::string suggestion;
   address_tail(h->from(), suggestion, h->to());
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
-  ask_line("Enter full name for " + name + ": ", full_name, line_input_limit, true);
-  std::string address;
-  get_return_address(address, f.current - 1);
-  address = drop_comments(address);
+  ask_line(screen, "Enter full name for " + name + ": ", full_name, line_input_limit, true);
+  std::string address =
+      drop_comments(return_address(screen, f, reader.paths, f.current - 1).address);
   while (!address.empty() && (address.back() == ' ' || address.back() == '\t')) address.pop_back();
-  return confirm_and_add(name, full_name, address);
+  return confirm_and_add(reader, name, full_name, address);
 }
 
-bool delete_alias() {
+bool delete_alias(Reader& reader) {
+  TextScreen& screen = reader.screen;
   std::string name;
-  if (!ask_line("Enter alias name for deletion: ", name)) return false;
-  std::optional<std::string> record = get_alias_address(name, false);
+  if (!ask_line(screen, "Enter alias name for deletion: ", name)) return false;
+  std::optional<std::string> record = get_alias_address(reader, name, false);
   if (!record) {
-    message("No alias for " + name + ".");
+    message(screen, "No alias for " + name + ".");
     return false;
   }
-  show_record_line(*record);
-  bool removed =
-      ask_yes_no("Delete this alias? (y/n) ", 'y') == 'y' && remove_alias_lines(name) == 0;
-  move_cursor(LINES - 3, 0);
-  clear_to_eos();
+  show_record_line(screen, *record);
+  bool removed = ask_yes_no(screen, "Delete this alias? (y/n) ", 'y') == 'y' &&
+                 remove_alias_lines(reader, name) == 0;
+  screen.move_cursor(screen.lines - 3, 0);
+  screen.clear_to_eos();
   return removed;
 }
 
-int alias_menu() {
+int alias_menu(Reader& reader) {
+  TextScreen& screen = reader.screen;
   int redraw = 0;
   int added = 0;
-  if (options.menu) {
-    show_menu_screen();
+  if (reader.options.menu) {
+    show_menu_screen(screen);
     ++redraw;
   }
   for (;;) {
-    prompt_line("Alias: ");
-    int key = read_key();
-    move_cursor(LINES - 1, 0);
-    clear_to_eos();
+    screen.prompt_line("Alias: ");
+    int key = screen.read_key();
+    screen.move_cursor(screen.lines - 1, 0);
+    screen.clear_to_eos();
     if (key == -1 || key == escape_key) key = 'q';  // input has ended, or Esc: leave as with q
     switch (std::tolower(key)) {
       case '\r':
@@ -377,39 +388,39 @@ int alias_menu() {
       case 'q':
       case 'r':
       case 'x':
-        if (added) update_aliases();
+        if (added) update_aliases(reader);
         return redraw;
       case '?':
-        redraw += help_loop();
+        redraw += help_loop(reader);
         break;
       case '@':
-        if (fully_expand()) ++redraw;
-        if (options.menu) show_menu_screen();
+        if (fully_expand(reader)) ++redraw;
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'a':
-        if (alias_current_message()) ++added;
+        if (alias_current_message(reader)) ++added;
         break;
       case 'd':
-        if (delete_alias()) update_aliases();
+        if (delete_alias(reader)) update_aliases(reader);
         ++redraw;
-        if (options.menu) show_menu_screen();
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'l':
-        show_text_file(alias_text_path());
+        show_text_file(alias_text_path(reader.paths));
         ++redraw;
-        if (options.menu) show_menu_screen();
+        if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'm':
-        if (make_alias()) ++added;
+        if (make_alias(reader)) ++added;
         break;
       case 'p':
-        check_person(added);
+        check_person(reader, added);
         break;
       case 's':
-        check_system();
+        check_system(reader);
         break;
       default:
-        message("Invalid input!");
+        message(screen, "Invalid input!");
     }
   }
 }

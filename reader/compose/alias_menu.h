@@ -10,18 +10,21 @@
 #include <string>
 #include <string_view>
 
+#include "reader/core/reader.h"
+
 namespace orv {
 
-int alias_menu();
-bool make_alias();
-bool alias_current_message();
-bool delete_alias();
-int add_alias_line(std::string_view name, std::string_view full_name, std::string_view address);
-int remove_alias_lines(std::string_view name);
-void update_aliases();
+int alias_menu(Reader& reader);
+bool make_alias(Reader& reader);
+bool alias_current_message(Reader& reader);
+bool delete_alias(Reader& reader);
+int add_alias_line(Reader& reader, std::string_view name, std::string_view full_name,
+                   std::string_view address);
+int remove_alias_lines(Reader& reader, std::string_view name);
+void update_aliases(Reader& reader);
 
 // The one-key question of the alias menu: the lower-cased key that answered (Return gives
 // `default_key`; Escape, 'n', 'q' and 'y' are the others; the end of input answers 'q').
-int ask_yes_no(std::string_view question, int default_key);
+int ask_yes_no(TextScreen& screen, std::string_view question, int default_key);
 
 }  // namespace orv

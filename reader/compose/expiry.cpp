@@ -4,9 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "reader/core/reader_state.h"
-#include "reader/screen/line_input.h"
-#include "reader/screen/screen.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -47,20 +45,20 @@ std::string days_ahead(int days) {
   return days_ahead(days, local);
 }
 
-int ask_expiry(std::string& out_r) {
+int ask_expiry(TextScreen& screen, std::string& out_r) {
   static constexpr std::string_view question =
       "How many days in the future should this message expire? ";
   out_r.clear();
-  put_line(LINES - 2, 0, question);
-  clear_to_eol();
+  screen.put_line(screen.lines - 2, 0, question);
+  screen.clear_to_eol();
   std::string answer;
-  int status = line_input(answer, LINES - 2, int(question.size()), false, false);
+  int status = screen.line_input(answer, screen.lines - 2, int(question.size()), false, false);
   if (status != 0) return status;
   long days = 0;
   if (!leading_number(answer, days) || days <= 0) {
-    put_centred(LINES - 1, "That doesn't make sense!");
+    screen.put_centred(screen.lines - 1, "That doesn't make sense!");
   } else if (days > longest_expiry_days) {
-    put_centred(LINES - 1, "Expiration date must be within eight weeks of today.");
+    screen.put_centred(screen.lines - 1, "Expiration date must be within eight weeks of today.");
   } else {
     out_r = days_ahead(int(days));
   }

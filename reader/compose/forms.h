@@ -8,14 +8,15 @@
 // field line, one field per colon, each a prompt ended by ':' and the blanks and tabs after it
 // giving the field's width.
 //
-// Contract: form_reply returns 0 when nothing was sent (the reason is in the error text), 1
-// after the composition was run.
+// Contract: form_reply returns false when nothing was sent (the reason is in the error text),
+// true after the composition was run.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fs/dos_file.h"
+#include "reader/core/reader.h"
 
 namespace orv {
 
@@ -40,10 +41,11 @@ std::vector<FormField> form_fields(std::string_view line, int field_count);
 // then padded so that answer and padding fill at least the width.
 std::string filled_field(const FormField& field, std::string answer);
 
-int form_reply(const std::string& return_address, const std::string& subject);
-void fill_in_fields(std::string_view line, platform::DosFile& form_file, int field_count);
+bool form_reply(Reader& reader, const std::string& return_address, const std::string& subject);
+void fill_in_fields(TextScreen& screen, std::string_view line, platform::DosFile& form_file,
+                    int field_count);
 // Shows "prompt: " and the field as underscores, and reads the answer over them; an empty
 // answer at the end of input.
-void ask_field(std::string_view prompt, std::string& answer_out, int width);
+void ask_field(TextScreen& screen, std::string_view prompt, std::string& answer_out, int width);
 
 }  // namespace orv

@@ -3,15 +3,11 @@
 #include <cctype>
 
 #include "platform/text/utf8.h"
-#include "reader/compose/compose_headers.h"
+#include "reader/compose/address_expansion.h"
 #include "reader/compose/expiry.h"
 #include "reader/core/front_end.h"
-#include "reader/core/reader_state.h"
 #include "reader/ops/shell.h"
-#include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 
 namespace orv {
 
@@ -29,47 +25,46 @@ constexpr FieldPlace to_place{2, 3, "To"}, cc_place{5, 3, "Cc"}, bcc_place{8, 2,
     action_place{13, 1, "Action"}, expires_place{14, 1, "Expires"},
     priority_place{15, 1, "Priority"}, in_reply_to_place{16, 2, "In-reply-to"};
 
-void show(const FieldPlace& place, std::string_view value) {
-  show_header_field(place.row, place.rows, place.name, value);
+void show(TextScreen& screen, const FieldPlace& place, std::string_view value) {
+  show_header_field(screen, place.row, place.rows, place.name, value);
 }
 
-// Rows from `row` to the bottom of the screen (row LINES is past the grid's last row here, and
-// moving onto it would scroll the screen).
-void clear_rows_from(int row) {
-  for (int r = row; r < LINES; ++r) {
-    move_cursor(r, 0);
-    clear_to_eol();
+// Rows from `row` to the bottom of the screen (row `lines` is past the grid's last row here,
+// and moving onto it would scroll the screen).
+void clear_rows_from(TextScreen& screen, int row) {
+  for (int r = row; r < screen.lines; ++r) {
+    screen.move_cursor(r, 0);
+    screen.clear_to_eol();
   }
 }
 
-void draw_screen() {
-  const ComposeHeaders& h = compose_headers;
-  clear_screen();
-  put_centred(1, "Message Header Edit Screen");
-  show(to_place, h.expanded_to);
-  show(cc_place, h.expanded_cc);
-  show(bcc_place, h.expanded_bcc);
-  show(subject_place, h.subject);
-  show(reply_to_place, h.reply_to);
-  show(action_place, h.action);
-  show(expires_place, h.expires);
-  show(priority_place, h.priority);
-  if (!h.in_reply_to.empty()) show(in_reply_to_place, h.in_reply_to);
-  if (!h.user_header.empty()) show_header_field(user_header_row, 1, "", h.user_header);
-  move_cursor(LINES - 4, 0);
-  write_menu_text("Choose first letter of header, <u>ser defined header, ");
-  write_menu_text("<!>shell, ");
-  write_menu_text("or <return>.");
+void draw_screen(TextScreen& screen, const ComposeHeaders& h) {
+  screen.clear_screen();
+  screen.put_centred(1, "Message Header Edit Screen");
+  show(screen, to_place, h.expanded_to);
+  show(screen, cc_place, h.expanded_cc);
+  show(screen, bcc_place, h.expanded_bcc);
+  show(screen, subject_place, h.subject);
+  show(screen, reply_to_place, h.reply_to);
+  show(screen, action_place, h.action);
+  show(screen, expires_place, h.expires);
+  show(screen, priority_place, h.priority);
+  if (!h.in_reply_to.empty()) show(screen, in_reply_to_place, h.in_reply_to);
+  if (!h.user_header.empty()) show_header_field(screen, user_header_row, 1, "", h.user_header);
+  screen.move_cursor(screen.lines - 4, 0);
+  screen.write_menu_text("Choose first letter of header, <u>ser defined header, ");
+  screen.write_menu_text("<!>shell, ");
+  screen.write_menu_text("or <return>.");
 }
 
 // Edits `text` at (row, column); it changes only when the edit is accepted. The line editor
 // holds 256 characters: a longer text (a group reply's Cc) is shown cut, and what the user
 // leaves of the cut part, or appends to it, keeps the rest, so no recipient is lost by
 // looking. Returns what the line editor returned.
-int edit_at(std::string& text, int row, int column, bool append) {
+int edit_at(TextScreen& screen, std::string& text, int row, int column, bool append) {
   std::string shown = text.substr(0, platform::text::prefix_characters(text, line_input_limit));
   std::string edited = shown;
-  int status = line_input(edited, row, column, append, false);
+  int status = screen.line_input(edited, row, column, append, false);
   if (status != 0) return status;
   if (shown.size() < text.size() && edited.starts_with(shown))
     text += edited.substr(shown.size());
@@ -78,36 +73,37 @@ int edit_at(std::string& text, int row, int column, bool append) {
   return 0;
 }
 
-// Edits `text` after `prompt` on row LINES-2.
-int edit_text(std::string& text, std::string_view prompt, bool append) {
-  put_line(LINES - 2, 0, prompt);
-  clear_to_eol();
-  return edit_at(text, LINES - 2, int(prompt.size()), append);
+// Edits `text` after `prompt` on the row above the last but one.
+int edit_text(TextScreen& screen, std::string& text, std::string_view prompt, bool append) {
+  screen.put_line(screen.lines - 2, 0, prompt);
+  screen.clear_to_eol();
+  return edit_at(screen, text, screen.lines - 2, int(prompt.size()), append);
 }
 
 // The refusals that were error texts only are shown as well, so the user sees them while the
 // editor is still up.
-void refuse(std::string_view why) {
-  set_error(why);
-  put_centred(LINES - 1, why);
+void refuse(TextScreen& screen, std::string_view why) {
+  screen.set_error(why);
+  screen.put_centred(screen.lines - 1, why);
 }
 
 }  // namespace
 
-void show_header_field(int row, int rows, std::string_view name, std::string_view value) {
+void show_header_field(TextScreen& screen, int row, int rows, std::string_view name,
+                       std::string_view value) {
   const int last_row = row + rows - 1;
   int r = row, column = 0;
-  move_cursor(row, 0);
+  screen.move_cursor(row, 0);
   if (!name.empty()) {
-    write_text(name);
-    write_text(": ");
+    screen.write_text(name);
+    screen.write_text(": ");
     column = platform::text::text_width(name) + 2;
   }
   size_t at = 0;
   while (at < value.size() && r <= last_row) {
     size_t still_to_come = platform::text::count_characters(value.substr(at));
-    if (r == last_row && COLUMNS - column == 4 && still_to_come > 4) {
-      write_text(" ...");
+    if (r == last_row && screen.columns - column == 4 && still_to_come > 4) {
+      screen.write_text(" ...");
       ++r;  // the row is full: nothing of it to clear
       break;
     }
@@ -116,133 +112,135 @@ void show_header_field(int row, int rows, std::string_view name, std::string_vie
     at += size_t(decoded.length);
     bool control = decoded.code < 0x20 || decoded.code == 0x7f;
     if (control)
-      write_char(' ');  // a tab or other control ends the row; the grid shows no control
+      screen.write_char(' ');  // a tab or other control ends the row; the grid shows no control
     else
-      write_text(character);
+      screen.write_text(character);
     column += platform::text::char_width(decoded.code);
-    if (control || column >= COLUMNS) {
+    if (control || column >= screen.columns) {
       ++r;
       column = 0;
-      if (r <= last_row) move_cursor(r, 0);
+      if (r <= last_row) screen.move_cursor(r, 0);
     }
   }
   if (r <= last_row) {
-    clear_to_eol();
+    screen.clear_to_eol();
     for (int next = r + 1; next <= last_row; ++next) {
-      move_cursor(next, 0);
-      clear_to_eol();
+      screen.move_cursor(next, 0);
+      screen.clear_to_eol();
     }
   }
 }
 
-void check_user_header(std::string& line) {
+void check_user_header(TextScreen& screen, std::string& line) {
   if (line.empty()) return;
   size_t colon = line.find(':');
   bool refused = true;
   if (line[0] == ' ' || line[0] == '\t') {
-    refuse("You can't have leading white space in a header!");
+    refuse(screen, "You can't have leading white space in a header!");
   } else if (line[0] == ':') {
-    refuse("You can't have a colon as the first character!");
+    refuse(screen, "You can't have a colon as the first character!");
   } else if (colon == std::string::npos) {
-    put_centred(LINES - 1, "You need to have a colon ending the field name!");
+    screen.put_centred(screen.lines - 1, "You need to have a colon ending the field name!");
   } else if (line.find_first_of(" \t") < colon) {
-    put_centred(LINES - 1, "You can't have white space imbedded in the header name!");
+    screen.put_centred(screen.lines - 1, "You can't have white space imbedded in the header name!");
   } else {
     refused = false;
   }
   if (!refused) return;
   line.clear();
-  move_cursor(user_header_row, 0);
-  clear_to_eol();
+  screen.move_cursor(user_header_row, 0);
+  screen.clear_to_eol();
 }
 
-int edit_headers() {
+namespace {
+
+// A header text edited on the prompt line, chosen by its key.
+struct LineField {
+  int key;
+  std::string ComposeHeaders::*text;
+  std::string ComposeHeaders::*expanded;  // the address list shown instead; null: the text
+  const char* prompt;
+  bool append;       // the cursor starts after the text
+  bool only_if_set;  // offered only when the message has one (In-Reply-To)
+  const FieldPlace* place;
+};
+
+constexpr LineField line_fields[] = {
+    {'t', &ComposeHeaders::to, &ComposeHeaders::expanded_to, "To: ", true, false, &to_place},
+    {'c', &ComposeHeaders::cc, &ComposeHeaders::expanded_cc, "Cc: ", true, false, &cc_place},
+    {'b', &ComposeHeaders::bcc, &ComposeHeaders::expanded_bcc, "Bcc: ", true, false, &bcc_place},
+    {'s', &ComposeHeaders::subject, nullptr, "Subject: ", false, false, &subject_place},
+    {'r', &ComposeHeaders::reply_to, nullptr, "Reply-To: ", false, false, &reply_to_place},
+    {'a', &ComposeHeaders::action, nullptr, "Action: ", false, false, &action_place},
+    {'p', &ComposeHeaders::priority, nullptr, "Priority: ", false, false, &priority_place},
+    {'i', &ComposeHeaders::in_reply_to, nullptr, "In-Reply-To: ", false, true, &in_reply_to_place},
+};
+
+const LineField* line_field_of(const ComposeHeaders& h, int key) {
+  for (const LineField& field : line_fields)
+    if (field.key == key && (!field.only_if_set || !(h.*field.text).empty())) return &field;
+  return nullptr;
+}
+
+// Edits one line field and shows it again (an address list expanded, even when the edit was
+// given up). Returns what the line editor returned.
+int edit_line_field(Reader& reader, ComposeHeaders& h, const LineField& field) {
+  std::string& text = h.*field.text;
+  int status = edit_text(reader.screen, text, field.prompt, field.append);
+  if (field.expanded) h.*field.expanded = expanded_address_list(reader, text);
+  show(reader.screen, *field.place, field.expanded ? h.*field.expanded : text);
+  return status;
+}
+
+int edit_user_header(TextScreen& screen, ComposeHeaders& h) {
+  screen.put_line(screen.lines - 3, 0, "User defined header: ");
+  screen.clear_to_eol();
+  int status = edit_at(screen, h.user_header, screen.lines - 2, 0, false);
+  check_user_header(screen, h.user_header);
+  show_header_field(screen, user_header_row, 1, "", h.user_header);
+  screen.move_cursor(screen.lines - 3, 0);
+  screen.clear_to_eol();
+  return status;
+}
+
+}  // namespace
+
+int edit_headers(Reader& reader, ComposeHeaders& h) {
+  TextScreen& screen = reader.screen;
   front_end().show_terminal_for("Edit Headers");
-  ComposeHeaders& h = compose_headers;
-  h.expanded_to = expanded_address_list(h.to);
-  h.expanded_cc = expanded_address_list(h.cc);
-  h.expanded_bcc = expanded_address_list(h.bcc);
-  draw_screen();
+  h.expanded_to = expanded_address_list(reader, h.to);
+  h.expanded_cc = expanded_address_list(reader, h.cc);
+  h.expanded_bcc = expanded_address_list(reader, h.bcc);
+  draw_screen(screen, h);
   bool clear_below = true;
   for (;;) {
-    put_line(LINES - 2, 0, "Choice: ");
-    clear_to_eol();
-    if (clear_below) clear_rows_from(LINES - 1);
+    screen.put_line(screen.lines - 2, 0, "Choice: ");
+    screen.clear_to_eol();
+    if (clear_below) clear_rows_from(screen, screen.lines - 1);
     clear_below = true;
-    move_cursor(LINES - 2, 9);
-    int key = read_key();
+    screen.move_cursor(screen.lines - 2, 9);
+    int key = screen.read_key();
     if (key == -1) return 0;
     if (key >= 'A' && key <= 'Z') key = std::tolower(key);
-    clear_error();
+    screen.clear_error();
     int status = 0;
-    switch (key) {
-      case '\r':
-      case '\n':
-      case 'q':
-        clear_rows_from(LINES - 4);
-        return 0;
-      case '!':
-        if (shell_escape(shared_reader()) != 0) draw_screen();
-        break;
-      case ctrl_l:
-        draw_screen();
-        break;
-      case 't':
-        status = edit_text(h.to, "To: ", true);
-        h.expanded_to = expanded_address_list(h.to);
-        show(to_place, h.expanded_to);
-        break;
-      case 'c':
-        status = edit_text(h.cc, "Cc: ", true);
-        h.expanded_cc = expanded_address_list(h.cc);
-        show(cc_place, h.expanded_cc);
-        break;
-      case 'b':
-        status = edit_text(h.bcc, "Bcc: ", true);
-        h.expanded_bcc = expanded_address_list(h.bcc);
-        show(bcc_place, h.expanded_bcc);
-        break;
-      case 's':
-        status = edit_text(h.subject, "Subject: ", false);
-        show(subject_place, h.subject);
-        break;
-      case 'r':
-        status = edit_text(h.reply_to, "Reply-To: ", false);
-        show(reply_to_place, h.reply_to);
-        break;
-      case 'a':
-        status = edit_text(h.action, "Action: ", false);
-        show(action_place, h.action);
-        break;
-      case 'p':
-        status = edit_text(h.priority, "Priority: ", false);
-        show(priority_place, h.priority);
-        break;
-      case 'e':
-        status = ask_expiry(h.expires);
-        show(expires_place, h.expires);
-        break;
-      case 'u': {
-        put_line(LINES - 3, 0, "User defined header: ");
-        clear_to_eol();
-        status = edit_at(h.user_header, LINES - 2, 0, false);
-        check_user_header(h.user_header);
-        show_header_field(user_header_row, 1, "", h.user_header);
-        move_cursor(LINES - 3, 0);
-        clear_to_eol();
-        break;
-      }
-      case 'i':
-        if (!h.in_reply_to.empty()) {
-          status = edit_text(h.in_reply_to, "In-Reply-To: ", false);
-          show(in_reply_to_place, h.in_reply_to);
-          break;
-        }
-        [[fallthrough]];
-      default:
-        put_centred(LINES - 1, "No such header!");
-        clear_below = false;
-        break;
+    if (const LineField* field = line_field_of(h, key)) {
+      status = edit_line_field(reader, h, *field);
+    } else if (key == '\r' || key == '\n' || key == 'q') {
+      clear_rows_from(screen, screen.lines - 4);
+      return 0;
+    } else if (key == '!') {
+      if (shell_escape(reader) != 0) draw_screen(screen, h);
+    } else if (key == ctrl_l) {
+      draw_screen(screen, h);
+    } else if (key == 'e') {
+      status = ask_expiry(screen, h.expires);
+      show(screen, expires_place, h.expires);
+    } else if (key == 'u') {
+      status = edit_user_header(screen, h);
+    } else {
+      screen.put_centred(screen.lines - 1, "No such header!");
+      clear_below = false;
     }
     if (status != 0) return 0;
   }

@@ -9,16 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "reader/core/compose_headers.h"
+#include "reader/core/reader.h"
+
 namespace orv {
 
 inline constexpr int user_header_row = 18;
 
-int edit_headers();
+int edit_headers(Reader& reader, ComposeHeaders& headers);
 
 // One field at `row`: "name: " (when a name is given) and the value, wrapped onto at most
 // `rows` rows, " ..." where it does not fit; the field's unused rows are cleared.
-void show_header_field(int row, int rows, std::string_view name, std::string_view value);
+void show_header_field(TextScreen& screen, int row, int rows, std::string_view name,
+                       std::string_view value);
 
-void check_user_header(std::string& line);
+void check_user_header(TextScreen& screen, std::string& line);
 
 }  // namespace orv

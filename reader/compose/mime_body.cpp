@@ -1,7 +1,6 @@
 #include "reader/compose/mime_body.h"
 
 #include "platform/fs/dos_file.h"
-#include "reader/screen/messages.h"
 
 namespace orv {
 
@@ -31,9 +30,9 @@ bool begins_with_header_block(const std::string& path) {
   return false;
 }
 
-bool mime_body_ready(const std::string& message_path) {
+bool mime_body_ready(TextScreen& screen, const std::string& message_path) {
   if (begins_with_header_block(message_path)) return true;
-  set_error("No MIME body composed (Edit runs tarvrec); the message is kept.");
+  screen.set_error("No MIME body composed (Edit runs tarvrec); the message is kept.");
   return false;
 }
 

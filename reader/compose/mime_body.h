@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "reader/screen/text_screen.h"
+
 namespace orv {
 
 // True when the file begins with header lines ("Name: value", continued by lines that start
@@ -13,6 +15,6 @@ bool begins_with_header_block(const std::string& path);
 // Before sending in Extended Mode: true when the composer wrote the file. Otherwise (it was
 // cancelled, or could not run) the file's text would be sent as header lines; the error line
 // says so and false is returned.
-bool mime_body_ready(const std::string& message_path);
+bool mime_body_ready(TextScreen& screen, const std::string& message_path);
 
 }  // namespace orv

@@ -12,8 +12,8 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/home_directory.h"
 #include "platform/text/ascii_case.h"
-#include "reader/compose/alias_file_format.h"
-#include "reader/compose/strings.h"
+#include "reader/core/alias_file_format.h"
+#include "reader/ops/address_words.h"
 
 namespace orv {
 

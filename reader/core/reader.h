@@ -7,6 +7,8 @@
 #include <string>
 
 #include "reader/config/options.h"
+#include "reader/core/alias_database.h"
+#include "reader/core/compose_headers.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/pager.h"
 #include "reader/core/parallel_scan.h"
@@ -50,6 +52,14 @@ struct Reader {
   std::string last_text_pattern;
   std::string pop_password;
   std::string poptime_answer = "0";
+
+  // Composing, from one composition to the next: the header texts (a form reply starts from
+  // them), whether the last one kept its message file for recall, the alias database as last
+  // read, and the count naming bounce's files.
+  ComposeHeaders compose_headers;
+  bool message_kept = false;
+  AliasDatabase aliases;
+  int bounce_file_count = 0;
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit

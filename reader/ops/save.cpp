@@ -16,6 +16,7 @@
 #include "reader/ops/file_checks.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/folder_name_from_address.h"
+#include "reader/ops/return_address.h"
 
 namespace orv {
 
@@ -194,7 +195,9 @@ int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool i
     std::string answer;
     if (reader.options.savename) {
       std::string user;
-      folder_name_from_address(front_end().return_address(selected.first - 1), user, true);
+      folder_name_from_address(
+          return_address(reader.screen, reader.folder, reader.paths, selected.first - 1).address,
+          user, true);
       answer = "=" + user;
     }
     if (first_round && reader.options.userlevel == 0) {

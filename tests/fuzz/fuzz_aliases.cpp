@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/compose/alias_file_format.h"
 #include "reader/compose/aliasdb.h"
 #include "reader/compose/newalias.h"
+#include "reader/core/alias_file_format.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -42,13 +42,16 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
+// TRANSITIONAL: the shared reader, which the fuzz support's set-up still reaches by the old names.
+orv::Reader& reader = orv::shared_reader();
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
   orv_fuzz::install_exit_throwing_front_end();
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = orv_fuzz::scratch_file("home");
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = orv_fuzz::scratch_file("home");
   return 0;
 }
 
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string home = orv::reader_paths.home_dir;
+  const std::string home = reader.paths.home_dir;
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   const std::string hash = home + "/" + orv::alias_hash_name;
@@ -87,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  orv::reload_alias_database();
+  orv::reload_alias_database(reader.aliases);
   try {
     std::vector<std::string> words = words_of(rest);
     std::string typed;
     for (const std::string& w : words) {
       for (bool mailing : {false, true}) {
-        std::optional<std::string> found = orv::get_alias_address(w, mailing);
+        std::optional<std::string> found = orv::get_alias_address(reader, w, mailing);
         if (found)
           ORV_FUZZ_CHECK(found->size() <= orv::alias_expansion_limit,
                          "an expansion over its limit");
@@ -101,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       typed += w + " ";
     }
     std::string expanded;
-    orv::expand_address_list(typed, expanded);
+    orv::expand_address_list(reader, typed, expanded);
   } catch (const orv_fuzz::ProgramExit&) {
   }
   return 0;

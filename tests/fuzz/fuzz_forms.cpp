@@ -12,13 +12,9 @@
 
 #include "reader/compose/compose.h"
 #include "reader/compose/forms.h"
-#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
-#include "reader/core/reader_state.h"
-#include "reader/screen/colours.h"
-#include "reader/screen/screen.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_port.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -41,6 +37,8 @@ class TypedKeys : public orv::TerminalPort {
 };
 
 TypedKeys terminal;
+// TRANSITIONAL: the shared reader, which the fuzz support's set-up still reaches by the old names.
+orv::Reader& reader = orv::shared_reader();
 // Made of a character the typed keys never hold, so that no answer, however edited, spells it.
 constexpr std::string_view next_message_text = "TEXT#OF#THE#NEXT#MESSAGE";
 
@@ -64,11 +62,11 @@ void check_field_line(std::string_view line, std::string_view answer) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::set_up_reader_home();
-  orv::options.editor = {"none", "none"};
-  orv::LINES = 25;
-  orv::COLUMNS = 80;
-  orv::colour_roles.colours_off = true;
-  orv::init_terminal();
+  reader.options.editor = {"none", "none"};
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
+  reader.screen.colours.colours_off = true;
+  reader.screen.init_terminal();
   orv::set_terminal_port(&terminal);
   return 0;
 }
@@ -89,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string folder = orv_fuzz::scratch_file("folder");
-  const std::string kept = orv::options.tmpdir.expanded + "tmpmail.tmp";
+  const std::string kept = reader.options.tmpdir.expanded + "tmpmail.tmp";
   std::filesystem::remove(kept);
   orv_fuzz::write_file(folder,
                        "From f@x.example Mon Jan  4 10:00:00 1993\nFrom: f@x.example\n"
@@ -97,19 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            std::string(body) +
                            "\n\nFrom g@x.example Mon Jan  4 10:00:00 1993\nSubject: next\n\n" +
                            std::string(next_message_text) + "\n");
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
-  orv::compose_headers = orv::ComposeHeaders{};
-  orv::message_kept = false;
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
+  reader.compose_headers = orv::ComposeHeaders{};
+  reader.message_kept = false;
   terminal.keys = std::string(typed);
   std::erase(terminal.keys, '#');
   terminal.at = 0;
   try {
     orv::newmbox(folder, false);
-    orv::folder_state.current = 1;
+    reader.folder.current = 1;
     // The front end answers every About-to-Send with Cancel: the reply stays as the kept
     // message, where it can be read.
-    if (orv::folder_state.message_count >= 1 && orv::form_reply("f@x.example", "Re: form") == 1 &&
+    if (reader.folder.message_count >= 1 && orv::form_reply(reader, "f@x.example", "Re: form") &&
         body.find(next_message_text) == std::string_view::npos && std::filesystem::exists(kept)) {
       std::string reply = orv_fuzz::read_file(kept);
       ORV_FUZZ_CHECK(reply.find(next_message_text) == std::string::npos,
@@ -117,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
   return 0;
 }

@@ -350,10 +350,11 @@ TEST_F(ThreadKeys, SaveThreadWritesTheThreadAndKeepsOtherTags) {
   EXPECT_FALSE(status(5) & DELETED);
   EXPECT_EQ(reader.folder.current, 4);  // resolve: the next undeleted message after the thread
 
-  // A save given no folder leaves every tag as it was.
+  // A save given no folder leaves every tag as it was (no name offered from the sender).
   for (int n = 1; n <= 3; ++n) reader.folder.message(n)->status &= uint16_t(~DELETED);
   reader.folder.message(2)->status |= TAGGED;
   reader.folder.current = 1;
+  reader.options.savename = 0;
   run("S\r");
   EXPECT_TRUE(status(2) & TAGGED);
   EXPECT_FALSE(status(1) & TAGGED);

@@ -9,6 +9,7 @@
 #include "reader/config/options.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 // $E of the test: bin/newalias records each run, then runs the real builder.
 class AliasMenu : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
+
   void SetUp() override {
     ScreenFixture::SetUp();
     package = dir.path() + "/package";
@@ -25,10 +28,10 @@ class AliasMenu : public ScreenFixture {
                                                         orv_test::bin_dir() + "/newalias \"$@\"\n");
     ::chmod((package + "/bin/newalias").c_str(), 0755);
     ::setenv("ORV", package.c_str(), 1);
-    reload_alias_database();
+    reload_alias_database(reader.aliases);
   }
   void TearDown() override {
-    reload_alias_database();
+    reload_alias_database(reader.aliases);
     ScreenFixture::TearDown();
   }
   // The alias text whatever line end the platform's text mode writes.
@@ -48,7 +51,7 @@ class AliasMenu : public ScreenFixture {
   }
   int menu(std::string_view keys) {
     terminal.type(keys);
-    return alias_menu();
+    return alias_menu(reader);
   }
 
   std::string package;
@@ -70,8 +73,8 @@ TEST_F(AliasMenu, TwoAliasesAreInstalledOnceOnLeavingAndPWarnsBefore) {
   EXPECT_EQ(aliastxt(), "bob = Bob B = bob@x.example\nann = ann = ann@x.example\n");
   EXPECT_EQ(builder_runs(), 1);
   EXPECT_TRUE(shown("Warning: new aliases not installed yet!"));
-  EXPECT_EQ(error_text, "Aliases updated successfully.");
-  EXPECT_EQ(get_alias_address("bob", true).value_or(""), "bob@x.example (Bob B)");
+  EXPECT_EQ(reader.screen.error_text, "Aliases updated successfully.");
+  EXPECT_EQ(get_alias_address(reader, "bob", true).value_or(""), "bob@x.example (Bob B)");
 }
 
 TEST_F(AliasMenu, RefusalsFromATable) {
@@ -94,7 +97,7 @@ TEST_F(AliasMenu, RefusalsFromATable) {
   for (const Row& row : rows) {
     terminal.screens.clear();
     menu(std::string(row.keys) + "q");
-    EXPECT_TRUE(shown(row.message) || error_text == row.message) << row.keys;
+    EXPECT_TRUE(shown(row.message) || reader.screen.error_text == row.message) << row.keys;
   }
   terminal.screens.clear();
   menu("pteam\rpbob\rq");
@@ -111,14 +114,14 @@ TEST_F(AliasMenu, DeletingKeepsLongerNamesAndRebuilds) {
   menu("dbob\ryq");
   EXPECT_EQ(aliastxt(), "bobby = Bobby = bobby@x.example\n# bob = a comment stays\n");
   EXPECT_EQ(builder_runs(), 1);
-  EXPECT_FALSE(get_alias_address("bob", true).has_value());
-  EXPECT_TRUE(get_alias_address("bobby", true).has_value());
+  EXPECT_FALSE(get_alias_address(reader, "bob", true).has_value());
+  EXPECT_TRUE(get_alias_address(reader, "bobby", true).has_value());
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/aliastxt.t"));
 }
 
 TEST_F(AliasMenu, AliasingTheCurrentMessageSuggestsItsSenderName) {
   open(write_folder("box", make_message(1) + make_message(2)));
-  folder_state.current = 2;
+  reader.folder.current = 2;
   menu("asender\r\ry");
   EXPECT_TRUE(shown("Enter full name for sender: Sender 2"));
   EXPECT_EQ(aliastxt(), "sender = Sender 2 = sender2@example.com\n");
@@ -126,17 +129,18 @@ TEST_F(AliasMenu, AliasingTheCurrentMessageSuggestsItsSenderName) {
 
 TEST_F(AliasMenu, YesNoTakesTheDefaultOnReturnAndIgnoresOtherKeys) {
   terminal.type("\r");
-  EXPECT_EQ(ask_yes_no("Sure? ", 'y'), 'y');
+  EXPECT_EQ(ask_yes_no(reader.screen, "Sure? ", 'y'), 'y');
   terminal.type("abcN");
-  EXPECT_EQ(ask_yes_no("Sure? ", 'y'), 'n');
+  EXPECT_EQ(ask_yes_no(reader.screen, "Sure? ", 'y'), 'n');
   terminal.type("\x1b");
-  EXPECT_EQ(ask_yes_no("Sure? ", 'y'), 27);
-  EXPECT_EQ(ask_yes_no("Sure? ", 'y'), 'q');  // input ended
-  EXPECT_EQ(terminal.row(LINES - 3).substr(size_t(COLUMNS - 11)), "Sure? No.");
+  EXPECT_EQ(ask_yes_no(reader.screen, "Sure? ", 'y'), 27);
+  EXPECT_EQ(ask_yes_no(reader.screen, "Sure? ", 'y'), 'q');  // input ended
+  EXPECT_EQ(terminal.row(reader.screen.lines - 3).substr(size_t(reader.screen.columns - 11)),
+            "Sure? No.");
 }
 
 TEST_F(AliasMenu, HelpExplainsKeysAndEndsOnTheDot) {
-  options.menu = 1;
+  reader.options.menu = 1;
   menu("?d.q");
   EXPECT_TRUE(shown("d = Delete a user alias from alias database."));
   EXPECT_TRUE(shown("Alias commands"));

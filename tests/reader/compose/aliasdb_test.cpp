@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "reader/compose/alias_file_format.h"
 #include "reader/compose/newalias.h"
+#include "reader/core/alias_file_format.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/messages.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -17,13 +18,15 @@ namespace {
 
 class AliasDb : public ::testing::Test {
  protected:
+  Reader& reader = fresh_reader();
+
   void SetUp() override {
     reader_paths = ReaderPaths{};
-    reader_paths.home_dir = home.path();
-    reload_alias_database();
+    reader.paths.home_dir = home.path();
+    reload_alias_database(reader.aliases);
     clear_error();
   }
-  void TearDown() override { reload_alias_database(); }
+  void TearDown() override { reload_alias_database(reader.aliases); }
 
   // Writes aliastxt and builds the database from it with newalias's builder.
   void build(const std::string& aliastxt) {
@@ -32,7 +35,7 @@ class AliasDb : public ::testing::Test {
     ASSERT_EQ(build_alias_database(home.path(), error), 0) << error;
   }
   std::string expand(std::string_view name) {
-    return get_alias_address(name, true).value_or("<none>");
+    return get_alias_address(reader, name, true).value_or("<none>");
   }
 
   orv_test::ScratchDir home;
@@ -78,26 +81,26 @@ TEST_F(AliasDb, LookupsFromATable) {
       {"", "<none>"},
   };
   for (const Row& row : rows) EXPECT_EQ(expand(row.name), row.expansion) << row.name;
-  EXPECT_EQ(get_alias_address("staff", false).value_or(""), "!anne,host!bob,staff2");
+  EXPECT_EQ(get_alias_address(reader, "staff", false).value_or(""), "!anne,host!bob,staff2");
 
   // Two aliases naming each other: cut after 12 levels, the word comes back as typed.
   clear_error();
   EXPECT_EQ(expand("ping"), "ping");
-  EXPECT_EQ(error_text, "Error expanding \"ping\" - probable alias definition loop.");
+  EXPECT_EQ(reader.screen.error_text, "Error expanding \"ping\" - probable alias definition loop.");
 }
 
 TEST_F(AliasDb, ExpandingTypedLists) {
   build("staff = anne@x.example, bob@x.example\n");
   std::string out;
-  EXPECT_FALSE(expand_address_list("joe (Joe Bloggs) host!fred", out));
+  EXPECT_FALSE(expand_address_list(reader, "joe (Joe Bloggs) host!fred", out));
   EXPECT_EQ(out, "joe (Joe Bloggs), host!fred");
-  EXPECT_TRUE(expand_address_list("staff carl@y.example  dora", out));
+  EXPECT_TRUE(expand_address_list(reader, "staff carl@y.example  dora", out));
   EXPECT_EQ(out, "anne@x.example, bob@x.example, carl@y.example, dora");
-  EXPECT_FALSE(expand_address_list("   ", out));
+  EXPECT_FALSE(expand_address_list(reader, "   ", out));
   EXPECT_EQ(out, "");
   // A loop leaves the word as typed.
   build("ping = pong\npong = ping\n");
-  expand_address_list("ping", out);
+  expand_address_list(reader, "ping", out);
   EXPECT_EQ(out, "ping");
 }
 
@@ -111,9 +114,9 @@ TEST_F(AliasDb, AnExpansionOverTheLimitFailsWhole) {
   }
   build(text + "\n" + members);
   EXPECT_EQ(expand("big"), "<none>");
-  EXPECT_EQ(error_text, "Alias expansion is too long.");
+  EXPECT_EQ(reader.screen.error_text, "Alias expansion is too long.");
   std::string out;
-  expand_address_list("big", out);
+  expand_address_list(reader, "big", out);
   EXPECT_EQ(out, "big");
 }
 
@@ -130,7 +133,7 @@ TEST_F(AliasDb, AFullTableHoldsSixtyThreeAndAnAbsentNameIsNotFound) {
 TEST_F(AliasDb, AShortHashFileReadsAsNoDatabase) {
   build("joe = Joe = joe@x.example\n");
   std::filesystem::resize_file(home.file("aliashsh"), 1000);
-  reload_alias_database();
+  reload_alias_database(reader.aliases);
   EXPECT_EQ(expand("joe"), "<none>");
   EXPECT_NE(port.output.find("Failed to read hash table, wanted 3276, got 1000"),
             std::string::npos);
@@ -154,11 +157,12 @@ TEST_F(AliasDb, AGroupWithoutMembersIsNoAlias) {
     table[size_t(alias_home_slot("team"))] = AliasSlot{"team", uint32_t(data.find('!'))};
     orv_test::write_file(home.file("aliashsh"), encode_alias_table(table));
     orv_test::write_file(home.file("aliasdat"), data);
-    reload_alias_database();
+    reload_alias_database(reader.aliases);
     EXPECT_EQ(expand("team"), "<none>") << record;
-    EXPECT_EQ(get_alias_address("team", false).value_or("<none>"), record);  // as the menu shows it
+    EXPECT_EQ(get_alias_address(reader, "team", false).value_or("<none>"),
+              record);  // as the menu shows it
     std::string out;
-    EXPECT_TRUE(expand_address_list("team joe", out)) << record;
+    EXPECT_TRUE(expand_address_list(reader, "team joe", out)) << record;
     EXPECT_EQ(out, "team, joe@x.example") << record;
   }
 }

@@ -15,6 +15,7 @@
 #include "reader/config/options.h"
 #include "reader/ops/copy_message.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 
@@ -52,21 +53,23 @@ inline std::string without_crs(std::string text) {
 
 class Compose : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
+
   void SetUp() override {
     ScreenFixture::SetUp();
     set_front_end(&compose_front);
     ::setenv("ORV", dir.path().c_str(), 1);
-    reader_paths.host_name = "myhost";
-    reader_paths.host_full_name = "myhost.example.org";
-    reader_paths.spool_dir = dir.path() + "/spool";
-    reader_paths.bin_dir = dir.path() + "/bin";
-    options.popserver = "relay.example.org";
-    options.maildir.expanded = dir.path() + "/folders";
-    options.sentmail.expanded = dir.path() + "/folders/sent";
+    reader.paths.host_name = "myhost";
+    reader.paths.host_full_name = "myhost.example.org";
+    reader.paths.spool_dir = dir.path() + "/spool";
+    reader.paths.bin_dir = dir.path() + "/bin";
+    reader.options.popserver = "relay.example.org";
+    reader.options.maildir.expanded = dir.path() + "/folders";
+    reader.options.sentmail.expanded = dir.path() + "/folders/sent";
     std::filesystem::create_directories(dir.path() + "/folders");
-    options.userlevel = 1;
-    options.editor = {"none", "none"};
-    message_kept = false;
+    reader.options.userlevel = 1;
+    reader.options.editor = {"none", "none"};
+    reader.message_kept = false;
     forward_in_progress = false;
     compose_front.details = HeaderFields{};
   }
@@ -81,7 +84,7 @@ class Compose : public ScreenFixture {
     orv_test::write_file(dir.path() + "/editor-text", text);
     orv_test::write_file(script, "#!/bin/sh\ncat '" + dir.path() + "/editor-text' >> \"$1\"\n");
     ::chmod(script.c_str(), 0755);
-    options.editor = {script, script};
+    reader.options.editor = {script, script};
   }
   void details(const std::string& to, const std::string& subject, const std::string& cc = "",
                int edit = 1, int copy = 0) {
@@ -96,7 +99,7 @@ class Compose : public ScreenFixture {
   // The one queued message: its data file and its control file's lines.
   std::string queued_data() {
     std::vector<std::string> data;
-    for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+    for (const auto& e : std::filesystem::directory_iterator(reader.paths.spool_dir))
       if (e.path().filename().string()[0] == 'D' || e.path().filename().string()[0] == 'd')
         data.push_back(e.path());
     if (data.size() != 1) return "<" + std::to_string(data.size()) + " data files>";
@@ -104,9 +107,9 @@ class Compose : public ScreenFixture {
   }
   std::vector<std::string> queued_words() {
     SpoolQueue queue;
-    queue.scan(reader_paths.spool_dir, [](const std::string&) {});
+    queue.scan(reader.paths.spool_dir, [](const std::string&) {});
     std::vector<std::string> words;
-    if (queue.head()) spool_sending_words(reader_paths.spool_dir, queue.head()->sequence, words);
+    if (queue.head()) spool_sending_words(reader.paths.spool_dir, queue.head()->sequence, words);
     return words;
   }
   std::string header_of(const std::string& message) {

@@ -30,7 +30,7 @@ class ComposeOnAFullDisk : public Compose {
       GTEST_SKIP() << "cannot mount a small tmpfs here (" << why << "); needs root";
     }
     mounted = true;
-    options.tmpdir.expanded = small + "/";
+    reader.options.tmpdir.expanded = small + "/";
   }
   void TearDown() override {
     if (mounted) umount2(small.c_str(), MNT_DETACH);
@@ -55,7 +55,7 @@ TEST_F(ComposeOnAFullDisk, AMessageThatDoesNotFitIsKeptAndNotQueued) {
       {"empty", lines, true},
   };
   for (const Row& row : rows) {
-    std::filesystem::remove_all(reader_paths.spool_dir);
+    std::filesystem::remove_all(reader.paths.spool_dir);
     std::filesystem::remove(dir.path() + "/dead.mai");
     for (const auto& e : std::filesystem::directory_iterator(small)) std::filesystem::remove(e);
     editor_appending(row.body);
@@ -66,13 +66,13 @@ TEST_F(ComposeOnAFullDisk, AMessageThatDoesNotFitIsKeptAndNotQueued) {
                                        "/filler' 2>/dev/null\nexit 0\n");
     }
     details("bob@x.example", "Full disk");
-    message_kept = false;
-    send_message("", "", "", false, false);
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir + "/c0000000")) << row.what;
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir + "/d0000000")) << row.what;
-    EXPECT_NE(error_text.find("the message was not sent"), std::string::npos)
-        << row.what << ": " << error_text;
-    EXPECT_TRUE(message_kept) << row.what;
+    reader.message_kept = false;
+    send_message(reader, "", "", "", false, false);
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir + "/c0000000")) << row.what;
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir + "/d0000000")) << row.what;
+    EXPECT_NE(reader.screen.error_text.find("the message was not sent"), std::string::npos)
+        << row.what << ": " << reader.screen.error_text;
+    EXPECT_TRUE(reader.message_kept) << row.what;
     // Every line of the text is in the dead letters, and the message file stays for recall.
     EXPECT_EQ(without_crs(orv_test::read_file(dir.path() + "/dead.mai")), row.body) << row.what;
     EXPECT_EQ(without_crs(orv_test::read_file(small + "/tmpmail.tmp")), row.body) << row.what;
@@ -82,24 +82,24 @@ TEST_F(ComposeOnAFullDisk, AMessageThatDoesNotFitIsKeptAndNotQueued) {
 // The spool directory on the full disk: the copy into the queue is cut short, so nothing is
 // queued and the finished message stays in the data file of the temporary directory.
 TEST_F(ComposeOnAFullDisk, AQueueCopyCutShortQueuesNothing) {
-  options.tmpdir.expanded = dir.path() + "/tmp/";
-  reader_paths.spool_dir = small + "/spool";
-  std::filesystem::create_directories(reader_paths.spool_dir);
-  orv_test::write_file(reader_paths.spool_dir + "/sequence", "000000007");
+  reader.options.tmpdir.expanded = dir.path() + "/tmp/";
+  reader.paths.spool_dir = small + "/spool";
+  std::filesystem::create_directories(reader.paths.spool_dir);
+  orv_test::write_file(reader.paths.spool_dir + "/sequence", "000000007");
   std::string lines;
   for (int i = 1; i <= 2000; ++i) lines += "Line " + std::to_string(i) + " of a long letter.\n";
   // Room for the start of the message only.
   orv_test::write_file(small + "/filler", std::string(64 * 1024 - 3 * 4096 - 20 * 1024, 'x'));
   editor_appending(lines);
   details("bob@x.example", "Full spool");
-  send_message("", "", "", false, false);
+  send_message(reader, "", "", "", false, false);
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+  for (const auto& e : std::filesystem::directory_iterator(reader.paths.spool_dir))
     left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"sequence"});
-  EXPECT_EQ(orv_test::read_file(reader_paths.spool_dir + "/sequence"), "000000007");
-  EXPECT_NE(error_text.find("Mailer error, message still in file"), std::string::npos)
-      << error_text;
+  EXPECT_EQ(orv_test::read_file(reader.paths.spool_dir + "/sequence"), "000000007");
+  EXPECT_NE(reader.screen.error_text.find("Mailer error, message still in file"), std::string::npos)
+      << reader.screen.error_text;
   std::string kept = without_crs(orv_test::read_file(dir.path() + "/tmp/deadmail"));
   EXPECT_NE(kept.find("\n\n" + lines), std::string::npos);
 }

@@ -21,11 +21,11 @@ namespace orv {
 namespace {
 
 TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
-  options.fullname = "Joe Bloggs";
+  reader.options.fullname = "Joe Bloggs";
   editor_appending("Hello Bob,\nsee you.\n");
   details("bob@x.example", "Lunch");
-  EXPECT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   std::string sent = queued_data();
   std::string header = header_of(sent);
   EXPECT_TRUE(orv_test::has_shape(
@@ -46,13 +46,13 @@ TEST_F(Compose, ANewMessageFromTheEditorToTheSpoolQueue) {
 TEST_F(Compose, HeaderOrderCcBccAndTheCopyInAFolder) {
   editor_appending("Body.\n.\nFrom here on\n[no save]\nnot in the copy\n");
   details("anne@x.example, bob@x.example", "Plans", "carl@x.example");
-  options.copy = 1;
-  options.savename = 0;  // copies go to the sent folder
+  reader.options.copy = 1;
+  reader.options.savename = 0;  // copies go to the sent folder
   // Bcc is set in the header editor; here the About-to-Send dialog stands in for it.
-  compose_front.edit_verify = [](HeaderFields&) {
-    compose_headers.bcc = compose_headers.expanded_bcc = "dora@y.example";
+  compose_front.edit_verify = [this](HeaderFields&) {
+    reader.compose_headers.bcc = reader.compose_headers.expanded_bcc = "dora@y.example";
   };
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   std::string header = header_of(sent);
   EXPECT_NE(header.find("To: anne@x.example, bob@x.example\nSubject: Plans\nCc: carl@x.example\n"),
@@ -65,7 +65,7 @@ TEST_F(Compose, HeaderOrderCcBccAndTheCopyInAFolder) {
   EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
             (std::vector<std::string>{"anne@x.example", "bob@x.example", "carl@x.example",
                                       "dora@y.example"}));
-  std::string copy = without_crs(orv_test::read_file(options.sentmail.expanded));
+  std::string copy = without_crs(orv_test::read_file(reader.options.sentmail.expanded));
   EXPECT_EQ(copy.rfind("From mailer-daemon ", 0), 0u);
   EXPECT_NE(copy.find("Cc: carl@x.example\nBcc: dora@y.example\n"), std::string::npos) << copy;
   EXPECT_NE(copy.find("\n\nBody.\n.\n>From here on\n\n"), std::string::npos) << copy;
@@ -75,7 +75,7 @@ TEST_F(Compose, HeaderOrderCcBccAndTheCopyInAFolder) {
 TEST_F(Compose, EightBitTextGoesAsMimeAndHeadersAsEncodedWords) {
   editor_appending("Grüße aus München\n");
   details("bob@x.example", "Grüße aus München");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   std::string header = header_of(sent);
   EXPECT_NE(header.find("Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?UTF-8?Q?M=C3=BCnchen?=\n"),
@@ -93,7 +93,7 @@ TEST_F(Compose, EightBitTextFarIntoALongBodyStillGoesAsMime) {
   while (ascii.size() < 200000) ascii += std::string(70, 'a') + "\n";
   editor_appending(ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
   details("bob@x.example", "Long");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   EXPECT_NE(header_of(sent).find("Content-Transfer-Encoding: 8bit\n"), std::string::npos);
   EXPECT_EQ(body_of(sent), ascii + "Gr\xc3\xbc\xc3\x9f" + "e\n");
@@ -105,12 +105,12 @@ TEST_F(Compose, TheUserHeaderFileAddsLinesAndCommandOutput) {
       "X-Plain: yes\nX-Said: `printf 'one\\ntwo\\n'` (ignored)\nX-Empty: `true`\n\n");
   editor_appending("x\n");
   details("bob@x.example", "Headers");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string header = header_of(queued_data());
   EXPECT_NE(header.find("X-Plain: yes\nX-Said: one\n\ttwo\nX-Empty: \nMessage-ID: "),
             std::string::npos)
       << header;
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
 }
 
 // Every message says who sent it; a From: the user wrote in a header of their own wins.
@@ -128,15 +128,16 @@ TEST_F(Compose, TheFromHeaderNamesTheSenderUnlessTheUserGaveOne) {
       {"Joe", "", "from: Work <j@work.example>\n", "from: Work <j@work.example>\n"},
   };
   for (const Row& row : rows) {
-    std::filesystem::remove_all(reader_paths.spool_dir);
-    options.fullname = row.fullname;
+    std::filesystem::remove_all(reader.paths.spool_dir);
+    reader.options.fullname = row.fullname;
     orv_test::write_file(dir.path() + "/orvheaders", row.header_file);
     editor_appending("x\n");
     details("bob@x.example", "From");
     compose_front.edit_verify = [&](HeaderFields&) {
-      compose_headers.user_header = row.user_header;
+      reader.compose_headers.user_header = row.user_header;
     };
-    ASSERT_EQ(send_message("", "", "", false, false), 2) << row.fullname;
+    ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent)
+        << row.fullname;
     std::string header = header_of(queued_data());
     std::string from_lines;
     for (size_t at = 0; at < header.size();) {
@@ -172,10 +173,10 @@ TEST_F(Compose, TheBodyCharsetIsWhatTheTextIsWrittenIn) {
   };
   ::setenv("LC_ALL", "C", 1);  // a locale that names no 8-bit charset
   for (const Row& row : rows) {
-    std::filesystem::remove_all(reader_paths.spool_dir);
+    std::filesystem::remove_all(reader.paths.spool_dir);
     editor_appending(row.body);
     details("bob@x.example", "Charset");
-    ASSERT_EQ(send_message("", "", "", false, false), 2);
+    ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
     std::string sent = queued_data();
     EXPECT_NE(header_of(sent).find(std::string("Content-Type: text/plain; charset=") + row.charset +
                                    "\n"),
@@ -203,12 +204,13 @@ TEST_F(Compose, AReplyReferencesTheParentsThreadAndTheParent) {
       {2, "References: <n1@x.example> <n2@x.example>\n"},
   };
   for (const Row& row : rows) {
-    std::filesystem::remove_all(reader_paths.spool_dir);
-    folder_state.current = row.current;
+    std::filesystem::remove_all(reader.paths.spool_dir);
+    reader.folder.current = row.current;
     editor_appending("Answer.\n");
     details("sender@example.com", "Re: Subject");
     compose_front.details->is_reply = true;
-    ASSERT_EQ(send_message("sender@example.com", "", "Re: Subject", true, true), 2);
+    ASSERT_EQ(send_message(reader, "sender@example.com", "", "Re: Subject", true, true),
+              ComposeResult::edited_and_sent);
     std::string header = header_of(queued_data());
     EXPECT_NE(header.find(row.references), std::string::npos) << header;
   }
@@ -220,10 +222,10 @@ TEST_F(Compose, UserHeaderLinesWithEightBitTextAreEncoded) {
                        "X-Plain: =?utf-8?q?as_written?=\nX-Motto: Grüße aus `printf 'München'`\n");
   editor_appending("x\n");
   details("bob@x.example", "Headers");
-  compose_front.edit_verify = [](HeaderFields&) {
-    compose_headers.user_header = "X-Note: für dich";
+  compose_front.edit_verify = [this](HeaderFields&) {
+    reader.compose_headers.user_header = "X-Note: für dich";
   };
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string header = header_of(queued_data());
   EXPECT_NE(header.find("X-Note: =?UTF-8?Q?f=C3=BCr?= dich\n"), std::string::npos) << header;
   EXPECT_NE(header.find("X-Plain: =?utf-8?q?as_written?=\n"), std::string::npos) << header;
@@ -235,7 +237,7 @@ TEST_F(Compose, UserHeaderLinesWithEightBitTextAreEncoded) {
 TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
   editor_appending(std::string(1200, 'x') + "\nshort = line\n");
   details("bob@x.example", "Long");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   EXPECT_NE(header_of(sent).find("Content-Transfer-Encoding: quoted-printable\n"),
             std::string::npos);
@@ -251,7 +253,7 @@ TEST_F(Compose, ALineOverTheSmtpLimitGoesQuotedPrintable) {
 TEST_F(Compose, ALongNoSaveLineIsNoLongLineOfTheMessage) {
   editor_appending("[no save]" + std::string(1200, 'x') + "\nshort = line\n");
   details("bob@x.example", "Marker");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   EXPECT_EQ(header_of(sent).find("Content-Transfer-Encoding"), std::string::npos) << sent;
   EXPECT_EQ(body_of(sent), "short = line\n");
@@ -261,24 +263,25 @@ TEST_F(Compose, CancelKeepsTheMessageAndTheNextMailOffersItBack) {
   editor_appending("Draft text\n");
   details("bob@x.example", "Draft");
   compose_front.verify = {2};
-  EXPECT_EQ(send_message("", "", "", false, false), 'f');
-  EXPECT_TRUE(message_kept);
-  EXPECT_EQ(error_text, "Message kept. Can be restored at next f)orward, m)ail or r)eply.");
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::cancelled);
+  EXPECT_TRUE(reader.message_kept);
+  EXPECT_EQ(reader.screen.error_text,
+            "Message kept. Can be restored at next f)orward, m)ail or r)eply.");
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
 
-  options.editor = {"none", "none"};
+  reader.options.editor = {"none", "none"};
   details("bob@x.example", "Draft", "", 0);
   terminal.type("y");
-  EXPECT_EQ(send_message("", "", "", false, false), 1);
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
   EXPECT_NE(terminal.screens.back().find("Recall last kept message? (y/n) y"), std::string::npos);
   EXPECT_EQ(body_of(queued_data()), "Draft text\n");
-  EXPECT_FALSE(message_kept);
+  EXPECT_FALSE(reader.message_kept);
 }
 
 // Leaving the editor without a change gives a new message up before "About to Send".
 TEST_F(Compose, AnUnchangedNewMessageIsAbortedAndNothingIsQueued) {
   open(write_folder("box", make_message(1)));
-  folder_state.current = 1;
+  reader.folder.current = 1;
   struct Row {
     const char* name;
     int copy;
@@ -288,13 +291,13 @@ TEST_F(Compose, AnUnchangedNewMessageIsAbortedAndNothingIsQueued) {
     editor_appending("");
     details("bob@x.example", "Untouched", "", 1, r.copy);
     compose_front.verifications = 0;
-    error_text.clear();
-    EXPECT_EQ(send_message("", "", "", false, false), 1);
-    EXPECT_EQ(error_text, "Aborted unmodified message.");
+    reader.screen.error_text.clear();
+    EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
+    EXPECT_EQ(reader.screen.error_text, "Aborted unmodified message.");
     EXPECT_EQ(compose_front.verifications, 0);
-    EXPECT_FALSE(message_kept);
+    EXPECT_FALSE(reader.message_kept);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir));
   }
 }
 
@@ -302,12 +305,12 @@ TEST_F(Compose, AnUnchangedRecalledMessageIsStillSent) {
   editor_appending("Draft text\n");
   details("bob@x.example", "Draft");
   compose_front.verify = {2};
-  EXPECT_EQ(send_message("", "", "", false, false), 'f');
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::cancelled);
   editor_appending("");
   details("bob@x.example", "Draft");
   terminal.type("y");
-  EXPECT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   EXPECT_EQ(body_of(queued_data()), "Draft text\n");
 }
 
@@ -329,14 +332,14 @@ TEST_F(Compose, AnEditorThatFailsKeepsTheMessage) {
       for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir.path());
       return text;
     };
-    options.editor = {with_dir(r.editor), with_dir(r.editor)};
+    reader.options.editor = {with_dir(r.editor), with_dir(r.editor)};
     details("bob@x.example", "Broken");
-    message_kept = false;
-    EXPECT_EQ(send_message("", "", "", false, false), 1);
-    EXPECT_EQ(error_text, with_dir(r.error));
-    EXPECT_TRUE(message_kept);
+    reader.message_kept = false;
+    EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
+    EXPECT_EQ(reader.screen.error_text, with_dir(r.error));
+    EXPECT_TRUE(reader.message_kept);
     EXPECT_EQ(compose_front.verifications, 0);
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir));
   }
 }
 
@@ -346,51 +349,53 @@ TEST_F(Compose, TheEditorRunsThroughTheShellWithTheFileNameQuoted) {
   EXPECT_EQ(editor_command("emacs -nw %s +2", "/tmp/m"), "emacs -nw '/tmp/m' +2");
   orv_test::write_file(dir.path() + "/text", "Through a pipe.\n");
   std::string editor = "cat '" + dir.path() + "/text' | tr a-z A-Z >> %s";
-  options.editor = {editor, editor};
+  reader.options.editor = {editor, editor};
   details("bob@x.example", "Piped");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   EXPECT_EQ(body_of(queued_data()), "THROUGH A PIPE.\n");
 }
 
 // The option's expansion leaves the editor's own path in DOS form; the shell gets the Linux one.
 TEST_F(Compose, AnEditorNamedByADosPathStarts) {
   editor_appending("Hello.\n");
-  std::string dos = options.editor.expanded;
+  std::string dos = reader.options.editor.expanded;
   for (char& c : dos) c = c == '/' ? '\\' : c;
-  options.editor.expanded = dos;
+  reader.options.editor.expanded = dos;
   details("bob@x.example", "Dos");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   EXPECT_EQ(body_of(queued_data()), "Hello.\n");
 }
 
 TEST_F(Compose, AReplyIncludesTheMessageByDefault) {
-  options.autocopy = Options{}.autocopy;
+  reader.options.autocopy = Options{}.autocopy;
   compose_front.details.reset();
-  send_message("sender2@example.com", "", "Re: Subject 2", true, true);
+  send_message(reader, "sender2@example.com", "", "Re: Subject 2", true, true);
   EXPECT_EQ(compose_front.shown_details.copy, 1);
-  send_message("", "", "", false, false);  // new mail has nothing to include
+  send_message(reader, "", "", "", false, false);  // new mail has nothing to include
   EXPECT_EQ(compose_front.shown_details.copy, 0);
 }
 
 TEST_F(Compose, NoEditorKeepsTheMessage) {
-  options.editor = {"none", "none"};
+  reader.options.editor = {"none", "none"};
   details("bob@x.example", "Nothing");
-  EXPECT_EQ(send_message("", "", "", false, false), 1);
-  EXPECT_EQ(error_text, "No editor specifed, cannot edit " + dir.path() + "/tmp/tmpmail.tmp");
-  EXPECT_TRUE(message_kept);
-  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
+  EXPECT_EQ(reader.screen.error_text,
+            "No editor specifed, cannot edit " + dir.path() + "/tmp/tmpmail.tmp");
+  EXPECT_TRUE(reader.message_kept);
+  EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir));
 }
 
 TEST_F(Compose, ACancelledToDialogDoesNothingAndAnEmptyPopServerHandsNothingOver) {
   compose_front.details.reset();
-  EXPECT_EQ(send_message("", "", "", false, false), 0);
-  options.popserver.clear();
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::nothing_attempted);
+  reader.options.popserver.clear();
   editor_appending("x\n");
   details("bob@x.example", "S");
   terminal.type(" ");
-  send_message("", "", "", false, false);
-  EXPECT_EQ(error_text, "Mailer error, message still in file " + dir.path() + "/tmp/deadmail");
-  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  send_message(reader, "", "", "", false, false);
+  EXPECT_EQ(reader.screen.error_text,
+            "Mailer error, message still in file " + dir.path() + "/tmp/deadmail");
+  EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir));
 }
 
 // Six recipients: past the 79 characters of the dialogs' fields, and past the 72 characters of
@@ -401,7 +406,7 @@ TEST_F(Compose, ALongRecipientListGoesThroughTheRecipientsFileWhole) {
   for (int i = 0; i < 6; ++i)
     to += (i ? ", " : "") + std::string("person") + std::to_string(i) + "@x.example";
   details(to, "Many");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::vector<std::string> words = queued_words();
   ASSERT_EQ(words.size(), 10u) << ::testing::PrintToString(words);
   EXPECT_EQ(words[9], "person5@x.example");
@@ -411,18 +416,19 @@ TEST_F(Compose, ALongRecipientListGoesThroughTheRecipientsFileWhole) {
 
 TEST_F(Compose, ReplyIncludesTheMessageQuotedAndCopyIsSetByAutocopy) {
   open(write_folder("box", make_message(1) + make_message(2)));
-  folder_state.current = 2;
-  options.autocopy = 1;
-  options.attribution = "%s wrote:";
+  reader.folder.current = 2;
+  reader.options.autocopy = 1;
+  reader.options.attribution = "%s wrote:";
   editor_appending("My answer.\n");
   compose_front.details.reset();
-  send_message("sender2@example.com", "", "Re: Subject 2", false, true);
+  send_message(reader, "sender2@example.com", "", "Re: Subject 2", false, true);
   EXPECT_EQ(compose_front.shown_details.copy, 1);
   EXPECT_TRUE(compose_front.shown_details.is_reply);
   HeaderFields f = compose_front.shown_details;
   f.edit = 1;
   compose_front.details = f;
-  ASSERT_EQ(send_message("sender2@example.com", "", "Re: Subject 2", false, true), 2);
+  ASSERT_EQ(send_message(reader, "sender2@example.com", "", "Re: Subject 2", false, true),
+            ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   EXPECT_NE(header_of(sent).find("In-Reply-To: <no.id>; from \"Sender 2\" at Feb 9, 00 3:44 pm\n"),
             std::string::npos)
@@ -439,16 +445,16 @@ TEST_F(Compose, AForwardIncludesTheMessageWithItsHeaderLessItsDeliveryLines) {
                     "From a@x.example Mon Jan  4 10:00:00 1993\n"
                     "Return-Path: <a@x.example>\nReceived: from somewhere\n"
                     "From: Anne <a@x.example>\nSubject: notes\nStatus: RO\n\nThe notes.\n"));
-  folder_state.current = 1;
+  reader.folder.current = 1;
   compose_front.details.reset();
   forward_in_progress = true;
-  send_message("", "", "notes (fwd)", false, false);
+  send_message(reader, "", "", "notes (fwd)", false, false);
   EXPECT_EQ(compose_front.shown_details.copy, 1);  // a forward includes the message
   EXPECT_FALSE(compose_front.shown_details.is_reply);
   HeaderFields f = compose_front.shown_details;
   f.to = "bob@x.example";
   compose_front.details = f;
-  ASSERT_EQ(send_message("", "", "notes (fwd)", false, false), 1);
+  ASSERT_EQ(send_message(reader, "", "", "notes (fwd)", false, false), ComposeResult::one_step);
   forward_in_progress = false;
   std::string sent = queued_data();
   EXPECT_NE(header_of(sent).find("Subject: notes (fwd)\n"), std::string::npos);
@@ -461,11 +467,11 @@ TEST_F(Compose, AForwardIncludesTheMessageWithItsHeaderLessItsDeliveryLines) {
 }
 
 TEST_F(Compose, ABangPathAsksForTheBounceBackCopy) {
-  options.bounceback = 2;
+  reader.options.bounceback = 2;
   editor_appending("x\n");
   details("a!b!c!user", "Far away");
   terminal.type("y");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   EXPECT_NE(terminal.screens.back().find("\"Bounce\" a copy off the remote machine? (y/n) y"),
             std::string::npos);
   EXPECT_NE(header_of(queued_data()).find("Cc: a!b!c!b!a!myhost!joe\n"), std::string::npos)
@@ -479,8 +485,8 @@ TEST_F(Compose, ABangPathAsksForTheBounceBackCopy) {
 TEST_F(Compose, EachMessageStartsWithHeaderTextsOfItsOwn) {
   editor_appending("x\n");
   details("anne@x.example", "First");
-  compose_front.edit_verify = [](HeaderFields&) {
-    ComposeHeaders& h = compose_headers;
+  compose_front.edit_verify = [this](HeaderFields&) {
+    ComposeHeaders& h = reader.compose_headers;
     h.bcc = h.expanded_bcc = "dora@y.example";
     h.reply_to = "list@x.example";
     h.in_reply_to = "<1@x>; from \"someone\"";
@@ -490,13 +496,13 @@ TEST_F(Compose, EachMessageStartsWithHeaderTextsOfItsOwn) {
     h.priority = "urgent";
     h.user_header = "X-Extra: first";
   };
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   ASSERT_NE(header_of(queued_data()).find("Reply-To: list@x.example\n"), std::string::npos);
-  std::filesystem::remove_all(reader_paths.spool_dir);
+  std::filesystem::remove_all(reader.paths.spool_dir);
 
   compose_front.edit_verify = nullptr;
   details("bob@x.example", "Second");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string header = header_of(queued_data());
   for (const char* gone : {"Reply-To:", "In-Reply-To:", "References:", "Expires:", "Action:",
                            "Priority:", "X-Extra:", "dora"})
@@ -526,8 +532,8 @@ TEST_F(Compose, AnExpansionOfManyThousandCharactersLosesNoRecipient) {
   ASSERT_EQ(build_alias_database(dir.path(), error), 0) << error;
   editor_appending("x\n");
   details(typed, "Everyone");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_GT(compose_headers.expanded_to.size(), 2560u);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
+  EXPECT_GT(reader.compose_headers.expanded_to.size(), 2560u);
   std::vector<std::string> words = queued_words();
   EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()), everyone);
   std::string header = header_of(queued_data());

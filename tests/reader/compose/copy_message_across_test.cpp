@@ -31,7 +31,9 @@ std::string copied(const std::string& message, bool folder_copy) {
   auto in = platform::DosFile::open(dir.file("message"), "rb");
   auto out = platform::DosFile::create_exclusive(dir.file("out"), true);
   if (!in || !out) return "<cannot open>";
-  copy_message_across(*in, *out, folder_copy);
+  ComposeHeaders headers;
+  Composition composition(headers);
+  copy_message_across(composition, *in, *out, folder_copy);
   out->close();
   return orv_test::read_file(dir.file("out"));
 }

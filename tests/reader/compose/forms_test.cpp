@@ -94,7 +94,7 @@ class FormReply : public Compose {
   void open_folder(const std::string& text) {
     reset_folder();
     newmbox(write_folder("forms", text), false);
-    folder_state.current = 1;
+    reader.folder.current = 1;
   }
   std::string screens() const {
     std::string all;
@@ -105,16 +105,17 @@ class FormReply : public Compose {
 
 TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
   open_folder(form_letter);
-  ASSERT_NE(folder_state.message(1)->status & FORM_LETTER, 0);
-  compose_headers.cc = compose_headers.expanded_cc = "carl@x.example";  // left from before
+  ASSERT_NE(reader.folder.message(1)->status & FORM_LETTER, 0);
+  reader.compose_headers.cc = reader.compose_headers.expanded_cc =
+      "carl@x.example";  // left from before
   std::string cc_shown;
   compose_front.edit_verify = [&](HeaderFields& f) { cc_shown = f.cc; };
   terminal.type("Bob\r555-1234567\rFirst line.\nSecond line.\r.\r");
-  EXPECT_EQ(reply(), 1);
+  EXPECT_TRUE(reply(reader));
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(compose_front.verifications, 1);  // straight to About to Send, no editor
   EXPECT_EQ(cc_shown, "carl@x.example");
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   std::string sent = queued_data();
   EXPECT_EQ(body_of(sent),
             "Please fill in the fields below.\n"
@@ -137,9 +138,30 @@ TEST_F(FormReply, TheReplyWalksTheFieldsAndSendsTheFilledInForm) {
 TEST_F(FormReply, EndOfInputGivesEmptyAnswersAndEndsTheMultiLineField) {
   open_folder(form_letter);
   terminal.type("Ann");
-  EXPECT_EQ(form_reply("forms@x.example", "Re: Order form"), 1);
+  EXPECT_TRUE(form_reply(reader, "forms@x.example", "Re: Order form"));
   EXPECT_EQ(body_of(queued_data()),
             "Please fill in the fields below.\nName:           Phone:      \nThank you.\n");
+}
+
+TEST_F(FormReply, TheModeOfTheLastCompositionDoesNotCarryOver) {
+  // An Extended Mode message the MIME composer left empty is kept, not sent.
+  HeaderFields extended;
+  extended.to = "bob@x.example";
+  extended.subject = "MIME";
+  extended.edit = 1;
+  extended.extended_mode = 1;
+  compose_front.details = extended;
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
+  ASSERT_TRUE(reader.message_kept);
+  // The form reply that follows is a plain message, not a MIME body waiting for its parts.
+  open_folder(form_letter);
+  terminal.type("Bob\r555-1234567\r.\r");
+  EXPECT_TRUE(form_reply(reader, "forms@x.example", "Re: Order form"));
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
+  std::string sent = queued_data();
+  EXPECT_EQ(header_of(sent).find("MIME-Version"), std::string::npos) << header_of(sent);
+  EXPECT_EQ(body_of(sent),
+            "Please fill in the fields below.\nName: Bob       Phone: 555- \nThank you.\n");
 }
 
 TEST_F(FormReply, BadFormsSendNothing) {
@@ -162,10 +184,10 @@ TEST_F(FormReply, BadFormsSendNothing) {
     clear_error();
     open_folder(row.folder);
     terminal.keys.clear();
-    EXPECT_EQ(form_reply("f@x.example", "Re: s"), 0) << row.name;
-    EXPECT_EQ(error_text, row.error) << row.name;
+    EXPECT_FALSE(form_reply(reader, "f@x.example", "Re: s")) << row.name;
+    EXPECT_EQ(reader.screen.error_text, row.error) << row.name;
     EXPECT_EQ(compose_front.verifications, 0) << row.name;
-    EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir)) << row.name;
+    EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir)) << row.name;
   }
 }
 
@@ -174,7 +196,7 @@ TEST_F(FormReply, AFormWithoutItsClosingLineEndsWithItsMessage) {
       "From f@x Mon Jan  4 10:00:00 1993\nSubject: s\nContent-Type: mailform\n\n"
       "***\nOnly text.\n"
       "From g@x Mon Jan  4 10:00:00 1993\nSubject: private\n\nNot for the form.\n");
-  EXPECT_EQ(form_reply("f@x.example", "Re: s"), 1);
+  EXPECT_TRUE(form_reply(reader, "f@x.example", "Re: s"));
   EXPECT_EQ(body_of(queued_data()), "Only text.\n");
 }
 
@@ -186,7 +208,7 @@ TEST_F(FormReply, TheFormFileIsMadeFreshForTheUserOnly) {
   std::filesystem::create_symlink(elsewhere, form);
   compose_front.verify = {2};  // cancel: the form stays as the kept message
   terminal.type("Bob\r1\r.\r");
-  form_reply("f@x.example", "Re: s");
+  form_reply(reader, "f@x.example", "Re: s");
   EXPECT_EQ(orv_test::read_file(elsewhere), "not to be touched\n");
   struct stat st {};
   const std::string kept = dir.path() + "/tmp/tmpmail.tmp";

@@ -13,6 +13,7 @@
 #include "reader/screen/messages.h"
 #include "tests/reader/compose/compose_fixture.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -54,18 +55,20 @@ TEST(DaysAhead, TheReaderTakesTheDateItWritesForAnExpiryDate) {
 
 class HeaderEditor : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
+
   void SetUp() override {
     ScreenFixture::SetUp();
-    compose_headers = ComposeHeaders{};
-    compose_headers.to = "anne@x.example";
-    compose_headers.subject = "Old subject";
+    reader.compose_headers = ComposeHeaders{};
+    reader.compose_headers.to = "anne@x.example";
+    reader.compose_headers.subject = "Old subject";
   }
   // Runs the editor on the typed keys; the screen as it was at each key is kept.
   int edit(std::string_view keys) {
     terminal.keys.clear();
     terminal.screens.clear();
     terminal.type(keys);
-    return edit_headers();
+    return edit_headers(reader, reader.compose_headers);
   }
   bool shown(std::string_view text) const {
     for (const std::string& s : terminal.screens)
@@ -80,7 +83,7 @@ TEST_F(HeaderEditor, EachKeyEditsItsHeader) {
     std::function<std::string()> field;
     std::string expected;
   };
-  ComposeHeaders& h = compose_headers;
+  ComposeHeaders& h = reader.compose_headers;
   const std::vector<Row> rows = {
       {"t, bob@y.example\r", [&] { return h.expanded_to; }, "anne@x.example, bob@y.example"},
       {"T, bob@y.example\r", [&] { return h.to; }, "anne@x.example, bob@y.example"},
@@ -106,8 +109,8 @@ TEST_F(HeaderEditor, EachKeyEditsItsHeader) {
 }
 
 TEST_F(HeaderEditor, TheScreenShowsTheFieldsAndTheMenu) {
-  compose_headers.expanded_cc = "stale";  // expanded again from the typed text
-  compose_headers.cc = "carl@x.example";
+  reader.compose_headers.expanded_cc = "stale";  // expanded again from the typed text
+  reader.compose_headers.cc = "carl@x.example";
   edit("q");
   const std::string& screen = terminal.screens[0];
   EXPECT_EQ(terminal.screens.size(), 1u);
@@ -125,19 +128,19 @@ TEST_F(HeaderEditor, TheScreenShowsTheFieldsAndTheMenu) {
   EXPECT_EQ(rows[10], "Subject: Old subject");
   EXPECT_EQ(rows[12], "Reply-to:");
   EXPECT_EQ(rows[16], "");  // In-reply-to only for a reply
-  EXPECT_EQ(rows[LINES - 4],
+  EXPECT_EQ(rows[reader.screen.lines - 4],
             "Choose first letter of header, u)ser defined header, !)shell, or return.");
   // Leaving clears the menu.
-  EXPECT_EQ(terminal.row(LINES - 4), "");
+  EXPECT_EQ(terminal.row(reader.screen.lines - 4), "");
 }
 
 TEST_F(HeaderEditor, UnknownKeysAndInReplyToOutsideAReply) {
   edit("i");
   EXPECT_TRUE(shown("No such header!"));
-  EXPECT_TRUE(compose_headers.in_reply_to.empty());
-  compose_headers.in_reply_to = "<a@b>; from \"Anne\"";
+  EXPECT_TRUE(reader.compose_headers.in_reply_to.empty());
+  reader.compose_headers.in_reply_to = "<a@b>; from \"Anne\"";
   edit("i<new@id>\r\r");
-  EXPECT_EQ(compose_headers.in_reply_to, "<new@id>");
+  EXPECT_EQ(reader.compose_headers.in_reply_to, "<new@id>");
   EXPECT_TRUE(shown("In-reply-to: <a@b>; from \"Anne\""));
   edit("z\r");
   EXPECT_TRUE(shown("No such header!"));
@@ -145,19 +148,19 @@ TEST_F(HeaderEditor, UnknownKeysAndInReplyToOutsideAReply) {
 
 TEST_F(HeaderEditor, EndOfInputOrAnAbortedEditLeavesAndKeepsTheText) {
   EXPECT_EQ(edit("sNew"), 0);  // input ends inside the edit
-  EXPECT_EQ(compose_headers.subject, "Old subject");
+  EXPECT_EQ(reader.compose_headers.subject, "Old subject");
   EXPECT_EQ(edit(std::string("sNew") + '\0' + "q"), 0);
-  EXPECT_EQ(compose_headers.subject, "Old subject");
+  EXPECT_EQ(reader.compose_headers.subject, "Old subject");
   EXPECT_FALSE(terminal.keys.empty());  // the editor ended at the abort
 }
 
 TEST_F(HeaderEditor, ALongCcLooksAtAndLeftAsItWasKeepsEveryRecipient) {
   std::string cc;
   for (int i = 0; i < 30; ++i) cc += "person" + std::to_string(i) + "@x.example ";
-  compose_headers.cc = cc;
+  reader.compose_headers.cc = cc;
   edit("c\r\r");
-  EXPECT_EQ(compose_headers.cc, cc);
-  EXPECT_NE(compose_headers.expanded_cc.find("person29@x.example"), std::string::npos);
+  EXPECT_EQ(reader.compose_headers.cc, cc);
+  EXPECT_NE(reader.compose_headers.expanded_cc.find("person29@x.example"), std::string::npos);
 }
 
 TEST_F(HeaderEditor, TheShellEscapeRedrawsTheScreen) {
@@ -171,13 +174,13 @@ TEST_F(HeaderEditor, TheShellEscapeRedrawsTheScreen) {
 }
 
 TEST_F(HeaderEditor, ALongValueEndsWithDotsAtTheRightEdgeOfItsLastRow) {
-  show_header_field(10, 2, "Subject", std::string(200, 's'));
+  show_header_field(reader.screen, 10, 2, "Subject", std::string(200, 's'));
   EXPECT_EQ(terminal.row(10), "Subject: " + std::string(71, 's'));
   EXPECT_EQ(terminal.row(11), std::string(76, 's') + " ...");
   // Exactly filling both rows needs no dots; a shorter value clears what was there.
-  show_header_field(10, 2, "Subject", std::string(151, 's'));
+  show_header_field(reader.screen, 10, 2, "Subject", std::string(151, 's'));
   EXPECT_EQ(terminal.row(11), std::string(80, 's'));
-  show_header_field(10, 2, "Subject", "short");
+  show_header_field(reader.screen, 10, 2, "Subject", "short");
   EXPECT_EQ(terminal.row(10), "Subject: short");
   EXPECT_EQ(terminal.row(11), "");
 }
@@ -202,18 +205,18 @@ TEST_F(HeaderEditor, ExpiryAnswers) {
     terminal.keys.clear();
     terminal.type(std::string(row.answer) + "\r");
     std::string expires = "old";
-    EXPECT_EQ(ask_expiry(expires), 0);
+    EXPECT_EQ(ask_expiry(reader.screen, expires), 0);
     EXPECT_EQ(!expires.empty(), row.kept) << row.answer;
     if (row.kept) {
       EXPECT_EQ(expires, days_ahead(std::atoi(row.answer))) << row.answer;
     }
-    std::string bottom = terminal.row(LINES - 1);
+    std::string bottom = terminal.row(reader.screen.lines - 1);
     EXPECT_EQ(bottom.substr(bottom.find_first_not_of(' ') == std::string::npos
                                 ? 0
                                 : bottom.find_first_not_of(' ')),
               row.message)
         << row.answer;
-    move_cursor(LINES - 1, 0);
+    move_cursor(reader.screen.lines - 1, 0);
     clear_to_eol();
   }
 }
@@ -238,16 +241,17 @@ TEST_F(HeaderEditor, UserHeaderRules) {
   };
   for (const Row& row : rows) {
     clear_error();
-    move_cursor(LINES - 1, 0);
+    move_cursor(reader.screen.lines - 1, 0);
     clear_to_eol();
     put_line(user_header_row, 0, "old line");
     std::string line = row.line;
-    check_user_header(line);
+    check_user_header(reader.screen, line);
     EXPECT_EQ(line, row.kept ? row.line : "") << row.line;
-    EXPECT_EQ(error_text, row.error) << row.line;
+    EXPECT_EQ(reader.screen.error_text, row.error) << row.line;
     EXPECT_EQ(terminal.row(user_header_row), row.kept ? "old line" : "") << row.line;
     if (*row.shown) {
-      EXPECT_NE(terminal.row(LINES - 1).find(row.shown), std::string::npos) << row.line;
+      EXPECT_NE(terminal.row(reader.screen.lines - 1).find(row.shown), std::string::npos)
+          << row.line;
     }
   }
 }
@@ -257,11 +261,11 @@ class HeaderEditorCompose : public Compose {};
 TEST_F(HeaderEditorCompose, TheEditedHeadersReachTheOutgoingMessage) {
   editor_appending("Body.\n");
   details("anne@x.example", "Plans");
-  options.copy = 1;
-  options.savename = 0;
+  reader.options.copy = 1;
+  reader.options.savename = 0;
   compose_front.verify = {322, 1};  // Edit Headers, then Send
   terminal.type("bdora@y.example\re7\ruX-Note: hello\rrme@home.example\r\r");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   EXPECT_EQ(compose_front.verifications, 2);
   std::string sent = queued_data();
   std::string header = header_of(sent);
@@ -275,7 +279,7 @@ TEST_F(HeaderEditorCompose, TheEditedHeadersReachTheOutgoingMessage) {
   ASSERT_GE(words.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(words.end() - 2, words.end()),
             (std::vector<std::string>{"anne@x.example", "dora@y.example"}));
-  std::string copy = without_crs(orv_test::read_file(options.sentmail.expanded));
+  std::string copy = without_crs(orv_test::read_file(reader.options.sentmail.expanded));
   EXPECT_NE(copy.find("\nBcc: dora@y.example\n"), std::string::npos) << copy;
 }
 

@@ -9,6 +9,7 @@
 #include "reader/ops/copy_message.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -56,22 +57,24 @@ struct ComposerFrontEnd : RecordingFrontEnd {
 
 class ExtendedMode : public ScreenFixture {
  protected:
+  Reader& reader = fresh_reader();
+
   void SetUp() override {
     ScreenFixture::SetUp();
     set_front_end(&composer);
-    reader_paths.host_name = "myhost";
-    reader_paths.host_full_name = "myhost.example.org";
-    reader_paths.spool_dir = dir.path() + "/spool";
-    options.popserver = "relay.example.org";
-    options.userlevel = 1;
-    message_kept = false;
+    reader.paths.host_name = "myhost";
+    reader.paths.host_full_name = "myhost.example.org";
+    reader.paths.spool_dir = dir.path() + "/spool";
+    reader.options.popserver = "relay.example.org";
+    reader.options.userlevel = 1;
+    reader.message_kept = false;
     composer.details.to = "bob@x.example";
     composer.details.subject = "Files";
     composer.details.extended_mode = 1;
     composer.details.edit = 1;
   }
   std::string queued_data() {
-    for (const auto& e : std::filesystem::directory_iterator(reader_paths.spool_dir))
+    for (const auto& e : std::filesystem::directory_iterator(reader.paths.spool_dir))
       if (std::tolower(e.path().filename().string()[0]) == 'd')
         return orv_test::read_file(e.path().string());
     return "(nothing queued)";
@@ -86,8 +89,8 @@ TEST_F(ExtendedMode, TheComposersBodyEndsTheHeaderBlock) {
       "Gr\xc3\xbc\xc3\x9f"
       "e\n";
   composer.body = body;
-  EXPECT_EQ(send_message("", "", "", false, false), 2);
-  EXPECT_EQ(error_text, "Mail queued for sending.");
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
+  EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   ASSERT_EQ(composer.composed.size(), 1u);
   EXPECT_EQ(composer.composed[0], dir.path() + "/tmp/tmpmail.tmp");
   std::string sent = queued_data();
@@ -104,24 +107,25 @@ TEST_F(ExtendedMode, TheComposersBodyEndsTheHeaderBlock) {
 // whole already, and text after it would run into its last part's base64.
 TEST_F(ExtendedMode, NoSignatureIsAddedAfterTheComposersBody) {
   orv_test::write_file(dir.path() + "/sig", "Joe\n");
-  options.localsignature = {dir.path() + "/sig", dir.path() + "/sig"};
-  options.remotesignature = options.localsignature;
-  options.editor = {"none", "none"};
+  reader.options.localsignature = {dir.path() + "/sig", dir.path() + "/sig"};
+  reader.options.remotesignature = reader.options.localsignature;
+  reader.options.editor = {"none", "none"};
   const std::string body =
       "MIME-Version: 1.0\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lG\n";
   composer.body = body;
-  EXPECT_EQ(send_message("", "", "", false, false), 2);
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   std::string sent = queued_data();
   std::erase(sent, '\r');
   EXPECT_EQ(sent.substr(sent.find("MIME-Version: ")), body);
 }
 
 TEST_F(ExtendedMode, ACancelledComposerSendsNothingAndKeepsTheText) {
-  EXPECT_EQ(send_message("", "", "", false, false), 1);
+  EXPECT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::one_step);
   EXPECT_EQ(composer.composed.size(), 1u);
-  EXPECT_TRUE(message_kept);
-  EXPECT_EQ(error_text, "No MIME body composed (Edit runs tarvrec); the message is kept.");
-  EXPECT_FALSE(std::filesystem::exists(reader_paths.spool_dir));
+  EXPECT_TRUE(reader.message_kept);
+  EXPECT_EQ(reader.screen.error_text,
+            "No MIME body composed (Edit runs tarvrec); the message is kept.");
+  EXPECT_FALSE(std::filesystem::exists(reader.paths.spool_dir));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/tmp/tmpmail.tmp"));
 }
 
@@ -131,7 +135,7 @@ TEST_F(ExtendedMode, AForwardSendsTheForwardedMessageAsAMessagePart) {
   open(write_folder("box",
                     "From a@x.example Mon Jan  4 10:00:00 1993\nReceived: from somewhere\n"
                     "From: Anne <a@x.example>\nSubject: notes\n\nThe notes, M\xc3\xbcller.\n"));
-  folder_state.current = 1;
+  reader.folder.current = 1;
   composer.details.copy = 1;
   struct Row {
     std::optional<std::string> body;
@@ -151,10 +155,10 @@ TEST_F(ExtendedMode, AForwardSendsTheForwardedMessageAsAMessagePart) {
         "From: Anne <a@x.example>\nSubject: notes\n\nThe notes"}},
   };
   for (const Row& row : rows) {
-    std::filesystem::remove_all(reader_paths.spool_dir);
+    std::filesystem::remove_all(reader.paths.spool_dir);
     composer.body = row.body;
     forward_in_progress = true;
-    send_message("", "", "notes (fwd)", false, false);
+    send_message(reader, "", "", "notes (fwd)", false, false);
     forward_in_progress = false;
     std::string sent = queued_data();
     std::erase(sent, '\r');

@@ -28,24 +28,24 @@ class Scramble : public Compose {
   void send(const std::string& body, const std::string& key) {
     editor_appending(body);
     details("anne@x.example", "Secrets");
-    options.copy = 1;
-    options.savename = 0;
+    reader.options.copy = 1;
+    reader.options.savename = 0;
     terminal.type(key + "\r" + key + "\r");
-    ASSERT_EQ(send_message("", "", "", false, false), 2);
+    ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
     EXPECT_TRUE(terminal.keys.empty());
     EXPECT_EQ(terminal.screens.size(), 2 * (key.size() + 1)) << "the key is asked once";
-    EXPECT_EQ(error_text, "Mail queued for sending.");
+    EXPECT_EQ(reader.screen.error_text, "Mail queued for sending.");
   }
   // The pager's view of the one message of the sent folder, `key` typed at its prompt; the
   // key prompt as it was before Return is in `prompt_screen`.
   std::string read_back(const std::string& key) {
     set_front_end(&compose_front);
     reset_folder();
-    newmbox(options.sentmail.expanded, false);
+    newmbox(reader.options.sentmail.expanded, false);
     terminal.keys.clear();
     terminal.screens.clear();
     terminal.type(key + "\ri");
-    folder_state.current = 1;
+    reader.folder.current = 1;
     show_message(1);
     prompt_screen = terminal.screens.size() > key.size() ? terminal.screens[key.size()] : "";
     return terminal.screens.back();
@@ -75,7 +75,7 @@ TEST_F(Scramble, BracketedLinesAreScrambledInTheSentMessageAndTheCopyAlike) {
                      expected[1] + "\n[a bracketed line stays clear]\n" + expected[2] +
                      "\n[clear]\nThe end.\n";
   EXPECT_EQ(body_of(queued_data()), want);
-  std::string copy = without_crs(orv_test::read_file(options.sentmail.expanded));
+  std::string copy = without_crs(orv_test::read_file(reader.options.sentmail.expanded));
   EXPECT_NE(copy.find("\n\n" + want), std::string::npos) << copy;
   EXPECT_EQ(copy.find("secret line"), std::string::npos);
 }
@@ -111,7 +111,7 @@ TEST_F(Scramble, DifferentKeysAreAskedForAgainBeforeAnythingIsSent) {
   editor_appending("[encode]\nsecret\n");
   details("anne@x.example", "Secrets");
   terminal.type("one\rtwo\rkey\rkey\r");
-  ASSERT_EQ(send_message("", "", "", false, false), 2);
+  ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
   EXPECT_EQ(body_of(queued_data()), "[encode]\n" + scrambled("key", {"secret"})[0] + "\n");
 }
 

@@ -1,26 +1,32 @@
 #pragma once
-// Word and token splitting of address lists, comments dropped from addresses, and the test
-// whether a list holds an address.
+// The words of typed address lists: word and token splitting, comments dropped from addresses,
+// blanks trimmed, and the test whether a list holds an address.
 //
 // Contract: get_word returns the position after the word, or -2 when no word is left;
-// get_token returns false when the scan of its slot has no token left.
+// TokenScan::next returns false when the scan has no token left.
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orv {
-
-inline constexpr int get_token_slots = 21;  // slots 0 to 20
 
 // The next blank-separated word of `text` from `position` into `word_r`; a double-quoted part
 // stays whole with its quotes and blanks.
 int get_word(std::string_view text, int position, std::string& word_r);
 
-// A tokenizer that remembers where it stopped, one continuation per slot, so that nested
-// callers do not disturb each other. A non-null `text` starts a new scan of it in `slot`;
-// null continues the slot's scan. A slot above 20 is a program error (the program ends).
-bool get_token(const std::string* text, std::string_view delimiters, int slot,
-               std::string& token_r);
+// A scan of `text` for tokens between delimiters; the caller holds it, so nested scans of
+// different texts never disturb each other.
+class TokenScan {
+ public:
+  explicit TokenScan(std::string text) : text_(std::move(text)) {}
+  // The next token (delimiters may differ from call to call) into `token_r`.
+  bool next(std::string_view delimiters, std::string& token_r);
+
+ private:
+  std::string text_;
+  size_t position_ = 0;
+};
 
 // `text` without the blanks, tabs, carriage returns and line feeds at either end.
 std::string trim_white(std::string_view text);

@@ -1,4 +1,4 @@
-#include "reader/compose/strings.h"
+#include "reader/ops/address_words.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +34,31 @@ TEST(GetWord, BlankSeparatedWithQuotedPartsWhole) {
   EXPECT_EQ(word, "");
 }
 
-TEST(GetToken, SlotsContinueIndependently) {
-  std::string outer = "a,b,c", inner = "1 2";
+TEST(TokenScan, NestedScansContinueIndependently) {
+  TokenScan outer("a,b,c"), inner("1 2");
   std::string token;
-  ASSERT_TRUE(get_token(&outer, ",", 0, token));
+  ASSERT_TRUE(outer.next(",", token));
   EXPECT_EQ(token, "a");
-  ASSERT_TRUE(get_token(&inner, " ", 1, token));
+  ASSERT_TRUE(inner.next(" ", token));
   EXPECT_EQ(token, "1");
-  ASSERT_TRUE(get_token(nullptr, ",", 0, token));
+  ASSERT_TRUE(outer.next(",", token));
   EXPECT_EQ(token, "b");
-  ASSERT_TRUE(get_token(nullptr, " ", 1, token));
+  ASSERT_TRUE(inner.next(" ", token));
   EXPECT_EQ(token, "2");
-  EXPECT_FALSE(get_token(nullptr, " ", 1, token));
-  ASSERT_TRUE(get_token(nullptr, ",", 0, token));
+  EXPECT_FALSE(inner.next(" ", token));
+  ASSERT_TRUE(outer.next(",", token));
   EXPECT_EQ(token, "c");
-  EXPECT_FALSE(get_token(nullptr, ",", 0, token));
-  std::string only_delimiters = ",,,";
-  EXPECT_FALSE(get_token(&only_delimiters, ",", 20, token));
-  EXPECT_DEATH(get_token(&outer, ",", 21, token), "");
+  EXPECT_FALSE(outer.next(",", token));
+  EXPECT_FALSE(outer.next(",", token));  // stays at the end
+  TokenScan only_delimiters(",,,");
+  EXPECT_FALSE(only_delimiters.next(",", token));
+  TokenScan mixed("x, y;z");  // the delimiters may change from one token to the next
+  ASSERT_TRUE(mixed.next(",", token));
+  EXPECT_EQ(token, "x");
+  ASSERT_TRUE(mixed.next(";", token));
+  EXPECT_EQ(token, " y");
+  ASSERT_TRUE(mixed.next(";", token));
+  EXPECT_EQ(token, "z");
 }
 
 TEST(DropComments, NestedAndEscaped) {

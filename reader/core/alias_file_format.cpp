@@ -1,4 +1,4 @@
-#include "reader/compose/alias_file_format.h"
+#include "reader/core/alias_file_format.h"
 
 #include <algorithm>
 

@@ -1,20 +1,10 @@
-#include "reader/compose/strings.h"
+#include "reader/ops/address_words.h"
 
-#include <array>
 #include <cctype>
-
-#include "reader/core/exitprog.h"
-#include "reader/screen/messages.h"
 
 namespace orv {
 
 namespace {
-
-struct TokenScan {
-  std::string text;
-  size_t position = 0;
-};
-std::array<TokenScan, get_token_slots> token_scans;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -41,24 +31,16 @@ int get_word(std::string_view text, int position, std::string& word_r) {
   return int(i);
 }
 
-bool get_token(const std::string* text, std::string_view delimiters, int slot,
-               std::string& token_r) {
-  if (slot < 0 || slot >= get_token_slots) {
-    show_error("Get_token calls nested greater than %d deep!", get_token_slots - 1);
-    emergency_exit();
-  }
-  TokenScan& scan = token_scans[size_t(slot)];
-  if (text) scan = TokenScan{*text, 0};
-  const std::string& s = scan.text;
-  size_t start = s.find_first_not_of(delimiters, scan.position);
+bool TokenScan::next(std::string_view delimiters, std::string& token_r) {
+  size_t start = text_.find_first_not_of(delimiters, position_);
   if (start == std::string::npos) {
-    scan.position = s.size();
+    position_ = text_.size();
     return false;
   }
-  size_t end = s.find_first_of(delimiters, start);
-  if (end == std::string::npos) end = s.size();
-  token_r = s.substr(start, end - start);
-  scan.position = end < s.size() ? end + 1 : end;
+  size_t end = text_.find_first_of(delimiters, start);
+  if (end == std::string::npos) end = text_.size();
+  token_r = text_.substr(start, end - start);
+  position_ = end < text_.size() ? end + 1 : end;
   return true;
 }
 
