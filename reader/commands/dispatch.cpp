@@ -18,7 +18,9 @@
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/sort.h"
 #include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/leavembox.h"
@@ -29,7 +31,6 @@
 #include "reader/ops/print.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -555,7 +556,7 @@ void run_key(int key, DispatchFlags& flags) {
       break;
     case 'o':
       hook("Options", HOOK_OPTIONS);
-      switch (options_editor(&apply_sort_order)) {
+      switch (options_editor([](int code) { apply_sort_order(shared_reader(), code); })) {
         case 1:
           set_page(flags);
           break;

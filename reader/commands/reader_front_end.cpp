@@ -8,11 +8,8 @@
 #include "reader/compose/mkhdrs.h"
 #include "reader/compose/returnadd.h"
 #include "reader/ops/pop_fetch.h"
-#include "reader/ops/sort.h"
 
 namespace orv {
-
-void ReaderFrontEnd::sort_index(int count, bool announce) { sort_messages(count, announce); }
 
 std::string ReaderFrontEnd::return_address(int message_index) {
   std::string address;

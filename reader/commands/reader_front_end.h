@@ -13,7 +13,6 @@ namespace orv {
 
 class ReaderFrontEnd : public FrontEnd {
  public:
-  void sort_index(int count, bool announce) override;
   std::string return_address(int message_index) override;
   void fetch_pop_mail() override;
   void send_batch_message(const std::string& to, const std::string& cc, const std::string& subject,

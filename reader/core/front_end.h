@@ -55,8 +55,6 @@ class FrontEnd {
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }
   virtual int verify_send(HeaderFields& /*fields*/) { return 2; }
 
-  // Orders the index of `count` messages by the sortby option, once a folder is read.
-  virtual void sort_index(int /*count*/, bool /*announce*/) {}
   // The address a reply to message `message_index` (0-based, index order) goes to.
   virtual std::string return_address(int /*message_index*/) { return {}; }
   // A POP interval is set: fetches what waits on the server (the "-z" check).

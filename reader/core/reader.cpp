@@ -1,7 +1,6 @@
 #include "reader/core/reader.h"
 
 #include "reader/core/read_options.h"
-#include "reader/core/startup.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"

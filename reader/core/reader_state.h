@@ -2,6 +2,7 @@
 // Program-wide settings of the reader settled at start-up: the command-line switches, who the
 // user is and where the user's files live, and the screen size.
 
+#include <ctime>
 #include <string>
 
 #include "reader/screen/screen_size.h"
@@ -51,5 +52,14 @@ extern int& headers_per_page;
 // "IBM-PC Windows v1 PL0", shown in the index title and the send-only banner.
 extern std::string& version_string;
 inline constexpr const char* version_name = "IBM-PC Windows v1";
+
+// When start-up last checked POP mail, and the POP interval from POPTIME (0 when unset).
+extern std::time_t& last_pop_check;
+extern int& pop_interval;
+
+// The index pointer: "->" with -a, else the standout sequences (has_standout set).
+extern std::string& index_pointer_start;
+extern std::string& index_pointer_end;
+extern bool& has_standout;
 
 }  // namespace orv

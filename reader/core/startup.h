@@ -15,13 +15,4 @@ namespace orv {
 int reader_main(int argc, char** argv, char** envp);
 void initialize_reader(const std::string& requested_folder);
 
-// When start-up last checked POP mail, and the POP interval from POPTIME (0 when unset).
-extern std::time_t& last_pop_check;
-extern int& pop_interval;
-
-// The index pointer: "->" with -a, else the standout sequences (has_standout set).
-extern std::string& index_pointer_start;
-extern std::string& index_pointer_end;
-extern bool& has_standout;
-
 }  // namespace orv

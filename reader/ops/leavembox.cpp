@@ -18,13 +18,14 @@
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/sort.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/out_utils.h"
 #include "reader/ops/save.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/messages.h"
@@ -316,7 +317,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
   if ((c.kept > 0 || c.stored > 0) && options.sortby != SORT_MAILBOX) {
     int saved = options.sortby;
     options.sortby = SORT_MAILBOX;
-    sort_messages(f.message_count, false);
+    sort_messages(shared_reader(), f.message_count, false);
     options.sortby = saved;
   }
   std::string said = summary(c);

@@ -5,8 +5,9 @@
 #include <fstream>
 
 #include "reader/core/index_screen.h"
+#include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 
@@ -319,7 +320,7 @@ class ThreadKeys : public Dispatch {
     path = write_folder("folder", text);
     open(path);
     options.sortby = SORT_THREADS;
-    sort_messages(folder_state.message_count, false);
+    sort_messages(shared_reader(), folder_state.message_count, false);
     ASSERT_TRUE(threads_shown());
     options.resolve = 1;
   }
@@ -401,7 +402,7 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
 
   // In any other order the thread keys refuse and change nothing.
   options.sortby = SORT_MAILBOX;
-  sort_messages(folder_state.message_count, false);
+  sort_messages(shared_reader(), folder_state.message_count, false);
   for (const char* key : {"D", "S", "v", "V", "P", "\016", "\020"}) {
     SCOPED_TRACE(key);
     folder_state.current = 5;

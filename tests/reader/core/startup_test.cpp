@@ -29,13 +29,9 @@ class AskedFrontEnd : public FrontEnd {
  public:
   AskedFrontEnd() : previous_(set_front_end(this)) {}
   ~AskedFrontEnd() override { set_front_end(previous_); }
-  void sort_index(int count, bool announce) override {
-    sorted.push_back(std::to_string(count) + (announce ? " announced" : " quiet"));
-  }
   void fetch_pop_mail() override { ++fetches; }
   std::string read_domain() override { return domain; }
 
-  std::vector<std::string> sorted;
   int fetches = 0;
   std::string domain;
 
@@ -236,7 +232,6 @@ TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolderComeFromTheFrontEnd) {
   front.domain = "example.org";
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
   EXPECT_EQ(reader_paths.domain, ".example.org");
-  EXPECT_EQ(front.sorted, std::vector<std::string>{"2 announced"});
   EXPECT_EQ(front.fetches, 0);
 }
 
