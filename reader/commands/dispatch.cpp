@@ -7,6 +7,7 @@
 
 #include "platform/fs/dos_fs.h"
 #include "reader/commands/pager_commands.h"
+#include "reader/commands/startup.h"
 #include "reader/compose/alias_menu.h"
 #include "reader/compose/compose.h"
 #include "reader/compose/returnadd.h"
@@ -21,7 +22,6 @@
 #include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/sort.h"
-#include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/limit.h"

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "reader/config/options.h"
+#include "reader/core/environment.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/pager.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
@@ -40,6 +42,13 @@ struct Reader {
   int last_scan_parts = 1;  // parts the last full scan was read in
   PagerState pager;
   SaveTarget save_target;
+
+  // Start-up and the windows: the environment the program was started with (read instead of
+  // the process's own), and the front end the reader reports to (not owned; null: none, the
+  // defaults of FrontEnd answer).
+  Environment environment;
+  FrontEnd* front = nullptr;
+  FrontEnd& front_end() const { return front != nullptr ? *front : no_front_end(); }
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit

@@ -11,14 +11,15 @@
 #include "platform/fs/dos_path.h"
 #include "platform/win/win.h"
 #include "reader/commands/dispatch.h"
+#include "reader/commands/startup.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
-#include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/dialogs.h"
@@ -682,7 +683,10 @@ void FolderBox::program_ending(int /*code*/) {
 
 int run_folder_box(int argc, char** argv) {
   if (resources::register_program("winorv") < 0) return 1;
-  return run_folder_box(argc, argv, reader_main);
+  // TRANSITIONAL: the folder box starts the shared reader until it holds one of its own.
+  return run_folder_box(argc, argv, [](int count, char** words, char** envp) {
+    return reader_main(shared_reader(), count, words, envp);
+  });
 }
 
 int run_folder_box(int argc, char** argv, ReaderStart start) {

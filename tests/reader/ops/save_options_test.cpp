@@ -12,6 +12,7 @@
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/read_options.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
 #include "reader/screen/messages.h"
@@ -32,7 +33,7 @@ class SaveOptions : public ::testing::Test {
   void SetUp() override {
     ::setenv("ORV", dir.path().c_str(), 1);
     for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    shared_reader().environment.variables = {{"TMPDIR", dir.path()}};
     options = Options{};
     startup_flags = StartupFlags{};
     reader_paths = ReaderPaths{};
@@ -41,7 +42,7 @@ class SaveOptions : public ::testing::Test {
     std::filesystem::create_directories(dir.path() + "/home");
     std::filesystem::create_directories(dir.path() + "/joe");
     version_string = "IBM-PC Windows v1 PL0";
-    set_option_defaults();
+    set_option_defaults(shared_reader());
     clear_error();
   }
 
@@ -49,8 +50,8 @@ class SaveOptions : public ::testing::Test {
   void save_and_read_back() {
     std::string text = options_file_text(dir.file("no-such-notes"));
     options = Options{};
-    set_option_defaults();
-    read_options_text(text);
+    set_option_defaults(shared_reader());
+    read_options_text(shared_reader(), text);
   }
 
   std::string rc() const { return dir.path() + "/home/orv.rc"; }
@@ -204,7 +205,7 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
 TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
   ::setenv("ORV", "/orv", 1);
   reader_paths.home_dir = "/home/joe";
-  set_option_defaults();
+  set_option_defaults(shared_reader());
   options.fullname = "Joe Public";
   options.weedout.push_back("X-Mailer-Info:");
   options.alternatives = {"joe@example.com"};
@@ -223,7 +224,7 @@ TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
   std::string saved = without_crs(orv_test::read_file(rc()));
   EXPECT_NE(saved.find("# The editor.\neditor = ed\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/joe/orvrc.old"), "editor = old\n");
-  EXPECT_EQ(read_options_file(rc()), true);
+  EXPECT_EQ(read_options_file(shared_reader(), rc()), true);
   struct stat st;
   ASSERT_EQ(::stat(rc().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the scrambled POP password
@@ -275,7 +276,7 @@ TEST_F(SaveOptions, OpenPgpOptionsAreWrittenOnceSetAndReadBack) {
   EXPECT_NE(text.find("\npgpencrypt = ON\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\npgpkey = 0x89A6A5FB3BA1242C\n"), std::string::npos) << text;
   options = Options{};
-  read_options_text(text);
+  read_options_text(shared_reader(), text);
   EXPECT_EQ(options.pgpsign, 1);
   EXPECT_EQ(options.pgpencrypt, 1);
   EXPECT_EQ(options.pgpkey, "0x89A6A5FB3BA1242C");
