@@ -1,7 +1,6 @@
 #include "reader/commands/reader_front_end.h"
 
 #include "platform/win/win.h"
-#include "reader/compose/encode.h"
 #include "reader/compose/returnadd.h"
 
 namespace orv {
@@ -11,10 +10,6 @@ std::string ReaderFrontEnd::return_address(int message_index) {
   get_return_address(address, message_index);
   return address;
 }
-
-void ReaderFrontEnd::prompt_for_decryption_key() { prompt_for_key(false); }
-
-void ReaderFrontEnd::unscramble_line(std::string& line) { cipher_line(line); }
 
 // The two empty fields of the box show what Yes makes.
 bool ReaderFrontEnd::ask_create_options(const std::string& first, const std::string& second) {

@@ -13,8 +13,6 @@ namespace orv {
 class ReaderFrontEnd : public FrontEnd {
  public:
   std::string return_address(int message_index) override;
-  void prompt_for_decryption_key() override;
-  void unscramble_line(std::string& line) override;
   bool ask_create_options(const std::string& first, const std::string& second) override;
   void options_notice(const char* text, const char* caption) override;
 };

@@ -17,7 +17,6 @@
 #include "platform/text/locale_charset.h"
 #include "platform/text/utf8.h"
 #include "reader/compose/aliasdb.h"
-#include "reader/compose/encode.h"
 #include "reader/compose/forward_part.h"
 #include "reader/compose/hand_off.h"
 #include "reader/compose/header_editor.h"
@@ -32,6 +31,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/message_key.h"
 #include "reader/core/openpgp_structure.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
@@ -382,13 +382,14 @@ class BodyCopier {
   void scramble(std::string& line) {
     if (first_scrambled_) {
       // The key is asked once a composition; each later pass starts the key stream anew.
+      // TRANSITIONAL: the shared reader's scrambler, until the composition is passed its reader.
       if (encryption_key_count++ == 0)
-        prompt_for_key(true);
+        prompt_for_key(shared_reader(), true);
       else
-        restart_key_stream();
+        restart_scrambler(shared_reader());
       first_scrambled_ = false;
     }
-    cipher_line(line);
+    scramble_line(shared_reader(), line);
   }
 
   platform::DosFile& out_;

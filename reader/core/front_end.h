@@ -43,10 +43,6 @@ class FrontEnd {
   // A command that runs without the terminal window (composing) is about to draw a text
   // screen: the window is shown, until the command ends, unless it is up already.
   virtual void show_terminal_for(std::string_view /*title*/) {}
-  // A scrambled message is about to be shown: asks for its key and sets the scrambler up.
-  virtual void prompt_for_decryption_key() {}
-  // One line of an "[encode]" section of the message shown, unscrambled in place.
-  virtual void unscramble_line(std::string& /*line*/) {}
   // Starts the MIME composer on the message file `file` and waits for it; returns 0.
   virtual int compose_with_mime_composer(const std::string& /*file*/) { return 0; }
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/message_scrambler.h"
 #include "reader/config/options.h"
 #include "reader/core/environment.h"
 #include "reader/core/folder_state.h"
@@ -49,6 +50,9 @@ struct Reader {
   Environment environment;
   FrontEnd* front = nullptr;
   FrontEnd& front_end() const { return front != nullptr ? *front : no_front_end(); }
+  // The message scrambler's machine: set up from the key last asked for, stepping on as
+  // "[encode]" lines are scrambled or unscrambled.
+  CipherState cipher;
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit
