@@ -15,8 +15,8 @@ std::string ask_key(TextScreen& screen, const char* prompt) {
   screen.clear_to_eol();
   std::string key;
   // Whatever the field holds when the editor returns is the key.
-  screen.line_input(key, screen.lines - 1, static_cast<int>(std::string_view(prompt).size()),
-                    false, true);
+  screen.line_input(key, screen.lines - 1, static_cast<int>(std::string_view(prompt).size()), false,
+                    true);
   if (key.size() > key_field_limit) key.resize(key_field_limit);
   return key;
 }

@@ -15,7 +15,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/process/task_list.h"
 #include "reader/config/options.h"
-#include "reader/core/errno.h"
+#include "reader/core/error_names.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_parts.h"

@@ -18,7 +18,7 @@
 #include "platform/text/utf8.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
-#include "reader/core/errno.h"
+#include "reader/core/error_names.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/header_display.h"

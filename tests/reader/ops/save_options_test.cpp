@@ -197,8 +197,8 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
   EXPECT_NE(text.find("\n\n# Weeding?\nweed = ON\n\n"), std::string::npos);
   EXPECT_EQ(text.find("lost"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_GT(find_option_row("editor")->notes_position, 0);
-  EXPECT_EQ(find_option_row("shell")->notes_position, -1);
+  // An option the notes do not name gets no comment.
+  EXPECT_NE(text.find("\n\nshell = "), std::string::npos) << text;
 }
 
 // The whole text, byte for byte, with comments from a small notes file with CR LF lines.
