@@ -51,6 +51,8 @@ class FrontEnd {
   virtual int verify_send(HeaderFields& /*fields*/) { return 2; }
 
   // The address a reply to message `message_index` (0-based, index order) goes to.
+  // TRANSITIONAL: the one operation left here, for save-by-name (ops/save.cpp); it goes with its
+  // forwarder once the return-address rule sits below the save and is called directly.
   virtual std::string return_address(int /*message_index*/) { return {}; }
   // The options file is missing: CONFIGBOX, showing the two paths that would be made (native
   // paths); true for "Yes / Ok".

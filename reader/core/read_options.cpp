@@ -156,9 +156,8 @@ constexpr FlagKey flag_keys[] = {
     {"pgpencrypt", &Options::pgpencrypt},
 };
 
-// True when the key was one of ours (the line then sets the continuation mode).
-bool apply(Options& options, const std::string& key, std::string_view value, int line_number,
-           Continuation& continuation) {
+// Path options: true when `key` names one.
+bool apply_path_option(Options& options, const std::string& key, std::string_view value) {
   for (const auto& s : path_keys) {
     if (key != s.key) continue;
     PathOption& option = options.*(s.path);
@@ -178,55 +177,25 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
       options.clear_pages = 1;
     return true;
   }
-  if (key == "signature") {
-    std::string low = lower(value);
-    if (low == "on" || low == "off") {
-      terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
-      terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
-    } else {
-      set_path(options.localsignature, value);
-      set_path(options.remotesignature, value);
-    }
-    return true;
-  }
-  if (key == "fullname" || key == "name" || key == "username") {
-    options.fullname = std::string(value);
-    return true;
-  }
-  if (key == "prefix") {
-    options.prefix = std::string(value);
-    for (char& c : options.prefix) {
-      if (c == '_') c = ' ';
-    }
-    return true;
-  }
+  return false;
+}
+
+struct TextKey {
+  std::string_view key;
+  std::string Options::*text;
+};
+// Options taken as they are written.
+constexpr TextKey text_keys[] = {
+    {"fullname", &Options::fullname},       {"name", &Options::fullname},
+    {"username", &Options::fullname},       {"popserver", &Options::popserver},
+    {"pgpkey", &Options::pgpkey},           {"popsignature", &Options::popsignature},
+    {"attribution", &Options::attribution},
+};
+
+// Number options, the limits of bounceback and timeout among them: true when `key` names one.
+bool apply_number_option(Options& options, const std::string& key, std::string_view value) {
   if (key == "poptime") {
     options.poptime = int(number_of(value));
-    return true;
-  }
-  if (key == "popserver") {
-    options.popserver = std::string(value);
-    return true;
-  }
-  if (key == "pgpkey") {
-    options.pgpkey = std::string(value);
-    return true;
-  }
-  if (key == "popsignature") {
-    options.popsignature = std::string(value);
-    return true;
-  }
-  if (key == "receivedmail" || key == "mailbox") {
-    set_path(options.receivedmail, value);
-    options.receivedmail_from_file = true;
-    return true;
-  }
-  if (key == "escape") {
-    options.escape = value[0];
-    return true;
-  }
-  if (key == "attribution") {
-    options.attribution = std::string(value);
     return true;
   }
   if (key == "bounce" || key == "bounceback") {
@@ -251,34 +220,11 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
     options.timeout = n;
     return true;
   }
-  if (key == "weedout") {
-    add_weeds(options, value);
-    continuation = Continuation::weed;
-    return true;
-  }
-  if (key == "alternatives") {
-    add_alternatives(options, value);
-    continuation = Continuation::alternatives;
-    return true;
-  }
-  if (key == "sortby" || key == "sort") {
-    int code = sort_key_code(value);
-    if (code == 0) {
-      terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
-                      lower(value).c_str(), line_number);
-    } else {
-      options.sortby = code;
-    }
-    return true;
-  }
-  if (key == "printsep") {
-    options.printsep = decode_escaped_text(value);
-    return true;
-  }
-  if (key == "messagesep") {
-    options.messagesep = decode_escaped_text(value);
-    return true;
-  }
+  return false;
+}
+
+// The flags of the table and those that set more than their own variable.
+bool apply_flag_option(Options& options, const std::string& key, std::string_view value) {
   for (const auto& f : flag_keys) {
     if (key == f.key) {
       options.*(f.flag) = flag_value_of(value);
@@ -310,6 +256,75 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
     return true;
   }
   return false;
+}
+
+// True when the key was one of ours (the line then sets the continuation mode).
+bool apply(Options& options, const std::string& key, std::string_view value, int line_number,
+           Continuation& continuation) {
+  if (apply_path_option(options, key, value)) return true;
+  for (const auto& t : text_keys) {
+    if (key == t.key) {
+      options.*(t.text) = std::string(value);
+      return true;
+    }
+  }
+  if (apply_number_option(options, key, value)) return true;
+  if (key == "signature") {
+    std::string low = lower(value);
+    if (low == "on" || low == "off") {
+      terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
+      terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
+    } else {
+      set_path(options.localsignature, value);
+      set_path(options.remotesignature, value);
+    }
+    return true;
+  }
+  if (key == "prefix") {
+    options.prefix = std::string(value);
+    for (char& c : options.prefix) {
+      if (c == '_') c = ' ';
+    }
+    return true;
+  }
+  if (key == "receivedmail" || key == "mailbox") {
+    set_path(options.receivedmail, value);
+    options.receivedmail_from_file = true;
+    return true;
+  }
+  if (key == "escape") {
+    options.escape = value[0];
+    return true;
+  }
+  if (key == "weedout") {
+    add_weeds(options, value);
+    continuation = Continuation::weed;
+    return true;
+  }
+  if (key == "alternatives") {
+    add_alternatives(options, value);
+    continuation = Continuation::alternatives;
+    return true;
+  }
+  if (key == "sortby" || key == "sort") {
+    int code = sort_key_code(value);
+    if (code == 0) {
+      terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
+                      lower(value).c_str(), line_number);
+    } else {
+      options.sortby = code;
+    }
+    return true;
+  }
+  if (key == "printsep") {
+    options.printsep = decode_escaped_text(value);
+    return true;
+  }
+  if (key == "messagesep") {
+    options.messagesep = decode_escaped_text(value);
+    return true;
+  }
+  return apply_flag_option(options, key, value);
 }
 
 std::string home_options_path(const ReaderPaths& paths) {
