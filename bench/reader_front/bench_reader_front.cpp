@@ -54,7 +54,7 @@ long status_kb(const char* key) {
 }
 
 // The start-up the folder box runs: the paths of a scratch home, then the folder read.
-int bench_start(int, char**, char**) {
+int bench_start(orv::Reader&, int, char**, char**) {
   using namespace orv;
   version_string = std::string(version_name) + " PL0";
   reader_paths.user_name = "bench";

@@ -30,10 +30,10 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/sort.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/pattern.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 
 extern char** environ;
@@ -202,13 +202,13 @@ int main(int argc, char** argv) {
       options.sortby = sign * code;
       folder_state.current = folder_state.message_count / 2;
       t = Clock::now();
-      sort_messages(folder_state.message_count, false);
-      std::string what = "sort by " + sort_name(1);
+      sort_messages(shared_reader(), folder_state.message_count, false);
+      std::string what = "sort by " + sort_name(options.sortby, 1);
       row(what.c_str(), seconds_since(t), self_peak_kb(), nullptr, 0, 0);
     }
   }
   options.sortby = SORT_MAILBOX;
-  sort_messages(folder_state.message_count, false);
+  sort_messages(shared_reader(), folder_state.message_count, false);
 
   folder_state.current = 1;
   t = Clock::now();

@@ -17,9 +17,10 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
-#include "reader/ops/sort.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -32,10 +33,10 @@ double median_seconds(int rounds, int code) {
   for (int r = 0; r < rounds; ++r) {
     // From mailbox order each time, so every round does the same work.
     options.sortby = SORT_MAILBOX;
-    sort_messages(folder_state.message_count, false);
+    sort_messages(shared_reader(), folder_state.message_count, false);
     options.sortby = code;
     auto t0 = Clock::now();
-    sort_messages(folder_state.message_count, false);
+    sort_messages(shared_reader(), folder_state.message_count, false);
     took.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
   std::sort(took.begin(), took.end());

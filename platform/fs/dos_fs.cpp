@@ -192,7 +192,12 @@ std::string own_directory_in(std::string parent) {
 
 std::string private_temp_directory() {
   const char* base = std::getenv("TMPDIR");
-  std::string dir = own_directory_in(base != nullptr && *base == '/' ? base : "/tmp");
+  return private_temp_directory(base != nullptr ? base : "");
+}
+
+std::string private_temp_directory(std::string_view tmpdir) {
+  std::string dir =
+      own_directory_in(!tmpdir.empty() && tmpdir[0] == '/' ? std::string(tmpdir) : "/tmp");
   return dir.empty() ? dir : dir + "/";
 }
 

@@ -65,6 +65,9 @@ bool change_directory(std::string_view path);
 // the user can enter (a link, another user's) is not used; a fresh one beside it is made
 // instead. The native path, ending in '/'; empty when none could be made.
 std::string private_temp_directory();
+// The same with `tmpdir` standing for $TMPDIR (one not absolute, or empty, gives /tmp): for a
+// caller that reads its environment from elsewhere than the process.
+std::string private_temp_directory(std::string_view tmpdir);
 
 // A directory in `parent` (a native path) that only the user can put files in: `parent`
 // itself when it is a directory of the user's own, no link, that no one else may write to;

@@ -9,6 +9,7 @@
 #include "reader/commands/command_table.h"
 #include "reader/commands/key_help.h"
 #include "reader/commands/pager_commands.h"
+#include "reader/commands/startup.h"
 #include "reader/compose/alias_menu.h"
 #include "reader/compose/compose.h"
 #include "reader/compose/returnadd.h"
@@ -18,6 +19,7 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/limit.h"
@@ -28,7 +30,6 @@
 #include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 
 namespace orv {

@@ -1,8 +1,7 @@
 #pragma once
-// The reader's own front end below the window: what the core and the message operations reach
-// upward through FrontEnd (sorting, the return address, the POP fetch of "-z", send-only and
-// check-alias mode, the domain file, the scrambler of the pager), carried out by the operations and
-// the composer. The folder box builds its window on it; a driver without the folder box installs it
+// The reader's own front end below the window: the dialogs of start-up's options reading (the
+// creation question and the batch notices) on the window system, owned by the start-up dialog
+// owner. The folder box builds its window on it; a driver without the folder box installs it
 // as it is.
 
 #include <string>
@@ -13,15 +12,8 @@ namespace orv {
 
 class ReaderFrontEnd : public FrontEnd {
  public:
-  void sort_index(int count, bool announce) override;
-  std::string return_address(int message_index) override;
-  void fetch_pop_mail() override;
-  void send_batch_message(const std::string& to, const std::string& cc, const std::string& subject,
-                          int forms) override;
-  std::string expand_aliases(const std::string& addresses) override;
-  std::string read_domain() override;
-  void prompt_for_decryption_key() override;
-  void unscramble_line(std::string& line) override;
+  bool ask_create_options(const std::string& first, const std::string& second) override;
+  void options_notice(const char* text, const char* caption) override;
 };
 
 }  // namespace orv

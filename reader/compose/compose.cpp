@@ -18,7 +18,6 @@
 #include "platform/text/utf8.h"
 #include "reader/compose/address_expansion.h"
 #include "reader/compose/aliasdb.h"
-#include "reader/compose/encode.h"
 #include "reader/compose/forward_part.h"
 #include "reader/compose/hand_off.h"
 #include "reader/compose/header_editor.h"
@@ -32,6 +31,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
+#include "reader/core/message_key.h"
 #include "reader/core/openpgp_structure.h"
 #include "reader/core/paths.h"
 #include "reader/ops/address_words.h"
@@ -285,8 +285,9 @@ bool needs_labels(const BodyShape& shape) { return shape.eight_bit || shape.long
 // is mostly such lines.
 class BodyCopier {
  public:
-  BodyCopier(Composition& composition, platform::DosFile& out, bool folder_copy)
-      : composition_(composition),
+  BodyCopier(Reader& reader, Composition& composition, platform::DosFile& out, bool folder_copy)
+      : reader_(reader),
+        composition_(composition),
         out_(out),
         folder_copy_(folder_copy),
         quoted_printable_(!folder_copy && composition.sending_shape.long_lines &&
@@ -389,14 +390,15 @@ class BodyCopier {
     if (first_scrambled_) {
       // The key is asked once a composition; each later pass starts the key stream anew.
       if (composition_.encryption_key_count++ == 0)
-        prompt_for_key(true);
+        prompt_for_key(reader_, true);
       else
-        restart_key_stream();
+        restart_scrambler(reader_);
       first_scrambled_ = false;
     }
-    cipher_line(line);
+    scramble_line(reader_, line);
   }
 
+  Reader& reader_;  // its scrambler and, for the key prompt, its screen
   Composition& composition_;
   platform::DosFile& out_;
   const bool folder_copy_;
@@ -655,9 +657,9 @@ std::unique_ptr<platform::DosFile> write_header(Reader& reader, const Compositio
   return out;
 }
 
-bool copy_message_across(Composition& composition, platform::DosFile& in, platform::DosFile& out,
-                         bool folder_copy) {
-  return BodyCopier(composition, out, folder_copy).copy(in);
+bool copy_message_across(Reader& reader, Composition& composition, platform::DosFile& in,
+                         platform::DosFile& out, bool folder_copy) {
+  return BodyCopier(reader, composition, out, folder_copy).copy(in);
 }
 
 bool append_signature(Reader& reader, const ComposeHeaders& h, platform::DosFile& out) {
@@ -830,7 +832,7 @@ bool append_message_copy(Reader& reader, Composition& composition, const std::st
     return false;
   }
   bool control_a = separated_by_control_a(folder);
-  bool copied = copy_message_across(composition, *in, *out, true);
+  bool copied = copy_message_across(reader, composition, *in, *out, true);
   if (control_a) copied = out->puts("\x01\x01\n") && copied;
   if (!out->close() || !copied) {
     screen.show_error("Couldn't append to folder %s!", shown_path(folder).c_str());
@@ -1143,7 +1145,7 @@ DataFile write_data_file(Reader& reader, Composition& composition, platform::Dos
     message.rewind();
     data = write_header(reader, composition, data_path, false);
     if (!data) return DataFile::no_header;
-    copied = copy_message_across(composition, message, *data, false);
+    copied = copy_message_across(reader, composition, message, *data, false);
     if (late_signature) {
       append_signature(reader, composition.headers, *data);
       for (const std::string* signature_file :

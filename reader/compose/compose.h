@@ -75,8 +75,8 @@ std::unique_ptr<platform::DosFile> write_header(Reader& reader, const Compositio
 // The message file's body into `out`: for sending (a lone dot line made ". ", "[no save]"
 // lines left out) or for a folder copy ("From " lines quoted, stopping at "[no save]").
 // False when a write failed or the message file could not be read whole.
-bool copy_message_across(Composition& composition, platform::DosFile& in, platform::DosFile& out,
-                         bool folder_copy);
+bool copy_message_across(Reader& reader, Composition& composition, platform::DosFile& in,
+                         platform::DosFile& out, bool folder_copy);
 
 // True when the editor could not be run (the message is then kept).
 bool invoke_editor(Reader& reader, const std::string& path, bool has_content);

@@ -7,7 +7,7 @@ using K = OptionKind;
 using O = Options;
 }  // namespace
 
-OptionTable option_table = {{
+constinit const OptionTable option_table = {{
     {"alternatives", K::list, &O::alternatives},
     {"alwaysdelete", K::flag, &O::alwaysdelete},
     {"alwayskeep", K::flag, &O::alwayskeep},
@@ -66,8 +66,8 @@ OptionTable option_table = {{
     {"pgpkey", K::text, &O::pgpkey},
 }};
 
-OptionRow* find_option_row(std::string_view name) {
-  for (auto& row : option_table) {
+const OptionRow* find_option_row(std::string_view name) {
+  for (const auto& row : option_table) {
     if (row.name == name) return &row;
   }
   return nullptr;

@@ -120,16 +120,15 @@ struct OptionRow {
   std::string_view name;
   OptionKind kind;
   OptionVariable variable;
-  int32_t notes_position = -1;  // position after the name line in "$E\orvrc.inf", -1 unknown
 };
 
 inline constexpr size_t option_table_size = 56;
 using OptionTable = std::array<OptionRow, option_table_size>;
 
 // The 56 saved options in save-name order (alternatives ... popsignature, then the OpenPGP ones).
-extern OptionTable option_table;
+extern const OptionTable option_table;
 
 // The row named `name` exactly, or null.
-OptionRow* find_option_row(std::string_view name);
+const OptionRow* find_option_row(std::string_view name);
 
 }  // namespace orv

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "reader/core/exitprog.h"
-#include "reader/core/reader_state.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -98,8 +97,7 @@ void print_version() {
   terminal_printf("\n\n");
 }
 
-std::string parse_arguments(int argc, char** argv, std::string& address_list) {
-  StartupFlags& f = startup_flags;
+std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string& address_list) {
   OptionScanner s;
   int letter;
   while ((letter = next_option(s, argc, argv, "?acd:f:hkKms:U:u:Vvwz")) != -1) {

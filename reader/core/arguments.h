@@ -3,10 +3,12 @@
 //
 // next_option returns the next option letter, '?' for an unknown letter or a missing argument
 // (reported on the error stream), or -1 at the end of the options. parse_arguments fills
-// startup_flags and returns the requested folder; -h, -?, -v and the address and subject
+// `flags` and returns the requested folder; -h, -?, -v and the address and subject
 // errors end the program.
 
 #include <string>
+
+#include "reader/core/reader_state.h"
 
 namespace orv {
 
@@ -20,7 +22,8 @@ struct OptionScanner {
 
 int next_option(OptionScanner& scanner, int argc, char** argv, const char* option_letters);
 
-std::string parse_arguments(int argc, char** argv, std::string& address_list_out);
+std::string parse_arguments(StartupFlags& flags, int argc, char** argv,
+                            std::string& address_list_out);
 
 void print_usage();
 void print_version();

@@ -8,17 +8,16 @@ namespace orv {
 
 namespace {
 
-std::string expand_word(std::string_view word) {
-  if (word.empty() || word[0] != '$')
-    return word == "~" ? reader_paths.home_dir : std::string(word);
+std::string expand_word(const ReaderPaths& paths, std::string_view word) {
+  if (word.empty() || word[0] != '$') return word == "~" ? paths.home_dir : std::string(word);
   const char* orv = std::getenv("ORV");
   if (word.size() > 2) return env_value(std::string(word.substr(1)).c_str());
   if (word == "$D") {
     if (orv && orv[0] && orv[1] == ':') return std::string(1, orv[0]) + ":";
     return "c:";
   }
-  if (word == "$E") return orv ? orv : reader_paths.orv_dir;
-  if (word == "$U") return reader_paths.user_name;
+  if (word == "$E") return orv ? orv : paths.orv_dir;
+  if (word == "$U") return paths.user_name;
   return {};
 }
 
@@ -29,7 +28,8 @@ std::string env_value(const char* name) {
   return v ? v : "";
 }
 
-bool expand_env_words(std::string& out, std::string_view in, std::string& failed_word_r) {
+bool expand_env_words(const ReaderPaths& paths, std::string& out, std::string_view in,
+                      std::string& failed_word_r) {
   out.clear();
   if (!in.empty() && is_path_separator(in[0])) out = in.size() > 1 && in[1] == '/' ? "//" : "/";
   size_t i = 0;
@@ -39,7 +39,7 @@ bool expand_env_words(std::string& out, std::string_view in, std::string& failed
     while (i < in.size() && !is_path_separator(in[i])) ++i;
     if (i == start) break;
     std::string_view word = in.substr(start, i - start);
-    std::string value = expand_word(word);
+    std::string value = expand_word(paths, word);
     if (word[0] == '$' && value.empty()) {
       failed_word_r = std::string(word);
       return false;

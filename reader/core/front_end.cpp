@@ -4,11 +4,6 @@
 
 namespace orv {
 
-namespace {
-FrontEnd default_front;
-FrontEnd* current_front = nullptr;
-}  // namespace
-
 int FrontEnd::ask_yes_no(std::string_view template_name, std::string_view /*question*/) {
   namespace win = platform::win;
   // The templates carry the question as their caption; Yes is button 1 in all three.
@@ -17,12 +12,10 @@ int FrontEnd::ask_yes_no(std::string_view template_name, std::string_view /*ques
   return r == 1 ? 'y' : 'n';
 }
 
-FrontEnd& front_end() { return current_front ? *current_front : default_front; }
-
-FrontEnd* set_front_end(FrontEnd* front) {
-  FrontEnd* previous = current_front;
-  current_front = front;
-  return previous;
+FrontEnd& no_front_end() {
+  // Holds nothing: every answer is the same for every caller.
+  static FrontEnd none;
+  return none;
 }
 
 }  // namespace orv

@@ -1,10 +1,9 @@
 #pragma once
-// What the reader core and the message operations ask of the layers above them: the window
-// front end (the screen hook around commands, the captions, a repaint of the message list, the
-// dialogs) and the operations that live higher up (sorting, return addresses, composing, the
-// POP fetch). One front end is installed at start-up, by the program or a test fixture; without
-// one the defaults below apply: nothing is shown, every question is answered No, and the
-// operations above do nothing.
+// What the reader asks of its windows: the screen hook around commands, the captions, a repaint
+// of the message list, and the dialogs. Windows and dialogs only: an operation of a higher layer
+// is called directly by the code that drives it. The reader holds the front end it reports to
+// (Reader::front), set by the program or a test fixture; without one the defaults below apply:
+// nothing is shown and every question is answered No.
 
 #include <string>
 #include <string_view>
@@ -44,10 +43,6 @@ class FrontEnd {
   // A command that runs without the terminal window (composing) is about to draw a text
   // screen: the window is shown, until the command ends, unless it is up already.
   virtual void show_terminal_for(std::string_view /*title*/) {}
-  // A scrambled message is about to be shown: asks for its key and sets the scrambler up.
-  virtual void prompt_for_decryption_key() {}
-  // One line of an "[encode]" section of the message shown, unscrambled in place.
-  virtual void unscramble_line(std::string& /*line*/) {}
   // Starts the MIME composer on the message file `file` and waits for it; returns 0.
   virtual int compose_with_mime_composer(const std::string& /*file*/) { return 0; }
   // TOBOX: 1 Ok (fields read back), 2 Cancel. VERIFYBOX: 1 Send, 2 Cancel, 321 Edit text,
@@ -55,27 +50,24 @@ class FrontEnd {
   virtual int enter_details(HeaderFields& /*fields*/) { return 2; }
   virtual int verify_send(HeaderFields& /*fields*/) { return 2; }
 
-  // Orders the index of `count` messages by the sortby option, once a folder is read.
-  virtual void sort_index(int /*count*/, bool /*announce*/) {}
-  // The address a reply to message `message_index` (0-based, index order) goes to.
-  virtual std::string return_address(int /*message_index*/) { return {}; }
-  // A POP interval is set: fetches what waits on the server (the "-z" check).
-  virtual void fetch_pop_mail() {}
-  // Send-only mode: compose and send to `to` with `subject`; the program ends after it.
-  virtual void send_batch_message(const std::string& /*to*/, const std::string& /*cc*/,
-                                  const std::string& /*subject*/, int /*forms*/) {}
-  // Check-alias mode: the expansion of the addresses, formatted for "Expands to: %s".
-  virtual std::string expand_aliases(const std::string& addresses) { return addresses; }
-  // The domain from the domain file, when the options leave it empty.
-  virtual std::string read_domain() { return {}; }
+  // The options file is missing: CONFIGBOX, showing the two paths that would be made (native
+  // paths); true for "Yes / Ok".
+  virtual bool ask_create_options(const std::string& /*first*/, const std::string& /*second*/) {
+    return false;
+  }
+  // A notice of the options reading ("Trace" boxes of batch mode).
+  virtual void options_notice(const char* /*text*/, const char* /*caption*/) {}
 
   // The program ends with `code` after this (the window system gives the terminal back).
   virtual void program_ending(int /*code*/) {}
 };
 
-// The front end in use (a do-nothing one until set_front_end).
+// The front end that answers when a reader holds none: nothing shown, every question No.
+FrontEnd& no_front_end();
+
+// TRANSITIONAL: the shared reader's front end, and making `front` that (null restores the
+// default) returning the previous one; to go with shared_reader().
 FrontEnd& front_end();
-// Makes `front` current (null restores the default) and returns the previous one.
 FrontEnd* set_front_end(FrontEnd* front);
 
 }  // namespace orv

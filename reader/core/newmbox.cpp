@@ -15,7 +15,7 @@
 #include "platform/fs/mailbox_lock.h"
 #include "platform/process/task_list.h"
 #include "reader/config/options.h"
-#include "reader/core/errno.h"
+#include "reader/core/error_names.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_parts.h"
@@ -26,8 +26,10 @@
 #include "reader/core/front_end.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/scan_sink.h"
+#include "reader/core/sort.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -394,7 +396,7 @@ int read_headers(bool add_new_only) {
                                                                  : FolderForm::mailbox;
     break;
   }
-  front_end().sort_index(f.message_count, true);
+  sort_messages(shared_reader(), f.message_count, true);
   choose_current(add_new_only);
   progress.done();
   close_meter();

@@ -18,7 +18,7 @@
 #include "platform/text/utf8.h"
 #include "reader/config/options.h"
 #include "reader/core/address_tail.h"
-#include "reader/core/errno.h"
+#include "reader/core/error_names.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/header_display.h"
@@ -353,7 +353,7 @@ int show_message_with(int n, bool weeding) {
                error_name_of(errno).c_str());
     return 0;
   }
-  if (h.encrypted) front_end().prompt_for_decryption_key();
+  if (h.encrypted) prompt_for_shared_key(false);
 
   pager_start(h.lines);
   clear_screen();
@@ -376,7 +376,7 @@ int show_message_with(int n, bool weeding) {
       unscrambling = text == "[encode]";
       return 0;
     }
-    if (unscrambling) front_end().unscramble_line(text);
+    if (unscrambling) scramble_shared_line(text);
     if (!platform::text::is_valid_utf8(text)) text = valid_utf8(text);
     if (form && weeding) {
       if (text.starts_with("***")) {

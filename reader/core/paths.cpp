@@ -13,7 +13,7 @@ namespace orv {
 
 void expand_env_path(std::string& out, std::string_view in) {
   std::string failed_word;
-  if (!expand_env_words(out, in, failed_word)) {
+  if (!expand_env_words(reader_paths, out, in, failed_word)) {
     terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
                      failed_word.c_str());
     normal_exit();

@@ -11,23 +11,15 @@
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/paths.h"
-#include "reader/core/reader_state.h"
-#include "reader/screen/keys.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
 
-OptionDialogs option_dialogs;
-
 namespace {
 
+// What a line that names no option continues: the list of the line before.
 enum class Continuation { none, weed, alternatives };
-Continuation continuation = Continuation::none;
-
-std::string env_or(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v ? v : fallback;
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -52,13 +44,9 @@ void make_directories(const std::string& path) {
   }
 }
 
-void show_message_box(const char* text, const char* caption) {
-  if (option_dialogs.message_box) option_dialogs.message_box(text, caption);
-}
-
-bool ask_create(const std::string& first, const std::string& second) {
-  return option_dialogs.ask_create &&
-         option_dialogs.ask_create(platform::native_path(first), platform::native_path(second));
+bool ask_create(Reader& reader, const std::string& first, const std::string& second) {
+  return reader.front_end().ask_create_options(platform::native_path(first),
+                                               platform::native_path(second));
 }
 
 void too_many_weeds(bool out_of_memory) {
@@ -83,8 +71,8 @@ void for_each_token(std::string_view text, Add add) {
   }
 }
 
-void add_weeds(std::string_view text) {
-  for_each_token(text, [](std::string_view token) {
+void add_weeds(Options& options, std::string_view text) {
+  for_each_token(text, [&](std::string_view token) {
     if (options.weedout.size() >= weed_list_limit) too_many_weeds(false);
     std::string entry(token);
     for (char& c : entry) {
@@ -94,8 +82,8 @@ void add_weeds(std::string_view text) {
   });
 }
 
-void add_alternatives(std::string_view text) {
-  for_each_token(text, [](std::string_view token) {
+void add_alternatives(Options& options, std::string_view text) {
+  for_each_token(text, [&](std::string_view token) {
     options.alternatives.emplace_back(token.substr(0, alternative_limit));
   });
 }
@@ -168,8 +156,8 @@ constexpr FlagKey flag_keys[] = {
     {"pgpencrypt", &Options::pgpencrypt},
 };
 
-// True when the key was one of ours (the line then sets the continuation mode).
-bool apply(const std::string& key, std::string_view value, int line_number) {
+// Path options: true when `key` names one.
+bool apply_path_option(Options& options, const std::string& key, std::string_view value) {
   for (const auto& s : path_keys) {
     if (key != s.key) continue;
     PathOption& option = options.*(s.path);
@@ -189,55 +177,25 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
       options.clear_pages = 1;
     return true;
   }
-  if (key == "signature") {
-    std::string low = lower(value);
-    if (low == "on" || low == "off") {
-      terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
-      terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
-    } else {
-      set_path(options.localsignature, value);
-      set_path(options.remotesignature, value);
-    }
-    return true;
-  }
-  if (key == "fullname" || key == "name" || key == "username") {
-    options.fullname = std::string(value);
-    return true;
-  }
-  if (key == "prefix") {
-    options.prefix = std::string(value);
-    for (char& c : options.prefix) {
-      if (c == '_') c = ' ';
-    }
-    return true;
-  }
+  return false;
+}
+
+struct TextKey {
+  std::string_view key;
+  std::string Options::*text;
+};
+// Options taken as they are written.
+constexpr TextKey text_keys[] = {
+    {"fullname", &Options::fullname},       {"name", &Options::fullname},
+    {"username", &Options::fullname},       {"popserver", &Options::popserver},
+    {"pgpkey", &Options::pgpkey},           {"popsignature", &Options::popsignature},
+    {"attribution", &Options::attribution},
+};
+
+// Number options, the limits of bounceback and timeout among them: true when `key` names one.
+bool apply_number_option(Options& options, const std::string& key, std::string_view value) {
   if (key == "poptime") {
     options.poptime = int(number_of(value));
-    return true;
-  }
-  if (key == "popserver") {
-    options.popserver = std::string(value);
-    return true;
-  }
-  if (key == "pgpkey") {
-    options.pgpkey = std::string(value);
-    return true;
-  }
-  if (key == "popsignature") {
-    options.popsignature = std::string(value);
-    return true;
-  }
-  if (key == "receivedmail" || key == "mailbox") {
-    set_path(options.receivedmail, value);
-    options.receivedmail_from_file = true;
-    return true;
-  }
-  if (key == "escape") {
-    options.escape = value[0];
-    return true;
-  }
-  if (key == "attribution") {
-    options.attribution = std::string(value);
     return true;
   }
   if (key == "bounce" || key == "bounceback") {
@@ -262,34 +220,11 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
     options.timeout = n;
     return true;
   }
-  if (key == "weedout") {
-    add_weeds(value);
-    continuation = Continuation::weed;
-    return true;
-  }
-  if (key == "alternatives") {
-    add_alternatives(value);
-    continuation = Continuation::alternatives;
-    return true;
-  }
-  if (key == "sortby" || key == "sort") {
-    int code = sort_key_code(value);
-    if (code == 0) {
-      terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
-                      lower(value).c_str(), line_number);
-    } else {
-      options.sortby = code;
-    }
-    return true;
-  }
-  if (key == "printsep") {
-    options.printsep = decode_escaped_text(value);
-    return true;
-  }
-  if (key == "messagesep") {
-    options.messagesep = decode_escaped_text(value);
-    return true;
-  }
+  return false;
+}
+
+// The flags of the table and those that set more than their own variable.
+bool apply_flag_option(Options& options, const std::string& key, std::string_view value) {
   for (const auto& f : flag_keys) {
     if (key == f.key) {
       options.*(f.flag) = flag_value_of(value);
@@ -323,12 +258,83 @@ bool apply(const std::string& key, std::string_view value, int line_number) {
   return false;
 }
 
-std::string home_options_path() { return expand_env_path(reader_paths.home_dir + "/orv.rc"); }
+// True when the key was one of ours (the line then sets the continuation mode).
+bool apply(Options& options, const std::string& key, std::string_view value, int line_number,
+           Continuation& continuation) {
+  if (apply_path_option(options, key, value)) return true;
+  for (const auto& t : text_keys) {
+    if (key == t.key) {
+      options.*(t.text) = std::string(value);
+      return true;
+    }
+  }
+  if (apply_number_option(options, key, value)) return true;
+  if (key == "signature") {
+    std::string low = lower(value);
+    if (low == "on" || low == "off") {
+      terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
+      terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
+    } else {
+      set_path(options.localsignature, value);
+      set_path(options.remotesignature, value);
+    }
+    return true;
+  }
+  if (key == "prefix") {
+    options.prefix = std::string(value);
+    for (char& c : options.prefix) {
+      if (c == '_') c = ' ';
+    }
+    return true;
+  }
+  if (key == "receivedmail" || key == "mailbox") {
+    set_path(options.receivedmail, value);
+    options.receivedmail_from_file = true;
+    return true;
+  }
+  if (key == "escape") {
+    options.escape = value[0];
+    return true;
+  }
+  if (key == "weedout") {
+    add_weeds(options, value);
+    continuation = Continuation::weed;
+    return true;
+  }
+  if (key == "alternatives") {
+    add_alternatives(options, value);
+    continuation = Continuation::alternatives;
+    return true;
+  }
+  if (key == "sortby" || key == "sort") {
+    int code = sort_key_code(value);
+    if (code == 0) {
+      terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
+                      lower(value).c_str(), line_number);
+    } else {
+      options.sortby = code;
+    }
+    return true;
+  }
+  if (key == "printsep") {
+    options.printsep = decode_escaped_text(value);
+    return true;
+  }
+  if (key == "messagesep") {
+    options.messagesep = decode_escaped_text(value);
+    return true;
+  }
+  return apply_flag_option(options, key, value);
+}
+
+std::string home_options_path(const ReaderPaths& paths) {
+  return expand_env_path(paths.home_dir + "/orv.rc");
+}
 
 bool readable(const std::string& path) { return platform::DosFile::open(path, "r") != nullptr; }
 
-void create_options_file(const std::string& path) {
-  make_directories(expand_env_path(reader_paths.home_dir));
+void create_options_file(const ReaderPaths& paths, const std::string& path) {
+  make_directories(expand_env_path(paths.home_dir));
   if (!readable(path)) {
     auto out = platform::DosFile::open(path, "w");
     if (!out) {
@@ -344,9 +350,9 @@ void create_options_file(const std::string& path) {
       out->close();
     }
   }
-  if (!reader_paths.incoming_mailbox.empty() && !readable(reader_paths.incoming_mailbox)) {
-    if (auto box = platform::DosFile::open(reader_paths.incoming_mailbox, "a",
-                                           platform::private_file_mode))
+  if (!paths.incoming_mailbox.empty() && !readable(paths.incoming_mailbox)) {
+    if (auto box =
+            platform::DosFile::open(paths.incoming_mailbox, "a", platform::private_file_mode))
       box->close();
   }
 }
@@ -408,36 +414,40 @@ int sort_key_code(std::string_view value) {
   return 0;
 }
 
-void set_option_defaults() {
-  options.weedout = {">From",       "In-Reply-To:",  "References:",
-                     "Newsgroups:", "Received:",     "Apparently-To:",
-                     "Message-Id:", "Content-Type:", "From",
-                     "X-Mailer:",   "Status:",       std::string(weed_defaults_marker)};
-  options.alternatives.clear();
-  options.localsignature = PathOption{};
-  options.remotesignature = PathOption{};
-  std::string shell = env_or("SHELL", "command.com /c");
-  options.shell = PathOption{shell, shell};
-  std::string pager = env_or("PAGER", "builtin+");
-  options.pager = PathOption{pager, pager};
+void set_option_defaults(Reader& reader) {
+  const Environment& env = reader.environment;
+  Options& o = reader.options;
+  o.weedout = {">From",     "In-Reply-To:",   "References:", "Newsgroups:",
+               "Received:", "Apparently-To:", "Message-Id:", "Content-Type:",
+               "From",      "X-Mailer:",      "Status:",     std::string(weed_defaults_marker)};
+  o.alternatives.clear();
+  o.localsignature = PathOption{};
+  o.remotesignature = PathOption{};
+  std::string shell = env.value_or("SHELL", "command.com /c");
+  o.shell = PathOption{shell, shell};
+  std::string pager = env.value_or("PAGER", "builtin+");
+  o.pager = PathOption{pager, pager};
   // The editor a Linux user has chosen for every program, else vi.
-  std::string editor = env_or("VISUAL", "");
-  if (editor.empty()) editor = env_or("EDITOR", "vi");
-  options.editor = PathOption{editor, editor};
+  std::string editor = env.value("VISUAL");
+  if (editor.empty()) editor = env.value_or("EDITOR", "vi");
+  o.editor = PathOption{editor, editor};
   // Temporary files go to a directory of the user's own, never the package directory.
-  std::string tmp = platform::private_temp_directory();
-  if (tmp.empty()) tmp = expand_env_path(env_or("TMPDIR", "/tmp")) + '\\';
-  options.tmpdir = PathOption{tmp, tmp};
-  options.print = PathOption{"print %s", "print %s"};
-  std::string home = expand_env_path(reader_paths.home_dir);
+  std::string tmp = platform::private_temp_directory(env.value("TMPDIR"));
+  if (tmp.empty()) tmp = expand_env_path(env.value_or("TMPDIR", "/tmp")) + '\\';
+  o.tmpdir = PathOption{tmp, tmp};
+  o.print = PathOption{"print %s", "print %s"};
+  std::string home = expand_env_path(reader.paths.home_dir);
   std::string maildir = expand_env_path(home + "/folders");
-  options.maildir = PathOption{maildir, maildir};
+  o.maildir = PathOption{maildir, maildir};
   std::string calendar = expand_env_path(home + "/");
-  options.calendar = PathOption{calendar, calendar};
-  continuation = Continuation::none;
+  o.calendar = PathOption{calendar, calendar};
 }
 
-void read_option_line(std::string_view line, int line_number) {
+namespace {
+
+// One line with its 1-based number; `continuation` carries over from line to line.
+void read_option_line(Reader& reader, std::string_view line, int line_number,
+                      Continuation& continuation) {
   std::string_view original = line;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.size() < 2 || line[0] == '#') return;
@@ -467,23 +477,26 @@ void read_option_line(std::string_view line, int line_number) {
 
   Continuation before = continuation;
   continuation = Continuation::none;
-  if (apply(key, value, line_number)) return;
+  if (apply(reader.options, key, value, line_number, continuation)) return;
   continuation = before;
   std::string_view whole = line;
   if (continuation == Continuation::weed) {
-    add_weeds(whole);
+    add_weeds(reader.options, whole);
   } else if (continuation == Continuation::alternatives) {
-    add_alternatives(whole);
+    add_alternatives(reader.options, whole);
   } else {
     terminal_printf("I can't understand line %d in your \"orv.rc\" file:\n> %s\n", line_number,
                     std::string(original.substr(0, line.size())).c_str());
     terminal_printf("Press a key to continue:");
-    read_key();
+    reader.screen.read_key();
     terminal_printf("\n");
   }
 }
 
-void read_options_text(std::string_view text) {
+}  // namespace
+
+void read_options_text(Reader& reader, std::string_view text) {
+  Continuation continuation = Continuation::none;
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -492,22 +505,22 @@ void read_options_text(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     // At most 255 characters a line; the rest reads as the next line.
     while (line.size() > 255 && !(line.size() == 256 && line.back() == '\n')) {
-      read_option_line(line.substr(0, 255), ++number);
+      read_option_line(reader, line.substr(0, 255), ++number, continuation);
       line.remove_prefix(255);
     }
-    read_option_line(line, ++number);
+    read_option_line(reader, line, ++number, continuation);
     pos = end;
   }
 }
 
-bool read_options_file(std::string_view path) {
+bool read_options_file(Reader& reader, std::string_view path) {
   auto in = platform::DosFile::open(path, "r");
   if (!in) return false;
   std::string text;
   char buf[4096];
   size_t got;
   while ((got = in->read(buf, sizeof buf)) > 0) text.append(buf, got);
-  read_options_text(text);
+  read_options_text(reader, text);
   return true;
 }
 
@@ -542,76 +555,78 @@ static void drop_password_lines(const std::string& path) {
   if (!ok || !platform::rename_file(fresh, path)) platform::remove_file(fresh);
 }
 
-void finish_options() {
+void finish_options(Reader& reader) {
+  Options& o = reader.options;
   platform::FileStat st;
-  if (!platform::stat_file(options.maildir.expanded, st) || !st.is_directory) {
-    if (startup_flags.send_only) {
+  if (!platform::stat_file(o.maildir.expanded, st) || !st.is_directory) {
+    if (reader.startup_flags.send_only) {
       terminal_printf(
           "\n\rNotice:\n\rORV requires the use of a folders directory to store your "
           "mail folders in.\n\r");
       terminal_printf("I'd like to create the directory %s for you,\n\rbut I can't in",
-                      options.maildir.expanded.c_str());
+                      o.maildir.expanded.c_str());
       terminal_printf(" \"batch mode\". Please run ORV in \"normal mode\" first.\n\r");
-      show_message_box("batch: no folders", "Trace");
+      reader.front_end().options_notice("batch: no folders", "Trace");
       end_program(0);
     }
-    if (ask_create(options.maildir.expanded, options.tmpdir.expanded)) {
-      make_directories(options.maildir.expanded);
-      make_directories(options.tmpdir.expanded);
+    if (ask_create(reader, o.maildir.expanded, o.tmpdir.expanded)) {
+      make_directories(o.maildir.expanded);
+      make_directories(o.tmpdir.expanded);
     }
   }
-  std::string home = expand_env_path(reader_paths.home_dir);
-  if (!options.receivedmail_from_file) {
+  std::string home = expand_env_path(reader.paths.home_dir);
+  if (!o.receivedmail_from_file) {
     std::string v = home + "\\received";
-    options.receivedmail = PathOption{v, v};
+    o.receivedmail = PathOption{v, v};
   }
-  if (!options.sentmail_from_file) {
+  if (!o.sentmail_from_file) {
     std::string v = home + "\\sent";
-    options.sentmail = PathOption{v, v};
+    o.sentmail = PathOption{v, v};
   }
-  for (PathOption* folder : {&options.receivedmail, &options.sentmail}) {
+  for (PathOption* folder : {&o.receivedmail, &o.sentmail}) {
     const std::string& e = folder->expanded;
     if (!e.empty() && (e[0] == '+' || e[0] == '%' || e[0] == '=')) {
-      folder->expanded = options.maildir.expanded + "\\" + e.substr(1);
+      folder->expanded = o.maildir.expanded + "\\" + e.substr(1);
     }
   }
 }
 
-void read_options() {
-  set_option_defaults();
-  std::string path = home_options_path();
+void read_options(Reader& reader) {
+  Options& o = reader.options;
+  set_option_defaults(reader);
+  std::string path = home_options_path(reader.paths);
   bool created = false;
   if (!platform::file_exists(path)) {
-    if (startup_flags.send_only) {
+    if (reader.startup_flags.send_only) {
       terminal_printf("\n\rNotice:\n\r");
       terminal_printf("This version of ORV requires the use of an orv directory to store your\n");
       terminal_printf("\rorv.rc and alias files. I'd like to create the directory orv for you\n");
       terminal_printf("\rand set it up, but I can't in \"batch mode\".\n");
       terminal_printf("\rPlease run ORV in \"normal mode\" first.\n\r");
-      show_message_box("Batch: no dir", "Trace");
+      reader.front_end().options_notice("Batch: no dir", "Trace");
       end_program(0);
     }
-    if (ask_create(path, reader_paths.incoming_mailbox)) {
-      create_options_file(path);
+    if (ask_create(reader, path, reader.paths.incoming_mailbox)) {
+      create_options_file(reader.paths, path);
       created = true;
     }
   }
-  if (!read_options_file(path)) {
+  if (!read_options_file(reader, path)) {
     terminal_printf("Warning: could not open new \"%s\"", platform::native_path(path).c_str());
     std::string fallback = expand_env_path("$E/orvrc.def");
-    if (!read_options_file(fallback)) {
+    if (!read_options_file(reader, fallback)) {
       terminal_printf("\nWarning: could not open \"%s\"", platform::native_path(fallback).c_str());
       terminal_printf("\nUsing default parameters.\n\r");
     }
   }
-  if (!options.popsignature.empty()) drop_password_lines(path);
+  if (!o.popsignature.empty()) drop_password_lines(path);
   // The folder directory and tmpdir the user agreed to are those the new file names (the
   // default tmpdir, $E\tmp, may lie in a read-only package directory).
   if (created) {
-    make_directories(options.maildir.expanded);
-    make_directories(options.tmpdir.expanded);
+    make_directories(o.maildir.expanded);
+    make_directories(o.tmpdir.expanded);
   }
-  finish_options();
+  finish_options(reader);
 }
 
 }  // namespace orv

@@ -4,32 +4,24 @@
 // Every problem in the file is reported on the terminal in the file's own words and reading
 // goes on; only the batch-mode notices and the weed-list limits end the program.
 
-#include <string>
 #include <string_view>
 
 namespace orv {
 
-// The dialogs the reading may put up; set by the program's window side. Without them the
-// creation question is answered No and message boxes are not shown.
-struct OptionDialogs {
-  // CONFIGBOX, showing the two paths that would be made: true for "Yes / Ok".
-  bool (*ask_create)(const std::string& first, const std::string& second) = nullptr;
-  void (*message_box)(const char* text, const char* caption) = nullptr;
-};
-extern OptionDialogs option_dialogs;
+struct Reader;
 
-// The whole reading, as start-up calls it once.
-void read_options();
+// The whole reading into reader.options, as start-up calls it once: from reader.paths and
+// reader.environment; the creation question and the batch notices go to the reader's front end.
+void read_options(Reader& reader);
 
 // The steps of it, for start-up and for tests.
-void set_option_defaults();
+void set_option_defaults(Reader& reader);
 // Reads one options file's lines; false when it cannot be opened.
-bool read_options_file(std::string_view path);
-// Reads the lines of `text` as if they came from a file.
-void read_options_text(std::string_view text);
-// One line with its 1-based number; the continuation mode carries over between calls.
-void read_option_line(std::string_view line, int line_number);
-void finish_options();  // the steps after the file: folder directory, received and sent
+bool read_options_file(Reader& reader, std::string_view path);
+// Reads the lines of `text` as if they came from a file (a list continued on the next line
+// continues within the text only).
+void read_options_text(Reader& reader, std::string_view text);
+void finish_options(Reader& reader);  // after the file: folder directory, received and sent
 
 // The sort code of a sortby value (any case), or 0 when the value names no order.
 int sort_key_code(std::string_view value);

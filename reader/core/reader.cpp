@@ -1,7 +1,5 @@
 #include "reader/core/reader.h"
 
-#include "reader/core/read_options.h"
-#include "reader/core/startup.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -15,6 +13,14 @@ Reader the_shared_reader;
 
 Reader& shared_reader() { return the_shared_reader; }
 TextScreen& shared_text_screen() { return the_shared_reader.screen; }
+
+FrontEnd& front_end() { return the_shared_reader.front_end(); }
+
+FrontEnd* set_front_end(FrontEnd* front) {
+  FrontEnd* previous = the_shared_reader.front;
+  the_shared_reader.front = front;
+  return previous;
+}
 
 // TRANSITIONAL: the old names, bound to the members of the shared reader (constant
 // initialization: a reference to a member of a static object needs no code at start-up).

@@ -6,10 +6,13 @@
 #include <ctime>
 #include <string>
 
+#include "common/message_scrambler.h"
 #include "reader/config/options.h"
 #include "reader/core/alias_database.h"
 #include "reader/core/compose_headers.h"
+#include "reader/core/environment.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/front_end.h"
 #include "reader/core/pager.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
@@ -60,6 +63,16 @@ struct Reader {
   bool message_kept = false;
   AliasDatabase aliases;
   int bounce_file_count = 0;
+
+  // Start-up and the windows: the environment the program was started with (read instead of
+  // the process's own), and the front end the reader reports to (not owned; null: none, the
+  // defaults of FrontEnd answer).
+  Environment environment;
+  FrontEnd* front = nullptr;
+  FrontEnd& front_end() const { return front != nullptr ? *front : no_front_end(); }
+  // The message scrambler's machine: set up from the key last asked for, stepping on as
+  // "[encode]" lines are scrambled or unscrambled.
+  CipherState cipher;
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit

@@ -2,6 +2,7 @@
 // Program-wide settings of the reader settled at start-up: the command-line switches, who the
 // user is and where the user's files live, and the screen size.
 
+#include <ctime>
 #include <string>
 
 #include "reader/screen/screen_size.h"
@@ -40,6 +41,16 @@ struct ReaderPaths {
   std::string smtp_host;  // the profile's SmtpHost: the relay when no popserver is known
 };
 
+// TRANSITIONAL: the one reader the old names refer to (reader.h), declared here for units that
+// reader.h itself includes and so cannot include it back.
+struct Reader;
+Reader& shared_reader();
+// TRANSITIONAL: the shared reader's scrambler (message_key.h, which defines them) for the
+// pager, which reader.h includes (PagerState) and so cannot reach the reader's members; they go
+// when the pager is passed its reader and PagerState has a header of its own.
+void prompt_for_shared_key(bool encrypting);
+void scramble_shared_line(std::string& line);
+
 extern StartupFlags& startup_flags;
 // The running program's task number (names its "snd" temp file).
 extern int& task_number;
@@ -51,5 +62,14 @@ extern int& headers_per_page;
 // "IBM-PC Windows v1 PL0", shown in the index title and the send-only banner.
 extern std::string& version_string;
 inline constexpr const char* version_name = "IBM-PC Windows v1";
+
+// When start-up last checked POP mail, and the POP interval from POPTIME (0 when unset).
+extern std::time_t& last_pop_check;
+extern int& pop_interval;
+
+// The index pointer: "->" with -a, else the standout sequences (has_standout set).
+extern std::string& index_pointer_start;
+extern std::string& index_pointer_end;
+extern bool& has_standout;
 
 }  // namespace orv

@@ -12,11 +12,13 @@
 #include "platform/win/win.h"
 #include "reader/commands/command_table.h"
 #include "reader/commands/dispatch.h"
+#include "reader/commands/startup.h"
+#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/paths.h"
 #include "reader/core/reader.h"
-#include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/dialogs.h"
@@ -224,7 +226,7 @@ void FolderBox::start() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
-  if (start_) start_(static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
+  if (start_) start_(reader_, static_cast<int>(argv.size()) - 1, argv.data(), nullptr);
   // Made once start-up is over (what start-up prints goes to standard output when the program
   // ends there) and kept hidden: a question of a command that needs no screen of its own is
   // asked on it.

@@ -49,7 +49,7 @@ struct MessageSummary {
 };
 
 // The start-up of the reader: reader_main's shape.
-using ReaderStart = int (*)(int argc, char** argv, char** envp);
+using ReaderStart = int (*)(Reader& reader, int argc, char** argv, char** envp);
 
 class FolderBox : public ReaderFrontEnd, public TerminalKeeper {
  public:

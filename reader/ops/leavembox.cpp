@@ -17,12 +17,12 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
 #include "reader/ops/file_checks.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/save.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "reader/screen/terminal_print.h"
 
@@ -311,7 +311,7 @@ void put_in_mailbox_order(Reader& reader) {
   if (sortby == SORT_MAILBOX) return;
   int saved = sortby;
   sortby = SORT_MAILBOX;
-  sort_messages(reader.folder.message_count, false);
+  sort_messages(reader, reader.folder.message_count, false);
   sortby = saved;
 }
 

@@ -219,7 +219,7 @@ bool choose_sort_order(Reader& reader, ResortFolder resort) {
   if (code == start) return false;
   reader.options.sortby = code;
   message(screen, "Resorting folder...");
-  if (resort) resort(code);
+  if (resort) resort(reader, code);
   return true;
 }
 

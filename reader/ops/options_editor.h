@@ -10,7 +10,7 @@
 namespace orv {
 
 // Re-sorts the open folder by sort code `code` (the sortby option is already `code`).
-using ResortFolder = void (*)(int code);
+using ResortFolder = void (*)(Reader& reader, int code);
 
 int options_editor(Reader& reader, ResortFolder resort);
 

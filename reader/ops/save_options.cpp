@@ -1,5 +1,6 @@
 #include "reader/ops/save_options.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -25,23 +26,25 @@ constexpr size_t wrap_column = 78;
 class OptionNotes {
  public:
   explicit OptionNotes(const std::string& path) : file_(platform::DosFile::open(path, "rb")) {
-    for (OptionRow& row : option_table) row.notes_position = -1;
+    positions_.fill(-1);
     if (!file_) return;
     std::string line;
     while (line.clear(), file_->gets(line, notes_line_limit)) {
       if (line.size() < 2 || line[0] == '#' || line[0] == ' ' || line[0] == '\t') continue;
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      for (OptionRow& row : option_table) {
-        if (row.name == line) row.notes_position = int32_t(file_->tell());
+      for (size_t i = 0; i < option_table.size(); ++i) {
+        if (option_table[i].name == line) positions_[i] = int32_t(file_->tell());
       }
     }
   }
 
   void append_comments(std::string_view name, std::string& out) {
     const OptionRow* row = find_option_row(name);
-    if (!file_ || !row || row->notes_position <= 0) return;
+    if (!file_ || !row) return;
+    int32_t position = positions_[size_t(row - option_table.data())];
+    if (position <= 0) return;
     file_->clear_error();
-    if (!file_->seek(row->notes_position, SEEK_SET)) return;
+    if (!file_->seek(position, SEEK_SET)) return;
     std::string line;
     while (line.clear(), file_->gets(line, notes_line_limit) && line[0] == '#') {
       for (char c : line) {
@@ -52,6 +55,8 @@ class OptionNotes {
 
  private:
   std::unique_ptr<platform::DosFile> file_;
+  // Where each option's comment lines start (after its name line), by row; -1 unknown.
+  std::array<int32_t, option_table_size> positions_{};
 };
 
 void value_line(std::string& out, std::string_view name, std::string_view value) {

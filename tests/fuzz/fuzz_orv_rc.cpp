@@ -9,7 +9,7 @@
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/read_options.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/weed.h"
 #include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
@@ -23,15 +23,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
-  orv::options = orv::Options{};
-  orv::startup_flags = orv::StartupFlags{};
-  orv::reader_paths = orv::ReaderPaths{};
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = orv_fuzz::scratch_dir();
-  orv::reader_paths.incoming_mailbox = orv_fuzz::scratch_file("joe");
+  // The reader's pieces the reading touches; its front end (the exit thrower) stays.
+  orv::Reader& reader = orv::shared_reader();
+  reader.options = orv::Options{};
+  reader.startup_flags = orv::StartupFlags{};
+  reader.paths = orv::ReaderPaths{};
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = orv_fuzz::scratch_dir();
+  reader.paths.incoming_mailbox = orv_fuzz::scratch_file("joe");
+  reader.environment.variables = {{"TMPDIR", orv_fuzz::scratch_dir()}};
   try {
-    orv::set_option_defaults();
-    orv::read_options_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    orv::set_option_defaults(reader);
+    orv::read_options_text(reader, std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const orv_fuzz::ProgramExit&) {
   }
   orv::load_default_weeds();

@@ -22,7 +22,7 @@ std::string env(const char* name, const char* fallback) {
 }
 }  // namespace
 
-int stand_in_start(int argc, char** argv, char** /*envp*/) {
+int stand_in_start(orv::Reader& reader, int argc, char** argv, char** /*envp*/) {
   using namespace orv;
   std::string folder, user = env("USER", "user");
   for (int i = 1; i + 1 < argc; ++i) {
@@ -32,8 +32,6 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
     else if (a == "-u" || a == "-U")
       user = argv[++i];
   }
-  // TRANSITIONAL: start-up's shape passes no reader yet; the folder box was made on this one.
-  Reader& reader = shared_reader();
   reader.version_string = std::string(version_name) + " PL0";
   reader.paths = ReaderPaths{};
   reader.paths.user_name = user;

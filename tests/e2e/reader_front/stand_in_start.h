@@ -5,8 +5,10 @@
 // "-f folder" and "-u user" from the arguments, mailbox order, then the first folder read with
 // newmbox.
 
+#include "reader/core/reader.h"
+
 namespace orv_test {
 
-int stand_in_start(int argc, char** argv, char** envp);
+int stand_in_start(orv::Reader& reader, int argc, char** argv, char** envp);
 
 }  // namespace orv_test

@@ -25,8 +25,8 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader_state.h"
+#include "reader/core/sort.h"
 #include "reader/ops/leavembox.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,9 @@
 
 #include "reader/commands/command_table.h"
 #include "reader/core/index_screen.h"
+#include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
-#include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
@@ -322,7 +323,7 @@ class ThreadKeys : public Dispatch {
     path = write_folder("folder", text);
     open(path);
     reader.options.sortby = SORT_THREADS;
-    sort_messages(reader.folder.message_count, false);
+    sort_messages(reader, reader.folder.message_count, false);
     ASSERT_TRUE(threads_shown());
     reader.options.resolve = 1;
   }
@@ -405,7 +406,7 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
 
   // In any other order the thread keys refuse and change nothing.
   reader.options.sortby = SORT_MAILBOX;
-  sort_messages(reader.folder.message_count, false);
+  sort_messages(reader, reader.folder.message_count, false);
   for (const char* key : {"D", "S", "v", "V", "P", "\016", "\020"}) {
     SCOPED_TRACE(key);
     reader.folder.current = 5;

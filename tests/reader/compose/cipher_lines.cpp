@@ -5,23 +5,24 @@
 #include <iostream>
 #include <string>
 
-#include "reader/compose/encode.h"
+#include "common/message_scrambler.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: cipher_lines KEY < lines\n");
     return 2;
   }
-  orv::cipher_state.remembered_key = argv[1];
-  orv::restart_key_stream();
+  orv::CipherState state;
+  state.remembered_key = argv[1];
+  orv::restart_key_stream(state);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "-") {
-      orv::restart_key_stream();
+      orv::restart_key_stream(state);
       continue;
     }
     line += '\n';
-    orv::cipher_line(line);
+    orv::cipher_line(line, state);
     std::cout << line;
   }
   return 0;

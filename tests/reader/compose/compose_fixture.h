@@ -11,7 +11,6 @@
 
 #include "common/spool_queue.h"
 #include "reader/compose/compose.h"
-#include "reader/compose/encode.h"
 #include "reader/config/options.h"
 #include "reader/ops/copy_message.h"
 #include "tests/reader/core/screen_fixture.h"
@@ -35,9 +34,6 @@ struct ComposeFrontEnd : RecordingFrontEnd {
     if (edit_verify) edit_verify(fields);
     return answer;
   }
-  // As the folder box does: the scrambler of the composing side opens scrambled messages.
-  void prompt_for_decryption_key() override { prompt_for_key(false); }
-  void unscramble_line(std::string& line) override { cipher_line(line); }
 
   std::optional<HeaderFields> details;
   HeaderFields shown_details;

@@ -5,6 +5,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "reader/compose/compose.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -31,9 +32,9 @@ std::string copied(const std::string& message, bool folder_copy) {
   auto in = platform::DosFile::open(dir.file("message"), "rb");
   auto out = platform::DosFile::create_exclusive(dir.file("out"), true);
   if (!in || !out) return "<cannot open>";
-  ComposeHeaders headers;
-  Composition composition(headers);
-  copy_message_across(composition, *in, *out, folder_copy);
+  Reader& reader = fresh_reader();
+  Composition composition(reader.compose_headers);
+  copy_message_across(reader, composition, *in, *out, folder_copy);
   out->close();
   return orv_test::read_file(dir.file("out"));
 }

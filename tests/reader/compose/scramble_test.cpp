@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/message_scrambler.h"
 #include "reader/compose/compose.h"
-#include "reader/compose/encode.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "tests/reader/compose/compose_fixture.h"

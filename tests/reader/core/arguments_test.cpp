@@ -62,13 +62,13 @@ TEST(NextOption, FollowsTheSingleLetterConvention) {
 
 class ParseArguments : public ::testing::Test {
  protected:
-  void SetUp() override { startup_flags = StartupFlags{}; }
   std::string parse(std::vector<std::string> words) {
     Argv a(std::move(words));
     std::string list;
-    std::string folder = parse_arguments(a.argc(), a.argv(), list);
+    std::string folder = parse_arguments(startup_flags, a.argc(), a.argv(), list);
     return folder;
   }
+  StartupFlags startup_flags;
   RecordingPort port;
 };
 

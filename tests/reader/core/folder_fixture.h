@@ -22,6 +22,7 @@ class FolderFixture : public ::testing::Test {
     reader_paths.mail_home = dir.path();
     reader_paths.incoming_mailbox = dir.file("incoming");
     options = Options{};
+    options.sortby = SORT_MAILBOX;  // newmbox sorts: the tests read the index in file order
     options.tmpdir.expanded = dir.path() + "/tmp/";
     std::filesystem::create_directories(dir.path() + "/tmp");
     headers_per_page = 25;

@@ -8,8 +8,9 @@
 
 #include "reader/config/options.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
-#include "reader/ops/sort.h"
 #include "tests/reader/core/folder_fixture.h"
 
 namespace orv {
@@ -43,12 +44,11 @@ class Threads : public FolderFixture {
  protected:
   void open_sorted(const std::string& text, int sortby, const std::string& name = "folder") {
     options.sortby = sortby;
-    newmbox(write_folder(name, text), false);
-    sort_messages(folder_state.message_count, false);
+    newmbox(write_folder(name, text), false);  // which sorts the index
   }
   void resort(int sortby) {
     options.sortby = sortby;
-    sort_messages(folder_state.message_count, false);
+    sort_messages(shared_reader(), folder_state.message_count, false);
   }
   // The index as names, each after dots for its depth in the tree.
   std::string tree() {
@@ -262,9 +262,7 @@ TEST_F(Threads, CollapseNavigationAndWholeThreads) {
     std::ofstream more(folder, std::ios::app);
     more << message("f", 6, id("f") + refs("a"));
   }
-  newmbox(folder, true);
-  EXPECT_FALSE(threads_shown());  // the new scan is not sorted yet
-  resort(SORT_THREADS);
+  newmbox(folder, true);  // sorts the index again, by threads
   ASSERT_EQ(tree(), "d e a .b ..c .f");
   EXPECT_TRUE(thread_collapsed(2));
   EXPECT_EQ(hidden_replies(2), 3);

@@ -14,7 +14,7 @@
 #include "reader/commands/reader_front_end.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
-#include "reader/ops/sort.h"
+#include "reader/core/sort.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_port.h"
 #include "tests/reader/core/folder_fixture.h"

@@ -13,7 +13,7 @@ namespace orv {
 namespace {
 
 std::vector<int> resorts;
-void record_resort(int code) { resorts.push_back(code); }
+void record_resort(Reader&, int code) { resorts.push_back(code); }
 
 class OptionsEditor : public ScreenFixture {
  protected:

@@ -12,6 +12,7 @@
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/read_options.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
 #include "reader/screen/messages.h"
@@ -34,12 +35,12 @@ class SaveOptions : public ::testing::Test {
   void SetUp() override {
     ::setenv("ORV", dir.path().c_str(), 1);
     for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    reader.environment.variables = {{"TMPDIR", dir.path()}};
     reader.paths.user_name = "joe";
     reader.paths.home_dir = dir.path() + "/home";
     std::filesystem::create_directories(dir.path() + "/home");
     std::filesystem::create_directories(dir.path() + "/joe");
-    set_option_defaults();
+    set_option_defaults(reader);
     reader.screen.clear_error();
   }
 
@@ -47,8 +48,8 @@ class SaveOptions : public ::testing::Test {
   void save_and_read_back() {
     std::string text = options_file_text(reader, dir.file("no-such-notes"));
     reader.options = Options{};
-    set_option_defaults();
-    read_options_text(text);
+    set_option_defaults(reader);
+    read_options_text(reader, text);
   }
 
   std::string rc() const { return dir.path() + "/home/orv.rc"; }
@@ -207,15 +208,15 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
   EXPECT_NE(text.find("\n\n# Weeding?\nweed = ON\n\n"), std::string::npos);
   EXPECT_EQ(text.find("lost"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_GT(find_option_row("editor")->notes_position, 0);
-  EXPECT_EQ(find_option_row("shell")->notes_position, -1);
+  // An option the notes do not name gets no comment.
+  EXPECT_NE(text.find("\n\nshell = "), std::string::npos) << text;
 }
 
 // The whole text, byte for byte, with comments from a small notes file with CR LF lines.
 TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
   ::setenv("ORV", "/orv", 1);
   reader.paths.home_dir = "/home/joe";
-  set_option_defaults();
+  set_option_defaults(reader);
   reader.options.fullname = "Joe Public";
   reader.options.weedout.push_back("X-Mailer-Info:");
   reader.options.alternatives = {"joe@example.com"};
@@ -235,7 +236,7 @@ TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
   std::string saved = without_crs(orv_test::read_file(rc()));
   EXPECT_NE(saved.find("# The editor.\neditor = ed\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/joe/orvrc.old"), "editor = old\n");
-  EXPECT_EQ(read_options_file(rc()), true);
+  EXPECT_EQ(read_options_file(shared_reader(), rc()), true);
   struct stat st;
   ASSERT_EQ(::stat(rc().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the scrambled POP password
@@ -289,7 +290,7 @@ TEST_F(SaveOptions, OpenPgpOptionsAreWrittenOnceSetAndReadBack) {
   EXPECT_NE(text.find("\npgpencrypt = ON\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\npgpkey = 0x89A6A5FB3BA1242C\n"), std::string::npos) << text;
   reader.options = Options{};
-  read_options_text(text);
+  read_options_text(reader, text);
   EXPECT_EQ(reader.options.pgpsign, 1);
   EXPECT_EQ(reader.options.pgpencrypt, 1);
   EXPECT_EQ(reader.options.pgpkey, "0x89A6A5FB3BA1242C");

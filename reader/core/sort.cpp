@@ -1,15 +1,13 @@
-#include "reader/ops/sort.h"
+#include "reader/core/sort.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "reader/config/options.h"
 #include "reader/config/sort_names.h"
 #include "reader/core/address_tail.h"
-#include "reader/core/folder_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/thread_view.h"
-#include "reader/screen/messages.h"
 
 namespace orv {
 
@@ -101,25 +99,26 @@ std::string_view skip_reply_prefixes(std::string_view subject) {
   return subject.substr(i);
 }
 
-int16_t compare_messages(const MessageHeader& a, const MessageHeader& b) {
-  int code = options.sortby;
+int16_t compare_messages(int code, const MessageHeader& a, const MessageHeader& b) {
   int r = compare_by(code < 0 ? -code : code, a, b);
   return int16_t(code < 0 ? -r : r);
 }
 
-void sort_messages(int count, bool announce) {
-  FolderState& f = folder_state;
+void sort_messages(Reader& reader, int count, bool announce) {
+  FolderState& f = reader.folder;
+  const int sortby = reader.options.sortby;
   count = std::min(count, f.message_count);
   int remembered = 0;
   if (count > 0 && f.current > 0 && f.message(f.current))
     remembered = f.message(f.current)->index_number;
-  if (announce && count > 30) show_error("Sorting messages by %s...", sort_name(1).c_str());
-  int abs_sortby = options.sortby < 0 ? -options.sortby : options.sortby;
+  if (announce && count > 30)
+    reader.screen.show_error("Sorting messages by %s...", sort_name(sortby, 1).c_str());
+  int abs_sortby = sortby < 0 ? -sortby : sortby;
   if (abs_sortby != SORT_THREADS) clear_thread_view();
   if (count > 0 && abs_sortby == SORT_THREADS) {
-    sort_into_threads(f, count, options.sortby < 0);
+    sort_into_threads(f, count, sortby < 0);
   } else if (count > 1) {
-    int code = options.sortby;
+    int code = sortby;
     int abs_code = code < 0 ? -code : code;
     bool keyed = abs_code == SORT_FROM || abs_code == SORT_SUBJECT;
     // Each message's key is worked out once and kept beside it, so that the comparisons read
@@ -180,11 +179,11 @@ void sort_messages(int count, bool announce) {
       }
     }
   }
-  clear_error();
+  reader.screen.clear_error();
 }
 
-std::string sort_name(int form) {
-  const SortNames* n = find_sort_names(options.sortby);
+std::string sort_name(int code, int form) {
+  const SortNames* n = find_sort_names(code);
   if (!n) return "*UNKNOWN-SORT-PARAMETER*";
   return std::string(form == 0 ? n->padded : form == 10 ? n->short_name : n->long_name);
 }
@@ -196,9 +195,9 @@ int sort_code_of(std::string_view short_name) {
   return 0;
 }
 
-void apply_sort_order(int code) {
-  options.sortby = code;
-  sort_messages(folder_state.message_count, true);
+void apply_sort_order(Reader& reader, int code) {
+  reader.options.sortby = code;
+  sort_messages(reader, reader.folder.message_count, true);
 }
 
 }  // namespace orv

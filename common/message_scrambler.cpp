@@ -1,17 +1,9 @@
-#include "reader/compose/encode.h"
+#include "common/message_scrambler.h"
 
 #include <numeric>
 #include <utility>
 
-#include "reader/core/front_end.h"
-#include "reader/core/reader_state.h"
-#include "reader/screen/line_input.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
-
 namespace orv {
-
-CipherState cipher_state;
 
 namespace {
 
@@ -22,22 +14,11 @@ constexpr int8_t key_block_byte_12 = 0x56;  // 'V'
 constexpr uint32_t running_seed = 0x2b67;
 constexpr uint32_t running_multiplier = 1103515245u;
 constexpr uint32_t running_mask = 0x7fff;
-constexpr size_t remembered_key_limit = 255;
 
 // One step of the 15-bit running value; the product wraps as 32-bit two's complement does.
 uint32_t advance(uint32_t running, int8_t add) {
   return (static_cast<uint32_t>(static_cast<int32_t>(add)) + running * running_multiplier) &
          running_mask;
-}
-
-std::string ask_key(const char* prompt) {
-  put_line(LINES - 1, 0, prompt);
-  clear_to_eol();
-  std::string key;
-  // Whatever the field holds when the editor returns is the key.
-  line_input(key, LINES - 1, static_cast<int>(std::string_view(prompt).size()), false, true);
-  if (key.size() > key_field_limit) key.resize(key_field_limit);
-  return key;
 }
 
 }  // namespace
@@ -96,36 +77,9 @@ void cipher_line(std::string& text, CipherState& state) {
   }
 }
 
-void prompt_for_key(bool encrypting) {
-  front_end().show_terminal_for("Message key");
-  std::string first;
-  bool told = false;
-  for (;;) {
-    first = ask_key(encrypting ? "Enter encryption key: " : "Enter decryption key: ");
-    if (!encrypting) break;
-    std::string second = ask_key("Please enter it again: ");
-    if (first == second) break;
-    // Shown above the prompt row until the keys agree, so the repeated prompt does not hide it.
-    set_error("Your keys were not the same!");
-    put_centred(LINES - 2, error_text);
-    told = true;
-    clear_error();
-  }
-  if (told) {
-    move_cursor(LINES - 2, 0);
-    clear_to_eol();
-  }
-  cipher_state.remembered_key = first.substr(0, remembered_key_limit);
-  build_key_block(cipher_state.remembered_key);
-  set_up_cipher();
-  move_cursor(LINES - 1, 0);
-  clear_to_eol();
-  clear_error();
-}
-
-void restart_key_stream() {
-  build_key_block(cipher_state.remembered_key);
-  set_up_cipher();
+void restart_key_stream(CipherState& state) {
+  build_key_block(state.remembered_key, state);
+  set_up_cipher(state);
 }
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "reader/core/check_mail.h"
+#include "reader/commands/check_mail.h"
 
 #include <cerrno>
 #include <string>
@@ -6,13 +6,13 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
-#include "reader/config/options.h"
-#include "reader/core/front_end.h"
+#include "reader/core/reader.h"
+#include "reader/ops/pop_fetch.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
 
-MailCheck check_for_mail(std::string_view path) {
+MailCheck check_for_mail(Reader& reader, std::string_view path) {
   std::string name(path);
   MailCheck state = MailCheck::present;
   std::string forwarded_to;
@@ -22,8 +22,8 @@ MailCheck check_for_mail(std::string_view path) {
   } else if (auto probe = platform::DosFile::open(name, "rb"); !probe) {
     state = MailCheck::no_permission;
   }
-  if (options.poptime != 0) {
-    front_end().fetch_pop_mail();
+  if (reader.options.poptime != 0) {
+    fetch_pending_mail(reader);
   } else if (state == MailCheck::present) {
     if (st.size <= 1) {
       state = MailCheck::none;

@@ -1,12 +1,9 @@
-#include "reader/compose/encode.h"
+#include "common/message_scrambler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "reader/screen/messages.h"
-#include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
 namespace {
@@ -117,47 +114,16 @@ TEST(Cipher, KeyBlock) {
   EXPECT_EQ(state.key_block[10], int8_t(-23));
 }
 
-class KeyPrompt : public ScreenFixture {};
-
-TEST_F(KeyPrompt, KeysThatDifferAreAskedForAgainAndTheAgreedOneIsRemembered) {
-  terminal.type("one\rtwo\rsame\rsame\r");
-  prompt_for_key(true);
-  EXPECT_EQ(cipher_state.remembered_key, "same");
-  ASSERT_EQ(terminal.screens.size(), 18u);  // one screen for each key read
-  // The typed keys are hidden; the second round starts from the first prompt again.
-  std::string after_first = QueuedTerminal::last_line(terminal.screens[3]);
-  EXPECT_EQ(after_first, "Enter encryption key: ###");
-  std::string after_second = QueuedTerminal::last_line(terminal.screens[7]);
-  EXPECT_EQ(after_second, "Please enter it again: ###");
-  EXPECT_EQ(QueuedTerminal::last_line(terminal.screens[8]), "Enter encryption key:");
-  EXPECT_NE(terminal.screens[8].find("Your keys were not the same!"), std::string::npos);
-  EXPECT_EQ(terminal.row(LINES - 1), "");
-  EXPECT_EQ(terminal.row(LINES - 2), "");
-  EXPECT_EQ(error_text, "");
-  // The cipher is set up from it.
-  EXPECT_EQ(run("same", {"text"})[0], [] {
-    std::string t = "text";
-    cipher_line(t);
-    return t;
-  }());
-}
-
-TEST_F(KeyPrompt, DecryptingAsksOnceAndLongKeysAreCutToTheField) {
-  terminal.type(std::string(60, 'k') + "\r");
-  prompt_for_key(false);
-  EXPECT_EQ(cipher_state.remembered_key, std::string(key_field_limit, 'k'));
-  EXPECT_TRUE(terminal.keys.empty());
-  EXPECT_NE(terminal.screens.front().find("Enter decryption key:"), std::string::npos);
-}
-
-TEST_F(KeyPrompt, RestartingTheKeyStreamRepeatsTheOutput) {
-  cipher_state.remembered_key = "again";
-  restart_key_stream();
+TEST(Cipher, RestartingTheKeyStreamRepeatsTheOutput) {
+  CipherState state;
+  state.remembered_key = "again";
+  restart_key_stream(state);
   std::string first = "a line", second = "a line";
-  cipher_line(first);
-  restart_key_stream();
-  cipher_line(second);
+  cipher_line(first, state);
+  restart_key_stream(state);
+  cipher_line(second, state);
   EXPECT_EQ(first, second);
+  EXPECT_EQ(first, run("again", {"a line"})[0]);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // that old scrambled messages still open.
 //
 // Contract: nothing fails. Any text is a key (only its first 8 characters count); any line can
-// be processed; a wrong key gives unreadable text.
+// be processed; a wrong key gives unreadable text. The machine holds no state but the one passed
+// in (the reader keeps its own: Reader::cipher; the key is asked for by reader/core/message_key).
 
 #include <array>
 #include <cstdint>
@@ -29,20 +30,15 @@ struct CipherState {
   std::array<int8_t, key_block_size> key_block{};
 };
 
-// The one state of the program run.
-extern CipherState cipher_state;
+inline constexpr size_t remembered_key_limit = 255;
 
-// Asks for the key on row LINES-1, hidden; when `encrypting`, twice until both agree. The key
-// becomes the remembered key and the cipher is set up from it.
-void prompt_for_key(bool encrypting);
-// Sets the cipher up again from the remembered key: the next line starts the key stream anew.
-void restart_key_stream();
-
-void build_key_block(std::string_view key, CipherState& state = cipher_state);
+void build_key_block(std::string_view key, CipherState& state);
 // Rotor, inverse and reflector tables from the key block; the positions back to 0.
-void set_up_cipher(CipherState& state = cipher_state);
+void set_up_cipher(CipherState& state);
+// Sets the machine up again from its remembered key: the next line starts the key stream anew.
+void restart_key_stream(CipherState& state);
 // Scrambles or unscrambles one line in place; bytes outside the alphabet (a trailing newline
 // among them) pass unchanged and do not step the rotors.
-void cipher_line(std::string& text, CipherState& state = cipher_state);
+void cipher_line(std::string& text, CipherState& state);
 
 }  // namespace orv

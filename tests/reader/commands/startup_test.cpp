@@ -1,21 +1,22 @@
-#include "reader/core/startup.h"
+#include "reader/commands/startup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "common/profile.h"
 #include "platform/fs/dos_path.h"
 #include "platform/win/test_driver.h"
 #include "platform/win/win.h"
+#include "reader/commands/check_mail.h"
 #include "reader/config/options.h"
-#include "reader/core/check_mail.h"
-#include "reader/core/folder_state.h"
-#include "reader/core/front_end.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -24,23 +25,27 @@ namespace {
 
 namespace pw = platform::win;
 
-// Records what start-up and the mail check ask of the layers above the core.
-class AskedFrontEnd : public FrontEnd {
+// A process variable that code below the reader reads for itself (the profile's place, the
+// login's home directory), set for one test and put back as it was.
+class ProcessVariable {
  public:
-  AskedFrontEnd() : previous_(set_front_end(this)) {}
-  ~AskedFrontEnd() override { set_front_end(previous_); }
-  void sort_index(int count, bool announce) override {
-    sorted.push_back(std::to_string(count) + (announce ? " announced" : " quiet"));
+  ProcessVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* was = std::getenv(name)) before_ = was;
+    ::setenv(name, value.c_str(), 1);
   }
-  void fetch_pop_mail() override { ++fetches; }
-  std::string read_domain() override { return domain; }
-
-  std::vector<std::string> sorted;
-  int fetches = 0;
-  std::string domain;
+  ~ProcessVariable() {
+    if (before_) {
+      ::setenv(name_, before_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ProcessVariable(const ProcessVariable&) = delete;
+  ProcessVariable& operator=(const ProcessVariable&) = delete;
 
  private:
-  FrontEnd* previous_;
+  const char* name_;
+  std::optional<std::string> before_;
 };
 
 class Startup : public ::testing::Test {
@@ -52,34 +57,33 @@ class Startup : public ::testing::Test {
     std::filesystem::create_directories(home + "/folders");
     std::filesystem::create_directories(dir.path() + "/orv/tmp");
     orv_test::write_file(home + "/orv.rc", "userlevel = 1\n");
-    ::setenv("ORV_PROFILE", (dir.path() + "/WINORV.INI").c_str(), 1);
-    ::setenv("ORV", (dir.path() + "/orv").c_str(), 1);
-    ::setenv("MAIL", (dir.path() + "/inbox").c_str(), 1);
-    for (const char* v : {"LINES", "COLUMNS", "POPTIME"}) ::unsetenv(v);
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
-    // The login of the machine is none of the test's business: a user with no profile section.
-    ::setenv("USER", "ann", 1);
-    ::setenv("HOME", (dir.path() + "/login-home").c_str(), 1);
     write_profile("joe", "", "", dir.path() + "/orv", home);
-    startup_flags = StartupFlags{};
-    reader_paths = ReaderPaths{};
-    options = Options{};
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
   }
-  void TearDown() override {
-    for (const char* v : {"ORV_PROFILE", "ORV", "MAIL", "LINES"}) ::unsetenv(v);
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
-  }
+  void TearDown() override { reader.folder.mail_file.reset(); }
+  // The reader is started with `environment` and nothing else of the test's own.
   int run(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    return reader_main(int(words.size()), argv.data(), nullptr);
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : environment) settings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    return reader_main(reader, int(words.size()), argv.data(), envp.data());
   }
 
+  Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
+  ProcessVariable profile{"ORV_PROFILE", dir.path() + "/WINORV.INI"};
+  ProcessVariable login_home{"HOME", dir.path() + "/login-home"};
+  // The login of the machine is none of the test's business: a user with no profile section.
+  std::map<std::string, std::string> environment{
+      {"MAIL", dir.path() + "/inbox"},
+      {"TMPDIR", dir.path()},
+      {"USER", "ann"},
+      {"HOME", dir.path() + "/login-home"},
+  };
   std::string home;
   RecordingPort port;
 };
@@ -89,47 +93,46 @@ TEST_F(Startup, KnownUserReadsTheProfileOptionsAndTheIncomingMailbox) {
       dir.path() + "/inbox",
       "From a Mon Jan  4 10:00:00 1993\n\none\nFrom b Mon Jan  4 11:00:00 1993\n\n");
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  EXPECT_EQ(reader_paths.user_name, "joe");
-  EXPECT_EQ(reader_paths.home_dir, home);
-  EXPECT_EQ(reader_paths.incoming_mailbox, dir.path() + "/inbox");
-  EXPECT_EQ(options.userlevel, 1);
-  EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
-  EXPECT_EQ(folder_state.message_count, 2);
-  EXPECT_EQ(version_string, "IBM-PC Windows v1 PL0");
-  EXPECT_TRUE(has_standout);
-  EXPECT_EQ(index_pointer_start, "\033[7m");
+  EXPECT_EQ(reader.paths.user_name, "joe");
+  EXPECT_EQ(reader.paths.home_dir, home);
+  EXPECT_EQ(reader.paths.incoming_mailbox, dir.path() + "/inbox");
+  EXPECT_EQ(reader.options.userlevel, 1);
+  EXPECT_EQ(reader.folder.folder_type, INCOMING_MAILBOX);
+  EXPECT_EQ(reader.folder.message_count, 2);
+  EXPECT_EQ(reader.version_string, "IBM-PC Windows v1 PL0");
+  EXPECT_TRUE(reader.has_standout);
+  EXPECT_EQ(reader.index_pointer_start, "\033[7m");
   EXPECT_FALSE(pw::driver::stalled());  // no dialog was shown
 }
 
 TEST_F(Startup, ArrowSwitchKeepsTheArrowPointer) {
   EXPECT_EQ(run({"winorv", "-a", "-u", "joe"}), 1);
-  EXPECT_EQ(index_pointer_start, "->");
-  EXPECT_FALSE(has_standout);
-  EXPECT_NE(options.arrow, 0);
+  EXPECT_EQ(reader.index_pointer_start, "->");
+  EXPECT_FALSE(reader.has_standout);
+  EXPECT_NE(reader.options.arrow, 0);
 }
 
 TEST_F(Startup, LinesFromTheEnvironmentHoldForTheFirstFolderOnly) {
-  ::setenv("LINES", "40", 1);
+  environment["LINES"] = "40";
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  EXPECT_EQ(headers_per_page, 39);
-  EXPECT_EQ(LINES, 25);
+  EXPECT_EQ(reader.headers_per_page, 39);
+  EXPECT_EQ(reader.screen.lines, 25);
 }
 
 TEST_F(Startup, PoptimeFromTheEnvironmentOverridesTheOptionsFile) {
   orv_test::write_file(home + "/orv.rc", "poptime = 5\n");
-  ::setenv("POPTIME", "30", 1);
+  environment["POPTIME"] = "30";
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  ::unsetenv("POPTIME");
-  EXPECT_EQ(options.poptime, 30);
-  EXPECT_EQ(pop_interval, 30);
-  EXPECT_GT(last_pop_check, 0);
+  EXPECT_EQ(reader.options.poptime, 30);
+  EXPECT_EQ(reader.pop_interval, 30);
+  EXPECT_GT(reader.last_pop_check, 0);
 }
 
 TEST_F(Startup, RequestedFolderGoesThroughTheFolderShorthands) {
   orv_test::write_file(home + "/folders/work", "From a Mon Jan  4 10:00:00 1993\n\n");
   EXPECT_EQ(run({"winorv", "-u", "joe", "-f", "=work"}), 1);
-  EXPECT_EQ(folder_state.folder_type, ORDINARY_FOLDER);
-  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(reader.folder.folder_type, ORDINARY_FOLDER);
+  EXPECT_EQ(reader.folder.message_count, 1);
 }
 
 // As in mutt: the folder is named with the reason, and the incoming mailbox read instead.
@@ -147,8 +150,8 @@ TEST_F(Startup, UnreadableFirstFolderIsReportedAndStartUpGoesOn) {
   EXPECT_NE(said.find("Could not open mailbox " + dir.path() + "/nothing-here: No such file"),
             std::string::npos)
       << said;
-  EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
-  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(reader.folder.folder_type, INCOMING_MAILBOX);
+  EXPECT_EQ(reader.folder.message_count, 1);
 }
 
 // The mail server typed into the login box is the one fetched from and sent through when the
@@ -156,11 +159,11 @@ TEST_F(Startup, UnreadableFirstFolderIsReportedAndStartUpGoesOn) {
 TEST_F(Startup, TheProfilesMailServerServesWhenTheOptionsNameNone) {
   write_profile("joe", "", "pop.example:1110", dir.path() + "/orv", home);
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  EXPECT_EQ(options.popserver, "pop.example:1110");
-  options = Options{};
+  EXPECT_EQ(reader.options.popserver, "pop.example:1110");
+  reader.options = Options{};
   orv_test::write_file(home + "/orv.rc", "popserver = mine.example\n");
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  EXPECT_EQ(options.popserver, "mine.example");
+  EXPECT_EQ(reader.options.popserver, "mine.example");
 }
 
 TEST_F(Startup, LoginBoxWhenNoUserIsKnown) {
@@ -171,8 +174,8 @@ TEST_F(Startup, LoginBoxWhenNoUserIsKnown) {
     pw::click_control(d, 100);
   });
   EXPECT_EQ(run({"winorv"}), 1);
-  EXPECT_EQ(reader_paths.user_name, "joe");
-  EXPECT_EQ(reader_paths.home_dir, home);  // from the profile, read when the box finished
+  EXPECT_EQ(reader.paths.user_name, "joe");
+  EXPECT_EQ(reader.paths.home_dir, home);  // from the profile, read when the box finished
 }
 
 TEST_F(Startup, CancelledLoginFallsBackToUser) {
@@ -180,7 +183,7 @@ TEST_F(Startup, CancelledLoginFallsBackToUser) {
       orv_test::read_file(orv_test::source_dir() + "/resources/winorv/loginbox.dlg"), "login");
   pw::driver::on_dialog("LOGINBOX", [](pw::HWND d) { pw::click_control(d, 2); });
   EXPECT_EQ(run({"winorv"}), 1);
-  EXPECT_EQ(reader_paths.user_name, "ann");
+  EXPECT_EQ(reader.paths.user_name, "ann");
 }
 
 TEST_F(Startup, AUserWithAProfileSectionIsNotAskedAgain) {
@@ -191,11 +194,11 @@ TEST_F(Startup, AUserWithAProfileSectionIsNotAskedAgain) {
     asked = true;
     pw::click_control(d, 2);
   });
-  ::setenv("USER", "JOE", 1);  // section names are case-blind
+  environment["USER"] = "JOE";  // section names are case-blind
   EXPECT_EQ(run({"winorv"}), 1);
   EXPECT_FALSE(asked);
-  EXPECT_EQ(reader_paths.user_name, "JOE");
-  EXPECT_EQ(reader_paths.home_dir, home);
+  EXPECT_EQ(reader.paths.user_name, "JOE");
+  EXPECT_EQ(reader.paths.home_dir, home);
 }
 
 TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
@@ -205,14 +208,14 @@ TEST_F(Startup, AnEmptyHomeDirectoryInTheLoginBoxGivesTheSharedDefault) {
     pw::set_edit_text(d, 140, "newbie");
     pw::click_control(d, 100);
   });
-  ::unsetenv("MAIL");
+  environment.erase("MAIL");
   std::filesystem::create_directories(dir.path() + "/login-home");
   orv_test::write_file(dir.path() + "/login-home/orv.rc", "userlevel = 1\n");
   EXPECT_EQ(run({"winorv"}), 1);
-  EXPECT_EQ(reader_paths.user_name, "newbie");
-  EXPECT_EQ(reader_paths.home_dir, dir.path() + "/login-home");
-  EXPECT_EQ(reader_paths.home_dir, default_home_dir());  // the spooler's default too
-  EXPECT_EQ(platform::native_path(reader_paths.incoming_mailbox),
+  EXPECT_EQ(reader.paths.user_name, "newbie");
+  EXPECT_EQ(reader.paths.home_dir, dir.path() + "/login-home");
+  EXPECT_EQ(reader.paths.home_dir, default_home_dir());  // the spooler's default too
+  EXPECT_EQ(platform::native_path(reader.paths.incoming_mailbox),
             dir.path() + "/login-home/newbie");
 }
 
@@ -224,20 +227,24 @@ TEST_F(Startup, TheDefaultHomeIsTakenQuietly) {
   orv_test::write_file(dir.path() + "/login-home/orv.rc", "userlevel = 1\n");
   port.take();
   EXPECT_EQ(run({"winorv", "-u", "ned"}), 1);
-  EXPECT_EQ(reader_paths.home_dir, dir.path() + "/login-home");
+  EXPECT_EQ(reader.paths.home_dir, dir.path() + "/login-home");
   EXPECT_EQ(port.take().find("Setting HOME"), std::string::npos);
 }
 
-TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolderComeFromTheFrontEnd) {
-  orv_test::write_file(
-      dir.path() + "/inbox",
-      "From a Mon Jan  4 10:00:00 1993\n\none\nFrom b Mon Jan  4 11:00:00 1993\n\n");
-  AskedFrontEnd front;
-  front.domain = "example.org";
+// The domain comes from the package's domain file, and the first folder is sorted by the
+// options' order (sent date, newest first) as it is read.
+TEST_F(Startup, TheDomainFileAndTheSortOfTheFirstFolder) {
+  orv_test::write_file(dir.path() + "/orv/domain", "example.org\n");
+  orv_test::write_file(dir.path() + "/inbox",
+                       "From a Mon Jan  4 10:00:00 1993\nDate: Mon, 4 Jan 1993 10:00:00 +0000\n"
+                       "Subject: older\n\none\n"
+                       "From b Mon Jan  4 11:00:00 1993\nDate: Mon, 4 Jan 1993 11:00:00 +0000\n"
+                       "Subject: newer\n\n");
   EXPECT_EQ(run({"winorv", "-u", "joe"}), 1);
-  EXPECT_EQ(reader_paths.domain, ".example.org");
-  EXPECT_EQ(front.sorted, std::vector<std::string>{"2 announced"});
-  EXPECT_EQ(front.fetches, 0);
+  EXPECT_EQ(reader.paths.domain, ".example.org");
+  ASSERT_EQ(reader.folder.message_count, 2);
+  EXPECT_EQ(reader.folder.message(1)->subject(), "newer");
+  EXPECT_EQ(reader.folder.message(2)->subject(), "older");
 }
 
 TEST_F(Startup, ZeroSwitchWithoutMailEnds) {
@@ -246,39 +253,43 @@ TEST_F(Startup, ZeroSwitchWithoutMailEnds) {
 }
 
 TEST(CheckForMail, States) {
+  Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
   RecordingPort port;
-  options = Options{};
-  EXPECT_EQ(check_for_mail(dir.file("missing")), MailCheck::none);
+  EXPECT_EQ(check_for_mail(reader, dir.file("missing")), MailCheck::none);
   EXPECT_EQ(port.take(), "You have no mail.\n\r");
   orv_test::write_file(dir.file("one"), "\n");
-  EXPECT_EQ(check_for_mail(dir.file("one")), MailCheck::none);
+  EXPECT_EQ(check_for_mail(reader, dir.file("one")), MailCheck::none);
   orv_test::write_file(dir.file("fwd"), "Forward to ann@elsewhere\r\n");
-  EXPECT_EQ(check_for_mail(dir.file("fwd")), MailCheck::forwarded);
+  EXPECT_EQ(check_for_mail(reader, dir.file("fwd")), MailCheck::forwarded);
   EXPECT_EQ(port.take(), "You have no mail.\n\rYour mail is being forwarded to ann@elsewhere.\n\r");
   orv_test::write_file(dir.file("mail"), "From a Mon Jan  4 10:00:00 1993\n\n");
-  EXPECT_EQ(check_for_mail(dir.file("mail")), MailCheck::present);
+  EXPECT_EQ(check_for_mail(reader, dir.file("mail")), MailCheck::present);
   EXPECT_EQ(port.take(), "");
   if (::geteuid() != 0) {  // root reads everything
     orv_test::write_file(dir.file("locked"), "From x\n");
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::none);
-    EXPECT_EQ(check_for_mail(dir.file("locked")), MailCheck::no_permission);
+    EXPECT_EQ(check_for_mail(reader, dir.file("locked")), MailCheck::no_permission);
     EXPECT_NE(port.take().find("You have no permission to read"), std::string::npos);
   }
 }
 
-TEST(CheckForMail, APopIntervalHandsTheCheckToTheFrontEndsFetch) {
+// With a POP interval the server is asked instead: here none is set up, so the fetch ends at
+// the POP set-up screen, and the file itself is not looked into (no forwarding line).
+TEST(CheckForMail, APopIntervalFetchesInsteadOfLookingIntoTheFile) {
+  Reader& reader = fresh_reader();
+  pw::reset_window_system();
+  pw::use_headless();
   orv_test::ScratchDir dir;
   RecordingPort port;
-  options = Options{};
-  options.poptime = 5;
-  AskedFrontEnd front;
+  reader.options.poptime = 5;
+  reader.options.tmpdir.expanded = dir.path() + "/";
   orv_test::write_file(dir.file("fwd"), "Forward to ann@elsewhere\r\n");
-  EXPECT_EQ(check_for_mail(dir.file("fwd")),
-            MailCheck::present);  // the file itself is not looked into
-  EXPECT_EQ(front.fetches, 1);
-  EXPECT_EQ(port.take(), "");
-  options = Options{};
+  EXPECT_EQ(check_for_mail(reader, dir.file("fwd")), MailCheck::present);
+  EXPECT_EQ(reader.screen.error_text, "POP Setup Aborted!");
+  std::string shown = port.take();
+  EXPECT_NE(shown.find("POP Server Setup"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("forwarded"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "reader/ops/sort.h"
+#include "reader/core/sort.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "reader/core/reader.h"
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -83,9 +84,11 @@ TEST_F(OpsFixture, SortedOrderAgreesWithTheRecordComparison) {
     for (int sign : {1, -1}) {
       SCOPED_TRACE(code * sign);
       options.sortby = code * sign;
-      sort_messages(folder_state.message_count, false);
+      sort_messages(shared_reader(), folder_state.message_count, false);
       for (int i = 1; i < folder_state.message_count; ++i)
-        ASSERT_LE(compare_messages(*folder_state.message(i), *folder_state.message(i + 1)), 0)
+        ASSERT_LE(
+            compare_messages(code * sign, *folder_state.message(i), *folder_state.message(i + 1)),
+            0)
             << "messages " << i << " and " << i + 1;
     }
   }
@@ -103,12 +106,12 @@ TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
       {SORT_MAILBOX, "ABCD"},   {-SORT_MAILBOX, "DCBA"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(sort_name(1) + " -> " + std::to_string(row.code));
+    SCOPED_TRACE(sort_name(options.sortby, 1) + " -> " + std::to_string(row.code));
     MessageHeader* march = by_subject("March");
     for (int i = 1; i <= 4; ++i)
       if (folder_state.message(i) == march) folder_state.current = i;
     options.sortby = row.code;
-    sort_messages(folder_state.message_count, true);
+    sort_messages(shared_reader(), folder_state.message_count, true);
     EXPECT_EQ(order(), row.order);
     EXPECT_EQ(folder_state.message(folder_state.current), march);
     EXPECT_EQ(error_text, "");
@@ -116,22 +119,20 @@ TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
 }
 
 TEST_F(SortMessages, ApplyingAnOrderSetsTheOptionAndSorts) {
-  apply_sort_order(-SORT_MAILBOX);
+  apply_sort_order(shared_reader(), -SORT_MAILBOX);
   EXPECT_EQ(options.sortby, -SORT_MAILBOX);
   EXPECT_EQ(order(), "DCBA");
-  apply_sort_order(SORT_MAILBOX);
+  apply_sort_order(shared_reader(), SORT_MAILBOX);
   EXPECT_EQ(order(), "ABCD");  // mailbox order gives back the order of the file
 }
 
 TEST_F(SortMessages, ReplyPrefixesCompareEqual) {
-  options.sortby = SORT_SUBJECT;
   MessageHeader a, b;
   a.set(HeaderField::subject, "Re: Re: lunch");
   b.set(HeaderField::subject, "lunch");
-  EXPECT_EQ(compare_messages(a, b), 0);
-  options.sortby = -SORT_SUBJECT;
+  EXPECT_EQ(compare_messages(SORT_SUBJECT, a, b), 0);
   b.set(HeaderField::subject, "apples");
-  EXPECT_LT(compare_messages(a, b), 0);
+  EXPECT_LT(compare_messages(-SORT_SUBJECT, a, b), 0);
 }
 
 // Encoded words sort by what they say, not by their "=?" form.
@@ -151,10 +152,10 @@ TEST_F(OpsFixture, EncodedSubjectsAndSendersSortByTheirText) {
     return out;
   };
   options.sortby = SORT_SUBJECT;
-  sort_messages(folder_state.message_count, false);
+  sort_messages(shared_reader(), folder_state.message_count, false);
   EXPECT_EQ(order(), "Re: apple;mango;Zebra;");
   options.sortby = SORT_FROM;
-  sort_messages(folder_state.message_count, false);
+  sort_messages(shared_reader(), folder_state.message_count, false);
   EXPECT_EQ(order(), "Re: apple;mango;Zebra;");  // André, Bert, Zoë
   EXPECT_EQ(folder_state.message(1)->from(), "André");
 }
@@ -195,18 +196,15 @@ TEST(SortName, ThreeFormsAndTheUnknownCode) {
       {-8, "Reverse Message Threads ", "Reverse-Threads", "Reverse Message Threads"},
       {9, "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*"},
   };
-  int saved = options.sortby;
   for (const auto& r : rows) {
-    options.sortby = r.code;
-    EXPECT_EQ(sort_name(0), r.padded);
-    EXPECT_EQ(sort_name(0).size(), 24u);
-    EXPECT_EQ(sort_name(10), r.short_name);
-    EXPECT_EQ(sort_name(3), r.long_name);
+    EXPECT_EQ(sort_name(r.code, 0), r.padded);
+    EXPECT_EQ(sort_name(r.code, 0).size(), 24u);
+    EXPECT_EQ(sort_name(r.code, 10), r.short_name);
+    EXPECT_EQ(sort_name(r.code, 3), r.long_name);
     if (r.code != 9) {
       EXPECT_EQ(sort_code_of(r.short_name), r.code);
     }
   }
-  options.sortby = saved;
   EXPECT_EQ(sort_code_of("nonsense"), 0);
 }
 

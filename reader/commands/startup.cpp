@@ -1,4 +1,4 @@
-#include "reader/core/startup.h"
+#include "reader/commands/startup.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,51 +12,24 @@
 #include "platform/fs/dos_path.h"
 #include "platform/process/package_directory.h"
 #include "platform/win/win.h"
-#include "reader/config/options.h"
+#include "reader/commands/check_mail.h"
+#include "reader/compose/aliasdb.h"
+#include "reader/compose/compose.h"
+#include "reader/compose/mkhdrs.h"
 #include "reader/core/arguments.h"
-#include "reader/core/check_mail.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_state.h"
-#include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/read_options.h"
-#include "reader/core/reader_state.h"
-#include "reader/screen/colours.h"
+#include "reader/core/reader.h"
 #include "reader/screen/keys.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
 
 namespace {
 
-char** environment = nullptr;
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-void message_box(const char* text, const char* caption) {
-  platform::win::MessageBox(front_end().startup_dialog_owner(), text, caption,
-                            platform::win::MB_OK);
-}
-
-// The two empty fields of the box show what Yes makes.
-bool ask_create_box(const std::string& first, const std::string& second) {
-  namespace pw = platform::win;
-  return pw::DialogBox("CONFIGBOX", front_end().startup_dialog_owner(),
-                       [&](pw::HWND d, pw::UINT message, pw::WPARAM, pw::LPARAM) {
-                         if (message != pw::WM_INITDIALOG) return false;
-                         pw::SetDlgItemText(d, 140, first);
-                         pw::SetDlgItemText(d, 142, second);
-                         return true;
-                       }) == 1;
-}
-
-void compose_host_full_name() {
-  ReaderPaths& p = reader_paths;
+void compose_host_full_name(ReaderPaths& p) {
   const std::string& h = p.host_name;
   std::string d = p.domain;
   std::string bare = !d.empty() && d[0] == '.' ? d.substr(1) : d;
@@ -69,23 +42,23 @@ void compose_host_full_name() {
   }
 }
 
-// Sets LINES and COLUMNS from the environment for the first folder read.
-void screen_size_from_environment() {
-  LINES = 25;
-  COLUMNS = 80;
-  std::string lines = env("LINES"), columns = env("COLUMNS");
-  if (!lines.empty() && lines[0] >= '0' && lines[0] <= '9') LINES = std::atoi(lines.c_str()) - 1;
+// Sets the screen size from the environment for the first folder read.
+void screen_size_from_environment(TextScreen& screen, const Environment& env) {
+  screen.lines = 25;
+  screen.columns = 80;
+  std::string lines = env.value("LINES"), columns = env.value("COLUMNS");
+  if (!lines.empty() && lines[0] >= '0' && lines[0] <= '9')
+    screen.lines = std::atoi(lines.c_str()) - 1;
   if (!columns.empty() && columns[0] >= '0' && columns[0] <= '9')
-    COLUMNS = std::atoi(columns.c_str());
+    screen.columns = std::atoi(columns.c_str());
 }
 
-}  // namespace
-
-void initialize_reader(const std::string& requested_folder) {
-  StartupFlags& f = startup_flags;
-  ReaderPaths& p = reader_paths;
-  version_string = std::string(version_name) + " PL0";
-  set_raw(true);
+// Who the user is and where the user's files are: the login box (or -u), the package
+// directory, the home directory and the mailboxes.
+void settle_user_and_paths(Reader& reader) {
+  StartupFlags& f = reader.startup_flags;
+  ReaderPaths& p = reader.paths;
+  const Environment& env = reader.environment;
 
   p.home_dir.clear();
   p.bin_dir.clear();
@@ -94,10 +67,11 @@ void initialize_reader(const std::string& requested_folder) {
   // Someone who has logged in once is not asked again: the profile section of $USER stands
   // in for -u.
   std::string known_user = f.user_override;
-  if (known_user.empty() && profile_has_user(env("USER"))) known_user = env("USER");
-  p.user_name = reader_login(front_end().startup_dialog_owner(), known_user, p.home_dir, p.orv_dir);
+  if (known_user.empty() && profile_has_user(env.value("USER"))) known_user = env.value("USER");
+  p.user_name =
+      reader_login(reader.front_end().startup_dialog_owner(), known_user, p.home_dir, p.orv_dir);
   if (p.user_name.empty()) {
-    p.user_name = env("USER");
+    p.user_name = env.value("USER");
     if (p.user_name.empty()) end_program(1);
   }
 
@@ -117,25 +91,25 @@ void initialize_reader(const std::string& requested_folder) {
   if (p.mail_home.empty()) p.mail_home = p.home_dir;
   p.bin_dir = expand_env_path("$E\\bin\\");
 
-  if (!f.check_only) init_terminal();
+  if (!f.check_only) reader.screen.init_terminal();
 
-  std::string mail = env("MAIL");
+  std::string mail = env.value("MAIL");
   p.incoming_mailbox = !mail.empty() ? mail : default_mailbox_path(p.mail_home, p.user_name);
   if (p.spool_dir.empty()) p.spool_dir = p.home_dir + "\\spool";
+}
 
-  screen_state.erase_char = '\b';
-  screen_state.kill_char = ctrl('U');
-  p.host_name.clear();
-
+// The options file over the switches, then the servers and colours they settle.
+void settle_options(Reader& reader) {
+  StartupFlags& f = reader.startup_flags;
+  ReaderPaths& p = reader.paths;
+  Options& options = reader.options;
   // The switches stand unless the file changes them (arrow adds, menu only turns off).
   options.arrow = f.arrow_cursor;
   options.menu = f.menu_shown;
   options.keypad = f.keypad;
   options.softkeys = f.softkeys;
   options.warnings = f.warnings;
-  option_dialogs.ask_create = &ask_create_box;
-  option_dialogs.message_box = &message_box;
-  read_options();
+  read_options(reader);
   // The servers typed into the login box serve when the options file names none.
   if (options.popserver.empty())
     read_profile(p.user_name, nullptr, &options.popserver, nullptr, nullptr);
@@ -149,27 +123,42 @@ void initialize_reader(const std::string& requested_folder) {
   f.softkeys = options.softkeys;
   if (options.keypad) f.keypad = options.keypad;
   if (!f.warnings) options.warnings = 0;
-  colour_roles.colours_off = options.monochrome != 0;
-  default_colour_roles();
+  reader.screen.colours.colours_off = options.monochrome != 0;
+  reader.screen.default_colour_roles();
+}
+
+}  // namespace
+
+void initialize_reader(Reader& reader, const std::string& requested_folder) {
+  StartupFlags& f = reader.startup_flags;
+  ReaderPaths& p = reader.paths;
+  reader.version_string = std::string(version_name) + " PL0";
+  reader.screen.set_raw(true);
+  settle_user_and_paths(reader);
+
+  reader.screen.state.erase_char = '\b';
+  reader.screen.state.kill_char = ctrl('U');
+  p.host_name.clear();
+  settle_options(reader);
 
   if (p.domain.empty()) {
-    p.domain = front_end().read_domain().substr(0, 256);
+    p.domain = read_domain_file().substr(0, 256);
     if (!p.domain.empty() && p.domain[0] != '.') p.domain = "." + p.domain;
   }
-  compose_host_full_name();
+  compose_host_full_name(p);
 
   std::string folder = requested_folder;
   if (!folder.empty()) {
     if (!expand_folder_name(folder, false)) {
-      set_raw(false);
+      reader.screen.set_raw(false);
       end_program(0);
     }
   } else {
     folder = p.incoming_mailbox;
   }
 
-  if (f.zero_exit && check_for_mail(folder) != MailCheck::present) {
-    set_raw(false);
+  if (f.zero_exit && check_for_mail(reader, folder) != MailCheck::present) {
+    reader.screen.set_raw(false);
     end_program(0);
   }
 
@@ -182,58 +171,65 @@ void initialize_reader(const std::string& requested_folder) {
       std::string text =
           "Could not open mailbox " + platform::native_path(folder) + ": " + std::strerror(err);
       if (folder != p.incoming_mailbox) text += "\nReading the incoming mailbox instead.";
-      platform::win::MessageBox(front_end().startup_dialog_owner(), text, "Trace",
+      platform::win::MessageBox(reader.front_end().startup_dialog_owner(), text, "Trace",
                                 platform::win::MB_OK);
       if (folder != p.incoming_mailbox) folder = p.incoming_mailbox;
     }
   }
 
-  screen_size_from_environment();
+  screen_size_from_environment(reader.screen, reader.environment);
 
   if (!f.send_only && !f.check_only) {
-    index_pointer_start = "->";
-    index_pointer_end.clear();
-    has_standout = false;
+    reader.index_pointer_start = "->";
+    reader.index_pointer_end.clear();
+    reader.has_standout = false;
     if (!f.arrow_cursor) {
-      index_pointer_start = terminal_capability("so") ? terminal_capability("so") : "";
-      index_pointer_end = terminal_capability("se") ? terminal_capability("se") : "";
-      has_standout = true;
+      // Copied at once: a capability's text lives only until the next is asked for.
+      const char* start = reader.screen.capability("so");
+      reader.index_pointer_start = start ? start : "";
+      const char* end = reader.screen.capability("se");
+      reader.index_pointer_end = end ? end : "";
+      reader.has_standout = true;
     }
   }
   if (!f.check_only) {
-    write_colour(ColourRole::normal);
-    clear_screen();
+    reader.screen.write_colour(ColourRole::normal);
+    reader.screen.clear_screen();
   }
   if (f.send_only || f.check_only) return;
-  headers_per_page = LINES;
+  reader.headers_per_page = reader.screen.lines;
+  // TRANSITIONAL: newmbox reads the shared reader until it is passed one.
   newmbox(folder, false);
 }
 
-int reader_main(int argc, char** argv, char** envp) {
-  environment = envp;
+int reader_main(Reader& reader, int argc, char** argv, char** envp) {
+  reader.environment = Environment::of(envp);
   std::string address_list;
-  std::string folder = parse_arguments(argc, argv, address_list);
-  initialize_reader(folder);
+  std::string folder = parse_arguments(reader.startup_flags, argc, argv, address_list);
+  initialize_reader(reader, folder);
 
-  std::string poptime = env("POPTIME");
+  std::string poptime = reader.environment.value("POPTIME");
   if (!poptime.empty()) {
-    pop_interval = std::atoi(poptime.c_str());
-    options.poptime = pop_interval;  // the variable overrides the options file
+    reader.pop_interval = std::atoi(poptime.c_str());
+    reader.options.poptime = reader.pop_interval;  // the variable overrides the options file
   }
-  last_pop_check = std::time(nullptr);
+  reader.last_pop_check = std::time(nullptr);
 
-  if (startup_flags.send_only > 0) {
-    put_centred(1, "Send only mode [ORV " + version_string + "]");
-    front_end().send_batch_message(address_list, "", startup_flags.batch_subject, options.forms);
+  if (reader.startup_flags.send_only > 0) {
+    reader.screen.put_centred(1, "Send only mode [ORV " + reader.version_string + "]");
+    (void)send_message(reader, address_list, "", reader.startup_flags.batch_subject, true, false);
     normal_exit();
   }
-  if (startup_flags.check_only) {
-    std::string expanded = front_end().expand_aliases(address_list);
+  if (reader.startup_flags.check_only) {
+    std::string expanded;
+    expand_address_list(reader, address_list, expanded);
+    // Formatted as a header whose name is as long as "Expands to" is.
+    expanded = format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
     terminal_printf("Expands to: %s\n", expanded.c_str());
     normal_exit();
   }
-  LINES = 25;
-  COLUMNS = 80;
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
   return 1;
 }
 

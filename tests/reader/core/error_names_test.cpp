@@ -1,4 +1,4 @@
-#include "reader/core/errno.h"
+#include "reader/core/error_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,59 @@
+#include "reader/core/message_key.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/message_scrambler.h"
+#include "reader/core/reader.h"
+#include "reader/screen/messages.h"
+#include "tests/reader/core/screen_fixture.h"
+
+namespace orv {
+namespace {
+
+// The lines run through one machine set up from `key`, in order.
+std::vector<std::string> run(std::string_view key, std::vector<std::string> lines) {
+  CipherState state;
+  build_key_block(key, state);
+  set_up_cipher(state);
+  for (std::string& line : lines) cipher_line(line, state);
+  return lines;
+}
+
+class KeyPrompt : public ScreenFixture {};
+
+TEST_F(KeyPrompt, KeysThatDifferAreAskedForAgainAndTheAgreedOneIsRemembered) {
+  terminal.type("one\rtwo\rsame\rsame\r");
+  prompt_for_key(shared_reader(), true);
+  EXPECT_EQ(shared_reader().cipher.remembered_key, "same");
+  ASSERT_EQ(terminal.screens.size(), 18u);  // one screen for each key read
+  // The typed keys are hidden; the second round starts from the first prompt again.
+  std::string after_first = QueuedTerminal::last_line(terminal.screens[3]);
+  EXPECT_EQ(after_first, "Enter encryption key: ###");
+  std::string after_second = QueuedTerminal::last_line(terminal.screens[7]);
+  EXPECT_EQ(after_second, "Please enter it again: ###");
+  EXPECT_EQ(QueuedTerminal::last_line(terminal.screens[8]), "Enter encryption key:");
+  EXPECT_NE(terminal.screens[8].find("Your keys were not the same!"), std::string::npos);
+  EXPECT_EQ(terminal.row(LINES - 1), "");
+  EXPECT_EQ(terminal.row(LINES - 2), "");
+  EXPECT_EQ(error_text, "");
+  // The cipher is set up from it.
+  EXPECT_EQ(run("same", {"text"})[0], [] {
+    std::string t = "text";
+    cipher_line(t, shared_reader().cipher);
+    return t;
+  }());
+}
+
+TEST_F(KeyPrompt, DecryptingAsksOnceAndLongKeysAreCutToTheField) {
+  terminal.type(std::string(60, 'k') + "\r");
+  prompt_for_key(shared_reader(), false);
+  EXPECT_EQ(shared_reader().cipher.remembered_key, std::string(key_field_limit, 'k'));
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_NE(terminal.screens.front().find("Enter decryption key:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
