@@ -123,7 +123,7 @@ void parse_header_block(Tarvo& engine, std::string_view block,
   }
   if (!engine.content_type)
     engine.content_type = std::string(default_type ? *default_type : "text/plain");
-  engine.content_type = lower_text(*engine.content_type);
+  engine.content_type = ascii_lower(*engine.content_type);
 }
 
 HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> default_type) {

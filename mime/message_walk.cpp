@@ -19,7 +19,7 @@ void note_parameters(const Tarvo& e, std::optional<std::string> templ, BodyPart&
   for (size_t at = templ->find("%{"); at != std::string::npos; at = templ->find("%{", at + 2)) {
     size_t close = templ->find('}', at + 2);
     if (close == std::string::npos) return;
-    std::string name = lower_text(std::string_view(*templ).substr(at + 2, close - at - 2));
+    std::string name = ascii_lower(std::string_view(*templ).substr(at + 2, close - at - 2));
     if (std::optional<std::string> value = content_parameter(e, name))
       part.parameters.emplace_back(name, *value);
   }

@@ -6,6 +6,7 @@
 
 #include "common/spool_words.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/base64.h"
 #include "spooler/smtp_auth.h"
 
 namespace orv {
@@ -255,11 +256,11 @@ void SmtpSender::enter(SmtpState state) {
       net_.write_text("AUTH LOGIN\n");
       break;
     case SmtpState::auth_login_user:
-      net_.write_text(smtp_base64(settings_.user) + "\n");
+      net_.write_text(platform::text::encode_base64(settings_.user) + "\n");
       break;
     case SmtpState::auth_login_password:
       if (net_.trace) list_.message("(password not shown)\n");
-      net_.write_secret(smtp_base64(settings_.password) + "\n");
+      net_.write_secret(platform::text::encode_base64(settings_.password) + "\n");
       break;
     case SmtpState::auth_oauth: {
       if (net_.trace) list_.message("AUTH with the OAuth token (not shown)\n");

@@ -2,6 +2,7 @@
 // under them.
 #include <gtest/gtest.h>
 
+#include "platform/text/base64.h"
 #include "spooler/smtp_auth.h"
 #include "spooler/smtp_capabilities.h"
 #include "spooler/smtp_sender.h"
@@ -51,7 +52,7 @@ TEST(SmtpAuth, Base64AndThePlainResponse) {
       {"foobar", "Zm9vYmFy"},
       {"\xff\xfe", "//4="},
   };
-  for (const auto& [in, out] : rows) EXPECT_EQ(smtp_base64(in), out) << in;
+  for (const auto& [in, out] : rows) EXPECT_EQ(platform::text::encode_base64(in), out) << in;
   EXPECT_EQ(smtp_auth_plain_command("tim", "tanstaaftanstaaf"),
             "AUTH PLAIN AHRpbQB0YW5zdGFhZnRhbnN0YWFm");
 }
@@ -127,8 +128,9 @@ TEST_F(SmtpTlsTest, ImplicitTlsStartsBeforeTheGreetingAndAuthLoginFollows) {
   EXPECT_EQ(r.result, 0) << r.list.messages;
   ASSERT_EQ(r.tls_starts.size(), 1u);
   EXPECT_EQ(r.sent_in_clear, "");
-  EXPECT_EQ(r.sent, "EHLO orv.example\r\nAUTH LOGIN\r\n" + smtp_base64("ann") + "\r\n" +
-                        smtp_base64("s3cret") + "\r\n" + transaction_sent);
+  EXPECT_EQ(r.sent, "EHLO orv.example\r\nAUTH LOGIN\r\n" + platform::text::encode_base64("ann") +
+                        "\r\n" + platform::text::encode_base64("s3cret") + "\r\n" +
+                        transaction_sent);
   EXPECT_EQ(r.ports, std::vector<uint16_t>{465});
 }
 
