@@ -10,7 +10,8 @@ using platform::text::QuotedPrintableDecoder;
 std::string decode(const std::string& input, size_t step) {
   QuotedPrintableDecoder d;
   std::string out;
-  for (size_t i = 0; i < input.size(); i += step) d.feed(std::string_view(input).substr(i, step), out);
+  for (size_t i = 0; i < input.size(); i += step)
+    d.feed(std::string_view(input).substr(i, step), out);
   d.finish(out);
   return out;
 }
