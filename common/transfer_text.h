@@ -9,10 +9,11 @@
 
 #include "platform/text/base64.h"
 #include "platform/text/quoted_printable.h"
+#include "platform/text/transfer_encoding.h"
 
 namespace orv {
 
-enum class TransferEncoding { identity, quoted_printable, base64 };
+using platform::text::TransferEncoding;
 
 // "quoted-printable" and "base64", in any case and with blanks around; anything else
 // (7bit, 8bit, binary, none) is identity.

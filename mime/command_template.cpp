@@ -41,7 +41,7 @@ ExpandedCommand expand(std::string_view templ, std::optional<std::string_view> f
         break;
       }
       case 't':
-        if (engine.content_type) out += state.quote(*engine.content_type);
+        if (engine.header.content_type) out += state.quote(*engine.header.content_type);
         break;
       case '{': {
         size_t close = templ.find('}', i + 1);

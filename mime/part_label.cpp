@@ -190,7 +190,7 @@ PartLabel label_of(const BodyPart& part) {
   std::unique_ptr<platform::DosFile> sink = platform::DosFile::open("/dev/null", "wb");
   if (in && sink && in->seek(part.start, SEEK_SET)) {
     int64_t budget = part.end < 0 ? -1 : std::max<int64_t>(0, part.end - part.start);
-    label.size = decode_body(*in, *sink, part.encoding_code, budget);
+    label.size = decode_body(*in, *sink, part.encoding, budget);
   }
   return label;
 }

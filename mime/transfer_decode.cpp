@@ -70,16 +70,17 @@ int64_t decode_quoted_printable(platform::DosFile& in, platform::DosFile& out, i
                      [&decoder](std::string& tail) { decoder.finish(tail); });
 }
 
-int64_t decode_body(platform::DosFile& in, platform::DosFile& out, int encoding_code,
-                    int64_t budget) {
-  switch (encoding_code) {
-    case 1:
+int64_t decode_body(platform::DosFile& in, platform::DosFile& out,
+                    platform::text::TransferEncoding encoding, int64_t budget) {
+  switch (encoding) {
+    case platform::text::TransferEncoding::base64:
       return decode_base64(in, out, budget);
-    case 2:
+    case platform::text::TransferEncoding::quoted_printable:
       return decode_quoted_printable(in, out, budget);
-    default:
-      return copy_body(in, out, budget);
+    case platform::text::TransferEncoding::identity:
+      break;
   }
+  return copy_body(in, out, budget);
 }
 
 }  // namespace mime
