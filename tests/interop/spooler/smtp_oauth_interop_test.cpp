@@ -148,7 +148,8 @@ TEST(SmtpOAuth, Xoauth2AndItsErrorChallenge) {
   sender.configure(s);
   const std::string file = scratch.file("msg");
   write_file(file, "Subject: x\n\nbody\n");
-  EXPECT_EQ(sender.send({"sendmail", file, "queued.example", "ann@example", "bob@example"}), 0)
+  EXPECT_EQ(sender.send({"sendmail", file, "queued.example", "ann@example", "bob@example"}),
+            SmtpResult::sent)
       << list.messages;
   const std::string sent = t.sent;
   const std::string first = platform::text::encode_base64(
