@@ -25,6 +25,6 @@ using Base64Decoder = platform::text::Base64Decoder;  // reads Base64Reading::al
 
 // The encoded text of an encoded word: 'Q' (underscore is a blank) or 'B'. False for another
 // encoding letter.
-bool decode_word_text(char encoding, std::string_view text, std::string& out_r);
+[[nodiscard]] bool decode_word_text(char encoding, std::string_view text, std::string& out_r);
 
 }  // namespace orv

@@ -44,7 +44,8 @@ std::string_view parse_content_parameters(Tarvo& engine, std::string_view value)
 TransferEncoding transfer_encoding(Tarvo& engine);
 
 // The newest parameter of exactly this (lower-case) name, or nothing.
-std::optional<std::string> content_parameter(const Tarvo& engine, std::string_view name);
+[[nodiscard]] std::optional<std::string> content_parameter(const Tarvo& engine,
+                                                           std::string_view name);
 
 // A value in double quotes without its quotes and backslashes; any other value unchanged.
 std::string unquote_value(std::string_view value);

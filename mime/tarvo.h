@@ -89,7 +89,7 @@ struct Tarvo {
   std::vector<BodyPart> parts;
 
   // Opens `file_name` for reading as the input. False when it cannot be opened.
-  bool open_input(const std::string& file_name);
+  [[nodiscard]] bool open_input(const std::string& file_name);
 };
 
 }  // namespace mime
