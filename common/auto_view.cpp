@@ -5,6 +5,7 @@
 
 #include "common/mailcap_files.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/ascii_case.h"
 
 namespace orv {
 
@@ -64,12 +65,7 @@ std::vector<std::string> fields_of(std::string_view entry) {
   return fields;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+using platform::text::ascii_lower;
 
 bool type_matches(std::string_view type, std::string_view pattern) {
   if (type == pattern) return true;
@@ -97,7 +93,7 @@ std::optional<std::string> auto_view_command_in(std::string_view mailcap_text,
     if (!type_matches(content_type, trim(fields[0]))) continue;
     for (size_t i = 2; i < fields.size(); ++i) {
       std::string_view f = fields[i];
-      if (lower(trim(f.substr(0, f.find('=')))) == "copiousoutput")
+      if (ascii_lower(trim(f.substr(0, f.find('=')))) == "copiousoutput")
         return std::string(trim(fields[1]));
     }
   }

@@ -2,18 +2,16 @@
 
 #include <cctype>
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out;
-  for (char c : s) out += char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::text::ascii_lower;
 
 bool names_utf8_or_ascii(std::string_view charset) {
-  std::string name = lower(charset);
+  std::string name = ascii_lower(charset);
   return name.empty() || name == "utf-8" || name == "utf8" || name == "ansi_x3.4-1968" ||
          name == "us-ascii" || name == "ascii";
 }

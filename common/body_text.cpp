@@ -1,10 +1,12 @@
 #include "common/body_text.h"
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+using platform::text::ascii_lower;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -16,7 +18,7 @@ std::string_view trim(std::string_view s) {
 bool same_blind(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
 }
@@ -25,7 +27,7 @@ bool same_blind(std::string_view a, std::string_view b) {
 
 std::string content_type_only(std::string_view value) {
   std::string out;
-  for (char c : trim(value.substr(0, value.find(';')))) out += lower(c);
+  for (char c : trim(value.substr(0, value.find(';')))) out += ascii_lower(c);
   return out;
 }
 

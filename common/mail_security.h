@@ -1,8 +1,8 @@
 #pragma once
 // How the spooler and pop3 reach a real mail provider: TLS for POP3 and SMTP, SMTP AUTH and a
-// relay apart from the POP3 server. Kept beside the Parts' keys in the user's section of
-// WINORV.INI, each key optional; a profile with none of them works as before (plain POP3 and
-// SMTP to MailHost).
+// relay apart from the POP3 server. Kept beside the other keys of the user's section of
+// WINORV.INI (MailHost and the rest), each key optional; a profile with none of them gets plain
+// POP3 and SMTP to MailHost.
 //
 //   SmtpHost      the SMTP relay, name[:port]; default MailHost
 //   PopSecurity   none | starttls | tls; default tls when the POP3 port is 995, else none

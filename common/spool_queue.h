@@ -48,6 +48,6 @@ int spool_sending_words(const std::string& dir, int16_t n, std::vector<std::stri
 
 // Writes the attempt count ("N %d") into the control file of entry `n`, replacing the one there.
 // False when the file cannot be read or replaced.
-bool spool_note_attempt(const std::string& dir, int16_t n, int attempts);
+[[nodiscard]] bool spool_note_attempt(const std::string& dir, int16_t n, int attempts);
 
 }  // namespace orv

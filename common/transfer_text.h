@@ -7,32 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/base64.h"
+#include "platform/text/quoted_printable.h"
+#include "platform/text/transfer_encoding.h"
+
 namespace orv {
 
-enum class TransferEncoding { identity, quoted_printable, base64 };
+using platform::text::TransferEncoding;
 
 // "quoted-printable" and "base64", in any case and with blanks around; anything else
 // (7bit, 8bit, binary, none) is identity.
 TransferEncoding transfer_encoding_named(std::string_view name);
 
-// One body line (without its line end) decoded into `out_r`; the line end is appended too,
-// except after a soft line break ('=' at the end).
-void decode_quoted_printable_line(std::string_view line, std::string& out_r);
-
-// The bytes of a base64 text fed in any pieces.
-class Base64Decoder {
- public:
-  void feed(std::string_view text, std::string& out_r);
-  // The end of the text (or its padding): a last, short group.
-  void finish(std::string& out_r);
-
- private:
-  unsigned bits_ = 0;
-  int count_ = 0;  // 6-bit groups held in bits_
-};
+// The display decoders themselves live with the other transfer codecs.
+using platform::text::decode_quoted_printable_line;
+using Base64Decoder = platform::text::Base64Decoder;  // reads Base64Reading::alphabet_only
 
 // The encoded text of an encoded word: 'Q' (underscore is a blank) or 'B'. False for another
 // encoding letter.
-bool decode_word_text(char encoding, std::string_view text, std::string& out_r);
+[[nodiscard]] bool decode_word_text(char encoding, std::string_view text, std::string& out_r);
 
 }  // namespace orv

@@ -41,7 +41,7 @@ ExpandedCommand expand(std::string_view templ, std::optional<std::string_view> f
         break;
       }
       case 't':
-        if (engine.content_type) out += state.quote(*engine.content_type);
+        if (engine.header.content_type) out += state.quote(*engine.header.content_type);
         break;
       case '{': {
         size_t close = templ.find('}', i + 1);
@@ -51,7 +51,7 @@ ExpandedCommand expand(std::string_view templ, std::optional<std::string_view> f
                        static_cast<int>(rest.size()), rest.data());
           break;
         }
-        std::string name = lower_text(templ.substr(i + 1, close - i - 1));
+        std::string name = ascii_lower(templ.substr(i + 1, close - i - 1));
         i = close;
         // An absent parameter is an empty word, quoted as a value would be where it stands.
         std::optional<std::string> value = content_parameter(engine, name);

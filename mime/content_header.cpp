@@ -76,11 +76,11 @@ std::string_view parse_content_parameters(Tarvo& engine, std::string_view value)
     if (eq == std::string_view::npos) {
       std::fprintf(stderr, "Ignoring unparsable content-type parameter: '%.*s'\n",
                    static_cast<int>(segment.size()), segment.data());
-      engine.default_boundary = trim_lower(segment);
+      engine.header.default_boundary = trim_lower(segment);
       return;
     }
-    engine.parameters.emplace_back(trim_lower(segment.substr(0, eq)),
-                                   std::string(trim(segment.substr(eq + 1))));
+    engine.header.parameters.emplace_back(trim_lower(segment.substr(0, eq)),
+                                          std::string(trim(segment.substr(eq + 1))));
   };
 
   bool quoted = false;
@@ -102,43 +102,43 @@ std::string_view parse_content_parameters(Tarvo& engine, std::string_view value)
 
 void parse_header_block(Tarvo& engine, std::string_view block,
                         std::optional<std::string_view> default_type) {
-  engine.header_text.assign(kHeaderPrefix);
-  engine.header_text.append(block);
-  engine.content_type.reset();
-  engine.encoding_name.reset();
+  engine.header.text.assign(kHeaderPrefix);
+  engine.header.text.append(block);
+  engine.header.content_type.reset();
+  engine.header.encoding_name.reset();
 
   static constexpr std::string_view kType = "\ncontent-type:";
   static constexpr std::string_view kEncoding = "\ncontent-transfer-encoding:";
-  std::string_view text = engine.header_text;
+  std::string_view text = engine.header.text;
   for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
     if (i + 1 < text.size() && is_blank(text[i + 1])) continue;
     std::string_view at = text.substr(i);
-    if (!engine.content_type && starts_with_nocase(at, kType)) {
+    if (!engine.header.content_type && starts_with_nocase(at, kType)) {
       std::string value = header_value(text, i, kType.size());
       while (!value.empty() && is_white(static_cast<unsigned char>(value.back()))) value.pop_back();
-      engine.content_type = std::string(parse_content_parameters(engine, value));
-    } else if (!engine.encoding_name && starts_with_nocase(at, kEncoding)) {
-      engine.encoding_name = header_value(text, i, kEncoding.size());
+      engine.header.content_type = std::string(parse_content_parameters(engine, value));
+    } else if (!engine.header.encoding_name && starts_with_nocase(at, kEncoding)) {
+      engine.header.encoding_name = header_value(text, i, kEncoding.size());
     }
   }
-  if (!engine.content_type)
-    engine.content_type = std::string(default_type ? *default_type : "text/plain");
-  engine.content_type = lower_text(*engine.content_type);
+  if (!engine.header.content_type)
+    engine.header.content_type = std::string(default_type ? *default_type : "text/plain");
+  engine.header.content_type = ascii_lower(*engine.header.content_type);
 }
 
 HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> default_type) {
   std::string block, line;
-  platform::DosFile& in = *engine.input;
+  platform::DosFile& in = *engine.position.input;
   HeaderEnd how = HeaderEnd::kEndOfInput;
   int64_t line_break = in.tell();  // of the line before, where a delimiter line would begin
   while (true) {
     int64_t line_start = in.tell();
     line.clear();
     if (!in.gets(line)) break;
-    if (!engine.delimiters.empty() && line.compare(0, 2, "--") == 0) {
-      if (auto match = match_delimiter_line(line, engine.delimiters)) {
+    if (!engine.position.delimiters.empty() && line.compare(0, 2, "--") == 0) {
+      if (auto match = match_delimiter_line(line, engine.position.delimiters)) {
         // The block runs into the next delimiter line: it ends there, with no body.
-        engine.last_delimiter = {line_break, line_start, in.tell(), match};
+        engine.position.last_delimiter = {line_break, line_start, in.tell(), match};
         how = HeaderEnd::kDelimiter;
         break;
       }
@@ -158,7 +158,7 @@ HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> defau
     block += line;
     line_break = in.tell() - static_cast<int64_t>(line_end);
   }
-  if (how == HeaderEnd::kEndOfInput && engine.depth == 0 && engine.decoded_walks == 0)
+  if (how == HeaderEnd::kEndOfInput && engine.position.depth() == 0 && engine.decoded_walks == 0)
     fatal_error("Could not find end of mail headers");
   // The block is parsed in memory; its scratch copy is never written, but it still takes its
   // temporary number so that the data files are named as users expect.
@@ -167,24 +167,24 @@ HeaderEnd read_header_block(Tarvo& engine, std::optional<std::string_view> defau
   return how;
 }
 
-int transfer_encoding(Tarvo& engine) {
-  engine.encoding_code = 0;
-  if (engine.encoding_name) {
-    std::string name = trim_lower(*engine.encoding_name);
+TransferEncoding transfer_encoding(Tarvo& engine) {
+  engine.header.encoding = TransferEncoding::identity;
+  if (engine.header.encoding_name) {
+    std::string name = trim_lower(*engine.header.encoding_name);
     if (name == "base64") {
-      engine.encoding_code = 1;
+      engine.header.encoding = TransferEncoding::base64;
     } else if (name == "quoted-printable") {
-      engine.encoding_code = 2;
+      engine.header.encoding = TransferEncoding::quoted_printable;
     } else if (name != "none" && name != "8bit" && name != "7bit") {
       std::fprintf(stderr, "Ignoring unrecognized Content-Transfer-Encoding value: %s\n",
-                   engine.encoding_name->c_str());
+                   engine.header.encoding_name->c_str());
     }
   }
-  return engine.encoding_code;
+  return engine.header.encoding;
 }
 
 std::optional<std::string> content_parameter(const Tarvo& engine, std::string_view name) {
-  for (auto p = engine.parameters.rbegin(); p != engine.parameters.rend(); ++p)
+  for (auto p = engine.header.parameters.rbegin(); p != engine.header.parameters.rend(); ++p)
     if (p->first == name) return p->second;
   return std::nullopt;
 }

@@ -10,14 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/transfer_encoding.h"
+
 namespace mime {
 
 struct Tarvo;
+using platform::text::TransferEncoding;
 
 enum class HeaderEnd {
   kBody,        // the empty line, or a line that is no header line (the body's first): the
                 // input stands at the first body byte
-  kDelimiter,   // a delimiter line of an open multipart, now read: the engine's last_delimiter
+  kDelimiter,   // a delimiter line of an open multipart, now read: the engine's
+                // position.last_delimiter
   kEndOfInput,  // the input ended inside the block, inside a multipart or a decoded message
 };
 
@@ -36,11 +40,12 @@ void parse_header_block(Tarvo& engine, std::string_view block,
 // Splits the parameters off a Content-Type value into the engine's list; returns the type part.
 std::string_view parse_content_parameters(Tarvo& engine, std::string_view value);
 
-// Sets the engine's encoding code from its encoding name: 1 base64, 2 quoted-printable, else 0.
-int transfer_encoding(Tarvo& engine);
+// Sets the header's encoding from its encoding name (base64, quoted-printable, else identity).
+TransferEncoding transfer_encoding(Tarvo& engine);
 
 // The newest parameter of exactly this (lower-case) name, or nothing.
-std::optional<std::string> content_parameter(const Tarvo& engine, std::string_view name);
+[[nodiscard]] std::optional<std::string> content_parameter(const Tarvo& engine,
+                                                           std::string_view name);
 
 // A value in double quotes without its quotes and backslashes; any other value unchanged.
 std::string unquote_value(std::string_view value);

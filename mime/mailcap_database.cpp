@@ -15,7 +15,7 @@ bool type_matches(std::string_view content_type, std::string_view pattern) {
     pattern.remove_suffix(1);
   auto same_folded = [&](size_t n) {
     for (size_t i = 0; i < n; ++i)
-      if (lower_char(content_type[i]) != pattern[i]) return false;
+      if (ascii_lower(content_type[i]) != pattern[i]) return false;
     return true;
   };
   if (content_type.size() == pattern.size() && same_folded(pattern.size())) return true;

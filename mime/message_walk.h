@@ -25,8 +25,8 @@ namespace mime {
 inline constexpr int kMaxNesting = 1000;
 
 // Walks from the input position; returns the engine's parts list.
-std::vector<BodyPart>& HandleMessage(Tarvo& engine,
-                                     std::optional<std::string_view> default_type = std::nullopt);
+std::vector<BodyPart>& walk_message(Tarvo& engine,
+                                    std::optional<std::string_view> default_type = std::nullopt);
 
 // True when `line` is a delimiter line of an open multipart; it closes every level inside its
 // own, and a closing delimiter its own level too.

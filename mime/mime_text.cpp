@@ -9,18 +9,12 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-std::string lower_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower_char(c);
-  return out;
-}
-
-std::string trim_lower(std::string_view s) { return lower_text(trim(s)); }
+std::string trim_lower(std::string_view s) { return ascii_lower(trim(s)); }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (lower_char(s[i]) != lower_char(prefix[i])) return false;
+    if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
   return true;
 }
 

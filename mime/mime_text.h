@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/ascii_case.h"
+
 namespace mime {
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
@@ -16,8 +18,7 @@ std::string_view trim(std::string_view s);
 std::string trim_lower(std::string_view s);
 
 // ASCII case folding, as the header and type comparisons do it.
-inline char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-std::string lower_text(std::string_view s);
+using platform::text::ascii_lower;
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 
 }  // namespace mime

@@ -11,8 +11,9 @@ namespace mime {
 bool write_part_file(Tarvo& engine, const BodyPart& part, std::unique_ptr<platform::DosFile> out) {
   if (!out) fatal_error("Can't create temporary file");
   // An empty part's end can stand before the input position; that must not read as "no end".
-  int64_t budget = part.end < 0 ? -1 : std::max<int64_t>(0, part.end - engine.input->tell());
-  int64_t size = decode_body(*engine.input, *out, engine.encoding_code, budget);
+  int64_t budget =
+      part.end < 0 ? -1 : std::max<int64_t>(0, part.end - engine.position.input->tell());
+  int64_t size = decode_body(*engine.position.input, *out, engine.header.encoding, budget);
   bool failed = out->error();
   if (!out->close() || failed) fatal_error("Can't write temporary file");
   return size == 0;
@@ -24,11 +25,11 @@ bool write_part_file(Tarvo& engine, const BodyPart& part, std::string_view file_
 
 bool open_part_input(Tarvo& engine, const BodyPart& part) {
   if (!engine.open_input(part.file_name)) return false;
-  engine.input_name = part.file_name;
-  engine.encoding_code = part.encoding_code;
-  engine.content_type = part.content_type;
-  engine.parameters = part.parameters;
-  return engine.input->seek(part.start, SEEK_SET);
+  engine.position.input_name = part.file_name;
+  engine.header.encoding = part.encoding;
+  engine.header.content_type = part.content_type;
+  engine.header.parameters = part.parameters;
+  return engine.position.input->seek(part.start, SEEK_SET);
 }
 
 }  // namespace mime

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a body part's decoded data to a file.
 //
-// The engine's input must stand at the part's start and its encoding code be the part's. The
+// The engine's input must stand at the part's start and its header's encoding be the part's. The
 // budget is the part's end minus that position (a part running to the end of the file has no
 // limit). A file that cannot be made or closed ends the program through fatal_error ("Can't
 // create temporary file", "Can't write temporary file"). Returns true when the file came out

@@ -9,19 +9,14 @@
 #include "common/encoded_words.h"
 #include "mime/transfer_decode.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
 
 namespace mime {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
+using platform::text::ascii_lower;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -53,7 +48,7 @@ std::vector<Parameter> parameters_of(std::string_view value) {
     ++i;
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
     Parameter p;
-    p.name = lowered(key);
+    p.name = ascii_lower(key);
     if (i < value.size() && value[i] == '"') {
       p.quoted = true;
       for (++i; i < value.size() && value[i] != '"'; ++i) {
@@ -74,7 +69,7 @@ std::vector<Parameter> parameters_of(std::string_view value) {
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = lower(c);
+  c = ascii_lower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -103,7 +98,7 @@ std::string as_utf8(std::string_view charset, const std::string& bytes) {
 
 std::string decoded_parameter(std::string_view header_value, std::string_view name) {
   std::vector<Parameter> params = parameters_of(header_value);
-  const std::string key = lowered(name);
+  const std::string key = ascii_lower(name);
   // RFC 2231: "name*" (charset'language'value), or sections "name*0", "name*1*", ...
   std::map<int, const Parameter*> sections;
   const Parameter* plain = nullptr;
@@ -155,7 +150,7 @@ std::string decoded_parameter(std::string_view header_value, std::string_view na
 std::string header_value(std::string_view header_text, std::string_view name) {
   std::string out;
   bool in_field = false;
-  std::string key = lowered(name) + ":";
+  std::string key = ascii_lower(name) + ":";
   while (!header_text.empty()) {
     size_t nl = header_text.find('\n');
     std::string_view line = header_text.substr(0, nl);
@@ -166,7 +161,7 @@ std::string header_value(std::string_view header_text, std::string_view name) {
       continue;
     }
     if (in_field) break;  // the first such header counts
-    if (line.size() >= key.size() && lowered(line.substr(0, key.size())) == key) {
+    if (line.size() >= key.size() && ascii_lower(line.substr(0, key.size())) == key) {
       in_field = true;
       out.assign(trim(line.substr(key.size())));
     }
@@ -186,16 +181,16 @@ PartLabel label_of(const BodyPart& part) {
   PartLabel label;
   std::string content_type = header_value(part.header_text, "content-type");
   label.name = part_name(part);
-  label.type = lowered(trim(std::string_view(content_type).substr(0, content_type.find(';'))));
+  label.type = ascii_lower(trim(std::string_view(content_type).substr(0, content_type.find(';'))));
   if (label.type.empty()) label.type = part.content_type.value_or("text/plain");
-  label.encoding = lowered(trim(header_value(part.header_text, "content-transfer-encoding")));
+  label.encoding = ascii_lower(trim(header_value(part.header_text, "content-transfer-encoding")));
   if (label.encoding.empty()) label.encoding = "7bit";
 
   std::unique_ptr<platform::DosFile> in = platform::DosFile::open(part.file_name, "rb");
   std::unique_ptr<platform::DosFile> sink = platform::DosFile::open("/dev/null", "wb");
   if (in && sink && in->seek(part.start, SEEK_SET)) {
     int64_t budget = part.end < 0 ? -1 : std::max<int64_t>(0, part.end - part.start);
-    label.size = decode_body(*in, *sink, part.encoding_code, budget);
+    label.size = decode_body(*in, *sink, part.encoding, budget);
   }
   return label;
 }

@@ -12,9 +12,9 @@ BodyPart& BodyPart::operator=(BodyPart&&) noexcept = default;
 Tarvo::Tarvo(MailcapDatabase* db) : mailcap(db ? db : &shared_mailcap()) {}
 
 bool Tarvo::open_input(const std::string& file_name) {
-  input = platform::DosFile::open(file_name, "rb");
-  if (!input) return false;
-  input_name = file_name;
+  position.input = platform::DosFile::open(file_name, "rb");
+  if (!position.input) return false;
+  position.input_name = file_name;
   return true;
 }
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "mime/body_decoders.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/base64.h"
+#include "platform/text/quoted_printable.h"
 
 namespace mime {
 
@@ -29,7 +30,7 @@ int64_t run_decoder(platform::DosFile& in, platform::DosFile& out, int64_t budge
     if (got == 0) break;
     if (budget > 0) budget -= static_cast<int64_t>(got);
     decoded.clear();
-    decoder.feed(buf.data(), got, decoded);
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(buf.data()), got), decoded);
     out.write(decoded.data(), decoded.size());
     written += static_cast<int64_t>(decoded.size());
   }
@@ -57,28 +58,29 @@ int64_t copy_body(platform::DosFile& in, platform::DosFile& out, int64_t budget)
 }
 
 int64_t decode_base64(platform::DosFile& in, platform::DosFile& out, int64_t budget) {
-  Base64Decoder decoder;
-  return run_decoder(in, out, budget, decoder, [&decoder](std::string&) {
-    if (decoder.finish()) std::fputs("Premature EOF!\n", stderr);
+  platform::text::Base64Decoder decoder(platform::text::Base64Reading::every_character);
+  return run_decoder(in, out, budget, decoder, [&decoder](std::string& tail) {
+    if (decoder.finish(tail)) std::fputs("Premature EOF!\n", stderr);
   });
 }
 
 int64_t decode_quoted_printable(platform::DosFile& in, platform::DosFile& out, int64_t budget) {
-  QuotedPrintableDecoder decoder;
+  platform::text::QuotedPrintableDecoder decoder;
   return run_decoder(in, out, budget, decoder,
                      [&decoder](std::string& tail) { decoder.finish(tail); });
 }
 
-int64_t decode_body(platform::DosFile& in, platform::DosFile& out, int encoding_code,
-                    int64_t budget) {
-  switch (encoding_code) {
-    case 1:
+int64_t decode_body(platform::DosFile& in, platform::DosFile& out,
+                    platform::text::TransferEncoding encoding, int64_t budget) {
+  switch (encoding) {
+    case platform::text::TransferEncoding::base64:
       return decode_base64(in, out, budget);
-    case 2:
+    case platform::text::TransferEncoding::quoted_printable:
       return decode_quoted_printable(in, out, budget);
-    default:
-      return copy_body(in, out, budget);
+    case platform::text::TransferEncoding::identity:
+      break;
   }
+  return copy_body(in, out, budget);
 }
 
 }  // namespace mime

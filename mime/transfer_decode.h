@@ -10,15 +10,17 @@
 
 #include <cstdint>
 
+#include "platform/text/transfer_encoding.h"
+
 namespace platform {
 class DosFile;
 }
 
 namespace mime {
 
-// Code 1 base64, 2 quoted-printable, anything else a plain copy.
-int64_t decode_body(platform::DosFile& in, platform::DosFile& out, int encoding_code,
-                    int64_t budget);
+// The body undone from `encoding` (identity: a plain copy).
+int64_t decode_body(platform::DosFile& in, platform::DosFile& out,
+                    platform::text::TransferEncoding encoding, int64_t budget);
 int64_t copy_body(platform::DosFile& in, platform::DosFile& out, int64_t budget);
 int64_t decode_base64(platform::DosFile& in, platform::DosFile& out, int64_t budget);
 int64_t decode_quoted_printable(platform::DosFile& in, platform::DosFile& out, int64_t budget);

@@ -7,6 +7,7 @@
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
 #include "platform/fs/mailbox_lock.h"
+#include "platform/text/base64.h"
 #include "spooler/mailbox_message_form.h"
 #include "spooler/smtp_auth.h"
 
@@ -582,8 +583,8 @@ void ImapRetriever::enter(ImapState state) {
       }
       const std::string password = args_.password.value_or("");
       if (capabilities_.count("AUTH=PLAIN")) {
-        const std::string response =
-            smtp_base64(std::string(1, '\0') + args_.user + std::string(1, '\0') + password);
+        const std::string response = platform::text::encode_base64(
+            std::string(1, '\0') + args_.user + std::string(1, '\0') + password);
         if (capabilities_.count("SASL-IR")) {
           send_secret("AUTHENTICATE PLAIN " + response);
         } else {

@@ -44,8 +44,8 @@ struct Pop3Arguments {
 
 // 1 parsed, 0 the usage must be shown (`problem_r` holds a line to show before it, or is
 // empty).
-int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& args_r,
-                         std::string& problem_r);
+[[nodiscard]] int pop3_parse_arguments(const std::vector<std::string>& words, Pop3Arguments& args_r,
+                                       std::string& problem_r);
 
 // Overwrites the value of every "-p" in argv (the word after it, or the rest of "-pWORD"), so the
 // process list shows a password given on the command line no longer than it takes to start.

@@ -47,10 +47,10 @@ int QueueRunner::send_entry(const SpoolEntry& entry, std::set<std::string>& unav
     queue_.remove(spool_dir_, entry.sequence);
     removed = true;
   });
-  int result = sender_.send(words);
+  SmtpResult result = sender_.send(words);
   sender_.on_accepted(nullptr);
   list_.clear_progress();
-  if (result == 0 || removed) {
+  if (result == SmtpResult::sent || removed) {
     if (!removed) queue_.remove(spool_dir_, entry.sequence);
     return 0;
   }

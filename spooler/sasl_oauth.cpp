@@ -1,6 +1,7 @@
 #include "spooler/sasl_oauth.h"
 
 #include "platform/process/shell_first_line.h"
+#include "platform/text/base64.h"
 #include "spooler/smtp_auth.h"
 
 namespace orv {
@@ -38,13 +39,13 @@ std::string oauth_initial_response(OAuthMechanism mechanism, std::string_view us
               "port=" + std::to_string(port) + "\x01" + "auth=Bearer " + std::string(token) +
               "\x01\x01";
   }
-  std::string encoded = smtp_base64(message);
+  std::string encoded = platform::text::encode_base64(message);
   std::fill(message.begin(), message.end(), '\0');
   return encoded;
 }
 
 std::string oauth_error_answer(OAuthMechanism mechanism) {
-  return mechanism == OAuthMechanism::xoauth2 ? "" : smtp_base64("\x01");
+  return mechanism == OAuthMechanism::xoauth2 ? "" : platform::text::encode_base64("\x01");
 }
 
 int oauth_fetch_token(const std::string& command, std::string& token_r, std::string& error_r) {

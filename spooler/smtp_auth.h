@@ -8,8 +8,6 @@
 
 namespace orv {
 
-std::string smtp_base64(std::string_view bytes);
-
 // "AUTH PLAIN " and base64 of NUL user NUL password.
 std::string smtp_auth_plain_command(std::string_view user, std::string_view password);
 

@@ -6,6 +6,7 @@
 
 #include "common/spool_words.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/base64.h"
 #include "spooler/smtp_auth.h"
 
 namespace orv {
@@ -179,7 +180,7 @@ bool SmtpSender::read_reply(int expected, int timeout_ms) {
         return true;
       }
       reply_text_ = "451 Receive timeout\n";
-      result_ = 1;
+      result_ = SmtpResult::transfer_failed;
       note_failure(0, true);
       return false;
     }
@@ -191,7 +192,7 @@ bool SmtpSender::read_reply(int expected, int timeout_ms) {
     if (code / 100 == expected / 100) return true;
     reply_text_ = line;
     if (!done_) {
-      result_ = 1;
+      result_ = SmtpResult::transfer_failed;
       note_failure(code, false);
     }
     return false;
@@ -209,7 +210,7 @@ bool SmtpSender::reset_session() {
     ok = read_reply(250);
     transaction_open_ = false;
   }
-  result_ = 0;
+  result_ = SmtpResult::sent;
   reply_text_.clear();
   classified_ = temporary_ = relay_unavailable_ = false;
   return ok;
@@ -255,11 +256,11 @@ void SmtpSender::enter(SmtpState state) {
       net_.write_text("AUTH LOGIN\n");
       break;
     case SmtpState::auth_login_user:
-      net_.write_text(smtp_base64(settings_.user) + "\n");
+      net_.write_text(platform::text::encode_base64(settings_.user) + "\n");
       break;
     case SmtpState::auth_login_password:
       if (net_.trace) list_.message("(password not shown)\n");
-      net_.write_secret(smtp_base64(settings_.password) + "\n");
+      net_.write_secret(platform::text::encode_base64(settings_.password) + "\n");
       break;
     case SmtpState::auth_oauth: {
       if (net_.trace) list_.message("AUTH with the OAuth token (not shown)\n");
@@ -310,7 +311,7 @@ void SmtpSender::enter(SmtpState state) {
 // it waits for the next round.
 SmtpState SmtpSender::session_failure(std::string text) {
   reply_text_ = std::move(text);
-  result_ = 1;
+  result_ = SmtpResult::transfer_failed;
   classified_ = temporary_ = relay_unavailable_ = true;
   return SmtpState::failed;
 }
@@ -366,9 +367,9 @@ SmtpState SmtpSender::next_state(bool reply_ok) {
                  ? SmtpState::helo
                  : SmtpState::ehlo;
     case SmtpState::helo:
-      return result_ == 0 ? SmtpState::mail_from : SmtpState::failed;
+      return result_ == SmtpResult::sent ? SmtpState::mail_from : SmtpState::failed;
     case SmtpState::ehlo:
-      return result_ == 0 ? after_ehlo() : SmtpState::failed;
+      return result_ == SmtpResult::sent ? after_ehlo() : SmtpState::failed;
     case SmtpState::starttls:
       if (!reply_ok) return SmtpState::failed;
       if (std::string failure = net_.start_tls(settings_.ca_file); !failure.empty())
@@ -382,13 +383,13 @@ SmtpState SmtpSender::next_state(bool reply_ok) {
     case SmtpState::auth_oauth_error:
       if (reply_ok) return SmtpState::mail_from;
       if (state_ == SmtpState::auth_oauth && reply_text_.starts_with("334")) {
-        result_ = 0;  // the error challenge: answered, then the relay refuses
+        result_ = SmtpResult::sent;  // the error challenge: answered, then the relay refuses
         classified_ = false;
         return SmtpState::auth_oauth_error;
       }
       if (!oauth_refreshed_ && net_.is_open()) {
         // A token that has run out: the command is asked once more.
-        result_ = 0;
+        result_ = SmtpResult::sent;
         classified_ = false;
         oauth_refreshed_ = true;
         return oauth_state(true);
@@ -453,8 +454,8 @@ void SmtpSender::send_text() {
   net_.write_text(".\n");
 }
 
-int SmtpSender::send(const std::vector<std::string>& words) {
-  result_ = 0;
+SmtpResult SmtpSender::send(const std::vector<std::string>& words) {
+  result_ = SmtpResult::sent;
   reply_text_.clear();
   relay_.clear();
   relay_host_.clear();
@@ -474,7 +475,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
 
   if (words.size() < 3) {
     reply_text_ = "501 usage: sendmail <file> <gateway> <fromuser> <touser_list>\nVersion 1.0\n";
-    result_ = 4;
+    result_ = SmtpResult::usage_error;
     state_ = SmtpState::failed;
     return report("");
   }
@@ -490,7 +491,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   // The file is read again from the start when the text goes out; this checks it can be.
   if (!platform::DosFile::open(message_file_, "r")) {
     reply_text_ = "\n554 mail file unreadable\n";
-    result_ = 2;
+    result_ = SmtpResult::file_unreadable;
     state_ = SmtpState::failed;
     return report(message_file_);
   }
@@ -513,14 +514,14 @@ int SmtpSender::send(const std::vector<std::string>& words) {
       if (!failure.empty()) reply_text_ = failure + "\n";
     }
     if (!failure.empty()) {
-      result_ = 3;
+      result_ = SmtpResult::no_connection;
       classified_ = temporary_ = relay_unavailable_ = true;
       state_ = SmtpState::failed;
       return report(message_file_);
     }
     session_relay_ = relay_;
   }
-  result_ = 1;
+  result_ = SmtpResult::transfer_failed;
   std::vector<std::string> raw(words.begin() + std::min<size_t>(4, words.size()), words.end());
   if (!raw.empty() && !raw[0].empty() && raw[0][0] == '-') {
     std::vector<std::string> listed;
@@ -534,7 +535,7 @@ int SmtpSender::send(const std::vector<std::string>& words) {
   for (const std::string& r : raw) recipients_.push_back(spool_unquote(r));
   show_progress();
 
-  result_ = 0;
+  result_ = SmtpResult::sent;
   enter(reuse ? SmtpState::mail_from : SmtpState::greeting);
   while (state_ != SmtpState::done && state_ != SmtpState::failed) {
     int expected = expected_code(state_);
@@ -543,36 +544,35 @@ int SmtpSender::send(const std::vector<std::string>& words) {
                                                                  : net_.timeouts.reply_ms);
     enter(next_state(ok));
   }
-  if (state_ == SmtpState::done) result_ = 0;
+  if (state_ == SmtpState::done) result_ = SmtpResult::sent;
   if (!in_round_ || relay_unavailable_) net_.close();
   return report(message_file_);
 }
 
-int SmtpSender::report(const std::string& file) {
+SmtpResult SmtpSender::report(const std::string& file) {
   std::string text;
-  if (result_ != 0 && reply_text_.empty()) {
+  if (result_ != SmtpResult::sent && reply_text_.empty()) {
     switch (result_) {
-      case 1:
+      case SmtpResult::transfer_failed:
         text = "Sendmail: failure during transfer\n";
         break;
-      case 2:
+      case SmtpResult::file_unreadable:
         text = "Sendmail: could not open the file '" + file + "'\nThat you wanted to send.\n";
         break;
-      case 3:
+      case SmtpResult::no_connection:
         text = "Sendmail: could not connect to host " + relay_ + "\n";
         break;
-      case 4:
+      case SmtpResult::usage_error:
         text = "Sendmail: usage error \n";
         break;
-      default:
-        text = message_printf("Error code %d\n", result_);
+      case SmtpResult::sent:
         break;
     }
   } else {
     text = reply_text_;
   }
   // A delivered message is not an error, even when the relay left without its QUIT reply.
-  if (result_ == 0) {
+  if (result_ == SmtpResult::sent) {
     if (!text.empty()) list_.message(text);
   } else {
     list_.error_report(text);

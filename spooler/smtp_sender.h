@@ -2,9 +2,7 @@
 // The SMTP sender: one message, one transaction with a relay (RFC 821), as a state machine.
 //
 // send() takes the words "sendmail <file> <relay> <sender> <recipients...>" (or "-FILE" as the
-// first recipient word, naming a file of recipients) and returns:
-//   0 sent, 1 failure during transfer, 2 message file unreadable, 3 could not connect,
-//   4 usage error.
+// first recipient word, naming a file of recipients) and returns an SmtpResult.
 // Failures are reported through the message list's error report before it returns.
 //
 // A round sends several messages over one connection: between begin_round() and end_round()
@@ -43,6 +41,15 @@ struct SmtpSettings {
   std::string oauth_command;
 };
 
+// What one send() came to; the numbers are the sendmail exit codes of old.
+enum class SmtpResult {
+  sent = 0,
+  transfer_failed = 1,  // refused or cut off during the transaction
+  file_unreadable = 2,  // the message file could not be opened
+  no_connection = 3,    // the relay could not be reached
+  usage_error = 4,      // too few words
+};
+
 enum class SmtpState {
   greeting,
   helo,
@@ -78,7 +85,7 @@ std::string smtp_default_domain(const std::string& relay_host, const std::string
 class SmtpSender {
  public:
   SmtpSender(NetConnection& net, MessageList& list) : net_(net), list_(list) {}
-  int send(const std::vector<std::string>& words);
+  [[nodiscard]] SmtpResult send(const std::vector<std::string>& words);
   void configure(SmtpSettings settings) { settings_ = std::move(settings); }
   // The state the last run ended in (done or failed), for tests and the trace.
   SmtpState final_state() const { return state_; }
@@ -110,7 +117,7 @@ class SmtpSender {
   void quit_session();
   void send_text();
   void show_progress();
-  int report(const std::string& file);
+  SmtpResult report(const std::string& file);
 
   SmtpSettings settings_;
   // OAuth: the mechanism, the token of this session, and whether it was fetched once more.
@@ -123,7 +130,7 @@ class SmtpSender {
   SmtpCapabilities capabilities_;
   NetConnection& net_;
   MessageList& list_;
-  int result_ = 0;
+  SmtpResult result_ = SmtpResult::sent;
   std::string reply_text_;
   std::string relay_;
   std::string relay_host_;

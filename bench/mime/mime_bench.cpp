@@ -3,7 +3,7 @@
 //   - decode_body of a 200 MB base64 body, file to file, beside coreutils "base64 -d" on the
 //     same file in the same run;
 //   - decode_body of a 50 MB quoted-printable body;
-//   - HandleMessage over a message of 10,000 parts;
+//   - walk_message over a message of 10,000 parts;
 //   - a 200 MB base64 part after a first text part of a multipart: the walk that finds it, the
 //     decode of it as a play does it, and both together as a user opening the message and
 //     playing that part waits for them, beside "base64 -d" on the same base64 bytes;
@@ -168,7 +168,7 @@ int walk_and_play(const std::string& dir, const std::string& msg, const std::str
   db.entries.push_back({"application/*", " od %s", {}, false, false, {}});
   mime::Tarvo walker(&db);
   if (!walker.open_input(msg)) return 1;
-  std::vector<mime::BodyPart>& parts = mime::HandleMessage(walker);
+  std::vector<mime::BodyPart>& parts = mime::walk_message(walker);
   if (parts.size() != 2) return 2;
   if (!play) return 0;
   mime::Tarvo player(&db);
@@ -177,7 +177,8 @@ int walk_and_play(const std::string& dir, const std::string& msg, const std::str
   return 0;
 }
 
-int decode_file(const std::string& in_path, const std::string& out_path, int code) {
+int decode_file(const std::string& in_path, const std::string& out_path,
+                platform::text::TransferEncoding code) {
   auto in = platform::DosFile::open(in_path, "rb");
   auto out = platform::DosFile::open(out_path, "wb");
   if (!in || !out) return 1;
@@ -247,13 +248,15 @@ int main(int argc, char** argv) {
 
   std::printf("%-38s %11s %9s %14s %14s\n", "", "input", "time", "speed", "memory");
   for (int round = 0; round < 2; ++round) {
-    report("decode_body base64 (file to file)", file_mb(b64),
-           measure([&] { return decode_file(b64, out, 1); }));
+    report("decode_body base64 (file to file)", file_mb(b64), measure([&] {
+             return decode_file(b64, out, platform::text::TransferEncoding::base64);
+           }));
     char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-d"), b64.data(), nullptr};
     report("coreutils base64 -d (same file)", file_mb(b64), measure_command("base64", args, out));
   }
-  report("decode_body quoted-printable", file_mb(qp),
-         measure([&] { return decode_file(qp, out, 2); }));
+  report("decode_body quoted-printable", file_mb(qp), measure([&] {
+           return decode_file(qp, out, platform::text::TransferEncoding::quoted_printable);
+         }));
 
   Result walk = measure([&] {
     mime::temp_names().init(dir);
@@ -262,9 +265,9 @@ int main(int argc, char** argv) {
     db.entries.push_back({"image/*", " xv %s", {}, false, false, {}});
     mime::Tarvo engine(&db);
     if (!engine.open_input(msg)) return 1;
-    return mime::HandleMessage(engine).size() == 10'000 ? 0 : 2;
+    return mime::walk_message(engine).size() == 10'000 ? 0 : 2;
   });
-  report("HandleMessage, 10,000 parts", file_mb(msg), walk);
+  report("walk_message, 10,000 parts", file_mb(msg), walk);
   std::printf("%-38s %8.0f parts/s\n", "", 10'000 / walk.seconds);
 
   std::string two = dir + "/orv-bench-two.eml";
@@ -275,7 +278,7 @@ int main(int argc, char** argv) {
     char* args[] = {const_cast<char*>("base64"), const_cast<char*>("-d"), b64.data(), nullptr};
     report("coreutils base64 -d (the part's bytes)", file_mb(b64),
            measure_command("base64", args, out));
-    report("walk: HandleMessage finds the part", file_mb(two),
+    report("walk: walk_message finds the part", file_mb(two),
            measure([&] { return walk_and_play(dir, two, out, false); }));
     report("walk, then play part 2 (decode)", file_mb(two),
            measure([&] { return walk_and_play(dir, two, out, true); }));

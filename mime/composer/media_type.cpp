@@ -5,16 +5,13 @@
 #include <cctype>
 
 #include "platform/fs/dos_file.h"
+#include "platform/text/ascii_case.h"
 
 namespace mime::composer {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out;
-  for (char c : s) out += char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::text::ascii_lower;
 
 // The part of a name after its last '.', lower-cased; empty when it has none.
 std::string extension_of(std::string_view file_name) {
@@ -22,17 +19,17 @@ std::string extension_of(std::string_view file_name) {
   std::string_view base = slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
   size_t dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == base.size()) return {};
-  return lower(base.substr(dot + 1));
+  return ascii_lower(base.substr(dot + 1));
 }
 
 // The kind of a type: "application" of "application/*", empty for "*" and "*/*".
 std::string kind_of(std::string_view type) {
-  std::string kind = lower(type.substr(0, type.find('/')));
+  std::string kind = ascii_lower(type.substr(0, type.find('/')));
   return kind == "*" ? std::string() : kind;
 }
 
 bool within_kind(std::string_view type, std::string_view kind) {
-  return kind.empty() || lower(type.substr(0, type.find('/'))) == kind;
+  return kind.empty() || ascii_lower(type.substr(0, type.find('/'))) == kind;
 }
 
 }  // namespace
@@ -67,8 +64,8 @@ std::string type_from_name(std::string_view file_name, const std::string& table_
       if (first) {
         type = word;
         first = false;
-      } else if (lower(word) == extension) {
-        return lower(type);
+      } else if (ascii_lower(word) == extension) {
+        return ascii_lower(type);
       }
       pos = end;
     }

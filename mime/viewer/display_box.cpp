@@ -43,8 +43,8 @@ void DisplayBox::init() {
   win::InsertMenu(menu, 7, win::MF_BYPOSITION | win::MF_STRING, kMinimise, "Mi&nimise");
 
   std::vector<BodyPart>& parts = walker_.parts;
-  if (!walker_.header_text.empty()) {
-    std::string_view text = walker_.header_text;
+  if (!walker_.header.text.empty()) {
+    std::string_view text = walker_.header.text;
     while (!text.empty()) {
       size_t nl = text.find('\n');
       win::list_add(box_, kInfoList, text.substr(0, nl));

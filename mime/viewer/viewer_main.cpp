@@ -35,7 +35,7 @@ int tarvplay_main(int argc, char** argv) {
     file = ofn.file;
   }
   if (!walker.open_input(file)) return 1;
-  HandleMessage(walker);
+  walk_message(walker);
 
   DisplayBox box(walker);
   if (!box.create()) return 1;

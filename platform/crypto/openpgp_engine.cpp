@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/text/ascii_case.h"
+
 namespace platform::openpgp {
 
 namespace {
@@ -204,10 +206,7 @@ void report_signatures(gpgme_ctx_t c, std::vector<SignatureReport>& reports_r) {
   }
 }
 
-std::string lower(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return text;
-}
+using platform::text::ascii_lower;
 
 }  // namespace
 
@@ -236,7 +235,7 @@ int sign_detached(std::string_view data, const std::string& signer, std::string&
     return 0;
   }
   const char* hash = gpgme_hash_algo_name(result->signatures->hash_algo);
-  micalg_r = "pgp-" + lower(hash ? hash : "sha256");
+  micalg_r = "pgp-" + ascii_lower(hash ? hash : "sha256");
   signature_r = text_of(out);
   return 1;
 }

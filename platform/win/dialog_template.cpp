@@ -4,13 +4,13 @@
 #include <map>
 #include <memory>
 
-#include "platform/win/detail/lower.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform::win {
 
 namespace {
 
-using detail::lower;
+using platform::text::ascii_lower;
 
 struct Registry {
   // unique_ptr: lookups hand out pointers that stay valid while other names are added.
@@ -27,7 +27,7 @@ Registry& registry() {
 
 template <typename T>
 void put(std::map<std::string, std::unique_ptr<T>>& map, const std::string& name, const T& value) {
-  auto& slot = map[lower(name)];
+  auto& slot = map[ascii_lower(name)];
   if (slot) {
     *slot = value;  // keeps the address: a dialog being created may hold it
   } else {
@@ -37,7 +37,7 @@ void put(std::map<std::string, std::unique_ptr<T>>& map, const std::string& name
 
 template <typename T>
 const T* get(const std::map<std::string, std::unique_ptr<T>>& map, std::string_view name) {
-  auto it = map.find(lower(name));
+  auto it = map.find(ascii_lower(name));
   return it == map.end() ? nullptr : it->second.get();
 }
 
@@ -46,7 +46,7 @@ const T* get(const std::map<std::string, std::unique_ptr<T>>& map, std::string_v
 void register_template_set(const TemplateSet& set) {
   auto& r = registry();
   for (const auto& d : set.dialogs) {
-    if (!r.dialogs.count(lower(d.name))) r.dialog_order.push_back(d.name);
+    if (!r.dialogs.count(ascii_lower(d.name))) r.dialog_order.push_back(d.name);
     put(r.dialogs, d.name, d);
   }
   for (const auto& m : set.menus) put(r.menus, m.name, m);

@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/text/ascii_case.h"
 #include "platform/win/detail/line_tokens.h"
-#include "platform/win/detail/lower.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/snapshot.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr double default_wait_seconds = 10.0;
 constexpr auto poll_interval = std::chrono::milliseconds(20);
 
-using detail::lower;
+using platform::text::ascii_lower;
 
 bool tokenize(std::string_view line, std::vector<std::string>& words_r, std::string& error_r) {
   std::vector<detail::LineToken> tokens;
@@ -88,7 +88,7 @@ const std::map<std::string, KeyName>& key_names() {
 
 // "shift-tab", "alt-x", "ctrl-c", "f5", "enter", a single character.
 bool parse_key(const std::string& word, int& key_r, int& character_r, unsigned& modifiers_r) {
-  std::string name = lower(word);
+  std::string name = ascii_lower(word);
   modifiers_r = 0;
   for (;;) {
     if (name.rfind("shift-", 0) == 0 && name.size() > 6) {
@@ -128,10 +128,10 @@ bool parse_key(const std::string& word, int& key_r, int& character_r, unsigned& 
 // The newest visible dialog of a template, or the newest visible window with a caption.
 HWND find_dialog(const std::string& template_name) {
   HWND found = 0;
-  std::string want = lower(template_name);
+  std::string want = ascii_lower(template_name);
   for (HWND h : top_level_windows()) {
     const Window* w = find_window(h);
-    if (w && w->visible && w->kind == WindowKind::dialog && lower(w->template_name) == want)
+    if (w && w->visible && w->kind == WindowKind::dialog && ascii_lower(w->template_name) == want)
       found = h;
   }
   return found;
@@ -170,7 +170,7 @@ int parse_script(std::string_view text, std::string_view origin,
     if (words.empty()) continue;
     ScriptCommand command;
     command.line = line_number;
-    command.verb = lower(words[0]);
+    command.verb = ascii_lower(words[0]);
     command.words.assign(words.begin() + 1, words.end());
     auto arity = verbs().find(command.verb);
     if (arity == verbs().end()) return fail("unknown command '" + words[0] + "'");
@@ -182,7 +182,7 @@ int parse_script(std::string_view text, std::string_view origin,
     double seconds = 0;
     const std::string& verb = command.verb;
     if (verb == "wait") {
-      std::string what = lower(w[0]);
+      std::string what = ascii_lower(w[0]);
       std::size_t bound_at = what == "closed" ? 1 : 2;
       if ((what == "dialog" || what == "window") ? w.size() < 2 : what != "closed") {
         return fail("expected: wait dialog NAME | wait window \"Caption\" | wait closed");
@@ -192,7 +192,7 @@ int parse_script(std::string_view text, std::string_view origin,
         return fail("bad number of seconds '" + w[bound_at] + "'");
       }
     } else if (verb == "target") {
-      std::string what = lower(w[0]);
+      std::string what = ascii_lower(w[0]);
       if (!((what == "dialog" || what == "window") && w.size() == 2) &&
           !(what == "active" && w.size() == 1)) {
         return fail("expected: target dialog NAME | target window \"Caption\" | target active");
@@ -203,7 +203,7 @@ int parse_script(std::string_view text, std::string_view origin,
       if (!to_int(w[0], number)) return fail("bad control id '" + w[0] + "'");
       if (!to_int(w[1], number) || number < 0) return fail("bad number '" + w[1] + "'");
     } else if (verb == "sysmenu") {
-      if (!to_int(w[0], number) && !system_commands().count(lower(w[0]))) {
+      if (!to_int(w[0], number) && !system_commands().count(ascii_lower(w[0]))) {
         return fail("bad system menu item '" + w[0] + "'");
       }
     } else if (verb == "key") {
@@ -217,7 +217,7 @@ int parse_script(std::string_view text, std::string_view origin,
     } else if (verb == "quit") {
       if (!w.empty() && !to_int(w[0], number)) return fail("bad exit code '" + w[0] + "'");
     } else if (verb == "expect") {
-      std::string what = lower(w[0]);
+      std::string what = ascii_lower(w[0]);
       bool ok =
           (what == "caption" && w.size() == 2) ||
           (what == "text" && w.size() == 3 && to_int(w[1], number)) ||
@@ -284,7 +284,7 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
   };
 
   if (verb == "wait") {
-    std::string what = lower(w[0]);
+    std::string what = ascii_lower(w[0]);
     HWND found = 0;
     if (what == "dialog") found = find_dialog(w[1]);
     if (what == "window") found = find_captioned(w[1]);
@@ -309,7 +309,7 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
     return true;
   }
   if (verb == "target") {
-    std::string what = lower(w[0]);
+    std::string what = ascii_lower(w[0]);
     HWND found = what == "active"   ? GetActiveWindow()
                  : what == "dialog" ? find_dialog(w[1])
                                     : find_captioned(w[1]);
@@ -358,12 +358,12 @@ bool ScriptRunner::run(const ScriptCommand& command, Clock::time_point now, bool
   } else if (verb == "menu") {
     ok = choose_menu_item(t, number(0));
   } else if (verb == "sysmenu") {
-    auto named = system_commands().find(lower(w[0]));
+    auto named = system_commands().find(ascii_lower(w[0]));
     ok = choose_system_menu_item(t, named != system_commands().end() ? named->second : number(0));
   } else if (verb == "close") {
     ok = close_window(t);
   } else if (verb == "expect") {
-    std::string what = lower(w[0]);
+    std::string what = ascii_lower(w[0]);
     std::string got;
     std::string want;
     if (what == "caption") {

@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
+#include "platform/text/ascii_case.h"
 #include "platform/win/detail/line_tokens.h"
-#include "platform/win/detail/lower.h"
 #include "platform/win/dialog_template.h"
 
 namespace platform::win {
@@ -21,7 +21,7 @@ bool to_int(const Token& token, int& value_r) {
   return ec == std::errc() && ptr == last;
 }
 
-using detail::lower;
+using platform::text::ascii_lower;
 
 bool is_name(const Token& token) {
   if (token.quoted || token.text.empty()) return false;
@@ -74,7 +74,7 @@ class Parser {
     while (next_line()) {
       if (tokenize_failed_) return fail(what_, error_r);
       if (tokens_.empty()) continue;
-      const std::string word = lower(tokens_[0].text);
+      const std::string word = ascii_lower(tokens_[0].text);
       if (tokens_[0].quoted) return fail("expected dialog, menu or icon", error_r);
       bool ok = false;
       if (word == "dialog") {
@@ -122,7 +122,7 @@ class Parser {
   }
 
   bool unique_name(std::set<std::string>& names, const std::string& kind, const std::string& name) {
-    if (!names.insert(lower(name)).second) {
+    if (!names.insert(ascii_lower(name)).second) {
       what_ = kind + " " + name + " defined twice";
       return false;
     }
@@ -159,7 +159,7 @@ class Parser {
         what_ = "expected a control kind";
         return false;
       }
-      std::string word = lower(tokens_[0].text);
+      std::string word = ascii_lower(tokens_[0].text);
       if (word == "end") {
         if (tokens_.size() != 1) {
           what_ = "unexpected words after end";
@@ -235,7 +235,7 @@ class Parser {
         what_ = "a control has one text";
         return false;
       }
-      std::string flag = lower(t.text);
+      std::string flag = ascii_lower(t.text);
       if (flag.rfind("limit=", 0) == 0) {
         Token number{flag.substr(6), false};
         if (!to_int(number, c.limit) || c.limit < 0) {
@@ -264,7 +264,7 @@ class Parser {
       }
       if (!check_tokenized()) return false;
       if (tokens_.empty()) continue;
-      std::string word = lower(tokens_[0].text);
+      std::string word = ascii_lower(tokens_[0].text);
       if (tokens_[0].quoted) word.clear();
       if (word == "end" && tokens_.size() == 1) return true;
       MenuItem item;
@@ -277,7 +277,7 @@ class Parser {
         }
         item.text = tokens_[2].text;
         for (std::size_t i = 3; i < tokens_.size(); ++i) {
-          std::string flag = lower(tokens_[i].text);
+          std::string flag = ascii_lower(tokens_[i].text);
           if (flag == "grayed" && !tokens_[i].quoted) {
             item.grayed = true;
           } else if (flag == "checked" && !tokens_[i].quoted) {
@@ -334,7 +334,7 @@ class Parser {
       }
       if (!check_tokenized()) return false;
       if (tokens_.empty()) continue;
-      if (!tokens_[0].quoted && lower(tokens_[0].text) == "end" && tokens_.size() == 1) break;
+      if (!tokens_[0].quoted && ascii_lower(tokens_[0].text) == "end" && tokens_.size() == 1) break;
       if (tokens_.size() != 1 || !tokens_[0].quoted) {
         what_ = "expected a quoted row of the icon, or end";
         return false;

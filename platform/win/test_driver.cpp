@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/text/ascii_case.h"
 #include "platform/win/detail/driver_hooks.h"
-#include "platform/win/detail/lower.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -18,7 +18,7 @@ namespace platform::win {
 
 namespace {
 
-using detail::lower;
+using platform::text::ascii_lower;
 
 struct Answer {
   std::vector<std::string> templates;  // lower case
@@ -45,7 +45,7 @@ DriverState& state() {
 void dialog_initialised(HWND dialog) {
   const Window* w = find_window(dialog);
   if (!w) return;
-  std::string name = lower(w->template_name);
+  std::string name = ascii_lower(w->template_name);
   auto& answers = state().answers;
   for (auto it = answers.begin(); it != answers.end(); ++it) {
     for (const auto& t : it->templates) {
@@ -94,7 +94,7 @@ namespace driver {
 
 void on_dialog(std::string_view template_name, DialogAction action) {
   detail::model().dialog_initialised = dialog_initialised;
-  state().answers.push_back(Answer{{lower(template_name)}, std::move(action)});
+  state().answers.push_back(Answer{{ascii_lower(template_name)}, std::move(action)});
 }
 
 void answer_message_box(int button_id) {
@@ -103,17 +103,18 @@ void answer_message_box(int button_id) {
 
 void answer_file_dialog(std::string path) {
   detail::model().dialog_initialised = dialog_initialised;
-  state().answers.push_back(
-      Answer{{lower(file_open_template), lower(file_save_template)}, [path](HWND dialog) {
-               set_edit_text(dialog, file_name_id, path);
-               click_control(dialog, IDOK);
-             }});
+  state().answers.push_back(Answer{
+      {ascii_lower(file_open_template), ascii_lower(file_save_template)}, [path](HWND dialog) {
+        set_edit_text(dialog, file_name_id, path);
+        click_control(dialog, IDOK);
+      }});
 }
 
 void cancel_file_dialog() {
   detail::model().dialog_initialised = dialog_initialised;
-  state().answers.push_back(Answer{{lower(file_open_template), lower(file_save_template)},
-                                   [](HWND dialog) { click_control(dialog, IDCANCEL); }});
+  state().answers.push_back(
+      Answer{{ascii_lower(file_open_template), ascii_lower(file_save_template)},
+             [](HWND dialog) { click_control(dialog, IDCANCEL); }});
 }
 
 void then(Step step) { state().steps.push_back(std::move(step)); }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/win/detail/lower.h"
+#include "platform/text/ascii_case.h"
 #include "platform/win/detail/model.h"
 #include "platform/win/dialog_template.h"
 #include "platform/win/message_loop.h"
@@ -16,7 +16,7 @@ using detail::model;
 
 namespace {
 
-using detail::lower;
+using platform::text::ascii_lower;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void activate_next(HWND except) {
 
 bool RegisterClass(const WindowClass& window_class) {
   if (window_class.name.empty() || !window_class.proc) return false;
-  auto key = lower(window_class.name);
+  auto key = ascii_lower(window_class.name);
   auto& classes = model().classes;
   if (classes.count(key)) return false;
   classes.emplace(key, window_class);
@@ -65,7 +65,7 @@ HWND CreateWindow(std::string_view class_name, std::string_view caption, unsigne
                   int y, int width, int height, HWND owner, std::string_view menu_name,
                   LPARAM create_param) {
   auto& m = model();
-  auto it = m.classes.find(lower(class_name));
+  auto it = m.classes.find(ascii_lower(class_name));
   if (it == m.classes.end()) return 0;
   if (owner != 0 && !live(owner)) return 0;
   auto w = std::make_unique<Window>();

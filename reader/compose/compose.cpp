@@ -15,6 +15,7 @@
 #include "platform/net/host_port.h"
 #include "platform/process/shell_command.h"
 #include "platform/text/locale_charset.h"
+#include "platform/text/quoted_printable.h"
 #include "platform/text/utf8.h"
 #include "reader/compose/address_expansion.h"
 #include "reader/compose/aliasdb.h"
@@ -252,30 +253,7 @@ BodyShape body_shape(const std::string& path) {
   return shape;
 }
 
-std::string quoted_printable_line(std::string_view line) {
-  std::string out;
-  size_t column = 0;
-  auto put = [&](std::string_view piece) {
-    if (column + piece.size() > 75) {
-      out += "=\n";
-      column = 0;
-    }
-    out += piece;
-    column += piece.size();
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    bool trailing_blank = (c == ' ' || c == '\t') && i + 1 == line.size();
-    if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !trailing_blank)) {
-      put(std::string(1, char(c)));
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "=%02X", c);
-      put(hex);
-    }
-  }
-  return out + "\n";
-}
+using platform::text::encode_quoted_printable_line;
 
 bool needs_labels(const BodyShape& shape) { return shape.eight_bit || shape.long_lines; }
 
@@ -372,7 +350,7 @@ class BodyCopier {
     }
     if (quoted_printable_) {
       if (line.ends_with('\n')) line.pop_back();
-      write_checked(quoted_printable_line(line));
+      write_checked(encode_quoted_printable_line(line));
     } else if ((line == ".\n" || line == ".") && !scrambled) {
       // A scrambled line is left whole, a lone dot too (the SMTP sender escapes it): a blank
       // added to it would unscramble as one more character and shift the key stream of every

@@ -5,6 +5,7 @@
 
 #include "common/body_text.h"
 #include "common/transfer_text.h"
+#include "platform/text/ascii_case.h"
 
 namespace orv {
 
@@ -32,10 +33,7 @@ bool same_blind(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using platform::text::ascii_lower;
 
 struct Entity {
   std::string_view header, body;
@@ -111,7 +109,7 @@ std::string part_type(std::string_view part) {
 bool mime_pieces(std::string_view header, std::string_view body, OpenPgpParts& parts) {
   std::string type_value = header_field_value(header, "Content-Type");
   std::string type = content_type_only(type_value);
-  std::string protocol = lower(header_parameter(type_value, "protocol"));
+  std::string protocol = ascii_lower(header_parameter(type_value, "protocol"));
   std::string boundary = header_parameter(type_value, "boundary");
   if (boundary.empty()) return false;
   bool is_signed = type == "multipart/signed" && protocol == "application/pgp-signature";

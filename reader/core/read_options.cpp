@@ -7,6 +7,7 @@
 #include "platform/fs/dos_file.h"
 #include "platform/fs/dos_fs.h"
 #include "platform/fs/dos_path.h"
+#include "platform/text/ascii_case.h"
 #include "reader/config/escapes.h"
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
@@ -21,11 +22,7 @@ namespace {
 // What a line that names no option continues: the list of the line before.
 enum class Continuation { none, weed, alternatives };
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::text::ascii_lower;
 
 void set_path(PathOption& option, std::string_view value) {
   option.raw = std::string(value);
@@ -270,7 +267,7 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
   }
   if (apply_number_option(options, key, value)) return true;
   if (key == "signature") {
-    std::string low = lower(value);
+    std::string low = ascii_lower(value);
     if (low == "on" || low == "off") {
       terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
       terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
@@ -310,7 +307,7 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
     int code = sort_key_code(value);
     if (code == 0) {
       terminal_printf("I can't understand sort key %s in line %d in your \"orv.orv\" file\n",
-                      lower(value).c_str(), line_number);
+                      ascii_lower(value).c_str(), line_number);
     } else {
       options.sortby = code;
     }
@@ -360,12 +357,12 @@ void create_options_file(const ReaderPaths& paths, const std::string& path) {
 }  // namespace
 
 int flag_value_of(std::string_view value) {
-  std::string low = lower(value);
+  std::string low = ascii_lower(value);
   return low.rfind("on", 0) == 0 || low.rfind("yes", 0) == 0 || low.rfind("true", 0) == 0;
 }
 
 int sort_key_code(std::string_view value) {
-  std::string v = lower(value);
+  std::string v = ascii_lower(value);
   struct Name {
     const char* name;
     int code;
@@ -536,7 +533,7 @@ static void drop_password_lines(const std::string& path) {
     end = end == std::string::npos ? text.size() : end + 1;
     std::string_view line = std::string_view(text).substr(start, end - start);
     size_t key = line.find_first_not_of(" \t");
-    if (key != std::string_view::npos && lower(line.substr(key, 12)) == "popsignature" &&
+    if (key != std::string_view::npos && ascii_lower(line.substr(key, 12)) == "popsignature" &&
         line.substr(key + 12).find_first_not_of(" \t") == line.substr(key + 12).find('=')) {
       dropped = true;
     } else {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/text/ascii_case.h"
 #include "reader/config/sort_names.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/reader.h"
@@ -15,12 +16,7 @@ namespace {
 
 int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+using platform::text::ascii_lower;
 
 std::string sender_key(const MessageHeader& m) {
   std::string out;
@@ -28,7 +24,7 @@ std::string sender_key(const MessageHeader& m) {
   return out;
 }
 std::string subject_key(const MessageHeader& m) {
-  return std::string(skip_reply_prefixes(lower(m.subject())));
+  return std::string(skip_reply_prefixes(ascii_lower(m.subject())));
 }
 
 int compare_received(const MessageHeader& a, const MessageHeader& b) {
@@ -189,9 +185,9 @@ std::string sort_name(int code, int form) {
 }
 
 int sort_code_of(std::string_view short_name) {
-  std::string wanted = lower(short_name);
+  std::string wanted = ascii_lower(short_name);
   for (int code : {1, 2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8})
-    if (lower(find_sort_names(code)->short_name) == wanted) return code;
+    if (ascii_lower(find_sort_names(code)->short_name) == wanted) return code;
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
 
 namespace {
@@ -10,11 +12,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_route_separator(char c) { return c == '!' || c == '@' || c == '%' || c == ':'; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::text::ascii_lower;
 
 }  // namespace
 
@@ -71,9 +69,9 @@ std::string drop_comments(std::string_view text) {
 }
 
 bool address_in_list(std::string_view list, std::string_view address) {
-  std::string wanted = lower(address);
+  std::string wanted = ascii_lower(address);
   bool routed = wanted.find_first_of("!@%:") != std::string::npos;
-  std::string all = lower(list);
+  std::string all = ascii_lower(list);
   size_t i = 0;
   while (i < all.size()) {
     size_t end = all.find_first_of(", \t\n", i);

@@ -1,30 +1,32 @@
 // The base64 and quoted-printable decoders: fed whole or in two pieces cut where the first
-// input byte says, they must give the same bytes; and what the composer's encoder writes, the
-// viewer's base64 decoder gives back exactly.
+// input byte says, they must give the same bytes; and what the encoders write (the composer's
+// base64, the reader's quoted-printable lines), the decoders give back exactly.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "mime/base64_encode.h"
-#include "mime/body_decoders.h"
 #include "mime/transfer_decode.h"
 #include "platform/fs/dos_file.h"
+#include "platform/text/base64.h"
+#include "platform/text/quoted_printable.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 template <typename Decoder>
-std::string decode(const unsigned char* in, size_t n, size_t cut, bool* premature = nullptr) {
-  Decoder d;
+std::string decode(Decoder d, std::string_view in, size_t cut, bool* premature = nullptr) {
   std::string out;
-  d.feed(in, cut, out);
-  d.feed(in + cut, n - cut, out);
-  if constexpr (requires { d.finish(out); }) {
-    d.finish(out);
+  d.feed(in.substr(0, cut), out);
+  d.feed(in.substr(cut), out);
+  if constexpr (std::is_same_v<Decoder, platform::text::Base64Decoder>) {
+    bool inside = d.finish(out);
+    if (premature) *premature = inside;
   } else {
-    if (premature) *premature = d.finish();
+    d.finish(out);
   }
   return out;
 }
@@ -60,17 +62,25 @@ void base64_round_trip(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const unsigned char* in = data + 1;
-  size_t n = size - 1;
+  std::string_view in(reinterpret_cast<const char*>(data + 1), size - 1);
+  size_t n = in.size();
   size_t cut = n == 0 ? 0 : data[0] % (n + 1);
-  bool premature_whole = false, premature_cut = false;
-  ORV_FUZZ_CHECK(decode<mime::Base64Decoder>(in, n, n, &premature_whole) ==
-                     decode<mime::Base64Decoder>(in, n, cut, &premature_cut),
-                 "base64 decoding depends on where the input was cut");
-  ORV_FUZZ_CHECK(premature_whole == premature_cut, "base64 end differs with the cut");
-  ORV_FUZZ_CHECK(decode<mime::QuotedPrintableDecoder>(in, n, n) ==
-                     decode<mime::QuotedPrintableDecoder>(in, n, cut),
+  using platform::text::Base64Decoder;
+  using platform::text::Base64Reading;
+  for (Base64Reading reading : {Base64Reading::every_character, Base64Reading::alphabet_only}) {
+    bool premature_whole = false, premature_cut = false;
+    ORV_FUZZ_CHECK(decode(Base64Decoder(reading), in, n, &premature_whole) ==
+                       decode(Base64Decoder(reading), in, cut, &premature_cut),
+                   "base64 decoding depends on where the input was cut");
+    ORV_FUZZ_CHECK(premature_whole == premature_cut, "base64 end differs with the cut");
+  }
+  ORV_FUZZ_CHECK(decode(platform::text::QuotedPrintableDecoder(), in, n) ==
+                     decode(platform::text::QuotedPrintableDecoder(), in, cut),
                  "quoted-printable decoding depends on where the input was cut");
-  base64_round_trip(std::string_view(reinterpret_cast<const char*>(in), n));
+  std::string line(in.substr(0, in.find('\n')));
+  ORV_FUZZ_CHECK(decode(platform::text::QuotedPrintableDecoder(),
+                        platform::text::encode_quoted_printable_line(line), 0) == line + "\n",
+                 "quoted-printable did not round-trip");
+  base64_round_trip(in);
   return 0;
 }

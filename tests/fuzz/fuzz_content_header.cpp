@@ -76,12 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mime::Tarvo engine(&db);
   mime::parse_header_block(engine, no_cr, std::nullopt);
   mime::transfer_encoding(engine);
-  ORV_FUZZ_CHECK(engine.content_type.has_value(), "no content type after a header block");
-  ORV_FUZZ_CHECK(engine.encoding_code >= 0 && engine.encoding_code <= 2,
-                 "an unknown encoding code");
+  ORV_FUZZ_CHECK(engine.header.content_type.has_value(), "no content type after a header block");
+  ORV_FUZZ_CHECK(engine.header.encoding == mime::TransferEncoding::identity ||
+                     engine.header.encoding_name.has_value(),
+                 "an encoding without an encoding name");
 
   std::vector<std::string> names = {"none"};
-  for (const auto& [name, value] : engine.parameters) {
+  for (const auto& [name, value] : engine.header.parameters) {
     names.push_back(name);
     mime::unquote_value(value);
   }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mime::Tarvo engine(&walk_mailcap());
   ORV_FUZZ_CHECK(engine.open_input(message), "cannot open the message");
   try {
-    std::vector<mime::BodyPart>& parts = mime::HandleMessage(engine);
+    std::vector<mime::BodyPart>& parts = mime::walk_message(engine);
     // An encoded enclosed message is walked from a decoded copy: its parts lie in that file.
     std::map<std::string, int64_t> last_start;
     for (const mime::BodyPart& part : parts) {

@@ -20,7 +20,7 @@ using namespace orv;  // the spooler's units
 namespace {
 
 struct Run {
-  int result;
+  SmtpResult result;
   std::string sent, messages;
   bool operator==(const Run&) const = default;
 };
@@ -52,7 +52,9 @@ Run run(const std::string& server, size_t chunk, bool upgrade) {
   Run r;
   r.result = sender.send({"sendmail", message_file(), "relay.example", "me@orv.example",
                           "you@there", "\"two words\"@y"});
-  ORV_FUZZ_CHECK(r.result >= 0 && r.result <= 4, "an unknown result");
+  // The file is there and the words are whole: only the relay can make it fail.
+  ORV_FUZZ_CHECK(r.result != SmtpResult::file_unreadable && r.result != SmtpResult::usage_error,
+                 "a failure the relay cannot cause");
   ORV_FUZZ_CHECK(
       sender.final_state() == SmtpState::done || sender.final_state() == SmtpState::failed,
       "the sender stopped in the middle");

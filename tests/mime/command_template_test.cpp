@@ -10,8 +10,8 @@ namespace {
 TEST(ExpandCommandTest, Table) {
   mime::MailcapDatabase db;
   mime::Tarvo engine(&db);
-  engine.content_type = "image/gif";
-  engine.parameters = {{"name", "\"a b.gif\""}, {"charset", "us-ascii"}};
+  engine.header.content_type = "image/gif";
+  engine.header.parameters = {{"name", "\"a b.gif\""}, {"charset", "us-ascii"}};
   struct Row {
     const char* templ;
     const char* line;
@@ -62,8 +62,8 @@ TEST(ExpandCommandTest, ValuesReachTheShellAsOneWord) {
                {"printf '[%%s]' \"\\%{v}\"", "\""}};
   for (const Form& f : forms) {
     for (const char* v : values) {
-      engine.parameters.clear();
-      if (v) engine.parameters = {{"v", v}};
+      engine.header.parameters.clear();
+      if (v) engine.header.parameters = {{"v", v}};
       std::string line = mime::expand_command(f.templ, std::nullopt, engine).line;
       EXPECT_EQ(mime_test::run_capture(line + " 2>&1"),
                 "[" + std::string(f.prefix) + (v ? v : "") + "]")

@@ -7,12 +7,17 @@
 
 namespace {
 
+constexpr auto identity = mime::TransferEncoding::identity;
+constexpr auto base64 = mime::TransferEncoding::base64;
+constexpr auto quoted_printable = mime::TransferEncoding::quoted_printable;
+using mime::TransferEncoding;
+
 struct Row {
   const char* name;
   std::string block;  // as it stands in the file, with its closing empty line
   const char* default_type;
   std::string type;
-  int encoding;
+  TransferEncoding encoding;
   std::vector<std::pair<std::string, std::string>> parameters;  // oldest first
   std::string default_boundary = "";
 };
@@ -26,82 +31,87 @@ class ContentHeaderTest : public ::testing::Test {
 
 TEST_F(ContentHeaderTest, Table) {
   const Row rows[] = {
-      {"empty block", "\n", nullptr, "text/plain", 0, {}},
-      {"empty block in a digest", "\r\n", "message/rfc822", "message/rfc822", 0, {}},
+      {"empty block", "\n", nullptr, "text/plain", identity, {}},
+      {"empty block in a digest", "\r\n", "message/rfc822", "message/rfc822", identity, {}},
       {"folded mixed-case header with quoted boundary",
        "CONTENT-type: Multipart/Mixed;\n\tboundary=\"a;b\"; Charset = X \n\n",
        nullptr,
        "multipart/mixed",
-       0,
+       identity,
        {{"boundary", "\"a;b\""}, {"charset", "X"}}},
       {"the first Content-Type wins",
        "Content-Type: image/gif\nContent-Type: text/html\n\n",
        nullptr,
        "image/gif",
-       0,
+       identity,
        {}},
       {"space before the ; stays in the type",
        "Content-Type: text/plain ; charset=x\n\n",
        nullptr,
        "text/plain ",
-       0,
+       identity,
        {{"charset", "x"}}},
       {"encoding in capitals with spaces",
        "Content-Transfer-Encoding:   BASE64  \r\n\r\n",
        nullptr,
        "text/plain",
-       1,
+       base64,
        {}},
       {"quoted-printable",
        "content-transfer-encoding: Quoted-Printable\n\n",
        nullptr,
        "text/plain",
-       2,
+       quoted_printable,
        {}},
       {"7bit and unknown names give 0",
        "Content-Transfer-Encoding: x-uuencode\nContent-Type: text/x\n\n",
        nullptr,
        "text/x",
-       0,
+       identity,
        {}},
       {"segment without = becomes the default boundary",
        "Content-Type: multipart/mixed; XyZ ; a=1\n\n",
        nullptr,
        "multipart/mixed",
-       0,
+       identity,
        {{"a", "1"}},
        "xyz"},
       {"a header name that only starts the same is not it",
        "Content-Typed: image/gif\nX-Content-Type: image/png\n\n",
        nullptr,
        "text/plain",
-       0,
+       identity,
        {}},
       {"continuation lines are not headers",
        "Subject: a\n Content-Type: image/gif\n\n",
        nullptr,
        "text/plain",
-       0,
+       identity,
        {}},
       {"folded after the colon and inside a quoted boundary",
        "Content-Type:\n multipart/mixed;\n boundary=\"simple\n boundary\"\n\n",
        nullptr,
        "multipart/mixed",
-       0,
+       identity,
        {{"boundary", "\"simple boundary\""}}},
       {"boundary on the next line without a ;",
        "Content-Type: multipart/mixed\n\tboundary=xyz; charset=a\n\n",
        nullptr,
        "multipart/mixed",
-       0,
+       identity,
        {{"boundary", "xyz"}, {"charset", "a"}}},
       {"a type followed by words without = stays whole",
        "Content-Type: text/plain nonsense\n\n",
        nullptr,
        "text/plain nonsense",
-       0,
+       identity,
        {}},
-      {"folded encoding", "Content-Transfer-Encoding:\n base64\n\n", nullptr, "text/plain", 1, {}},
+      {"folded encoding",
+       "Content-Transfer-Encoding:\n base64\n\n",
+       nullptr,
+       "text/plain",
+       base64,
+       {}},
   };
   for (const Row& r : rows) {
     for (int pass = 0; pass < 2; ++pass) {  // also with CR LF line ends
@@ -115,12 +125,12 @@ TEST_F(ContentHeaderTest, Table) {
       mime::read_header_block(
           engine, r.default_type ? std::optional<std::string_view>(r.default_type) : std::nullopt);
       mime::transfer_encoding(engine);
-      EXPECT_EQ(*engine.content_type, r.type) << r.name;
-      EXPECT_EQ(engine.encoding_code, r.encoding) << r.name;
-      EXPECT_EQ(engine.parameters, r.parameters) << r.name;
-      EXPECT_EQ(engine.default_boundary, r.default_boundary) << r.name;
+      EXPECT_EQ(*engine.header.content_type, r.type) << r.name;
+      EXPECT_EQ(engine.header.encoding, r.encoding) << r.name;
+      EXPECT_EQ(engine.header.parameters, r.parameters) << r.name;
+      EXPECT_EQ(engine.header.default_boundary, r.default_boundary) << r.name;
       char rest[5] = {};
-      engine.input->read(rest, 4);
+      engine.position.input->read(rest, 4);
       EXPECT_STREQ(rest, "BODY") << r.name << ": input left at the body";
     }
   }
@@ -129,7 +139,7 @@ TEST_F(ContentHeaderTest, Table) {
 TEST_F(ContentHeaderTest, HeaderTextKeepsTheBlockWithoutCarriageReturns) {
   auto engine = mime_test::engine_over(dir, "A: 1\r\nB: \xff\r\n 2\r\n\r\nbody", db);
   mime::read_header_block(engine, std::nullopt);
-  EXPECT_EQ(engine.header_text, "MM_HEADERS=\nA: 1\nB: \xff\n 2\n");
+  EXPECT_EQ(engine.header.text, "MM_HEADERS=\nA: 1\nB: \xff\n 2\n");
   EXPECT_EQ(mime::temp_names().counter(), 1);  // its scratch copy took a number
 }
 

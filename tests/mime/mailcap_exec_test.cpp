@@ -56,7 +56,7 @@ class MailcapExecTest : public ::testing::Test {
            mime::Tarvo* player_r = nullptr) {
     db = mime_test::mailcap_from(dir, mailcap);
     walker = std::make_unique<mime::Tarvo>(mime_test::engine_over(dir, message, db));
-    mime::HandleMessage(*walker);
+    mime::walk_message(*walker);
     EXPECT_LT(index, walker->parts.size());
     mime::Tarvo player(&db);
     EXPECT_TRUE(mime::open_part_input(player, walker->parts[index]));
@@ -198,7 +198,7 @@ TEST_F(MailcapExecTest, HostileParametersStayOneWord) {
       quoted += "\"";
       mime::Tarvo engine = mime_test::engine_over(
           dir, "Content-Type: text/plain; name=" + quoted + "\n\nbody\n", db);
-      mime::HandleMessage(engine);
+      mime::walk_message(engine);
       ASSERT_EQ(engine.parts.size(), 1u);
       ASSERT_TRUE(mime::open_part_input(engine, engine.parts[0]));
       mime::ExecuteMailcapEntry(engine, engine.parts[0]);

@@ -44,7 +44,7 @@ TEST_F(MessageWalkTest, SingleTextMessageRunsToTheEnd) {
   auto db = mailcap_from(dir, kTextOnly);
   std::string msg = "Subject: x\n\nhello\n";
   auto engine = engine_over(dir, msg, db);
-  auto& parts = mime::HandleMessage(engine);
+  auto& parts = mime::walk_message(engine);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(summarise(parts)[0], (PartSummary{"1.1 M", 12, -1}));
   EXPECT_EQ(parts[0].header_text, "MM_HEADERS=\nSubject: x\n");
@@ -140,7 +140,7 @@ TEST_P(WalkTableTest, FindsTheParts) {
   const WalkCase& c = GetParam();
   auto db = mailcap_from(dir, c.mailcap);
   auto engine = engine_over(dir, c.message, db);
-  EXPECT_EQ(summarise(mime::HandleMessage(engine)), c.parts);
+  EXPECT_EQ(summarise(mime::walk_message(engine)), c.parts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkTableTest, ::testing::ValuesIn(walk_cases()),
@@ -152,9 +152,9 @@ TEST_F(MessageWalkTest, PartsCarryTheirHeaderTextAndEncoding) {
                             "Content-Type: multipart/mixed; boundary=b\n\n--b\r\n"
                             "Content-Transfer-Encoding: BASE64\r\n\r\nQUJD\r\n--b--\r\n",
                             db);
-  auto& parts = mime::HandleMessage(engine);
+  auto& parts = mime::walk_message(engine);
   ASSERT_EQ(parts.size(), 1u);
-  EXPECT_EQ(parts[0].encoding_code, 1);
+  EXPECT_EQ(parts[0].encoding, mime::TransferEncoding::base64);
   EXPECT_EQ(parts[0].header_text, "MM_HEADERS=\nContent-Transfer-Encoding: BASE64\n");
   EXPECT_EQ(parts[0].file_name, dir.file("msg.eml"));
 }
@@ -184,9 +184,9 @@ TEST_F(MessageWalkTest, EndOfInputClosesWhatIsOpen) {
   auto db = mailcap_from(dir, kTextOnly);
   for (const Row& r : rows) {
     auto engine = engine_over(dir, r.message, db);
-    EXPECT_EQ(summarise(mime::HandleMessage(engine)), r.parts) << r.name;
+    EXPECT_EQ(summarise(mime::walk_message(engine)), r.parts) << r.name;
     EXPECT_TRUE(engine.incomplete) << r.name;
-    EXPECT_EQ(engine.depth, 0) << r.name;
+    EXPECT_EQ(engine.position.depth(), 0) << r.name;
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(MessageWalkDeathTest, BrokenMessagesEndThroughFatalError) {
   };
   for (const char* msg : broken) {
     auto engine = engine_over(dir, msg, db);
-    EXPECT_EXIT(mime::HandleMessage(engine), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(mime::walk_message(engine), ::testing::ExitedWithCode(1),
                 "Could not find end of mail headers")
         << msg;
   }
@@ -212,7 +212,7 @@ TEST_F(MessageWalkDeathTest, DeepNestingEndsThroughFatalError) {
   for (int i = 0; i < 5000; ++i) msg += "Content-Type: message/rfc822\n\n";
   msg += "\nend\n";
   auto engine = engine_over(dir, msg, db);
-  EXPECT_EXIT(mime::HandleMessage(engine), ::testing::ExitedWithCode(1), "nested too deeply");
+  EXPECT_EXIT(mime::walk_message(engine), ::testing::ExitedWithCode(1), "nested too deeply");
 }
 
 // Messages against an independent account of the same files (corpus_parts.py, on Python's
@@ -243,7 +243,7 @@ std::string engine_account(mime::MailcapDatabase& db, const std::string& path,
   mime::Tarvo engine(&db);
   EXPECT_TRUE(engine.open_input(path));
   std::ostringstream got;
-  for (const mime::BodyPart& part : mime::HandleMessage(engine)) {
+  for (const mime::BodyPart& part : mime::walk_message(engine)) {
     mime::Tarvo player(&db);
     EXPECT_TRUE(mime::open_part_input(player, part));
     std::string out = dir.file("part.out");
@@ -269,7 +269,7 @@ TEST_P(CorpusWalkTest, AgreesWithPythonEmail) {
   if (expected == "FATAL\n") {
     mime::Tarvo engine(&db);
     ASSERT_TRUE(engine.open_input(path));
-    EXPECT_EXIT(mime::HandleMessage(engine), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(mime::walk_message(engine), ::testing::ExitedWithCode(1),
                 "Could not find end of mail headers");
     return;
   }
@@ -344,7 +344,7 @@ TEST_P(OddMessageTest, OpensAsCurrentReadersShowIt) {
   mime::Tarvo engine(&db);
   ASSERT_TRUE(engine.open_input(path));
   std::vector<std::pair<std::string, std::string>> seen;
-  const std::vector<mime::BodyPart>& parts = mime::HandleMessage(engine);
+  const std::vector<mime::BodyPart>& parts = mime::walk_message(engine);
   for (size_t i = 0; i < parts.size() && i < data.size(); ++i)
     seen.emplace_back(summarise(parts)[i].number, data[i]);
   std::vector<std::pair<std::string, std::string>> expected(m.parts.begin(), m.parts.end());

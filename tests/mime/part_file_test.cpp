@@ -18,7 +18,7 @@ class PartFileTest : public ::testing::Test {
         "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
         "Content-Transfer-Encoding: quoted-printable\n\ncaf=C3=A9=\n!\n--b\n\n--b--\n",
         db));
-    mime::HandleMessage(*walker);
+    mime::walk_message(*walker);
     ASSERT_EQ(walker->parts.size(), 2u);
   }
   bool write(size_t index, const std::string& target) {

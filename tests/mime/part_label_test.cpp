@@ -86,7 +86,7 @@ std::string engine_account(const std::string& path) {
   EXPECT_TRUE(engine.open_input(path));
   std::ostringstream out;
   bool first = true;
-  for (const mime::BodyPart& part : mime::HandleMessage(engine)) {
+  for (const mime::BodyPart& part : mime::walk_message(engine)) {
     mime::PartLabel label = mime::label_of(part);
     out << (first ? "" : "\n") << label.type << "\t" << label.name;
     first = false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/mail_security.h"
+#include "platform/text/base64.h"
 #include "spooler/imap_seen_uids.h"
 #include "spooler/sasl_oauth.h"
 #include "spooler/smtp_auth.h"
@@ -377,10 +378,10 @@ TEST_F(ImapRetrieverTest, OAuthXoauth2ErrorChallengeAndOneRefresh) {
                   "A0001 NO [AUTHENTICATIONFAILED] expired\r\n+ \r\n" + challenge +
                   "A0002 NO [AUTHENTICATIONFAILED] expired\r\nA0003 OK bye\r\n");
   EXPECT_EQ(r.result, 13);
-  const std::string first = smtp_base64(
+  const std::string first = platform::text::encode_base64(
       "user=ann\x01"
       "auth=Bearer tok0\x01\x01");
-  const std::string second = smtp_base64(
+  const std::string second = platform::text::encode_base64(
       "user=ann\x01"
       "auth=Bearer tok1\x01\x01");
   EXPECT_EQ(r.sent, "A0001 AUTHENTICATE XOAUTH2\r\n" + first +
@@ -395,11 +396,11 @@ TEST_F(ImapRetrieverTest, OAuthXoauth2ErrorChallengeAndOneRefresh) {
 TEST(SaslOAuth, InitialResponses) {
   // RFC 7628 3.1, with "," and "=" of the user escaped in the GS2 header.
   EXPECT_EQ(oauth_initial_response(OAuthMechanism::oauthbearer, "a,b=c@x", "T", "imap.x", 993),
-            smtp_base64("n,a=a=2Cb=3Dc@x,\x01host=imap.x\x01port=993\x01"
-                        "auth=Bearer T\x01\x01"));
+            platform::text::encode_base64("n,a=a=2Cb=3Dc@x,\x01host=imap.x\x01port=993\x01"
+                                          "auth=Bearer T\x01\x01"));
   EXPECT_EQ(oauth_initial_response(OAuthMechanism::xoauth2, "u@x", "T", "h", 1),
-            smtp_base64("user=u@x\x01"
-                        "auth=Bearer T\x01\x01"));
+            platform::text::encode_base64("user=u@x\x01"
+                                          "auth=Bearer T\x01\x01"));
   EXPECT_EQ(oauth_error_answer(OAuthMechanism::oauthbearer), "AQ==");
   EXPECT_EQ(oauth_error_answer(OAuthMechanism::xoauth2), "");
 }

@@ -488,7 +488,8 @@ TEST(Pop3Arguments, PasswordIsBlankedWhereverTheParserFindsIt) {
     for (std::string& w : words) argv.push_back(w.data());
     Pop3Arguments args;
     std::string problem;
-    pop3_parse_arguments(r.words, args, problem);
+    // Whether the words make a whole command does not matter here, only what was taken.
+    static_cast<void>(pop3_parse_arguments(r.words, args, problem));
     blank_password_arguments(static_cast<int>(argv.size()), argv.data());
     std::vector<std::string> after(argv.begin(), argv.end());
     EXPECT_EQ(after, r.blanked) << r.words[1];

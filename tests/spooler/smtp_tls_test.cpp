@@ -2,6 +2,7 @@
 // under them.
 #include <gtest/gtest.h>
 
+#include "platform/text/base64.h"
 #include "spooler/smtp_auth.h"
 #include "spooler/smtp_capabilities.h"
 #include "spooler/smtp_sender.h"
@@ -51,13 +52,13 @@ TEST(SmtpAuth, Base64AndThePlainResponse) {
       {"foobar", "Zm9vYmFy"},
       {"\xff\xfe", "//4="},
   };
-  for (const auto& [in, out] : rows) EXPECT_EQ(smtp_base64(in), out) << in;
+  for (const auto& [in, out] : rows) EXPECT_EQ(platform::text::encode_base64(in), out) << in;
   EXPECT_EQ(smtp_auth_plain_command("tim", "tanstaaftanstaaf"),
             "AUTH PLAIN AHRpbQB0YW5zdGFhZnRhbnN0YWFm");
 }
 
 struct TlsRun {
-  int result = -1;
+  SmtpResult result = SmtpResult::usage_error;
   std::string sent, sent_in_clear;
   std::vector<std::string> tls_starts;
   std::vector<uint16_t> ports;
@@ -111,7 +112,7 @@ TEST_F(SmtpTlsTest, StarttlsThenEhloAgainThenAuthPlain) {
           "250-relay\r\n250 AUTH LOGIN PLAIN\r\n235 ok\r\n" +
               transaction_replies,
           settings(MailSecurity::starttls));
-  EXPECT_EQ(r.result, 0) << r.list.messages;
+  EXPECT_EQ(r.result, SmtpResult::sent) << r.list.messages;
   EXPECT_EQ(r.tls_starts, std::vector<std::string>{"smtp.provider.example /ca.pem"});
   EXPECT_EQ(r.ports, std::vector<uint16_t>{587});  // submission, for a relay without a port
   EXPECT_EQ(r.sent_in_clear, "EHLO orv.example\r\nSTARTTLS\r\n");
@@ -124,11 +125,12 @@ TEST_F(SmtpTlsTest, ImplicitTlsStartsBeforeTheGreetingAndAuthLoginFollows) {
           "235 ok\r\n" +
               transaction_replies,
           settings(MailSecurity::tls));
-  EXPECT_EQ(r.result, 0) << r.list.messages;
+  EXPECT_EQ(r.result, SmtpResult::sent) << r.list.messages;
   ASSERT_EQ(r.tls_starts.size(), 1u);
   EXPECT_EQ(r.sent_in_clear, "");
-  EXPECT_EQ(r.sent, "EHLO orv.example\r\nAUTH LOGIN\r\n" + smtp_base64("ann") + "\r\n" +
-                        smtp_base64("s3cret") + "\r\n" + transaction_sent);
+  EXPECT_EQ(r.sent, "EHLO orv.example\r\nAUTH LOGIN\r\n" + platform::text::encode_base64("ann") +
+                        "\r\n" + platform::text::encode_base64("s3cret") + "\r\n" +
+                        transaction_sent);
   EXPECT_EQ(r.ports, std::vector<uint16_t>{465});
 }
 
@@ -137,18 +139,18 @@ TEST_F(SmtpTlsTest, AuthOnlyOverTlsUnlessThePlainTextIsAllowed) {
       "220 hi\r\n250-relay\r\n250 AUTH PLAIN\r\n235 ok\r\n" + transaction_replies;
   // No security asked for: the plain sender, HELO and no AUTH, whatever the relay offers.
   TlsRun plain = run("220 hi\r\n250 hello\r\n" + transaction_replies, settings(std::nullopt));
-  EXPECT_EQ(plain.result, 0);
+  EXPECT_EQ(plain.result, SmtpResult::sent);
   EXPECT_EQ(plain.sent, "HELO orv.example\r\n" + transaction_sent);
   EXPECT_EQ(plain.ports, std::vector<uint16_t>{25});
   // Explicitly allowed: AUTH in the clear.
   TlsRun allowed = run(offers_auth, settings(MailSecurity::none, SmtpAuthUse::plaintext));
-  EXPECT_EQ(allowed.result, 0);
+  EXPECT_EQ(allowed.result, SmtpResult::sent);
   EXPECT_EQ(allowed.sent, "EHLO orv.example\r\n" + auth_plain + transaction_sent);
   EXPECT_TRUE(allowed.tls_starts.empty());
   // Never: no AUTH even over TLS.
   TlsRun never = run("<TLS>220 hi\r\n250-relay\r\n250 AUTH PLAIN\r\n" + transaction_replies,
                      settings(MailSecurity::tls, SmtpAuthUse::never));
-  EXPECT_EQ(never.result, 0);
+  EXPECT_EQ(never.result, SmtpResult::sent);
   EXPECT_EQ(never.sent, "EHLO orv.example\r\n" + transaction_sent);
 }
 
@@ -183,7 +185,9 @@ TEST_F(SmtpTlsTest, SessionFailuresKeepTheMessageQueued) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TlsRun r = run(row.server, settings(row.security), row.fail_tls);
-    EXPECT_EQ(r.result, row.security == MailSecurity::tls && row.fail_tls ? 3 : 1);
+    EXPECT_EQ(r.result, row.security == MailSecurity::tls && row.fail_tls
+                            ? SmtpResult::no_connection
+                            : SmtpResult::transfer_failed);
     ASSERT_EQ(r.list.errors.size(), 1u);
     EXPECT_EQ(r.list.errors[0], row.error);
     EXPECT_EQ(r.sent, row.sent);

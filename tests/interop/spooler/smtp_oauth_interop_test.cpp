@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/spool_writer.h"
+#include "platform/text/base64.h"
 #include "spooler/queue_runner.h"
 #include "spooler/smtp_auth.h"
 #include "spooler/smtp_sender.h"
@@ -147,13 +148,14 @@ TEST(SmtpOAuth, Xoauth2AndItsErrorChallenge) {
   sender.configure(s);
   const std::string file = scratch.file("msg");
   write_file(file, "Subject: x\n\nbody\n");
-  EXPECT_EQ(sender.send({"sendmail", file, "queued.example", "ann@example", "bob@example"}), 0)
+  EXPECT_EQ(sender.send({"sendmail", file, "queued.example", "ann@example", "bob@example"}),
+            SmtpResult::sent)
       << list.messages;
   const std::string sent = t.sent;
-  const std::string first = smtp_base64(
+  const std::string first = platform::text::encode_base64(
       "user=ann\x01"
       "auth=Bearer tok0\x01\x01");
-  const std::string second = smtp_base64(
+  const std::string second = platform::text::encode_base64(
       "user=ann\x01"
       "auth=Bearer tok1\x01\x01");
   EXPECT_NE(sent.find("AUTH XOAUTH2 " + first + "\r\n\r\nAUTH XOAUTH2 " + second + "\r\nMAIL FROM"),

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/spool_writer.h"
+#include "platform/text/base64.h"
 #include "spooler/pop3_retriever.h"
 #include "spooler/queue_runner.h"
 #include "spooler/smtp_auth.h"
@@ -72,7 +73,7 @@ const std::string smtp_user = "orvtest";
 // What a fault must leave out of everything the client sent in the clear.
 void expect_no_secret(const std::string& wire, const std::string& password) {
   EXPECT_EQ(wire.find(password), std::string::npos) << wire;
-  EXPECT_EQ(wire.find(smtp_base64(password)), std::string::npos) << wire;
+  EXPECT_EQ(wire.find(platform::text::encode_base64(password)), std::string::npos) << wire;
   EXPECT_EQ(wire.find(smtp_auth_plain_command(smtp_user, password).substr(11)), std::string::npos)
       << wire;
   EXPECT_EQ(wire.find("AUTH"), std::string::npos) << wire;

@@ -64,7 +64,7 @@ class DisplayBoxTest : public ::testing::Test {
   void open(const std::string& mailcap, const std::string& message) {
     db = mime_test::mailcap_from(dir, mailcap);
     walker = std::make_unique<mime::Tarvo>(mime_test::engine_over(dir, message, db));
-    mime::HandleMessage(*walker);
+    mime::walk_message(*walker);
     box = std::make_unique<mime::viewer::DisplayBox>(*walker);
     hwnd = box->create();
     ASSERT_NE(hwnd, 0);

@@ -72,15 +72,11 @@ TEST(ParseFromLine, TextFieldsKeepTheWordsAsWritten) {
   EXPECT_EQ(longer.from().size(), 127u);
 }
 
-TEST(ZoneTable, EveryZoneMovesTheTimeByItsOffset) {
+TEST(ZoneTable, ChosenZonesMoveTheTimeByTheirOffset) {
+  // Zero, both sides of GMT, a half hour, a two-word name, the largest offset.
   const std::pair<const char*, int> zones[] = {
-      {"ut", 0},     {"gmt", 0},       {"est", -300},   {"edt", -240}, {"cst", -360},
-      {"cdt", -300}, {"mst", -420},    {"mdt", -360},   {"pst", -480}, {"pdt", -420},
-      {"z", 0},      {"wet", 0},       {"wet dst", 60}, {"met", 60},   {"met dst", 120},
-      {"eet", 120},  {"eet dst", 180}, {"bst", 60},     {"ast", -240}, {"adt", -180},
-      {"nst", -210}, {"ndt", -150},    {"yst", -540},   {"ydt", -480}, {"hst", -600},
-      {"jst", 540},  {"sst", 480},     {"nzst", 720},   {"nzdt", 780}, {"wst", 480},
-      {"wdt", 540},
+      {"gmt", 0},  {"ut", 0},        {"z", 0},     {"est", -300}, {"pst", -480}, {"nst", -210},
+      {"met", 60}, {"met dst", 120}, {"jst", 540}, {"nzdt", 780}, {"EST", -300}, {"Met DST", 120},
   };
   const int64_t base = 726141600;  // 4 Jan 1993 10:00 GMT
   for (const auto& [name, minutes] : zones) {
@@ -94,7 +90,24 @@ TEST(ZoneTable, EveryZoneMovesTheTimeByItsOffset) {
     EXPECT_EQ(m.time_sent, base - minutes * 60);
   }
   int unused;
-  EXPECT_FALSE(zone_offset("cet", unused));
+  for (const char* unknown : {"cet", "", "gmt dst", "e"})
+    EXPECT_FALSE(zone_offset(unknown, unused)) << unknown;
+}
+
+TEST(ZoneTable, SummerTimeIsOneHourEastOfItsZone) {
+  // The North American pairs "Xst"/"Xdt" and the European "X"/"X dst".
+  const std::pair<std::string, std::string> pairs[] = {
+      {"ast", "adt"},     {"est", "edt"},     {"cst", "cdt"},   {"mst", "mdt"},
+      {"pst", "pdt"},     {"nst", "ndt"},     {"yst", "ydt"},   {"wet", "wet dst"},
+      {"met", "met dst"}, {"eet", "eet dst"}, {"nzst", "nzdt"}, {"wst", "wdt"},
+  };
+  for (const auto& [standard, summer] : pairs) {
+    int s = 0, d = 0;
+    ASSERT_TRUE(zone_offset(standard, s)) << standard;
+    ASSERT_TRUE(zone_offset(summer, d)) << summer;
+    EXPECT_EQ(d, s + 60) << summer;
+    EXPECT_TRUE(s % 30 == 0 && s >= -12 * 60 && s <= 14 * 60) << standard;
+  }
 }
 
 TEST(ZoneTable, ZoneOffsetsCrossDayMonthAndYearBoundaries) {

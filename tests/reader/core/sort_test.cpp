@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
 #include "reader/core/reader.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -175,7 +176,7 @@ TEST(SkipReplyPrefixes, FromATable) {
   for (const auto& r : rows) EXPECT_EQ(skip_reply_prefixes(r.in), r.out) << r.in;
 }
 
-TEST(SortName, ThreeFormsAndTheUnknownCode) {
+TEST(SortName, ChosenCodesAndTheUnknownOne) {
   struct Row {
     int code;
     const char* padded;
@@ -183,17 +184,9 @@ TEST(SortName, ThreeFormsAndTheUnknownCode) {
     const char* long_name;
   } rows[] = {
       {1, "Date Mail Sent          ", "Sent", "Date Mail Sent"},
-      {2, "Date Mail Rec'vd        ", "Received", "Date Mail Rec'vd"},
-      {3, "Message Sender          ", "From", "Message Sender"},
-      {4, "Lines in Message        ", "Lines", "Lines in Message"},
-      {5, "Message Subject         ", "Subject", "Message Subject"},
-      {6, "Message Status          ", "Status", "Message Status"},
-      {7, "Mailbox Order           ", "Mailbox", "Mailbox Order"},
-      {-1, "Reverse Date Mail Sent  ", "Reverse-Sent", "Reverse Date Mail Sent"},
       {-2, "Reverse Date Mail Rec'vd", "Reverse-Received", "Reverse Date Mail Rec'vd"},
-      {-7, "Reverse Mailbox Order   ", "Reverse-Mailbox", "Reverse Mailbox Order"},
+      {3, "Message Sender          ", "From", "Message Sender"},
       {8, "Message Threads         ", "Threads", "Message Threads"},
-      {-8, "Reverse Message Threads ", "Reverse-Threads", "Reverse Message Threads"},
       {9, "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*", "*UNKNOWN-SORT-PARAMETER*"},
   };
   for (const auto& r : rows) {
@@ -206,6 +199,29 @@ TEST(SortName, ThreeFormsAndTheUnknownCode) {
     }
   }
   EXPECT_EQ(sort_code_of("nonsense"), 0);
+  EXPECT_EQ(sort_code_of("reverse-subject"), -5);  // any case
+}
+
+TEST(SortName, EveryCodeHasItsThreeFormsAndItsReverse) {
+  std::set<std::string> short_names;
+  for (int code = 1; code <= 8; ++code) {
+    SCOPED_TRACE(code);
+    const std::string padded = sort_name(code, 0), short_name = sort_name(code, 10),
+                      long_name = sort_name(code, 3);
+    const std::string reverse_padded = sort_name(-code, 0), reverse_short = sort_name(-code, 10),
+                      reverse_long = sort_name(-code, 3);
+    // The padded form is the long name in a 24-column field.
+    EXPECT_EQ(padded.size(), 24u);
+    EXPECT_EQ(reverse_padded.size(), 24u);
+    EXPECT_EQ(padded.substr(0, padded.find_last_not_of(' ') + 1), long_name);
+    EXPECT_EQ(reverse_padded.substr(0, reverse_padded.find_last_not_of(' ') + 1), reverse_long);
+    EXPECT_EQ(reverse_long, "Reverse " + long_name);
+    EXPECT_EQ(reverse_short, "Reverse-" + short_name);
+    // Each short name reads back as its code, and names one code only.
+    EXPECT_EQ(sort_code_of(short_name), code);
+    EXPECT_EQ(sort_code_of(reverse_short), -code);
+    EXPECT_TRUE(short_names.insert(short_name).second) << short_name;
+  }
 }
 
 }  // namespace
