@@ -27,6 +27,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/terminal_port.h"
 
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   orv::options.editor = {"none", "none"};
   orv::options.prefix = "> ";
   orv::headers_per_page = 25;
-  orv::newmbox(folder, false);
+  orv::newmbox(orv::shared_reader(), folder, false);
   orv::folder_state.current = 1;
 
   long before_kb = peak_kb();

@@ -25,6 +25,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/folder_box.h"
@@ -64,13 +65,13 @@ int bench_start(int, char**, char**) {
   options.tmpdir.expanded = work_dir + "/tmp/";
   fs::create_directories(work_dir + "/folders");
   fs::create_directories(work_dir + "/tmp");
-  load_default_weeds();
+  load_default_weeds(shared_reader().options.weedout);
   init_terminal();
   LINES = 25;
   COLUMNS = 80;
   headers_per_page = LINES;
   auto t0 = Clock::now();
-  newmbox(folder_path, false);
+  newmbox(shared_reader(), folder_path, false);
   newmbox_seconds = since(t0);
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/sort.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   options.sortby = SORT_MAILBOX;
 
   auto t0 = Clock::now();
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   double open = std::chrono::duration<double>(Clock::now() - t0).count();
   int n = folder_state.message_count;
 

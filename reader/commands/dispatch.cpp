@@ -18,6 +18,7 @@
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/startup.h"
 #include "reader/core/thread_view.h"
@@ -61,25 +62,25 @@ void fetch_mail(bool quiet) {
 }
 
 void set_page(DispatchFlags& flags) {
-  if (page_of_message(f().current) == 2) flags.page_changed = true;
+  if (page_of_message(shared_reader(), f().current) == 2) flags.page_changed = true;
 }
 
 int first_visible() {
   if (empty()) return 0;
-  return limited() ? message_of_visible(1) + 1 : 1;
+  return limited() ? message_of_visible(shared_reader(), 1) + 1 : 1;
 }
 
 int last_visible() {
   if (empty()) return 0;
   if (!limited()) return f().message_count;
-  int index = previous_message(f().message_count, false);
+  int index = previous_message(shared_reader(), f().message_count, false);
   return index < 0 ? 0 : index + 1;
 }
 
 // The first message of the current page, counted among the visible ones under a limit.
 int first_of_page() {
   int k = f().header_page * headers_per_page + 1;
-  return limited() ? message_of_visible(k) + 1 : k;
+  return limited() ? message_of_visible(shared_reader(), k) + 1 : k;
 }
 
 void move_to(int index, DispatchFlags& flags) {
@@ -94,8 +95,8 @@ void step(int key, DispatchFlags& flags) {
     set_error("No mail in folder!");
     return;
   }
-  int index = down ? next_message(f().current - 1, skip_deleted)
-                   : previous_message(f().current - 1, skip_deleted);
+  int index = down ? next_message(shared_reader(), f().current - 1, skip_deleted)
+                   : previous_message(shared_reader(), f().current - 1, skip_deleted);
   if (index < 0) {
     set_error(
         down ? (skip_deleted ? "No more undeleted messages below." : "No more messages below.")
@@ -142,7 +143,7 @@ void choose_by_number(int digit, DispatchFlags& flags) {
 }
 
 void move_to_next_undeleted(DispatchFlags& flags) {
-  int index = next_message(f().current - 1, true);
+  int index = next_message(shared_reader(), f().current - 1, true);
   if (index >= 0) f().current = index + 1;
   set_page(flags);
 }
@@ -169,7 +170,7 @@ bool threads_ready() {
     set_error("No mail in folder!");
     return false;
   }
-  if (!threads_shown()) {
+  if (!threads_shown(shared_reader())) {
     set_error("Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
     return false;
   }
@@ -185,7 +186,7 @@ void step_thread(bool down, DispatchFlags& flags) {
   if (!threads_ready()) return;
   int index = f().current - 1;
   do {
-    index = down ? next_thread(index) : previous_thread(index);
+    index = down ? next_thread(shared_reader(), index) : previous_thread(shared_reader(), index);
   } while (index >= 0 && !in_limit_shown(index));
   if (index < 0) {
     set_error(down ? "No more threads below." : "No more threads above.");
@@ -197,7 +198,7 @@ void step_thread(bool down, DispatchFlags& flags) {
 // 'P': the message the current one replies to.
 void go_to_parent(DispatchFlags& flags) {
   if (!threads_ready()) return;
-  int parent = thread_parent(f().current - 1);
+  int parent = thread_parent(shared_reader(), f().current - 1);
   if (parent < 0) {
     set_error("This message starts its thread.");
     return;
@@ -210,24 +211,26 @@ void collapse_threads(bool all, DispatchFlags& flags) {
   if (!threads_ready()) return;
   int index = f().current - 1;
   if (all) {
-    set_all_threads(!any_thread_collapsed());
-  } else if (!toggle_thread(index) && thread_end(index) - thread_root(index) == 1) {
+    set_all_threads(shared_reader(), !any_thread_collapsed(shared_reader()));
+  } else if (!toggle_thread(shared_reader(), index) &&
+             thread_end(shared_reader(), index) - thread_root(shared_reader(), index) == 1) {
     set_error("This thread has only one message.");
     return;
   }
-  if (hidden_in_thread(index)) move_to(thread_root(index), flags);
+  if (hidden_in_thread(shared_reader(), index)) move_to(thread_root(shared_reader(), index), flags);
   flags.page_changed = true;
 }
 
 // 'D': every message of the current thread marked for deletion.
 void delete_thread(DispatchFlags& flags) {
   if (!threads_ready()) return;
-  int root = thread_root(f().current - 1), end = thread_end(f().current - 1);
+  int root = thread_root(shared_reader(), f().current - 1),
+      end = thread_end(shared_reader(), f().current - 1);
   for (int i = root; i < end; ++i) f().headers[size_t(i)]->status |= DELETED;
   show_error("%d message%s marked for deletion.", end - root, end - root == 1 ? "" : "s");
   flags.page_changed = true;
   if (options.resolve) {
-    int next = next_message(end - 1, true);
+    int next = next_message(shared_reader(), end - 1, true);
     if (next >= 0) move_to(next, flags);
   }
 }
@@ -236,7 +239,8 @@ void delete_thread(DispatchFlags& flags) {
 void save_thread(DispatchFlags& flags) {
   if (!threads_ready()) return;
   FolderState& fs = f();
-  int root = thread_root(fs.current - 1), end = thread_end(fs.current - 1);
+  int root = thread_root(shared_reader(), fs.current - 1),
+      end = thread_end(shared_reader(), fs.current - 1);
   std::vector<uint8_t> tagged(size_t(fs.message_count));
   for (int i = 0; i < fs.message_count; ++i) {
     uint16_t& status = fs.headers[size_t(i)]->status;
@@ -256,7 +260,7 @@ void save_thread(DispatchFlags& flags) {
     status = tagged[size_t(i)] ? uint16_t(status | TAGGED) : uint16_t(status & ~TAGGED);
   }
   if (saved == 1 && options.resolve) {
-    int next = next_message(end - 1, true);
+    int next = next_message(shared_reader(), end - 1, true);
     if (next >= 0) move_to(next, flags);
   }
   flags.page_changed = true;
@@ -396,7 +400,7 @@ void run_key(int key, DispatchFlags& flags) {
       }
       undelete_current();
       if (options.resolve) {
-        int index = next_message(fs.current - 1, false);
+        int index = next_message(shared_reader(), fs.current - 1, false);
         if (index >= 0) fs.current = index + 1;
         set_page(flags);
       }
@@ -548,7 +552,7 @@ void run_key(int key, DispatchFlags& flags) {
         set_error("No mail to read!");
         break;
       }
-      show_message(fs.current);
+      show_message(shared_reader(), fs.current);
       flags.redraw = true;
       if (fs.current < fs.message_count) ++fs.current;
       set_page(flags);
@@ -638,15 +642,16 @@ void correct_current() {
       fs.current = last_visible();
   }
   // A message inside a collapsed thread is reached through its thread's first message.
-  if (fs.current >= 1 && hidden_in_thread(fs.current - 1))
-    fs.current = thread_root(fs.current - 1) + 1;
+  if (fs.current >= 1 && hidden_in_thread(shared_reader(), fs.current - 1))
+    fs.current = thread_root(shared_reader(), fs.current - 1) + 1;
 }
 
 // Redraws the status columns of message n's index line when that line is on the screen.
 void redraw_status(int n) {
-  if (!message_on_page(n)) return;
+  if (!message_on_page(shared_reader(), n)) return;
   const MessageHeader& h = *f().message(n);
-  int row = headers_per_page > 0 ? (visible_number(n) - 1) % headers_per_page + 4 : 4;
+  int row =
+      headers_per_page > 0 ? (visible_number(shared_reader(), n) - 1) % headers_per_page + 4 : 4;
   bool highlighted = n == f().current && !arrow_on();
   if (highlighted) start_standout();
   put_line(row, 2, status_letters(h.status));
@@ -665,7 +670,7 @@ int64_t folder_file_size() {
   const FolderState& fs = f();
   platform::FileStat st;
   if (fs.folder_type == INCOMING_MAILBOX && !platform::stat_file(fs.folder_name, st)) return 0;
-  return file_size(fs.folder_name);
+  return file_size(shared_reader().screen, fs.folder_name);
 }
 
 void delete_current(bool set_only) {
@@ -761,14 +766,14 @@ int dispatch_command(int key) {
   move_cursor(LINES - 3, 9);
   DispatchFlags flags;
   run_key(key, flags);
-  if (flags.redraw) show_index_screen();
+  if (flags.redraw) show_index_screen(shared_reader());
   correct_current();
   if (flags.page_changed) front_end().repaint_index();
   if (flags.menu_redraw) {
     if (menu_on()) {
       move_cursor(LINES - 7, 0);
       clear_to_eos();
-      show_menu();
+      show_menu(shared_reader());
     } else {
       move_cursor(LINES - 4, 0);
       clear_to_eos();

@@ -10,6 +10,7 @@
 #include "reader/core/help_screens.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/print.h"
@@ -32,7 +33,7 @@ bool menu_on() { return startup_flags.menu_shown != 0 && options.menu != 0; }
 int show_other(int index) {
   if (index < 0) return 0;
   folder_state.current = index + 1;
-  return show_message(folder_state.current);
+  return show_message(shared_reader(), folder_state.current);
 }
 
 void pager_menu(std::string_view title) {
@@ -51,7 +52,7 @@ void pager_menu(std::string_view title) {
 }  // namespace
 
 void pager_loop(bool weeding) {
-  int key = show_message_with(folder_state.current, weeding);
+  int key = show_message_with(shared_reader(), folder_state.current, weeding);
   while (key != 0) key = pager_command(key);
 }
 
@@ -64,23 +65,23 @@ int pager_command(int key) {
   switch (key) {
     case '\n':
     case '\r':
-      return show_message(fs.current);
+      return show_message(shared_reader(), fs.current);
     case ' ':
     case 'j':
     case 'n':
-      return show_other(next_message(fs.current - 1, true));
+      return show_other(next_message(shared_reader(), fs.current - 1, true));
     case 'k':
-      return show_other(previous_message(fs.current - 1, true));
+      return show_other(previous_message(shared_reader(), fs.current - 1, true));
     case 'J':
-      return show_other(next_message(fs.current - 1, false));
+      return show_other(next_message(shared_reader(), fs.current - 1, false));
     case 'K':
-      return show_other(previous_message(fs.current - 1, false));
+      return show_other(previous_message(shared_reader(), fs.current - 1, false));
     case escape_key: {
       if (!key_sequence_pending()) return 0;  // Esc alone: back to the index, as 'i'
       int c = read_key();
       if (c == '[' || c == 'O') c = read_key();
-      if (c == 'A') return show_other(previous_message(fs.current - 1, true));
-      if (c == 'B') return show_other(next_message(fs.current - 1, true));
+      if (c == 'A') return show_other(previous_message(shared_reader(), fs.current - 1, true));
+      if (c == 'B') return show_other(next_message(shared_reader(), fs.current - 1, true));
       return 0;
     }
     case '!':
@@ -107,7 +108,7 @@ int pager_command(int key) {
       titled = true;
       int redraw_out = 0;
       if (save_messages(redraw_out, true, is_save) == 1 && is_save && options.resolve)
-        return show_other(next_message(fs.current - 1, true));
+        return show_other(next_message(shared_reader(), fs.current - 1, true));
       break;
     }
     case '?':
@@ -122,7 +123,7 @@ int pager_command(int key) {
       break;
     case 'd':
       h->status |= DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, true));
+      if (options.resolve) return show_other(next_message(shared_reader(), fs.current - 1, true));
       set_error("Message marked for deletion.");
       break;
     case 'f':
@@ -136,7 +137,7 @@ int pager_command(int key) {
       group_reply();
       break;
     case 'h':
-      return show_message_unweeded(fs.current);
+      return show_message_unweeded(shared_reader(), fs.current);
     case 'i':
     case 'q':
       return 0;
@@ -161,7 +162,7 @@ int pager_command(int key) {
       break;
     case 'u':
       h->status &= ~DELETED;
-      if (options.resolve) return show_other(next_message(fs.current - 1, false));
+      if (options.resolve) return show_other(next_message(shared_reader(), fs.current - 1, false));
       set_error("Message undeleted.");
       break;
     case 'x':

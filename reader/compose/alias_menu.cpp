@@ -17,6 +17,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/run_command.h"
 #include "reader/screen/colours.h"
@@ -158,7 +159,7 @@ int help_loop() {
     int key = read_key();
     if (key == '.' || key == -1) return 0;
     if (key == '?') {
-      show_help_file(HELP_ALIASES);
+      show_help_file(shared_reader().screen, HELP_ALIASES);
       if (options.menu) show_menu_screen();
       return 1;
     }
@@ -330,7 +331,7 @@ bool alias_current_message() {
   if (!ask_line("Current message address aliased to: ", name)) return false;
   if (!name_is_free(name)) return false;
   std::string suggestion;
-  address_tail(h->from(), suggestion, h->to());
+  address_tail(shared_reader(), h->from(), suggestion, h->to());
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
   ask_line("Enter full name for " + name + ": ", full_name, line_input_limit, true);
@@ -394,7 +395,7 @@ int alias_menu() {
         if (options.menu) show_menu_screen();
         break;
       case 'l':
-        show_text_file(alias_text_path());
+        show_text_file(shared_reader().screen, alias_text_path());
         ++redraw;
         if (options.menu) show_menu_screen();
         break;

@@ -34,6 +34,7 @@
 #include "reader/core/front_end.h"
 #include "reader/core/openpgp_structure.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/folder_name_from_address.h"
@@ -518,7 +519,7 @@ std::string in_reply_to_text(int n) {
   std::string from(h->from());
   if (from.find('!') != std::string::npos) {
     std::string shortened;
-    address_tail(from, shortened, "");
+    address_tail(shared_reader(), from, shortened, "");
     from = shortened;
   }
   std::string id(h->message_id());
@@ -782,9 +783,9 @@ bool save_outgoing_copy(const std::string& message_path, std::string_view choice
     }
   }
   std::string folder = name;
-  expand_folder_name(folder, true);
+  expand_folder_name(shared_reader(), folder, true);
   std::string sent = "<";
-  expand_folder_name(sent, true);
+  expand_folder_name(shared_reader(), sent, true);
   if (choice == "=?" && !platform::file_exists(folder)) folder = sent;
   if (cannot_open(folder, "a")) {
     if (folder == sent) {

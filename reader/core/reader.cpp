@@ -1,7 +1,5 @@
 #include "reader/core/reader.h"
 
-#include "reader/core/read_options.h"
-#include "reader/core/startup.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/screen.h"
@@ -16,7 +14,8 @@ Reader the_shared_reader;
 Reader& shared_reader() { return the_shared_reader; }
 
 // TRANSITIONAL: the old names, bound to the members of the shared reader (constant
-// initialization: a reference to a member of a static object needs no code at start-up).
+// initialization: a reference to a member of a static object needs no code at start-up). The
+// headers that declare the core's names are not included here: their units include this one.
 StartupFlags& startup_flags = the_shared_reader.startup_flags;
 ReaderPaths& reader_paths = the_shared_reader.paths;
 Options& options = the_shared_reader.options;

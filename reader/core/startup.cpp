@@ -21,6 +21,7 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/read_options.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/keys.h"
@@ -160,7 +161,7 @@ void initialize_reader(const std::string& requested_folder) {
 
   std::string folder = requested_folder;
   if (!folder.empty()) {
-    if (!expand_folder_name(folder, false)) {
+    if (!expand_folder_name(shared_reader(), folder, false)) {
       set_raw(false);
       end_program(0);
     }
@@ -206,7 +207,7 @@ void initialize_reader(const std::string& requested_folder) {
   }
   if (f.send_only || f.check_only) return;
   headers_per_page = LINES;
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
 }
 
 int reader_main(int argc, char** argv, char** envp) {

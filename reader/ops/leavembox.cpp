@@ -18,6 +18,7 @@
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
@@ -251,7 +252,7 @@ int first_changed_message() {
 void read_again_changed_folder() {
   FolderState& f = folder_state;
   std::string name = f.folder_name;
-  newmbox(name, false);
+  newmbox(shared_reader(), name, false);
   show_error("%s was changed by another program; it has been read again.",
              platform::native_path(name).c_str());
 }
@@ -323,7 +324,7 @@ int leave_folder(bool resyncing, bool quitting, bool may_ask) {
 
   // From here to the end of the copy the folder is locked: a spooler append waits, and either
   // comes before the check (and is reported) or lands after the new contents.
-  FolderRewrite rewrite(f.folder_name);
+  FolderRewrite rewrite(f.folder_name, shared_reader().task_number);
   switch (rewrite.lock_and_check(f.print)) {
     case FolderRewrite::Check::unchanged:
       break;
@@ -440,7 +441,7 @@ int resynchronise() {
     normal_exit();
   }
   std::string name = f.folder_name;
-  newmbox(name, false);
+  newmbox(shared_reader(), name, false);
   return 1;
 }
 
@@ -451,9 +452,9 @@ std::string change_folder_help() {
   s += "\n\r       '!' to change to your incoming mailbox (";
   s += platform::native_path(reader_paths.incoming_mailbox);
   s += ")\n\r       '>' to change to your \"received\" folder (";
-  s += short_folder_name(options.receivedmail.expanded);
+  s += short_folder_name(shared_reader(), options.receivedmail.expanded);
   s += ")\n\r       '<' to change to your \"sent\" folder (";
-  s += short_folder_name(options.sentmail.expanded);
+  s += short_folder_name(shared_reader(), options.sentmail.expanded);
   s += ")\n\r       or =foldername";
   s += " (folder in your folder directory ";
   s += platform::native_path(options.maildir.expanded);
@@ -486,7 +487,7 @@ int change_folder() {
       continue;
     }
     name = answer;
-    if (!expand_folder_name(name, true)) continue;
+    if (!expand_folder_name(shared_reader(), name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
       set_error("Already reading that folder!");
       return redraw;
@@ -498,7 +499,7 @@ int change_folder() {
     }
     break;
   }
-  if (leave_folder(false, false, true) != -1) newmbox(name, false);
+  if (leave_folder(false, false, true) != -1) newmbox(shared_reader(), name, false);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "reader/config/sort_names.h"
 #include "reader/core/help_screens.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/save_options.h"
 #include "reader/screen/colours.h"
@@ -231,7 +232,7 @@ void options_key_help() {
     int key = read_key();
     if (key == '.' || key == -1) break;
     if (key == '?') {
-      show_help_file(HELP_OPTIONS);
+      show_help_file(shared_reader().screen, HELP_OPTIONS);
       draw_screen();
       return;
     }

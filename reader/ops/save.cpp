@@ -11,6 +11,7 @@
 #include "reader/core/front_end.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
@@ -77,9 +78,9 @@ std::string save_help_text(bool is_save) {
   std::string verb = is_save ? "save" : "copy";
   std::string s = "\n\r\n\rEnter: <nothing> to not " + verb + " your message" + "s";
   s += "\n\r       '>' to " + verb + " your message" + "s" + " to your \"received\" folder (" +
-       short_folder_name(options.receivedmail.expanded) + ")";
+       short_folder_name(shared_reader(), options.receivedmail.expanded) + ")";
   s += "\n\r       '<' to " + verb + " your message" + "s" + " to your \"sent\" folder (" +
-       short_folder_name(options.sentmail.expanded) + ")";
+       short_folder_name(shared_reader(), options.sentmail.expanded) + ")";
   s += "\n\r       a filename to output as a plain text file";
   s += "\n\r       =foldername (to save to a folder).\n\r";
   return s;
@@ -153,7 +154,7 @@ int16_t save_messages(int& redraw_out_r, bool from_pager, bool is_save) {
       continue;
     }
     name = answer;
-    if (!expand_folder_name(name, true)) continue;
+    if (!expand_folder_name(shared_reader(), name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
       show_error("Can't %s to same folder!", verb);
       continue;

@@ -8,6 +8,7 @@
 #include "reader/config/sort_names.h"
 #include "reader/core/address_tail.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/thread_view.h"
 #include "reader/screen/messages.h"
 
@@ -26,7 +27,7 @@ std::string lower(std::string_view s) {
 
 std::string sender_key(const MessageHeader& m) {
   std::string out;
-  address_tail(m.from(), out, m.to());
+  address_tail(shared_reader(), m.from(), out, m.to());
   return out;
 }
 std::string subject_key(const MessageHeader& m) {
@@ -78,10 +79,10 @@ void sort_into_threads(FolderState& f, int count, bool newest_first) {
   ++f.order_changes;
   // The tree describes the whole index; a part of it sorted alone has none to show.
   if (count != f.message_count) {
-    clear_thread_view();
+    clear_thread_view(shared_reader());
     return;
   }
-  set_thread_view(std::move(threads.links), f.order_changes);
+  set_thread_view(shared_reader(), std::move(threads.links), f.order_changes);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ void sort_messages(int count, bool announce) {
     remembered = f.message(f.current)->index_number;
   if (announce && count > 30) show_error("Sorting messages by %s...", sort_name(1).c_str());
   int abs_sortby = options.sortby < 0 ? -options.sortby : options.sortby;
-  if (abs_sortby != SORT_THREADS) clear_thread_view();
+  if (abs_sortby != SORT_THREADS) clear_thread_view(shared_reader());
   if (count > 0 && abs_sortby == SORT_THREADS) {
     sort_into_threads(f, count, options.sortby < 0);
   } else if (count > 1) {

@@ -16,6 +16,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/screen.h"
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::erase(terminal.keys, '#');
   terminal.at = 0;
   try {
-    orv::newmbox(folder, false);
+    orv::newmbox(orv::shared_reader(), folder, false);
     orv::folder_state.current = 1;
     // The front end answers every About-to-Send with Cancel: the reply stays as the kept
     // message, where it can be read.

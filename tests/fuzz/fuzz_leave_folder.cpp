@@ -16,6 +16,7 @@
 #include "reader/core/folder_lines.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/screen/messages.h"
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_folder();
   std::vector<std::string> kept, kept_text;
   try {
-    orv::newmbox(path, false);
+    orv::newmbox(orv::shared_reader(), path, false);
     if (orv::folder_state.folder_type != orv::ORDINARY_FOLDER ||
         orv::folder_state.message_count == 0) {
       reset_folder();
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   try {
-    orv::newmbox(path, false);
+    orv::newmbox(orv::shared_reader(), path, false);
   } catch (const orv_fuzz::ProgramExit&) {
     orv_fuzz::fail("the rewritten folder cannot be read");
   }

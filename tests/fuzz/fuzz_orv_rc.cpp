@@ -9,6 +9,7 @@
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/read_options.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/screen/terminal_print.h"
@@ -34,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::read_options_text(std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  orv::load_default_weeds();
+  orv::load_default_weeds(orv::shared_reader().options.weedout);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/screen/colours.h"
@@ -39,7 +40,7 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   reader_paths.incoming_mailbox = env("MAIL", (reader_paths.home_dir + "/mbox").c_str());
   options.maildir.raw = options.maildir.expanded = reader_paths.home_dir + "/Mail";
   options.tmpdir.raw = options.tmpdir.expanded = reader_paths.home_dir + "/tmp/";
-  if (options.weedout.empty()) load_default_weeds();
+  if (options.weedout.empty()) load_default_weeds(shared_reader().options.weedout);
   options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
   default_colour_roles();
   init_terminal();
@@ -48,10 +49,10 @@ int stand_in_start(int argc, char** argv, char** /*envp*/) {
   headers_per_page = LINES;
   if (folder.empty()) {
     folder = reader_paths.incoming_mailbox;
-  } else if (!expand_folder_name(folder, false)) {
+  } else if (!expand_folder_name(shared_reader(), folder, false)) {
     return 0;
   }
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   return 1;
 }
 

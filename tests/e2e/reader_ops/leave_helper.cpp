@@ -24,6 +24,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/sort.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
   set_front_end(&front);
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   std::fprintf(stdout, "read=%d\n", folder_state.message_count);
   std::fflush(stdout);
   if (mode == "read") {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   if (mode == "read-incoming") normal_exit();
   if (mode == "read-wait-quit") {
     while (!std::filesystem::exists(home + "/go")) usleep(1000);
-    newmbox(folder, true);
+    newmbox(shared_reader(), folder, true);
     std::fprintf(stdout, "new=%d\n", folder_state.message_count);
     for (int i = 1; i <= folder_state.message_count; ++i)
       folder_state.message(i)->status_changed = 1;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "reader/core/index_screen.h"
+#include "reader/core/reader.h"
 #include "reader/core/thread_view.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/keys.h"
@@ -320,7 +321,7 @@ class ThreadKeys : public Dispatch {
     open(path);
     options.sortby = SORT_THREADS;
     sort_messages(folder_state.message_count, false);
-    ASSERT_TRUE(threads_shown());
+    ASSERT_TRUE(threads_shown(shared_reader()));
     options.resolve = 1;
   }
   std::string saved_subjects(const std::string& file) {
@@ -379,7 +380,7 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    set_all_threads(false);
+    set_all_threads(shared_reader(), false);
     clear_error();
     folder_state.current = r.current;
     run(r.keys);
@@ -387,11 +388,11 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
     EXPECT_EQ(error_text, r.error);
   }
   // Collapsed, 'j' passes over the hidden replies.
-  EXPECT_TRUE(thread_collapsed(0));
+  EXPECT_TRUE(thread_collapsed(shared_reader(), 0));
   run("j");
   EXPECT_EQ(folder_state.current, 4);
 
-  set_all_threads(false);
+  set_all_threads(shared_reader(), false);
   folder_state.current = 2;
   run("D");
   EXPECT_EQ(error_text, "3 messages marked for deletion.");

@@ -4,6 +4,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
@@ -17,7 +18,7 @@ class PagerCommands : public ScreenFixture {
     terminal.screens.clear();
     terminal.type(keys);
     folder_state.current = n;
-    return show_message(n);
+    return show_message(shared_reader(), n);
   }
   static bool has(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;

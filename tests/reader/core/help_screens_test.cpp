@@ -77,7 +77,7 @@ TEST_F(HelpScreens, IndexKeyHelpShowsEachKeyUntilTheDot) {
   // The first screen: the title and instruction, the prompt two rows above the bottom.
   std::string first = terminal.screens[0];
   EXPECT_NE(first.find("ORV Help System"), std::string::npos);
-  EXPECT_EQ(terminal.row(LINES - 3), "Help for key:");
+  EXPECT_EQ(terminal.row(reader.screen.lines - 3), "Help for key:");
   EXPECT_NE(terminal.screens[1].find("d = Mark the current message for future deletion."),
             std::string::npos);
   EXPECT_NE(terminal.screens[2].find("<number> = Make specified number the current message."),
@@ -87,7 +87,7 @@ TEST_F(HelpScreens, IndexKeyHelpShowsEachKeyUntilTheDot) {
 TEST_F(HelpScreens, PagerPromptRowAndTheUnknownI) {
   terminal.type("i.");
   key_help(C::pager);
-  EXPECT_EQ(terminal.row(LINES - 4), "Help for key:");
+  EXPECT_EQ(terminal.row(reader.screen.lines - 4), "Help for key:");
   EXPECT_NE(terminal.screens[1].find("i = Return to the index."), std::string::npos);
   terminal.screens.clear();
   terminal.type("i.");
@@ -111,7 +111,7 @@ TEST_F(HelpScreens, QuestionMarkShowsTheContextsFileAndEnds) {
 TEST_F(HelpScreens, MissingFileEndsAsIfShown) {
   terminal.type("?");
   EXPECT_EQ(key_help(C::index), 1);
-  EXPECT_EQ(error_text, "Couldn't open file " + dir.path() + "/orv-help.0.");
+  EXPECT_EQ(reader.screen.error_text, "Couldn't open file " + dir.path() + "/orv-help.0.");
 }
 
 TEST_F(HelpScreens, PagesAFileAndQStops) {
@@ -119,7 +119,7 @@ TEST_F(HelpScreens, PagesAFileAndQStops) {
   for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
   help_file(1, text);
   terminal.type("q");
-  EXPECT_TRUE(show_help_file(HELP_OPTIONS));
+  EXPECT_TRUE(show_help_file(reader.screen, HELP_OPTIONS));
   ASSERT_EQ(terminal.screens.size(), 1u);  // the page prompt only: q stopped it
   const std::string& page = terminal.screens[0];
   EXPECT_NE(page.find("line 23\n"), std::string::npos);
@@ -129,10 +129,10 @@ TEST_F(HelpScreens, PagesAFileAndQStops) {
 
 TEST_F(HelpScreens, APageOfExactlyTheScreenShowsNoPagePrompt) {
   std::string text;
-  for (int i = 1; i <= LINES - 3; ++i) text += "short " + std::to_string(i) + "\n";
+  for (int i = 1; i <= reader.screen.lines - 3; ++i) text += "short " + std::to_string(i) + "\n";
   help_file(2, text);
   terminal.type(" ");
-  EXPECT_TRUE(show_help_file(HELP_ALIASES));
+  EXPECT_TRUE(show_help_file(reader.screen, HELP_ALIASES));
   ASSERT_EQ(terminal.screens.size(), 1u);
   EXPECT_EQ(terminal.screens[0].find("Press <space>"), std::string::npos);
   EXPECT_NE(terminal.screens[0].find("Press any key to return."), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(HelpScreens, LongLinesCountTheRowsTheyFill) {
   for (int i = 1; i <= 13; ++i) text += std::string(100, 'x') + "\n";  // two rows each
   help_file(2, text);
   terminal.type(" q");
-  show_help_file(HELP_ALIASES);
+  show_help_file(reader.screen, HELP_ALIASES);
   EXPECT_NE(terminal.screens[0].find("Press <space> to continue"), std::string::npos);
 }
 
@@ -151,9 +151,9 @@ TEST_F(HelpScreens, ShippedHelpFilesOpen) {
   ::setenv("ORV", (orv_test::source_dir() + "/resources/winorv/package").c_str(), 1);
   for (int number : {HELP_INDEX, HELP_OPTIONS, HELP_ALIASES, HELP_PAGER}) {
     terminal.keys.assign(5, ' ');
-    clear_error();
-    EXPECT_TRUE(show_help_file(number)) << number;
-    EXPECT_EQ(error_text, "") << number;
+    reader.screen.clear_error();
+    EXPECT_TRUE(show_help_file(reader.screen, number)) << number;
+    EXPECT_EQ(reader.screen.error_text, "") << number;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/core/reader.h"
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -353,7 +354,7 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
   for (const auto& kind : folder_kinds()) {
     std::string path = kind.incoming ? reader_paths.incoming_mailbox : dir.file("folder");
     orv_test::write_file(path, kind.bytes);
-    newmbox(path, false);
+    newmbox(shared_reader(), path, false);
     ASSERT_GE(folder_state.message_count, 2) << kind.name;
     for (int i = 1; i <= folder_state.message_count; ++i) {
       folder_state.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];

@@ -14,6 +14,7 @@
 #include "reader/commands/reader_front_end.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/ops/sort.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_port.h"
@@ -92,7 +93,7 @@ class OpsFixture : public FolderFixture {
   // Writes `bytes` as a folder and opens it.
   std::string open_folder(const std::string& name, const std::string& bytes) {
     std::string path = write_folder(name, bytes);
-    newmbox(path, false);
+    newmbox(shared_reader(), path, false);
     return path;
   }
 
