@@ -48,8 +48,8 @@ const char* line_count_pad(int lines) {
 
 }  // namespace
 
-const char* status_letters(uint16_t status) {
-  static char letters[3];
+std::string status_letters(uint16_t status) {
+  std::string letters(2, ' ');
   letters[0] = (status & DELETED)   ? 'D'
                : (status & EXPIRED) ? 'E'
                : (status & NEW)     ? 'N'
@@ -61,7 +61,6 @@ const char* status_letters(uint16_t status) {
                : (status & ACTION)      ? 'A'
                : (status & FORM_LETTER) ? 'F'
                                         : ' ';
-  letters[2] = '\0';
   return letters;
 }
 
@@ -79,8 +78,8 @@ void build_index_line(Reader& reader, std::string& out_r, const MessageHeader& h
   std::string month(header.month().substr(0, 3));
   int n = std::snprintf(line, sizeof line, "%s%s%s%c%-3d %3.3s %-2d ",
                         is_current && arrow_on(reader) ? "->" : "  ", marker,
-                        status_letters(header.status), (header.status & TAGGED) ? '+' : ' ', number,
-                        month.c_str(), day);
+                        status_letters(header.status).c_str(), (header.status & TAGGED) ? '+' : ' ',
+                        number, month.c_str(), day);
   int who_width = 18;
   if (shows_recipient) {
     n += std::snprintf(line + n, sizeof line - n, "To ");

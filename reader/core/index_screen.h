@@ -28,8 +28,8 @@ void build_index_line(Reader& reader, std::string& out_r, const MessageHeader& h
                       bool is_current, std::string_view who, bool shows_recipient, int columns);
 // Who and shows_recipient for a message, as the folder box lists it.
 bool index_who(Reader& reader, const MessageHeader& header, std::string& who_r);
-// The status columns; the text lives in one buffer that the next call overwrites.
-const char* status_letters(uint16_t status);
+// The two status columns.
+std::string status_letters(uint16_t status);
 std::string short_folder_name(Reader& reader, std::string_view path);
 
 // Clamps header_page to the last page; true when it changed.

@@ -81,7 +81,7 @@ TEST_F(IndexLine, LongSubjectIsCutTo37CharactersAt80Columns) {
   reader.screen.columns = 100;
   build_index_line(reader, line, h, 1, false, "a", false);
   EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 57));
-  // A list of its own width, whatever COLUMNS says: the extra columns go to the subject.
+  // A list of its own width, whatever the screen says: the extra columns go to the subject.
   reader.screen.columns = 80;
   const std::string longer = long_subject + " " + long_subject;
   h.set(HeaderField::subject, longer);
@@ -123,7 +123,7 @@ TEST(StatusLetters, FirstMatchWinsInEachColumn) {
       {FORM_LETTER, " F"},
       {TAGGED | VISIBLE, "  "},
   };
-  for (const Row& r : rows) EXPECT_STREQ(status_letters(r.status), r.letters) << r.status;
+  for (const Row& r : rows) EXPECT_EQ(status_letters(r.status), r.letters) << r.status;
 }
 
 class IndexTitle : public ScreenFixture {};

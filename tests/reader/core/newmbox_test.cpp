@@ -336,7 +336,7 @@ TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
                                   "From b Mon Jan  4 10:00:00 1993\n\nx\n");
   newmbox(reader, path, false);
   std::string first = port.take();
-  // Row LINES-2, then the count rewritten at column 17 (four cells back from the text's end).
+  // Row lines-2, then the count rewritten at column 17 (four cells back from the text's end).
   EXPECT_NE(first.find("\033[24;1H\033[KReading message: 0   \b\b\b\b1"), std::string::npos)
       << first;
   EXPECT_TRUE(first.ends_with("2")) << first;
