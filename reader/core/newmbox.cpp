@@ -278,6 +278,96 @@ int64_t file_size(TextScreen& screen, std::string_view name) {
   return int64_t(st.size);
 }
 
+namespace {
+
+// The private copy of the incoming mailbox, opened to be written from `offset_r` on.
+std::unique_ptr<platform::DosFile> open_private_copy(const FolderState& f, bool add_new_only,
+                                                     int64_t& offset_r) {
+  // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
+  // scan makes the copy afresh and exclusively, readable by the user only: the temp
+  // directory may be shared, and the copy holds the user's mail.
+  std::unique_ptr<platform::DosFile> copy;
+  if (add_new_only && platform::file_exists(f.temp_file_name)) {
+    copy = platform::DosFile::open(f.temp_file_name, "ab");
+  } else {
+    platform::remove_file(f.temp_file_name);
+    copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
+    if (copy) note_temp_file_made(f.temp_file_name);
+  }
+  if (!copy) {
+    int err = errno;
+    terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
+                                 : "\n\rCouldn't open file %s for use as temp file.\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  offset_r = add_new_only ? copy->size() : 0;
+  return copy;
+}
+
+// Where an add-new scan starts: after what the last scan read.
+int64_t seek_to_new_mail(const FolderState& f, platform::DosFile& folder) {
+  if (!folder.seek(0, SEEK_END)) {
+    int err = errno;
+    terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
+                    platform::native_path(f.folder_name).c_str());
+    report_errno(err);
+    close_meter();
+    emergency_exit();
+  }
+  folder.seek(f.mailfile_size, SEEK_SET);
+  return f.mailfile_size;
+}
+
+// After the scan of the incoming mailbox: the mailbox is closed and let go, the copy written
+// out and opened as the file the reader works on.
+void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> folder,
+                          platform::MailboxLock& lock, SequentialScan& scan,
+                          platform::DosFile& copy) {
+  f.mailfile_size = scan.folder_end;
+  if (!folder->close()) {
+    int err = errno;
+    terminal_printf("\n\rClose on folder %s failed!!\n\r",
+                    platform::native_path(f.folder_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  f.print = take_folder_print(f.folder_name, scan.folder_end);
+  lock.release();
+  if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy.close()) {
+    int err = errno;
+    terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
+  if (!f.mail_file) {
+    int err = errno;
+    terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    normal_exit();
+  }
+}
+
+// The form of the first message's separator is the folder's (a folder that mixes both is
+// written back in the form it starts with).
+void note_folder_form(FolderState& f, bool add_new_only) {
+  if (!add_new_only) f.form = FolderForm::mailbox;
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.index_number != 1) continue;
+    char first_bytes[2] = {};
+    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
+                                                                 : FolderForm::mailbox;
+    break;
+  }
+}
+
+}  // namespace
+
 int read_headers(Reader& reader, bool add_new_only) {
   FolderState& f = reader.folder;
   bool incoming = f.folder_type == INCOMING_MAILBOX;
@@ -307,42 +397,10 @@ int read_headers(Reader& reader, bool add_new_only) {
 
   std::unique_ptr<platform::DosFile> copy;
   int64_t copy_offset = 0;
-  if (incoming) {
-    // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
-    // scan makes the copy afresh and exclusively, readable by the user only: the temp
-    // directory may be shared, and the copy holds the user's mail.
-    if (add_new_only && platform::file_exists(f.temp_file_name)) {
-      copy = platform::DosFile::open(f.temp_file_name, "ab");
-    } else {
-      platform::remove_file(f.temp_file_name);
-      copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
-      if (copy) note_temp_file_made(f.temp_file_name);
-    }
-    if (!copy) {
-      int err = errno;
-      terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
-                                   : "\n\rCouldn't open file %s for use as temp file.\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    copy_offset = add_new_only ? copy->size() : 0;
-  }
+  if (incoming) copy = open_private_copy(f, add_new_only, copy_offset);
 
   ScanProgress progress(reader, add_new_only, f.folder_name);
-  int64_t start = 0;
-  if (add_new_only) {
-    if (!folder->seek(0, SEEK_END)) {
-      int err = errno;
-      terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
-                      platform::native_path(f.folder_name).c_str());
-      report_errno(err);
-      close_meter();
-      emergency_exit();
-    }
-    folder->seek(f.mailfile_size, SEEK_SET);
-    start = f.mailfile_size;
-  }
+  int64_t start = add_new_only ? seek_to_new_mail(f, *folder) : 0;
 
   SequentialScan scan;
   reader.last_scan_parts = 1;
@@ -356,34 +414,9 @@ int read_headers(Reader& reader, bool add_new_only) {
     report_not_a_folder(reader);
     return -1;
   }
-  int64_t folder_end = scan.folder_end;
 
   if (incoming) {
-    f.mailfile_size = folder_end;
-    if (!folder->close()) {
-      int err = errno;
-      terminal_printf("\n\rClose on folder %s failed!!\n\r",
-                      platform::native_path(f.folder_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    f.print = take_folder_print(f.folder_name, folder_end);
-    lock.release();
-    if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy->close()) {
-      int err = errno;
-      terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
-    if (!f.mail_file) {
-      int err = errno;
-      terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      normal_exit();
-    }
+    finish_incoming_scan(f, std::move(folder), lock, scan, *copy);
   } else {
     folder->seek(0, SEEK_END);
     f.mailfile_size = folder->tell();
@@ -391,23 +424,82 @@ int read_headers(Reader& reader, bool add_new_only) {
     f.mail_file = std::move(folder);
     f.print = take_folder_print(f.folder_name, f.mailfile_size);
   }
-  // The form of the first message's separator is the folder's (a folder that mixes both is
-  // written back in the form it starts with).
-  if (!add_new_only) f.form = FolderForm::mailbox;
-  for (int i = 1; i <= f.message_count; ++i) {
-    const MessageHeader& m = *f.message(i);
-    if (m.index_number != 1) continue;
-    char first_bytes[2] = {};
-    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
-                                                                 : FolderForm::mailbox;
-    break;
-  }
+  note_folder_form(f, add_new_only);
   front_end().sort_index(f.message_count, true);
   choose_current(reader, add_new_only);
   progress.done();
   close_meter();
   return f.message_count;
 }
+
+namespace {
+
+// Every notice names files, by their Linux paths.
+std::string notice_naming(const char* format, const std::string& a, const std::string& b = "") {
+  char text[600];
+  std::snprintf(text, sizeof text, format, platform::native_path(a).c_str(),
+                b.empty() ? "" : platform::native_path(b).c_str());
+  return text;
+}
+
+void remove_private_copy(FolderState& f) {
+  f.mail_file.reset();
+  forget_temp_file(f.temp_file_name);
+  if (!platform::remove_file(f.temp_file_name)) {
+    terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
+                    platform::native_path(f.temp_file_name).c_str(), error_name_of(errno).c_str());
+    quick_exit();
+  }
+}
+
+// Finishes a rewrite of the folder that a stopped reader left; the notice to give, if any.
+std::string recover_interrupted_rewrite(const std::string& temp_dir, const std::string& name) {
+  std::string rewrite_temp;
+  switch (finish_interrupted_rewrite(name, rewrite_temp_name_in(temp_dir, name), &rewrite_temp)) {
+    case Recovery::none:
+      break;
+    case Recovery::finished:
+      return notice_naming("Finished the rewrite of %s that was cut short.", name);
+    case Recovery::failed:
+      return notice_naming(
+          "Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.", name,
+          rewrite_temp);
+  }
+  return {};
+}
+
+// Opens the folder for read_headers; false when there is no such file (the folder is then
+// empty).
+bool open_folder(FolderState& f, const std::string& name, int type, bool add_new_only) {
+  f.mail_file.reset();
+  std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
+  if (!stream) {
+    int err = errno;
+    if (!platform::file_exists(name)) {
+      f.mailfile_size = 0;
+      f.print = FolderPrint{};
+      f.message_count = 0;
+      f.selected = 0;
+      f.current = 0;
+      return false;
+    }
+    terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
+                    platform::native_path(name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  if (type == INCOMING_MAILBOX) {
+    stream.reset();  // read_headers opens it under the lock
+    if (add_new_only) {
+      f.mail_file.reset();
+    }
+  } else {
+    f.mail_file = std::move(stream);
+  }
+  return true;
+}
+
+}  // namespace
 
 int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
   FolderState& f = reader.folder;
@@ -421,13 +513,6 @@ int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
   if (changed_by_other) add_new_only = false;
   // Said once the folder is read (sorting clears the error text).
   std::string notice;
-  // Every notice names files, by their Linux paths.
-  auto say = [&](const char* format, const std::string& a, const std::string& b = "") {
-    char text[600];
-    std::snprintf(text, sizeof text, format, platform::native_path(a).c_str(),
-                  b.empty() ? "" : platform::native_path(b).c_str());
-    notice = text;
-  };
   auto done = [&] {
     if (!notice.empty()) reader.screen.set_error(notice);
     return 0;
@@ -438,71 +523,31 @@ int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
         type == INCOMING_MAILBOX ? private_copy_name(reader, name) : std::string();
 
     if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
-        platform::file_exists(f.temp_file_name)) {
-      f.mail_file.reset();
-      forget_temp_file(f.temp_file_name);
-      if (!platform::remove_file(f.temp_file_name)) {
-        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
-                        platform::native_path(f.temp_file_name).c_str(),
-                        error_name_of(errno).c_str());
-        quick_exit();
-      }
-    }
+        platform::file_exists(f.temp_file_name))
+      remove_private_copy(f);
 
     bool same_folder = add_new_only && name == f.folder_name;
     f.folder_name = name;
     f.folder_type = type;
     f.temp_file_name = copy_name;
     reader.screen.clear_error();
-    if (changed_by_other) say("%s was changed by another program; reading it again.", name);
-    std::string rewrite_temp;
-    switch (finish_interrupted_rewrite(
-        name, rewrite_temp_name_in(reader.options.tmpdir.expanded, name), &rewrite_temp)) {
-      case Recovery::none:
-        break;
-      case Recovery::finished:
-        say("Finished the rewrite of %s that was cut short.", name);
-        break;
-      case Recovery::failed:
-        say("Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.",
-            name, rewrite_temp);
-        break;
-    }
+    if (changed_by_other)
+      notice = notice_naming("%s was changed by another program; reading it again.", name);
+    if (std::string recovered = recover_interrupted_rewrite(reader.options.tmpdir.expanded, name);
+        !recovered.empty())
+      notice = recovered;
     if (!add_new_only) {
       f.message_count = 0;
       f.current = 0;
       f.header_page = 0;
       f.print = FolderPrint{};
     }
-    f.mail_file.reset();
-    std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
-    if (!stream) {
-      int err = errno;
-      if (!platform::file_exists(name)) {
-        f.mailfile_size = 0;
-        f.print = FolderPrint{};
-        f.message_count = 0;
-        f.selected = 0;
-        f.current = 0;
-        return done();
-      }
-      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
-                      platform::native_path(name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    if (type == INCOMING_MAILBOX) {
-      stream.reset();  // read_headers opens it under the lock
-      if (add_new_only) {
-        f.mail_file.reset();
-      }
-    } else {
-      f.mail_file = std::move(stream);
-    }
+    if (!open_folder(f, name, type, add_new_only)) return done();
 
     int result = read_headers(reader, add_new_only);
     // Shown on the screen already; in the error text too, for the folder box's Info list.
-    if (result == -1) say("%s is not in mail folder format. I can't read it!!", name);
+    if (result == -1)
+      notice = notice_naming("%s is not in mail folder format. I can't read it!!", name);
     if (result == -1 && !previous.empty() && previous != name) {
       f.folder_name = "Notarealfolder";
       f.folder_type = NO_FOLDER;
