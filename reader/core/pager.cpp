@@ -143,6 +143,33 @@ void show_title_lines(Reader& reader, const MessageHeader& h, int n) {
   pager_text(reader, "\n");
 }
 
+// Reads one piece of a line of at most longest_piece characters into line_r (cleared first);
+// ends_r tells whether the piece ends its line. False at the end of the file.
+bool read_line_piece(platform::DosFile& in, std::string& line_r, bool& ends_r) {
+  line_r.clear();
+  if (!in.gets(line_r, longest_piece)) return false;
+  ends_r = !line_r.empty() && line_r.back() == '\n';
+  // A piece that fills the buffer just before its line feed still ends its line.
+  if (!ends_r && line_r.size() == longest_piece) {
+    int next = in.getc();
+    if (next == '\n') {
+      ends_r = true;
+    } else if (next >= 0) {
+      in.ungetc(next);
+    }
+  }
+  return true;
+}
+
+// The prompt at the end of a message; the key typed there.
+int end_of_message_prompt(TextScreen& screen) {
+  screen.move_cursor(screen.lines, 0);
+  screen.start_standout();
+  screen.write_text(" Command ('i' to return to index): ");
+  screen.end_standout();
+  return screen.read_key();
+}
+
 // The message's lines without its separators, each ended by one line feed, for the viewer.
 bool write_mime_temp_file(Reader& reader, const MessageHeader& h, const std::string& name) {
   platform::DosFile& in = *reader.folder.mail_file;
@@ -153,18 +180,9 @@ bool write_mime_temp_file(Reader& reader, const MessageHeader& h, const std::str
   std::string line;
   bool line_start = true, dropping = false;
   for (int i = 0, read = 0; read < h.lines; ++i) {
-    line.clear();
     // A very long line is copied in pieces of whole 511-character parts (bounded memory).
-    if (!in.gets(line, longest_piece)) break;
-    bool ends = !line.empty() && line.back() == '\n';
-    if (!ends && line.size() == longest_piece) {
-      int next = in.getc();
-      if (next == '\n') {
-        ends = true;
-      } else if (next >= 0) {
-        in.ungetc(next);
-      }
-    }
+    bool ends = false;
+    if (!read_line_piece(in, line, ends)) break;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (ends)
       for (int cr = 0; cr < 2 && !line.empty() && line.back() == '\r'; ++cr) line.pop_back();
@@ -314,55 +332,23 @@ bool show_openpgp_message(Reader& reader, const MessageHeader& h, int n, bool we
   }
   for (const std::string& text : reading.text_lines)
     if (key == 0) key = pager_lines(reader, text + "\n");
-  if (key == 0) {
-    reader.screen.move_cursor(reader.screen.lines, 0);
-    reader.screen.start_standout();
-    reader.screen.write_text(" Command ('i' to return to index): ");
-    reader.screen.end_standout();
-    key = reader.screen.read_key();
-  }
+  if (key == 0) key = end_of_message_prompt(reader.screen);
   key_r = (key == 'i' || key == 'q' || key < 0) ? 0 : key;
   return true;
 }
 
 }  // namespace
 
-int show_message_with(Reader& reader, int n, bool weeding) {
-  FolderState& fs = reader.folder;
-  if (n < 1 || n > fs.message_count || !fs.mail_file) return 0;
-  MessageHeader& h = *fs.message(n);
-  if (h.status & (NEW | UNREAD)) {
-    h.status &= ~(NEW | UNREAD);
-    h.status_changed = 1;
-  }
+namespace {
 
-  if (int key = 0; show_openpgp_message(reader, h, n, weeding, key)) return key;
-
-  // HTML and alternative mail read as text here rather than in the MIME viewer.
-  std::optional<std::vector<std::string>> as_text = text_rendition_of(reader, h);
-  int state = 0;
-  if (!as_text && std::getenv("NOTARVO") == nullptr &&
-      (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(reader.folder, h)) &&
-      ask_multimedia() == 1)
-    state = 1;
-  if (h.content_kind == PGP_BLOCK) state = 2;
-  if (h.content_kind == PEM_BLOCK) state = 3;
-
-  platform::DosFile& in = *fs.mail_file;
-  in.clear_error();
-  if (!in.seek(h.offset, SEEK_SET)) {
-    reader.screen.show_error("ORV failed seeking %lld bytes into file (%s).",
-                             static_cast<long long>(h.offset), error_name_of(errno).c_str());
-    return 0;
-  }
-  if (h.encrypted) front_end().prompt_for_decryption_key();
-
-  pager_start(reader, h.lines);
-  reader.screen.clear_screen();
+// The message's lines from its offset on, paged: header fields weeded and decoded, a form
+// letter's sections, the body decoded or replaced by `as_text`. The key that stopped it, or 0;
+// handed_over_r is set when the MIME viewer took the message over instead.
+int show_message_lines(Reader& reader, MessageHeader& h, bool weeding, int state,
+                       std::optional<std::vector<std::string>>& as_text, bool& handed_over_r) {
+  platform::DosFile& in = *reader.folder.mail_file;
   bool form = (h.status & FORM_LETTER) != 0;
   int section = (form && weeding) ? 1 : 0;
-  if (reader.options.titles && weeding) show_title_lines(reader, h, n);
-
   int remaining = h.lines;
   bool in_header = true, skipping_continuation = false, first_line = true;
   int key = 0;
@@ -410,22 +396,12 @@ int show_message_with(Reader& reader, int n, bool weeding) {
   };
   bool piece_ended = true;
   while (remaining > 0) {
-    line.clear();
     // A very long line comes in pieces of whole 511-character parts, so that memory stays
     // bounded; each piece shows as a line of its own.
-    if (!in.gets(line, longest_piece)) {
+    bool continues = !piece_ended;
+    if (!read_line_piece(in, line, piece_ended)) {
       reader.screen.set_error("Premature end of file!");
       break;
-    }
-    bool continues = !piece_ended;
-    piece_ended = line.back() == '\n';
-    if (line.size() == longest_piece && !piece_ended) {
-      int next = in.getc();
-      if (next == '\n') {
-        piece_ended = true;
-      } else if (next >= 0) {
-        in.ungetc(next);
-      }
     }
     strip_line_end(line);
     // The rest of a long line: its 511-character parts, and nothing to show when only its
@@ -440,7 +416,10 @@ int show_message_with(Reader& reader, int n, bool weeding) {
       in_header = false;
       skipping_continuation = false;
       if ((key = show_field()) != 0) break;
-      if (state != 0 && hand_over_special(reader, h, state)) return 0;
+      if (state != 0 && hand_over_special(reader, h, state)) {
+        handed_over_r = true;
+        return 0;
+      }
       if (as_text) {
         key = show_rendition(reader, line, *as_text, show);
         break;
@@ -488,13 +467,49 @@ int show_message_with(Reader& reader, int n, bool weeding) {
     key = show_decoded();
   }
 
-  if (key == 0) {
-    reader.screen.move_cursor(reader.screen.lines, 0);
-    reader.screen.start_standout();
-    reader.screen.write_text(" Command ('i' to return to index): ");
-    reader.screen.end_standout();
-    key = reader.screen.read_key();
+  return key;
+}
+
+}  // namespace
+
+int show_message_with(Reader& reader, int n, bool weeding) {
+  FolderState& fs = reader.folder;
+  if (n < 1 || n > fs.message_count || !fs.mail_file) return 0;
+  MessageHeader& h = *fs.message(n);
+  if (h.status & (NEW | UNREAD)) {
+    h.status &= ~(NEW | UNREAD);
+    h.status_changed = 1;
   }
+
+  if (int key = 0; show_openpgp_message(reader, h, n, weeding, key)) return key;
+
+  // HTML and alternative mail read as text here rather than in the MIME viewer.
+  std::optional<std::vector<std::string>> as_text = text_rendition_of(reader, h);
+  int state = 0;
+  if (!as_text && std::getenv("NOTARVO") == nullptr &&
+      (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(reader.folder, h)) &&
+      ask_multimedia() == 1)
+    state = 1;
+  if (h.content_kind == PGP_BLOCK) state = 2;
+  if (h.content_kind == PEM_BLOCK) state = 3;
+
+  platform::DosFile& in = *fs.mail_file;
+  in.clear_error();
+  if (!in.seek(h.offset, SEEK_SET)) {
+    reader.screen.show_error("ORV failed seeking %lld bytes into file (%s).",
+                             static_cast<long long>(h.offset), error_name_of(errno).c_str());
+    return 0;
+  }
+  if (h.encrypted) front_end().prompt_for_decryption_key();
+
+  pager_start(reader, h.lines);
+  reader.screen.clear_screen();
+  if (reader.options.titles && weeding) show_title_lines(reader, h, n);
+
+  bool handed_over = false;
+  int key = show_message_lines(reader, h, weeding, state, as_text, handed_over);
+  if (handed_over) return 0;
+  if (key == 0) key = end_of_message_prompt(reader.screen);
   return (key == 'i' || key == 'q' || key < 0) ? 0 : key;
 }
 
