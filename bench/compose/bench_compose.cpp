@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   orv::options.editor = {"none", "none"};
   orv::options.prefix = "> ";
   orv::headers_per_page = 25;
-  orv::newmbox(folder, false);
+  orv::newmbox(orv::shared_reader(), folder, false);
   orv::folder_state.current = 1;
 
   long before_kb = peak_kb();

@@ -20,6 +20,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/parallel_scan.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ int run_one(const std::string& mode, const std::string& folder, const std::strin
   long rss_before = status_kb("VmRSS:");
   size_t heap_before = mallinfo2().uordblks;
   auto t0 = Clock::now();
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   long peak = status_kb("VmHWM:");
   size_t heap_after = mallinfo2().uordblks;

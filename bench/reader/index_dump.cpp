@@ -12,6 +12,7 @@
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   options.tmpdir.expanded = work + "/tmp/";
   fs::create_directories(work + "/tmp");
   reader_paths.incoming_mailbox = mode == "incoming" ? folder : work + "/not-the-folder";
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   const FolderState& f = folder_state;
   std::printf("messages %d size %lld current %d\n", f.message_count, (long long)f.mailfile_size,
               f.current);

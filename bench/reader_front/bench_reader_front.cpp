@@ -65,13 +65,13 @@ int bench_start(orv::Reader&, int, char**, char**) {
   options.tmpdir.expanded = work_dir + "/tmp/";
   fs::create_directories(work_dir + "/folders");
   fs::create_directories(work_dir + "/tmp");
-  load_default_weeds();
+  load_default_weeds(shared_reader().options.weedout);
   init_terminal();
   LINES = 25;
   COLUMNS = 80;
   headers_per_page = LINES;
   auto t0 = Clock::now();
-  newmbox(folder_path, false);
+  newmbox(shared_reader(), folder_path, false);
   newmbox_seconds = since(t0);
   return 1;
 }

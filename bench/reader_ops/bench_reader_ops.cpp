@@ -116,7 +116,7 @@ double copy_every_message(const std::string& to) {
 // the floor: the changed tail written and flushed by dd.
 void leave_after_reading_the_last(const std::string& folder) {
   using namespace orv;
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   int64_t size = folder_state.mailfile_size;
   MessageHeader& last = *folder_state.message(folder_state.message_count);
   int64_t tail_offset = last.offset;
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   std::remove((folder + ".dd").c_str());
 
   auto t = Clock::now();
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   double read_s = seconds_since(t);
   std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), folder_state.message_count,
               static_cast<long long>(folder_state.mailfile_size));

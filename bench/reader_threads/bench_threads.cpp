@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   options.sortby = SORT_MAILBOX;
 
   auto t0 = Clock::now();
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   double open = std::chrono::duration<double>(Clock::now() - t0).count();
   int n = folder_state.message_count;
 

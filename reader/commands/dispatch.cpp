@@ -48,26 +48,26 @@ bool arrow_on(const Reader& reader) {
 
 void announce(std::string_view title, ScreenHookCode code) { front_end().screen_hook(title, code); }
 
-void set_page(IndexCommandRun& run, const Reader& reader) {
-  if (page_of_message(reader.folder.current) == 2) run.flags.page_changed = true;
+void set_page(IndexCommandRun& run, Reader& reader) {
+  if (page_of_message(reader, reader.folder.current) == 2) run.flags.page_changed = true;
 }
 
 int first_visible(const Reader& reader) {
   if (empty(reader)) return 0;
-  return limited(reader) ? message_of_visible(1) + 1 : 1;
+  return limited(reader) ? message_of_visible(reader, 1) + 1 : 1;
 }
 
 int last_visible(const Reader& reader) {
   if (empty(reader)) return 0;
   if (!limited(reader)) return reader.folder.message_count;
-  int index = previous_message(reader.folder.message_count, false);
+  int index = previous_message(reader, reader.folder.message_count, false);
   return index < 0 ? 0 : index + 1;
 }
 
 // The first message of the current page, counted among the visible ones under a limit.
 int first_of_page(const Reader& reader) {
   int k = reader.folder.header_page * reader.headers_per_page + 1;
-  return limited(reader) ? message_of_visible(k) + 1 : k;
+  return limited(reader) ? message_of_visible(reader, k) + 1 : k;
 }
 
 void move_to(Reader& reader, int index, IndexCommandRun& run) {
@@ -76,7 +76,7 @@ void move_to(Reader& reader, int index, IndexCommandRun& run) {
 }
 
 void move_to_next_undeleted(Reader& reader, IndexCommandRun& run) {
-  int index = next_message(reader.folder.current - 1, true);
+  int index = next_message(reader, reader.folder.current - 1, true);
   if (index >= 0) reader.folder.current = index + 1;
   set_page(run, reader);
 }
@@ -90,7 +90,8 @@ void step(Reader& reader, IndexCommandRun& run) {
   bool down = run.key == 'j' || run.key == 'J';
   bool skip_deleted = run.key == 'j' || run.key == 'k';
   int current = reader.folder.current - 1;
-  int index = down ? next_message(current, skip_deleted) : previous_message(current, skip_deleted);
+  int index = down ? next_message(reader, current, skip_deleted)
+                   : previous_message(reader, current, skip_deleted);
   if (index < 0) {
     reader.screen.set_error(
         down ? (skip_deleted ? "No more undeleted messages below." : "No more messages below.")
@@ -173,7 +174,7 @@ void save_or_copy(Reader& reader, IndexCommandRun& run) {
 // The thread commands work on the index sorted by thread; each refuses otherwise. An empty
 // folder is refused before, by the command's row.
 bool threads_ready(Reader& reader) {
-  if (threads_shown()) return true;
+  if (threads_shown(reader)) return true;
   reader.screen.set_error("Not sorted by thread. Use 'o' and S)orting criteria: Message Threads.");
   return false;
 }
@@ -188,7 +189,7 @@ void step_thread(Reader& reader, IndexCommandRun& run) {
   bool down = run.key == ctrl('N');
   int index = reader.folder.current - 1;
   do {
-    index = down ? next_thread(index) : previous_thread(index);
+    index = down ? next_thread(reader, index) : previous_thread(reader, index);
   } while (index >= 0 && !in_limit_shown(reader, index));
   if (index < 0) {
     reader.screen.set_error(down ? "No more threads below." : "No more threads above.");
@@ -200,7 +201,7 @@ void step_thread(Reader& reader, IndexCommandRun& run) {
 // 'P': the message the current one replies to.
 void go_to_parent(Reader& reader, IndexCommandRun& run) {
   if (!threads_ready(reader)) return;
-  int parent = thread_parent(reader.folder.current - 1);
+  int parent = thread_parent(reader, reader.folder.current - 1);
   if (parent < 0) {
     reader.screen.set_error("This message starts its thread.");
     return;
@@ -213,12 +214,13 @@ void collapse_threads(Reader& reader, IndexCommandRun& run) {
   if (!threads_ready(reader)) return;
   int index = reader.folder.current - 1;
   if (run.key == 'V') {
-    set_all_threads(!any_thread_collapsed());
-  } else if (!toggle_thread(index) && thread_end(index) - thread_root(index) == 1) {
+    set_all_threads(reader, !any_thread_collapsed(reader));
+  } else if (!toggle_thread(reader, index) &&
+             thread_end(reader, index) - thread_root(reader, index) == 1) {
     reader.screen.set_error("This thread has only one message.");
     return;
   }
-  if (hidden_in_thread(index)) move_to(reader, thread_root(index), run);
+  if (hidden_in_thread(reader, index)) move_to(reader, thread_root(reader, index), run);
   run.flags.page_changed = true;
 }
 
@@ -226,13 +228,13 @@ void collapse_threads(Reader& reader, IndexCommandRun& run) {
 void delete_thread(Reader& reader, IndexCommandRun& run) {
   if (!threads_ready(reader)) return;
   FolderState& folder = reader.folder;
-  int root = thread_root(folder.current - 1), end = thread_end(folder.current - 1);
+  int root = thread_root(reader, folder.current - 1), end = thread_end(reader, folder.current - 1);
   for (int i = root; i < end; ++i) folder.headers[size_t(i)]->status |= DELETED;
   reader.screen.show_error("%d message%s marked for deletion.", end - root,
                            end - root == 1 ? "" : "s");
   run.flags.page_changed = true;
   if (reader.options.resolve) {
-    int next = next_message(end - 1, true);
+    int next = next_message(reader, end - 1, true);
     if (next >= 0) move_to(reader, next, run);
   }
 }
@@ -241,7 +243,7 @@ void delete_thread(Reader& reader, IndexCommandRun& run) {
 void save_thread(Reader& reader, IndexCommandRun& run) {
   if (!threads_ready(reader)) return;
   FolderState& folder = reader.folder;
-  int root = thread_root(folder.current - 1), end = thread_end(folder.current - 1);
+  int root = thread_root(reader, folder.current - 1), end = thread_end(reader, folder.current - 1);
   std::vector<uint8_t> tagged(size_t(folder.message_count));
   for (int i = 0; i < folder.message_count; ++i) {
     uint16_t& status = folder.headers[size_t(i)]->status;
@@ -260,7 +262,7 @@ void save_thread(Reader& reader, IndexCommandRun& run) {
     status = tagged[size_t(i)] ? uint16_t(status | TAGGED) : uint16_t(status & ~TAGGED);
   }
   if (saved == 1 && reader.options.resolve) {
-    int next = next_message(end - 1, true);
+    int next = next_message(reader, end - 1, true);
     if (next >= 0) move_to(reader, next, run);
   }
   run.flags.page_changed = true;
@@ -270,7 +272,7 @@ void save_thread(Reader& reader, IndexCommandRun& run) {
 
 void quit_command(Reader& reader, IndexCommandRun& run) {
   bool quick = run.key == 'Q';
-  if (folder_file_size(reader.folder) != reader.folder.mailfile_size) {
+  if (folder_file_size(reader.screen, reader.folder) != reader.folder.mailfile_size) {
     reader.screen.set_error(quick ? "New Mail!  Quick Quit cancelled..."
                                   : "New Mail!  Quit cancelled...");
     return;
@@ -303,7 +305,7 @@ void display_with_headers(Reader& reader, IndexCommandRun& run) {
 
 void display_then_next(Reader& reader, IndexCommandRun& run) {
   FolderState& folder = reader.folder;
-  show_message(folder.current);
+  show_message(reader, folder.current);
   run.flags.redraw = true;
   if (folder.current < folder.message_count) ++folder.current;
   set_page(run, reader);
@@ -374,7 +376,7 @@ void delete_key(Reader& reader, IndexCommandRun& run) {
 void undelete_key(Reader& reader, IndexCommandRun& run) {
   undelete_current(reader);
   if (reader.options.resolve) {
-    int index = next_message(reader.folder.current - 1, false);
+    int index = next_message(reader, reader.folder.current - 1, false);
     if (index >= 0) reader.folder.current = index + 1;
     set_page(run, reader);
   }
@@ -938,16 +940,16 @@ void correct_current(Reader& reader) {
       folder.current = last_visible(reader);
   }
   // A message inside a collapsed thread is reached through its thread's first message.
-  if (folder.current >= 1 && hidden_in_thread(folder.current - 1))
-    folder.current = thread_root(folder.current - 1) + 1;
+  if (folder.current >= 1 && hidden_in_thread(reader, folder.current - 1))
+    folder.current = thread_root(reader, folder.current - 1) + 1;
 }
 
 // Redraws the status columns of message n's index line when that line is on the screen.
 void redraw_status(Reader& reader, int n) {
-  if (!message_on_page(n)) return;
+  if (!message_on_page(reader, n)) return;
   const MessageHeader& h = *reader.folder.message(n);
   int per_page = reader.headers_per_page;
-  int row = per_page > 0 ? (visible_number(n) - 1) % per_page + 4 : 4;
+  int row = per_page > 0 ? (visible_number(reader, n) - 1) % per_page + 4 : 4;
   bool highlighted = n == reader.folder.current && !arrow_on(reader);
   TextScreen& screen = reader.screen;
   if (highlighted) screen.start_standout();
@@ -961,7 +963,7 @@ void redraw_menu(Reader& reader) {
   if (menu_on(reader)) {
     screen.move_cursor(screen.lines - 7, 0);
     screen.clear_to_eos();
-    show_menu();
+    show_menu(reader);
   } else {
     screen.move_cursor(screen.lines - 4, 0);
     screen.clear_to_eos();
@@ -990,11 +992,11 @@ bool screen_hook_is_silent(int code) {
   return false;
 }
 
-int64_t folder_file_size(const FolderState& folder) {
+int64_t folder_file_size(TextScreen& screen, const FolderState& folder) {
   platform::FileStat st;
   if (folder.folder_type == INCOMING_MAILBOX && !platform::stat_file(folder.folder_name, st))
     return 0;
-  return file_size(folder.folder_name);
+  return file_size(screen, folder.folder_name);
 }
 
 void delete_current(Reader& reader, bool set_only) {
@@ -1095,7 +1097,7 @@ void dispatch_command(Reader& reader, int key) {
   reader.screen.move_cursor(reader.screen.lines - 3, 9);
   IndexCommandRun run{key, {}};
   run_key(reader, run);
-  if (run.flags.redraw) show_index_screen();
+  if (run.flags.redraw) show_index_screen(reader);
   correct_current(reader);
   if (run.flags.page_changed) front_end().repaint_index();
   if (run.flags.menu_redraw) redraw_menu(reader);

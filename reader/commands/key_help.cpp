@@ -57,7 +57,7 @@ HelpEnd key_help(TextScreen& screen, HelpContext context) {
     // Esc and Ctrl-C have no help of their own: they leave, as '.' does.
     if (key == '.' || key == escape_key || key == ctrl('C')) return HelpEnd::dot;
     if (key == '?') {
-      show_help_file(context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
+      show_help_file(screen, context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
       return HelpEnd::help_file;
     }
     screen.move_cursor(prompt_row + 1, 0);

@@ -35,7 +35,7 @@ bool menu_on(const Reader& reader) {
 int show_other(Reader& reader, int index) {
   if (index < 0) return back_to_index;
   reader.folder.current = index + 1;
-  return show_message(reader.folder.current);
+  return show_message(reader, reader.folder.current);
 }
 
 int current_index(const Reader& reader) { return reader.folder.current - 1; }
@@ -55,18 +55,20 @@ void pager_menu(TextScreen& screen, std::string_view title) {
 
 MessageHeader& shown(Reader& reader) { return *reader.folder.message(reader.folder.current); }
 
-std::optional<int> show_again(Reader& reader, int) { return show_message(reader.folder.current); }
+std::optional<int> show_again(Reader& reader, int) {
+  return show_message(reader, reader.folder.current);
+}
 std::optional<int> next_undeleted(Reader& reader, int) {
-  return show_other(reader, next_message(current_index(reader), true));
+  return show_other(reader, next_message(reader, current_index(reader), true));
 }
 std::optional<int> previous_undeleted(Reader& reader, int) {
-  return show_other(reader, previous_message(current_index(reader), true));
+  return show_other(reader, previous_message(reader, current_index(reader), true));
 }
 std::optional<int> next_any(Reader& reader, int) {
-  return show_other(reader, next_message(current_index(reader), false));
+  return show_other(reader, next_message(reader, current_index(reader), false));
 }
 std::optional<int> previous_any(Reader& reader, int) {
-  return show_other(reader, previous_message(current_index(reader), false));
+  return show_other(reader, previous_message(reader, current_index(reader), false));
 }
 
 std::optional<int> escape_sequence(Reader& reader, int) {
@@ -74,8 +76,8 @@ std::optional<int> escape_sequence(Reader& reader, int) {
   if (!screen.key_sequence_pending()) return back_to_index;  // Esc alone: as 'i'
   int c = screen.read_key();
   if (c == '[' || c == 'O') c = screen.read_key();
-  if (c == 'A') return show_other(reader, previous_message(current_index(reader), true));
-  if (c == 'B') return show_other(reader, next_message(current_index(reader), true));
+  if (c == 'A') return show_other(reader, previous_message(reader, current_index(reader), true));
+  if (c == 'B') return show_other(reader, next_message(reader, current_index(reader), true));
   return back_to_index;
 }
 
@@ -131,7 +133,7 @@ std::optional<int> group_reply_message(Reader& reader, int) {
 }
 
 std::optional<int> unweeded(Reader& reader, int) {
-  return show_message_unweeded(reader.folder.current);
+  return show_message_unweeded(reader, reader.folder.current);
 }
 std::optional<int> to_index(Reader&, int) { return back_to_index; }
 
@@ -266,7 +268,7 @@ const PagerCommand* find_pager_command(int key) {
 }
 
 void pager_loop(Reader& reader, bool weeding) {
-  int key = show_message_with(reader.folder.current, weeding);
+  int key = show_message_with(reader, reader.folder.current, weeding);
   while (key != back_to_index) key = pager_command(reader, key);
 }
 

@@ -149,7 +149,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
 
   std::string folder = requested_folder;
   if (!folder.empty()) {
-    if (!expand_folder_name(folder, false)) {
+    if (!expand_folder_name(reader, folder, false)) {
       reader.screen.set_raw(false);
       end_program(0);
     }
@@ -199,7 +199,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
   if (f.send_only || f.check_only) return;
   reader.headers_per_page = reader.screen.lines;
   // TRANSITIONAL: newmbox reads the shared reader until it is passed one.
-  newmbox(folder, false);
+  newmbox(reader, folder, false);
 }
 
 int reader_main(Reader& reader, int argc, char** argv, char** envp) {

@@ -161,7 +161,7 @@ int help_loop(Reader& reader) {
     int key = screen.read_key();
     if (key == '.' || key == -1) return 0;
     if (key == '?') {
-      show_help_file(HELP_ALIASES);
+      show_help_file(reader.screen, HELP_ALIASES);
       if (reader.options.menu) show_menu_screen(screen);
       return 1;
     }
@@ -341,7 +341,7 @@ bool alias_current_message(Reader& reader) {
   if (!ask_line(screen, "Current message address aliased to: ", name)) return false;
   if (!name_is_free(reader, name)) return false;
   std::string suggestion;
-  address_tail(h->from(), suggestion, h->to());
+  address_tail(shared_reader(), h->from(), suggestion, h->to());
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
   ask_line(screen, "Enter full name for " + name + ": ", full_name, line_input_limit, true);
@@ -406,7 +406,7 @@ int alias_menu(Reader& reader) {
         if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'l':
-        show_text_file(alias_text_path(reader.paths));
+        show_text_file(reader.screen, alias_text_path(reader.paths));
         ++redraw;
         if (reader.options.menu) show_menu_screen(screen);
         break;

@@ -506,7 +506,7 @@ std::string in_reply_to_text(const FolderState& folder, int n) {
   std::string from(h->from());
   if (from.find('!') != std::string::npos) {
     std::string shortened;
-    address_tail(from, shortened, "");
+    address_tail(shared_reader(), from, shortened, "");
     from = shortened;
   }
   std::string id(h->message_id());
@@ -767,9 +767,9 @@ std::optional<std::string> outgoing_copy_folder(Reader& reader, const ComposeHea
     }
   }
   std::string folder = name;
-  expand_folder_name(folder, true);
+  expand_folder_name(shared_reader(), folder, true);
   std::string sent = "<";
-  expand_folder_name(sent, true);
+  expand_folder_name(shared_reader(), sent, true);
   if (choice == "=?" && !platform::file_exists(folder)) folder = sent;
   if (!cannot_open(folder, "a")) return folder;
   if (folder == sent) {

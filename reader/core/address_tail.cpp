@@ -1,7 +1,7 @@
 #include "reader/core/address_tail.h"
 
 #include "reader/config/options.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 
 namespace orv {
 
@@ -19,12 +19,12 @@ std::string raw_tail(std::string_view from) {
   return std::string(from.substr(start));
 }
 
-bool use_to_instead(std::string_view to, std::string& out_r) {
-  if (!to.empty() && !is_users_address(to, reader_paths.user_name)) {
-    address_tail(to, out_r, {});
+bool use_to_instead(Reader& reader, std::string_view to, std::string& out_r) {
+  if (!to.empty() && !is_users_address(to, reader.paths.user_name)) {
+    address_tail(reader, to, out_r, {});
     return true;
   }
-  out_r = options.fullname;
+  out_r = reader.options.fullname;
   return false;
 }
 
@@ -43,11 +43,11 @@ bool is_users_address(std::string_view address, std::string_view user) {
   return false;
 }
 
-bool address_tail(std::string_view from, std::string& out_r, std::string_view to) {
+bool address_tail(Reader& reader, std::string_view from, std::string& out_r, std::string_view to) {
   std::string tail = raw_tail(from);
-  if (tail.empty() || (!options.fullname.empty() && tail == options.fullname) ||
-      is_users_address(tail, reader_paths.user_name))
-    return use_to_instead(to, out_r);
+  if (tail.empty() || (!reader.options.fullname.empty() && tail == reader.options.fullname) ||
+      is_users_address(tail, reader.paths.user_name))
+    return use_to_instead(reader, to, out_r);
   size_t percent = tail.find('%');
   if (percent != std::string::npos) {
     for (char& c : tail)

@@ -8,7 +8,6 @@
 
 #include "platform/fs/dos_fs.h"
 #include "platform/process/task_list.h"
-#include "reader/core/reader_state.h"
 
 namespace orv {
 
@@ -19,7 +18,7 @@ constexpr const char* header_word = "ORV-REWRITE ";
 
 // The name the temporary file is written under, unique to this process, so that a file left
 // by a process stopped while writing it is never taken for whole contents.
-std::string writing_name(const std::string& folder) {
+std::string writing_name(const std::string& folder, int task_number) {
   platform::TaskEntry self;
   int id = platform::TaskFirst(self) ? self.process_id : task_number;
   return folder + ".snd" + std::to_string(id);
@@ -278,7 +277,7 @@ bool FolderRewrite::create_temp(int64_t keep, const std::string& move_to) {
   keep_ = keep;
   move_to_ = move_to;
   whole_name_ = rewrite_temp_name(folder_);
-  temp_name_ = writing_name(folder_);
+  temp_name_ = writing_name(folder_, task_number_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (!temp_ && errno == EEXIST) {
     // Left by an earlier process of this number that was stopped while writing it.
@@ -296,7 +295,7 @@ bool FolderRewrite::create_temp_elsewhere(const std::string& path, int64_t keep,
   keep_ = keep;
   move_to_ = move_to;
   whole_name_ = path;
-  temp_name_ = writing_name(path);
+  temp_name_ = writing_name(path, task_number_);
   platform::remove_file(temp_name_);
   temp_ = platform::DosFile::create_exclusive(temp_name_, true);
   if (temp_ && !write_header(*temp_, keep_, size_of(folder_), move_to_, fields_)) temp_.reset();

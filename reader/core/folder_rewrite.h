@@ -33,9 +33,10 @@ namespace orv {
 
 class FolderRewrite {
  public:
-  explicit FolderRewrite(std::string folder,
-                         std::chrono::milliseconds lock_wait = std::chrono::seconds(10))
-      : folder_(std::move(folder)), lock_wait_(lock_wait) {}
+  // `task` names the temporary file when the process has no id of its own.
+  FolderRewrite(std::string folder, int task,
+                std::chrono::milliseconds lock_wait = std::chrono::seconds(10))
+      : folder_(std::move(folder)), task_number_(task), lock_wait_(lock_wait) {}
   ~FolderRewrite() { abandon(); }
   FolderRewrite(const FolderRewrite&) = delete;
   FolderRewrite& operator=(const FolderRewrite&) = delete;
@@ -89,6 +90,7 @@ class FolderRewrite {
 
  private:
   std::string folder_;
+  int task_number_;
   std::chrono::milliseconds lock_wait_;
   std::string temp_name_;
   std::string whole_name_;  // what temp_name_ becomes once its contents are whole on disk

@@ -1,6 +1,6 @@
 #pragma once
 // The open folder: its file, the private copy of the incoming mailbox and the message index.
-// One instance for the program run (`folder_state`).
+// The reader holds one (Reader::folder).
 
 #include <cstdint>
 #include <memory>

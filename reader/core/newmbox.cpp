@@ -27,7 +27,6 @@
 #include "reader/core/parallel_scan.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/scan_sink.h"
 #include "reader/core/sort.h"
 #include "reader/screen/keys.h"
@@ -57,28 +56,29 @@ std::string_view base_name(std::string_view path) {
 // at the end), so that a large folder is not held up by its own progress display.
 class ScanProgress {
  public:
-  ScanProgress(bool add_new_only, const std::string& folder_name) {
-    bool first_scan = folder_state.read_count == 0;
-    int count = folder_state.message_count;
+  ScanProgress(Reader& reader, bool add_new_only, const std::string& folder_name)
+      : screen_(reader.screen) {
+    bool first_scan = reader.folder.read_count == 0;
+    int count = reader.folder.message_count;
     if (first_scan) {
-      row_ = LINES - 2;
+      row_ = reader.screen.lines - 2;
       column_ = 17;
-      move_cursor(row_, 0);
-      clear_to_eol();
-      put_line(row_, 0, "Reading message: 0   ");
+      reader.screen.move_cursor(row_, 0);
+      reader.screen.clear_to_eol();
+      reader.screen.put_line(row_, 0, "Reading message: 0   ");
       show_meter(add_new_only ? "Reading New Messages" : "Reading Messages", 0);
     } else {
-      row_ = LINES;
+      row_ = reader.screen.lines;
       const std::string shown = platform::native_path(folder_name);
       column_ = int(shown.size()) + 22;
-      move_cursor(LINES - 1, 0);
-      clear_to_eol();
-      move_cursor(LINES, 0);
-      clear_to_eol();
+      reader.screen.move_cursor(reader.screen.lines - 1, 0);
+      reader.screen.clear_to_eol();
+      reader.screen.move_cursor(reader.screen.lines, 0);
+      reader.screen.clear_to_eol();
       if (add_new_only) {
-        put_line_fmt(row_, 0, "Reading in %s, message: %d   ", shown.c_str(), count);
+        reader.screen.put_line_fmt(row_, 0, "Reading in %s, message: %d   ", shown.c_str(), count);
       } else {
-        put_line_fmt(row_, 0, "Reading in %s, message: 0   ", shown.c_str());
+        reader.screen.put_line_fmt(row_, 0, "Reading in %s, message: 0   ", shown.c_str());
       }
       show_meter(add_new_only ? "Reading New Message" : "Reading Messages", (count % 5) * 20);
     }
@@ -94,13 +94,14 @@ class ScanProgress {
     if (!final && shown_once_ && now - last_shown_ < std::chrono::milliseconds(50)) return;
     shown_once_ = true;
     last_shown_ = now;
-    put_line_fmt(row_, column_, "%d", count);
+    screen_.put_line_fmt(row_, column_, "%d", count);
     show_meter("", (count % 5) * 20);
   }
 
   void done() { update(last_count_, true); }
 
  private:
+  TextScreen& screen_;
   int row_, column_;
   int last_count_ = 0;
   bool shown_once_ = false;
@@ -125,9 +126,10 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
 
 // Reports a failed write to the private copy and ends the program; `offset` is the copy
 // offset of `line`.
-[[noreturn]] void copy_write_failed(int err, std::string_view line, int64_t offset) {
+[[noreturn]] void copy_write_failed(const std::string& temp_file_name, int err,
+                                    std::string_view line, int64_t offset) {
   terminal_printf("\n\rWrite to tempfile %s failed!!\n\r",
-                  platform::native_path(folder_state.temp_file_name).c_str());
+                  platform::native_path(temp_file_name).c_str());
   terminal_printf("** %d - %s. **\n\r", err, error_description_of(err).c_str());
   terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
   terminal_printf("curpos = %ld\n\r", long(offset));
@@ -135,22 +137,23 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
   write_failure_exit();
 }
 
-void report_not_a_folder() {
-  clear_screen();
-  put_line_fmt(LINES - 3, 0, "%s is not in mail folder format. I can't read it!!",
-               platform::native_path(folder_state.folder_name).c_str());
+void report_not_a_folder(Reader& reader) {
+  reader.screen.clear_screen();
+  reader.screen.put_line_fmt(reader.screen.lines - 3, 0,
+                             "%s is not in mail folder format. I can't read it!!",
+                             platform::native_path(reader.folder.folder_name).c_str());
   close_meter();
-  put_line(LINES - 1, 0, "Press return to continue: ");
-  read_key();
+  reader.screen.put_line(reader.screen.lines - 1, 0, "Press return to continue: ");
+  reader.screen.read_key();
 }
 
-void choose_current(bool add_new_only) {
-  FolderState& f = folder_state;
+void choose_current(Reader& reader, bool add_new_only) {
+  FolderState& f = reader.folder;
   if (add_new_only && f.current > 0) return;
   f.current = 0;
   if (f.message_count == 0) return;
   f.current = 1;
-  if (options.pointnew) {
+  if (reader.options.pointnew) {
     for (int i = 1; i <= f.message_count; ++i) {
       if (f.message(i)->status & NEW) {
         f.current = i;
@@ -158,7 +161,7 @@ void choose_current(bool add_new_only) {
       }
     }
   }
-  if (headers_per_page > 0) f.header_page = (f.current - 1) / headers_per_page;
+  if (reader.headers_per_page > 0) f.header_page = (f.current - 1) / reader.headers_per_page;
 }
 
 // What a scan of the folder from `start` to its end found.
@@ -168,10 +171,10 @@ struct SequentialScan {
   std::unique_ptr<CopyWriter> copy_writer;  // still holding the end of the copy
 };
 
-SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool add_new_only,
-                                 platform::DosFile* copy, int64_t copy_offset,
+SequentialScan scan_sequentially(Reader& reader, platform::DosFile& folder, int64_t start,
+                                 bool add_new_only, platform::DosFile* copy, int64_t copy_offset,
                                  ScanProgress& progress) {
-  FolderState& f = folder_state;
+  FolderState& f = reader.folder;
   FolderScanner::Hooks hooks;
   hooks.message_found = &ScanProgress::found;
   hooks.context = &progress;
@@ -183,7 +186,8 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
   result.folder_end = feed_folder(folder, start, splitter);
   splitter.finish();
   const auto& failure = sink.copy_failure();
-  if (failure.failed) copy_write_failed(failure.error, failure.line, failure.offset);
+  if (failure.failed)
+    copy_write_failed(f.temp_file_name, failure.error, failure.line, failure.offset);
   if (sink.failed()) {
     result.not_a_folder = true;
     return result;
@@ -194,10 +198,10 @@ SequentialScan scan_sequentially(platform::DosFile& folder, int64_t start, bool 
 
 // A full scan in parts, when the folder is large enough and nothing asks for the sequential
 // scan. False when the folder was not read, and is to be read from top to bottom.
-bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
+bool scan_in_parts_if_large(Reader& reader, platform::DosFile& folder, platform::DosFile* copy,
                             ScanProgress& progress, SequentialScan& result_r) {
   int64_t size = folder.size();
-  int parts = scan_parts_for(size);
+  int parts = scan_parts_for(reader.scan_settings, size);
   if (parts < 2) return false;
   // A file whose first line is no separator is no folder: the sequential scan says so after
   // that line, where looking for the parts' starts would read the whole file.
@@ -215,66 +219,158 @@ bool scan_in_parts_if_large(platform::DosFile& folder, platform::DosFile* copy,
   if (request.starts.size() < 2) return false;
   request.folder = &folder;
   request.size = size;
-  request.incoming = folder_state.folder_type == INCOMING_MAILBOX;
+  request.incoming = reader.folder.folder_type == INCOMING_MAILBOX;
   request.copy = copy;
   request.progress = [&progress](int count) { progress.update(count, false); };
   PartsResult parts_result;
-  last_scan_parts = int(request.starts.size());
-  switch (scan_in_parts(request, folder_state, parts_result)) {
+  reader.last_scan_parts = int(request.starts.size());
+  switch (scan_in_parts(request, reader.folder, parts_result)) {
     case PartsOutcome::scanned:
       break;
     case PartsOutcome::not_a_folder:
       result_r.not_a_folder = true;
       break;
     case PartsOutcome::copy_failed:  // reported, and the program ends there
-      copy_write_failed(parts_result.error, parts_result.failed_line, parts_result.failed_offset);
+      copy_write_failed(reader.folder.temp_file_name, parts_result.error, parts_result.failed_line,
+                        parts_result.failed_offset);
     case PartsOutcome::sequential:
-      last_scan_parts = 1;
+      reader.last_scan_parts = 1;
       // A piece of the copy may have been written.
-      if (copy && !copy->truncate(0)) copy_write_failed(errno, "", 0);
+      if (copy && !copy->truncate(0)) copy_write_failed(reader.folder.temp_file_name, errno, "", 0);
       return false;
   }
   result_r.folder_end = parts_result.folder_end;
-  progress.update(folder_state.message_count, false);
+  progress.update(reader.folder.message_count, false);
   return true;
 }
 
 }  // namespace
 
-std::string private_copy_name(std::string_view name) {
+std::string private_copy_name(Reader& reader, std::string_view name) {
   std::string base(base_name(name));
   if (base == "mbox" || base == "mailbox" || base == "inbox" || (!base.empty() && base[0] == '.'))
-    base = reader_paths.user_name;
+    base = reader.paths.user_name;
   // One copy per running reader: two readers of one mailbox must never write into, reopen or
   // remove each other's copy.
   platform::TaskEntry self;
-  int id = platform::TaskFirst(self) ? self.process_id : task_number;
-  return default_mailbox_path(options.tmpdir.expanded, "mb") + base + "." + std::to_string(id);
+  int id = platform::TaskFirst(self) ? self.process_id : reader.task_number;
+  return default_mailbox_path(reader.options.tmpdir.expanded, "mb") + base + "." +
+         std::to_string(id);
 }
 
-int folder_type_of(std::string_view name) {
+int folder_type_of(const ReaderPaths& paths, std::string_view name) {
   if (name.empty()) return NO_FOLDER;
-  const std::string& home = reader_paths.mail_home;
+  const std::string& home = paths.mail_home;
   if (!home.empty() && name.size() > home.size() && name.compare(0, home.size(), home) == 0) {
     size_t last_slash = name.rfind('/');
     if (last_slash == home.size() - 1) return INCOMING_MAILBOX;
   }
-  return name == reader_paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER;
+  return name == paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER;
 }
 
-int64_t file_size(std::string_view name) {
+int64_t file_size(TextScreen& screen, std::string_view name) {
   platform::FileStat st;
   if (!platform::stat_file(name, st)) {
     terminal_fprintf(stderr, "Bytes(%s) - failed!\n",
                      platform::native_path(std::string(name)).c_str());
-    read_key();
+    screen.read_key();
     emergency_exit();
   }
   return int64_t(st.size);
 }
 
-int read_headers(bool add_new_only) {
-  FolderState& f = folder_state;
+namespace {
+
+// The private copy of the incoming mailbox, opened to be written from `offset_r` on.
+std::unique_ptr<platform::DosFile> open_private_copy(const FolderState& f, bool add_new_only,
+                                                     int64_t& offset_r) {
+  // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
+  // scan makes the copy afresh and exclusively, readable by the user only: the temp
+  // directory may be shared, and the copy holds the user's mail.
+  std::unique_ptr<platform::DosFile> copy;
+  if (add_new_only && platform::file_exists(f.temp_file_name)) {
+    copy = platform::DosFile::open(f.temp_file_name, "ab");
+  } else {
+    platform::remove_file(f.temp_file_name);
+    copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
+    if (copy) note_temp_file_made(f.temp_file_name);
+  }
+  if (!copy) {
+    int err = errno;
+    terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
+                                 : "\n\rCouldn't open file %s for use as temp file.\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  offset_r = add_new_only ? copy->size() : 0;
+  return copy;
+}
+
+// Where an add-new scan starts: after what the last scan read.
+int64_t seek_to_new_mail(const FolderState& f, platform::DosFile& folder) {
+  if (!folder.seek(0, SEEK_END)) {
+    int err = errno;
+    terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
+                    platform::native_path(f.folder_name).c_str());
+    report_errno(err);
+    close_meter();
+    emergency_exit();
+  }
+  folder.seek(f.mailfile_size, SEEK_SET);
+  return f.mailfile_size;
+}
+
+// After the scan of the incoming mailbox: the mailbox is closed and let go, the copy written
+// out and opened as the file the reader works on.
+void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> folder,
+                          platform::MailboxLock& lock, SequentialScan& scan,
+                          platform::DosFile& copy) {
+  f.mailfile_size = scan.folder_end;
+  if (!folder->close()) {
+    int err = errno;
+    terminal_printf("\n\rClose on folder %s failed!!\n\r",
+                    platform::native_path(f.folder_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  f.print = take_folder_print(f.folder_name, scan.folder_end);
+  lock.release();
+  if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy.close()) {
+    int err = errno;
+    terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
+  if (!f.mail_file) {
+    int err = errno;
+    terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
+                    platform::native_path(f.temp_file_name).c_str());
+    report_errno(err);
+    normal_exit();
+  }
+}
+
+// The form of the first message's separator is the folder's (a folder that mixes both is
+// written back in the form it starts with).
+void note_folder_form(FolderState& f, bool add_new_only) {
+  if (!add_new_only) f.form = FolderForm::mailbox;
+  for (int i = 1; i <= f.message_count; ++i) {
+    const MessageHeader& m = *f.message(i);
+    if (m.index_number != 1) continue;
+    char first_bytes[2] = {};
+    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
+                                                                 : FolderForm::mailbox;
+    break;
+  }
+}
+
+}  // namespace
+
+int read_headers(Reader& reader, bool add_new_only) {
+  FolderState& f = reader.folder;
   bool incoming = f.folder_type == INCOMING_MAILBOX;
 
   // The folder stream was opened by newmbox; for an add-new scan of the incoming mailbox it
@@ -302,82 +398,26 @@ int read_headers(bool add_new_only) {
 
   std::unique_ptr<platform::DosFile> copy;
   int64_t copy_offset = 0;
-  if (incoming) {
-    // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
-    // scan makes the copy afresh and exclusively, readable by the user only: the temp
-    // directory may be shared, and the copy holds the user's mail.
-    if (add_new_only && platform::file_exists(f.temp_file_name)) {
-      copy = platform::DosFile::open(f.temp_file_name, "ab");
-    } else {
-      platform::remove_file(f.temp_file_name);
-      copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
-      if (copy) note_temp_file_made(f.temp_file_name);
-    }
-    if (!copy) {
-      int err = errno;
-      terminal_printf(add_new_only ? "\n\rCouldn't reopen file %s for use as temp file.\n\r"
-                                   : "\n\rCouldn't open file %s for use as temp file.\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    copy_offset = add_new_only ? copy->size() : 0;
-  }
+  if (incoming) copy = open_private_copy(f, add_new_only, copy_offset);
 
-  ScanProgress progress(add_new_only, f.folder_name);
-  int64_t start = 0;
-  if (add_new_only) {
-    if (!folder->seek(0, SEEK_END)) {
-      int err = errno;
-      terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
-                      platform::native_path(f.folder_name).c_str());
-      report_errno(err);
-      close_meter();
-      emergency_exit();
-    }
-    folder->seek(f.mailfile_size, SEEK_SET);
-    start = f.mailfile_size;
-  }
+  ScanProgress progress(reader, add_new_only, f.folder_name);
+  int64_t start = add_new_only ? seek_to_new_mail(f, *folder) : 0;
 
   SequentialScan scan;
-  last_scan_parts = 1;
-  if (add_new_only || !scan_in_parts_if_large(*folder, copy.get(), progress, scan))
-    scan = scan_sequentially(*folder, start, add_new_only, copy.get(), copy_offset, progress);
+  reader.last_scan_parts = 1;
+  if (add_new_only || !scan_in_parts_if_large(reader, *folder, copy.get(), progress, scan))
+    scan =
+        scan_sequentially(reader, *folder, start, add_new_only, copy.get(), copy_offset, progress);
   ++f.read_count;
   if (scan.not_a_folder) {
     close_meter();
     if (copy) copy->close();
-    report_not_a_folder();
+    report_not_a_folder(reader);
     return -1;
   }
-  int64_t folder_end = scan.folder_end;
 
   if (incoming) {
-    f.mailfile_size = folder_end;
-    if (!folder->close()) {
-      int err = errno;
-      terminal_printf("\n\rClose on folder %s failed!!\n\r",
-                      platform::native_path(f.folder_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    f.print = take_folder_print(f.folder_name, folder_end);
-    lock.release();
-    if ((scan.copy_writer && !scan.copy_writer->flush()) || !copy->close()) {
-      int err = errno;
-      terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
-    if (!f.mail_file) {
-      int err = errno;
-      terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
-                      platform::native_path(f.temp_file_name).c_str());
-      report_errno(err);
-      normal_exit();
-    }
+    finish_incoming_scan(f, std::move(folder), lock, scan, *copy);
   } else {
     folder->seek(0, SEEK_END);
     f.mailfile_size = folder->tell();
@@ -385,26 +425,85 @@ int read_headers(bool add_new_only) {
     f.mail_file = std::move(folder);
     f.print = take_folder_print(f.folder_name, f.mailfile_size);
   }
-  // The form of the first message's separator is the folder's (a folder that mixes both is
-  // written back in the form it starts with).
-  if (!add_new_only) f.form = FolderForm::mailbox;
-  for (int i = 1; i <= f.message_count; ++i) {
-    const MessageHeader& m = *f.message(i);
-    if (m.index_number != 1) continue;
-    char first_bytes[2] = {};
-    f.form = f.mail_file->read_at(first_bytes, 2, m.offset) == 2 ? folder_form_of({first_bytes, 2})
-                                                                 : FolderForm::mailbox;
-    break;
-  }
-  sort_messages(shared_reader(), f.message_count, true);
-  choose_current(add_new_only);
+  note_folder_form(f, add_new_only);
+  sort_messages(reader, f.message_count, true);
+  choose_current(reader, add_new_only);
   progress.done();
   close_meter();
   return f.message_count;
 }
 
-int newmbox(std::string_view name_in, bool add_new_only) {
-  FolderState& f = folder_state;
+namespace {
+
+// Every notice names files, by their Linux paths.
+std::string notice_naming(const char* format, const std::string& a, const std::string& b = "") {
+  char text[600];
+  std::snprintf(text, sizeof text, format, platform::native_path(a).c_str(),
+                b.empty() ? "" : platform::native_path(b).c_str());
+  return text;
+}
+
+void remove_private_copy(FolderState& f) {
+  f.mail_file.reset();
+  forget_temp_file(f.temp_file_name);
+  if (!platform::remove_file(f.temp_file_name)) {
+    terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
+                    platform::native_path(f.temp_file_name).c_str(), error_name_of(errno).c_str());
+    quick_exit();
+  }
+}
+
+// Finishes a rewrite of the folder that a stopped reader left; the notice to give, if any.
+std::string recover_interrupted_rewrite(const std::string& temp_dir, const std::string& name) {
+  std::string rewrite_temp;
+  switch (finish_interrupted_rewrite(name, rewrite_temp_name_in(temp_dir, name), &rewrite_temp)) {
+    case Recovery::none:
+      break;
+    case Recovery::finished:
+      return notice_naming("Finished the rewrite of %s that was cut short.", name);
+    case Recovery::failed:
+      return notice_naming(
+          "Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.", name,
+          rewrite_temp);
+  }
+  return {};
+}
+
+// Opens the folder for read_headers; false when there is no such file (the folder is then
+// empty).
+bool open_folder(FolderState& f, const std::string& name, int type, bool add_new_only) {
+  f.mail_file.reset();
+  std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
+  if (!stream) {
+    int err = errno;
+    if (!platform::file_exists(name)) {
+      f.mailfile_size = 0;
+      f.print = FolderPrint{};
+      f.message_count = 0;
+      f.selected = 0;
+      f.current = 0;
+      return false;
+    }
+    terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
+                    platform::native_path(name).c_str());
+    report_errno(err);
+    write_failure_exit();
+  }
+  if (type == INCOMING_MAILBOX) {
+    stream.reset();  // read_headers opens it under the lock
+    if (add_new_only) {
+      f.mail_file.reset();
+    }
+  } else {
+    f.mail_file = std::move(stream);
+  }
+  return true;
+}
+
+}  // namespace
+
+int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
+  FolderState& f = reader.folder;
   std::string name(name_in);
   std::string previous = f.folder_name.substr(0, 255);
   int previous_type = f.folder_type;
@@ -415,87 +514,41 @@ int newmbox(std::string_view name_in, bool add_new_only) {
   if (changed_by_other) add_new_only = false;
   // Said once the folder is read (sorting clears the error text).
   std::string notice;
-  // Every notice names files, by their Linux paths.
-  auto say = [&](const char* format, const std::string& a, const std::string& b = "") {
-    char text[600];
-    std::snprintf(text, sizeof text, format, platform::native_path(a).c_str(),
-                  b.empty() ? "" : platform::native_path(b).c_str());
-    notice = text;
-  };
   auto done = [&] {
-    if (!notice.empty()) set_error(notice);
+    if (!notice.empty()) reader.screen.set_error(notice);
     return 0;
   };
   for (;;) {
-    int type = folder_type_of(name);
-    std::string copy_name = type == INCOMING_MAILBOX ? private_copy_name(name) : std::string();
+    int type = folder_type_of(reader.paths, name);
+    std::string copy_name =
+        type == INCOMING_MAILBOX ? private_copy_name(reader, name) : std::string();
 
     if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
-        platform::file_exists(f.temp_file_name)) {
-      f.mail_file.reset();
-      forget_temp_file(f.temp_file_name);
-      if (!platform::remove_file(f.temp_file_name)) {
-        terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
-                        platform::native_path(f.temp_file_name).c_str(),
-                        error_name_of(errno).c_str());
-        quick_exit();
-      }
-    }
+        platform::file_exists(f.temp_file_name))
+      remove_private_copy(f);
 
     bool same_folder = add_new_only && name == f.folder_name;
     f.folder_name = name;
     f.folder_type = type;
     f.temp_file_name = copy_name;
-    clear_error();
-    if (changed_by_other) say("%s was changed by another program; reading it again.", name);
-    std::string rewrite_temp;
-    switch (finish_interrupted_rewrite(name, rewrite_temp_name_in(options.tmpdir.expanded, name),
-                                       &rewrite_temp)) {
-      case Recovery::none:
-        break;
-      case Recovery::finished:
-        say("Finished the rewrite of %s that was cut short.", name);
-        break;
-      case Recovery::failed:
-        say("Couldn't finish the rewrite of %s that was cut short; its new contents are in %s.",
-            name, rewrite_temp);
-        break;
-    }
+    reader.screen.clear_error();
+    if (changed_by_other)
+      notice = notice_naming("%s was changed by another program; reading it again.", name);
+    if (std::string recovered = recover_interrupted_rewrite(reader.options.tmpdir.expanded, name);
+        !recovered.empty())
+      notice = recovered;
     if (!add_new_only) {
       f.message_count = 0;
       f.current = 0;
       f.header_page = 0;
       f.print = FolderPrint{};
     }
-    f.mail_file.reset();
-    std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
-    if (!stream) {
-      int err = errno;
-      if (!platform::file_exists(name)) {
-        f.mailfile_size = 0;
-        f.print = FolderPrint{};
-        f.message_count = 0;
-        f.selected = 0;
-        f.current = 0;
-        return done();
-      }
-      terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
-                      platform::native_path(name).c_str());
-      report_errno(err);
-      write_failure_exit();
-    }
-    if (type == INCOMING_MAILBOX) {
-      stream.reset();  // read_headers opens it under the lock
-      if (add_new_only) {
-        f.mail_file.reset();
-      }
-    } else {
-      f.mail_file = std::move(stream);
-    }
+    if (!open_folder(f, name, type, add_new_only)) return done();
 
-    int result = read_headers(add_new_only);
+    int result = read_headers(reader, add_new_only);
     // Shown on the screen already; in the error text too, for the folder box's Info list.
-    if (result == -1) say("%s is not in mail folder format. I can't read it!!", name);
+    if (result == -1)
+      notice = notice_naming("%s is not in mail folder format. I can't read it!!", name);
     if (result == -1 && !previous.empty() && previous != name) {
       f.folder_name = "Notarealfolder";
       f.folder_type = NO_FOLDER;

@@ -1,5 +1,5 @@
 #pragma once
-// Opening a folder and building its message index in `folder_state`. The incoming mailbox is
+// Opening a folder and building its message index in the reader's folder. The incoming mailbox is
 // copied, under the mailbox lock, into a private copy that the reader then works on; new mail
 // is read by scanning only what was appended since the last scan. A full scan of a large
 // folder reads it in parts on several threads (parallel_scan.h), with the same result.
@@ -14,14 +14,18 @@
 
 namespace orv {
 
-int newmbox(std::string_view name, bool add_new_only);
-int read_headers(bool add_new_only);
+struct Reader;
+struct ReaderPaths;
+struct TextScreen;
 
-int folder_type_of(std::string_view name);
+int newmbox(Reader& reader, std::string_view name, bool add_new_only);
+int read_headers(Reader& reader, bool add_new_only);
+
+int folder_type_of(const ReaderPaths& paths, std::string_view name);
 // Name of the private copy of the incoming mailbox `name`.
-std::string private_copy_name(std::string_view name);
+std::string private_copy_name(Reader& reader, std::string_view name);
 
 // Size of a file by name; a file that cannot be examined ends the program.
-int64_t file_size(std::string_view name);
+int64_t file_size(TextScreen& screen, std::string_view name);
 
 }  // namespace orv

@@ -161,7 +161,8 @@ bool may_be_openpgp(bool armored_block, std::string_view message) {
          header.find("multipart/encrypted") != std::string::npos;
 }
 
-std::vector<std::string> openpgp_header_lines(std::string_view message, bool weeding, int width) {
+std::vector<std::string> openpgp_header_lines(const std::vector<std::string>& weeds,
+                                              std::string_view message, bool weeding, int width) {
   std::vector<std::string> shown, field;
   auto flush = [&] {
     if (field.empty()) return;
@@ -176,7 +177,7 @@ std::vector<std::string> openpgp_header_lines(std::string_view message, bool wee
       continue;
     }
     flush();
-    skipping = weeding && weeded(line);
+    skipping = weeding && weeded(weeds, line);
     if (!skipping) field.emplace_back(line);
   }
   flush();

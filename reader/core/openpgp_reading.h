@@ -38,6 +38,7 @@ bool may_be_openpgp(bool armored_block, std::string_view message);
 
 // The message's header fields as the pager shows them (weeded when asked, decoded, folded to
 // `width`), each without its line end.
-std::vector<std::string> openpgp_header_lines(std::string_view message, bool weeding, int width);
+std::vector<std::string> openpgp_header_lines(const std::vector<std::string>& weeds,
+                                              std::string_view message, bool weeding, int width);
 
 }  // namespace orv

@@ -11,28 +11,32 @@
 #include <string_view>
 
 #include "reader/core/message_header.h"
+#include "reader/core/pager_state.h"
 
 namespace orv {
 
-int show_message(int n);
-// The same with weeding forced off for this one display ('h').
-int show_message_unweeded(int n);
-// The same with weeding on or off as given.
-int show_message_with(int n, bool weeding);
+struct FolderState;
+struct Reader;
 
-void pager_start(int total_lines);
-int pager_text(std::string_view text);
+int show_message(Reader& reader, int n);
+// The same with weeding forced off for this one display ('h').
+int show_message_unweeded(Reader& reader, int n);
+// The same with weeding on or off as given.
+int show_message_with(Reader& reader, int n, bool weeding);
+
+void pager_start(Reader& reader, int total_lines);
+int pager_text(Reader& reader, std::string_view text);
 // pager_text without the separator rule: for text that cannot be a separator line (a decoded
 // body).
-int pager_lines(std::string_view text);
-void pager_title(int page);
+int pager_lines(Reader& reader, std::string_view text);
+void pager_title(Reader& reader, int page);
 
 // Copies one screen line of at most `width` columns from the text at cursor_r into out_r and
 // advances cursor_r; true when a form feed ended it.
 bool format_screen_line(std::string_view& cursor_r, std::string& out_r, int width);
 
 // True when the message's own header names a type that needs the MIME viewer.
-bool content_type_of_message(const MessageHeader& header);
+bool content_type_of_message(const FolderState& folder, const MessageHeader& header);
 
 // The dialogs and the viewer, through the front end.
 int ask_multimedia();
@@ -44,16 +48,8 @@ int decode_pgp(const std::string& file);
 int decode_pem(const std::string& file);
 
 // "%s\tarvo.tmp" in the temp directory.
-std::string mime_temp_file_name();
+std::string mime_temp_file_name(std::string_view temp_dir);
 
-// Pager state, for tests.
-struct PagerState {
-  int lines_left = 0;
-  int total_lines = 0;
-  int lines_shown = 0;
-  int page = 1;
-  bool rebuild_title = true;
-};
 extern PagerState& pager_state;
 
 }  // namespace orv

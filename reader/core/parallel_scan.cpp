@@ -183,8 +183,7 @@ void join_records(std::vector<PartScan>& parts, size_t kept, FolderState& folder
 
 }  // namespace
 
-int scan_parts_for(int64_t size) {
-  const ParallelScanSettings& s = parallel_scan_settings;
+int scan_parts_for(const ParallelScanSettings& s, int64_t size) {
   int threads = s.threads;
   if (threads <= 0) {
     threads = int(std::thread::hardware_concurrency());

@@ -31,7 +31,7 @@ extern ParallelScanSettings& parallel_scan_settings;
 extern int& last_scan_parts;
 
 // How many parts a full scan of a folder of `size` bytes is read in; 1 means from top to bottom.
-int scan_parts_for(int64_t size);
+int scan_parts_for(const ParallelScanSettings& settings, int64_t size);
 
 enum class PartsOutcome { scanned, not_a_folder, sequential, copy_failed };
 

@@ -5,7 +5,7 @@
 #include "reader/config/options.h"
 #include "reader/core/env_path.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
 
@@ -42,15 +42,15 @@ std::string default_mailbox_path(std::string_view directory, std::string_view fi
   return expand_env_path(joined);
 }
 
-bool expand_folder_name(std::string& name, bool interactive) {
-  save_target.plain_file = false;
+bool expand_folder_name(Reader& reader, std::string& name, bool interactive) {
+  reader.save_target.plain_file = false;
   size_t lead = name.find_first_not_of(' ');
   name = lead == std::string::npos ? std::string() : name.substr(lead);
   if (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
   while (!name.empty() && name.back() == '\\') name.pop_back();
   if (name.empty()) {
-    save_target.plain_file = true;
-    save_target.separator = options.messagesep;
+    reader.save_target.plain_file = true;
+    reader.save_target.separator = reader.options.messagesep;
     return true;
   }
 
@@ -60,16 +60,16 @@ bool expand_folder_name(std::string& name, bool interactive) {
   };
   char first = name[0];
   if (first == '~' && name.size() > 1 && is_path_separator(name[1])) {
-    const std::string& home = reader_paths.home_dir;
+    const std::string& home = reader.paths.home_dir;
     bool has_sep = !home.empty() && is_path_separator(home.back());
     name = home + (has_sep ? "" : "\\") + name.substr(2);
   } else if (first == '~') {
     std::string user = name.substr(1);
     size_t end = user.find_first_of("/\\");
     if (end != std::string::npos) user.resize(end);
-    name = user.empty() ? reader_paths.home_dir : "\\mail\\" + user;
+    name = user.empty() ? reader.paths.home_dir : "\\mail\\" + user;
   } else if (first == '=' || first == '+' || first == '%') {
-    name = join(options.maildir.expanded, std::string_view(name).substr(1));
+    name = join(reader.options.maildir.expanded, std::string_view(name).substr(1));
   } else if (first == '$') {
     size_t end = 1;
     while (end < name.size() && std::isalnum(static_cast<unsigned char>(name[end]))) ++end;
@@ -77,7 +77,7 @@ bool expand_folder_name(std::string& name, bool interactive) {
     std::string value = var.empty() ? std::string() : env_value(var.c_str());
     if (value.empty()) {
       if (interactive) {
-        show_error("Don't know what the value of $%s is!", var.c_str());
+        reader.screen.show_error("Don't know what the value of $%s is!", var.c_str());
       } else {
         terminal_fprintf(stdout, "\n\rDon't know what the value of $%s is!\n\r", var.c_str());
       }
@@ -85,14 +85,14 @@ bool expand_folder_name(std::string& name, bool interactive) {
     }
     name = join(value, std::string_view(name).substr(end));
   } else if (name == "!") {
-    name = reader_paths.incoming_mailbox;
+    name = reader.paths.incoming_mailbox;
   } else if (name == ">") {
-    name = options.receivedmail.expanded;
+    name = reader.options.receivedmail.expanded;
   } else if (name == "<") {
-    name = options.sentmail.expanded;
+    name = reader.options.sentmail.expanded;
   } else {
-    save_target.plain_file = true;
-    save_target.separator = options.messagesep;
+    reader.save_target.plain_file = true;
+    reader.save_target.separator = reader.options.messagesep;
   }
   return true;
 }

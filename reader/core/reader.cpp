@@ -23,7 +23,8 @@ FrontEnd* set_front_end(FrontEnd* front) {
 }
 
 // TRANSITIONAL: the old names, bound to the members of the shared reader (constant
-// initialization: a reference to a member of a static object needs no code at start-up).
+// initialization: a reference to a member of a static object needs no code at start-up). The
+// headers that declare the core's names are not included here: their units include this one.
 StartupFlags& startup_flags = the_shared_reader.startup_flags;
 ReaderPaths& reader_paths = the_shared_reader.paths;
 Options& options = the_shared_reader.options;

@@ -13,11 +13,11 @@
 #include "reader/core/environment.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
-#include "reader/core/pager.h"
+#include "reader/core/pager_state.h"
 #include "reader/core/parallel_scan.h"
-#include "reader/core/paths.h"
 #include "reader/core/reader_state.h"
-#include "reader/core/thread_view.h"
+#include "reader/core/save_target.h"
+#include "reader/core/thread_view_state.h"
 #include "reader/screen/text_screen.h"
 
 namespace orv {

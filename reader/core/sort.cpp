@@ -20,7 +20,7 @@ using platform::text::ascii_lower;
 
 std::string sender_key(const MessageHeader& m) {
   std::string out;
-  address_tail(m.from(), out, m.to());
+  address_tail(shared_reader(), m.from(), out, m.to());
   return out;
 }
 std::string subject_key(const MessageHeader& m) {
@@ -72,10 +72,10 @@ void sort_into_threads(FolderState& f, int count, bool newest_first) {
   ++f.order_changes;
   // The tree describes the whole index; a part of it sorted alone has none to show.
   if (count != f.message_count) {
-    clear_thread_view();
+    clear_thread_view(shared_reader());
     return;
   }
-  set_thread_view(std::move(threads.links), f.order_changes);
+  set_thread_view(shared_reader(), std::move(threads.links), f.order_changes);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void sort_messages(Reader& reader, int count, bool announce) {
   if (announce && count > 30)
     reader.screen.show_error("Sorting messages by %s...", sort_name(sortby, 1).c_str());
   int abs_sortby = sortby < 0 ? -sortby : sortby;
-  if (abs_sortby != SORT_THREADS) clear_thread_view();
+  if (abs_sortby != SORT_THREADS) clear_thread_view(reader);
   if (count > 0 && abs_sortby == SORT_THREADS) {
     sort_into_threads(f, count, sortby < 0);
   } else if (count > 1) {

@@ -19,13 +19,13 @@ bool is_word_break(char c) { return c == '\t' || c == ' ' || c == ',' || c == '"
 
 }  // namespace
 
-bool weeded(std::string_view line) {
-  for (const std::string& entry : options.weedout)
+bool weeded(const std::vector<std::string>& weeds, std::string_view line) {
+  for (const std::string& entry : weeds)
     if (line.starts_with(entry)) return true;
   return false;
 }
 
-void add_weed_words(std::string_view text) {
+void add_weed_words(std::vector<std::string>& weeds, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && is_word_break(text[i])) ++i;
@@ -34,18 +34,18 @@ void add_weed_words(std::string_view text) {
     if (i == start) continue;
     std::string word(text.substr(start, i - start));
     if (word == "*end-of-user-headers*") return;
-    if (options.weedout.size() >= weed_list_limit) {
+    if (weeds.size() >= weed_list_limit) {
       terminal_fprintf(stderr, "Too many weed headers!  Leaving...\n");
       end_program(1);
     }
     for (char& c : word)
       if (c == '_') c = ' ';
-    options.weedout.push_back(std::move(word));
+    weeds.push_back(std::move(word));
   }
 }
 
-void load_default_weeds() {
-  options.weedout.assign(std::begin(default_weeds), std::end(default_weeds));
+void load_default_weeds(std::vector<std::string>& weeds) {
+  weeds.assign(std::begin(default_weeds), std::end(default_weeds));
 }
 
 }  // namespace orv

@@ -49,7 +49,7 @@ void ensure_weed_defaults(Options& options) {
   for (const std::string& entry : options.weedout)
     if (entry == weed_defaults_marker) return;
   std::vector<std::string> user = std::move(options.weedout);
-  load_default_weeds();
+  load_default_weeds(shared_reader().options.weedout);
   options.weedout.insert(options.weedout.end(), user.begin(), user.end());
 }
 
@@ -363,9 +363,9 @@ void FolderBox::fill_messages() {
   // costs what the visible lines cost in any folder, and a new scan or order formats nothing.
   // Collapsed threads show their first message only.
   shown_positions_.clear();
-  if (any_thread_collapsed()) {
+  if (any_thread_collapsed(shared_reader())) {
     for (int i = 0; i < f.message_count; ++i)
-      if (!hidden_in_thread(i)) shown_positions_.push_back(i);
+      if (!hidden_in_thread(shared_reader(), i)) shown_positions_.push_back(i);
   }
   int lines =
       shown_positions_.empty() ? f.message_count : static_cast<int>(shown_positions_.size());
@@ -376,8 +376,8 @@ void FolderBox::fill_messages() {
     if (position < 0 || position >= reader_.folder.message_count) return line;
     size_t index = static_cast<size_t>(position);
     const MessageHeader& h = *reader_.folder.headers[index];
-    bool shows_recipient = index_who(h, who);
-    build_index_line(line, h, static_cast<int>(index) + 1, false, who, shows_recipient,
+    bool shows_recipient = index_who(reader_, h, who);
+    build_index_line(reader_, line, h, static_cast<int>(index) + 1, false, who, shows_recipient,
                      index_columns_);
     return line;
   });
@@ -438,7 +438,7 @@ void FolderBox::open_folder(int position) {
       name = "=" + win::list_text(hwnd_, FOLDERS_LIST, position);
   }
   folder_index_ = position;
-  if (!expand_folder_name(name, false)) return;
+  if (!expand_folder_name(reader_, name, false)) return;
   FolderState& f = reader_.folder;
   if (name == f.folder_name) {
     reader_.screen.set_error("Already reading that folder!");
@@ -461,13 +461,13 @@ void FolderBox::open_folder(int position) {
   int left = leave_folder(shared_reader(), false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
-    newmbox(f.folder_name, true);
+    newmbox(shared_reader(), f.folder_name, true);
     fill_messages();
     after_command();
     return;
   }
   summary_ = MessageSummary{};
-  newmbox(name, false);
+  newmbox(shared_reader(), name, false);
   fill_messages();
   after_command();
 }
@@ -589,10 +589,10 @@ void FolderBox::after_command() {
   // A folder made by this command (a save to a new name) is listed at once.
   if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
-  if (!f.folder_name.empty() && folder_file_size(f) != f.mailfile_size) {
+  if (!f.folder_name.empty() && folder_file_size(reader_.screen, f) != f.mailfile_size) {
     info("New mail has arrived");
     win::InvalidateRect(hwnd_);
-    newmbox(f.folder_name, true);
+    newmbox(shared_reader(), f.folder_name, true);
     fill_messages();
     // A question of that scan brought the terminal up after the command had ended.
     if (brought_forward_ && nesting_ == 1) {

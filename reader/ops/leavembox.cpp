@@ -243,7 +243,7 @@ int first_changed_message(const FolderState& f) {
 
 void read_again_changed_folder(Reader& reader) {
   std::string name = reader.folder.folder_name;
-  newmbox(name, false);
+  newmbox(reader, name, false);
   reader.screen.show_error("%s was changed by another program; it has been read again.",
                            platform::native_path(name).c_str());
 }
@@ -462,7 +462,7 @@ int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask) {
   if (c.kept > 0 || c.stored > 0) put_in_mailbox_order(reader);
   std::string said = summary(c);
 
-  FolderRewrite rewrite(f.folder_name);
+  FolderRewrite rewrite(f.folder_name, reader.task_number);
   if (!lock_unchanged_folder(reader, rewrite)) return -1;
   if (!folder_writable(reader)) return 0;
   reader.screen.set_error(said);
@@ -506,7 +506,7 @@ int resynchronise(Reader& reader) {
     normal_exit();
   }
   std::string name = f.folder_name;
-  newmbox(name, false);
+  newmbox(shared_reader(), name, false);
   return 1;
 }
 
@@ -517,9 +517,9 @@ std::string change_folder_help(const Reader& reader) {
   s += "\n\r       '!' to change to your incoming mailbox (";
   s += platform::native_path(reader.paths.incoming_mailbox);
   s += ")\n\r       '>' to change to your \"received\" folder (";
-  s += short_folder_name(reader.options.receivedmail.expanded);
+  s += short_folder_name(reader, reader.options.receivedmail.expanded);
   s += ")\n\r       '<' to change to your \"sent\" folder (";
-  s += short_folder_name(reader.options.sentmail.expanded);
+  s += short_folder_name(reader, reader.options.sentmail.expanded);
   s += ")\n\r       or =foldername";
   s += " (folder in your folder directory ";
   s += platform::native_path(reader.options.maildir.expanded);
@@ -553,7 +553,7 @@ int change_folder(Reader& reader) {
       continue;
     }
     name = answer;
-    if (!expand_folder_name(name, true)) continue;
+    if (!expand_folder_name(shared_reader(), name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
       reader.screen.set_error("Already reading that folder!");
       return redraw;
@@ -566,7 +566,7 @@ int change_folder(Reader& reader) {
     }
     break;
   }
-  if (leave_folder(reader, false, false, true) != -1) newmbox(name, false);
+  if (leave_folder(reader, false, false, true) != -1) newmbox(reader, name, false);
   return 1;
 }
 

@@ -233,7 +233,7 @@ void options_key_help(Reader& reader) {
     int key = screen.read_key();
     if (key == '.' || key == -1) break;
     if (key == '?') {
-      show_help_file(HELP_OPTIONS);
+      show_help_file(reader.screen, HELP_OPTIONS);
       draw_screen(reader);
       return;
     }

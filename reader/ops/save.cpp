@@ -69,13 +69,14 @@ std::string mailer_daemon_separator(std::time_t when) {
   return std::string("From mailer-daemon ") + text;
 }
 
-std::string save_help_text(const Options& o, bool is_save) {
+std::string save_help_text(const Reader& reader, bool is_save) {
+  const Options& o = reader.options;
   std::string verb = is_save ? "save" : "copy";
   std::string s = "\n\r\n\rEnter: <nothing> to not " + verb + " your message" + "s";
   s += "\n\r       '>' to " + verb + " your message" + "s" + " to your \"received\" folder (" +
-       short_folder_name(o.receivedmail.expanded) + ")";
+       short_folder_name(reader, o.receivedmail.expanded) + ")";
   s += "\n\r       '<' to " + verb + " your message" + "s" + " to your \"sent\" folder (" +
-       short_folder_name(o.sentmail.expanded) + ")";
+       short_folder_name(reader, o.sentmail.expanded) + ")";
   s += "\n\r       a filename to output as a plain text file";
   s += "\n\r       =foldername (to save to a folder).\n\r";
   return s;
@@ -180,7 +181,7 @@ int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool i
   uint16_t remembered = current->status;
   redraw_out_r = 0;
   const char* verb = is_save ? "save" : "copy";
-  std::string help = save_help_text(reader.options, is_save);
+  std::string help = save_help_text(reader, is_save);
   Selection selected = tag_selection(f);
   bool several = selected.count > 1;
 
@@ -221,7 +222,7 @@ int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool i
       continue;
     }
     name = answer;
-    if (!expand_folder_name(name, true)) continue;
+    if (!expand_folder_name(reader, name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
       reader.screen.show_error("Can't %s to same folder!", verb);
       continue;

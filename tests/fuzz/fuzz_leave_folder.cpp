@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   try {
-    orv::newmbox(path, false);
+    orv::newmbox(orv::shared_reader(), path, false);
   } catch (const orv_fuzz::ProgramExit&) {
     orv_fuzz::fail("the rewritten folder cannot be read");
   }

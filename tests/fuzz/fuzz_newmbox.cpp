@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "platform/fs/dos_path.h"
-#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
-#include "reader/core/parallel_scan.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void reset_folder() {
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
+// TRANSITIONAL: the reader the fuzz support's home was set up in.
+orv::Reader& fuzz_reader() { return orv::shared_reader(); }
+
+void reset_folder(orv::Reader& reader) {
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
 }
 
 struct Scan {
@@ -36,18 +36,18 @@ struct Scan {
   bool operator==(const Scan&) const = default;
 };
 
-Scan read(const std::string& path, int threads, int64_t min_part) {
-  reset_folder();
-  orv::parallel_scan_settings.threads = threads;
-  orv::parallel_scan_settings.min_part_bytes = min_part;
+Scan read(orv::Reader& reader, const std::string& path, int threads, int64_t min_part) {
+  reset_folder(reader);
+  reader.scan_settings.threads = threads;
+  reader.scan_settings.min_part_bytes = min_part;
   Scan s;
   try {
-    orv::newmbox(path, false);
+    orv::newmbox(reader, path, false);
   } catch (const orv_fuzz::ProgramExit&) {
     s.ended = true;
     return s;
   }
-  const orv::FolderState& f = orv::folder_state;
+  const orv::FolderState& f = reader.folder;
   char buf[160];
   std::snprintf(buf, sizeof buf, "messages %d size %lld type %d", f.message_count,
                 (long long)f.mailfile_size, int(f.folder_type));
@@ -73,23 +73,23 @@ Scan read(const std::string& path, int threads, int64_t min_part) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& dir = orv_fuzz::set_up_reader_home();
   std::filesystem::create_directories(dir + "/folders");
-  orv::headers_per_page = 25;
+  fuzz_reader().headers_per_page = 25;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
+  orv::Reader& reader = fuzz_reader();
   bool incoming = data[0] & 1;
   int threads = 2 + (data[0] >> 1) % 7;
-  std::string path =
-      incoming ? orv::reader_paths.incoming_mailbox : orv_fuzz::scratch_file("folders/f");
+  std::string path = incoming ? reader.paths.incoming_mailbox : orv_fuzz::scratch_file("folders/f");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  Scan sequential = read(path, 1, int64_t(1) << 40);
+  Scan sequential = read(reader, path, 1, int64_t(1) << 40);
   if (incoming)
     orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  Scan parts = read(path, threads, 1);
+  Scan parts = read(reader, path, threads, 1);
   ORV_FUZZ_CHECK(parts == sequential, "reading in parts differs from reading from top to bottom");
-  reset_folder();
+  reset_folder(reader);
   return 0;
 }

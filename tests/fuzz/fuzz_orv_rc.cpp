@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::read_options_text(reader, std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  orv::load_default_weeds();
+  orv::load_default_weeds(orv::shared_reader().options.weedout);
   return 0;
 }

@@ -10,16 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/weed.h"
-#include "reader/screen/colours.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_port.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -43,6 +38,14 @@ class SpaceBar : public orv::TerminalPort {
 
 SpaceBar terminal;
 
+// TRANSITIONAL: the reader the fuzz support's home was set up in.
+orv::Reader& fuzz_reader() { return orv::shared_reader(); }
+
+void reset_folder(orv::Reader& reader) {
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
+}
+
 void format_at(std::string_view text, int width) {
   std::string line;
   while (!text.empty()) {
@@ -56,11 +59,12 @@ void format_at(std::string_view text, int width) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::set_up_reader_home();
-  orv::headers_per_page = 25;
-  orv::LINES = 25;
-  orv::COLUMNS = 80;
-  orv::colour_roles.colours_off = true;
-  orv::init_terminal();
+  orv::Reader& reader = fuzz_reader();
+  reader.headers_per_page = 25;
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
+  reader.screen.colours.colours_off = true;
+  reader.screen.init_terminal();
   orv::set_terminal_port(&terminal);
   return 0;
 }
@@ -72,28 +76,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (int width = 8; width <= 80; width += 9) format_at(message, width);
 
-  orv::load_default_weeds();
+  orv::Reader& reader = fuzz_reader();
+
+  orv::load_default_weeds(reader.options.weedout);
   try {
-    orv::add_weed_words(weeds);
+    orv::add_weed_words(reader.options.weedout, weeds);
   } catch (const orv_fuzz::ProgramExit&) {
     return 0;  // more than the weed list holds ends the program
   }
   const std::string folder = orv_fuzz::scratch_file("folder");
   orv_fuzz::write_file(folder, "From joe Mon Jan  4 10:00:00 1993\n" + std::string(message));
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
+  reset_folder(reader);
   try {
-    orv::newmbox(folder, false);
-    for (int n = 1; n <= orv::folder_state.message_count && n <= 3; ++n) {
-      orv::folder_state.current = n;
+    orv::newmbox(reader, folder, false);
+    for (int n = 1; n <= reader.folder.message_count && n <= 3; ++n) {
+      reader.folder.current = n;
       terminal.keys_left = 40;
-      orv::show_message(n);
+      orv::show_message(reader, n);
       terminal.keys_left = 40;
-      orv::show_message_unweeded(n);
+      orv::show_message_unweeded(reader, n);
     }
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  orv::folder_state.mail_file.reset();
-  orv::folder_state = orv::FolderState{};
+  reset_folder(reader);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/index_screen.h"
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
@@ -130,7 +131,7 @@ TEST_F(FolderBoxTest, StartsOnAFolderAndFillsItsLists) {
 
   EXPECT_EQ(caption(), "Orv for Windows");
   std::string expanded = "=work";
-  ASSERT_TRUE(expand_folder_name(expanded, false));
+  ASSERT_TRUE(expand_folder_name(reader, expanded, false));
   EXPECT_EQ(reader.folder.folder_name, expanded);
   EXPECT_EQ(lines(FOLDERS_LIST), (std::vector<std::string>{"New Folder", "<New Mail>", "<Received>",
                                                            "<Sent>", "archive", "mmdf", "work"}));
@@ -367,7 +368,7 @@ TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
   write_folder(home.file("Mail/notes"), "From - my notes\nmilk, eggs\n");
   start({"-f", "=notes"});
   std::string notes = "=notes";
-  ASSERT_TRUE(expand_folder_name(notes, false));
+  ASSERT_TRUE(expand_folder_name(shared_reader(), notes, false));
   // Named by its Linux path.
   std::string said = home.file("Mail/notes") + " is not in mail folder format. I can't read it!!";
   EXPECT_EQ(reader.folder.message_count, 0);
@@ -395,7 +396,7 @@ TEST_F(FolderBoxTest, OpeningFolders) {
   win::double_click_list_line(hwnd(), FOLDERS_LIST, static_cast<int>(folders.size()) - 1);
   win::run_pending_messages();
   std::string expanded = "=work";
-  ASSERT_TRUE(expand_folder_name(expanded, false));
+  ASSERT_TRUE(expand_folder_name(reader, expanded, false));
   EXPECT_EQ(reader.folder.folder_name, expanded);
   EXPECT_EQ(lines(MESSAGES_LIST).size(), 2u);
 }

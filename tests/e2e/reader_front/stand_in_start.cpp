@@ -40,7 +40,7 @@ int stand_in_start(orv::Reader& reader, int argc, char** argv, char** /*envp*/) 
   reader.paths.incoming_mailbox = env("MAIL", (reader.paths.home_dir + "/mbox").c_str());
   reader.options.maildir.raw = reader.options.maildir.expanded = reader.paths.home_dir + "/Mail";
   reader.options.tmpdir.raw = reader.options.tmpdir.expanded = reader.paths.home_dir + "/tmp/";
-  if (reader.options.weedout.empty()) load_default_weeds();
+  if (reader.options.weedout.empty()) load_default_weeds(reader.options.weedout);
   reader.options.sortby = SORT_MAILBOX;  // the tests read the folders in the order of their files
   reader.screen.default_colour_roles();
   reader.screen.init_terminal();
@@ -49,10 +49,10 @@ int stand_in_start(orv::Reader& reader, int argc, char** argv, char** /*envp*/) 
   reader.headers_per_page = reader.screen.lines;
   if (folder.empty()) {
     folder = reader.paths.incoming_mailbox;
-  } else if (!expand_folder_name(folder, false)) {
+  } else if (!expand_folder_name(reader, folder, false)) {
     return 0;
   }
-  newmbox(folder, false);
+  newmbox(shared_reader(), folder, false);
   return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/core/sort.h"
 #include "reader/ops/leavembox.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   reader.options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
   set_front_end(&front);
-  newmbox(folder, false);
+  newmbox(reader, folder, false);
   std::fprintf(stdout, "read=%d\n", reader.folder.message_count);
   std::fflush(stdout);
   if (mode == "read") {
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   if (mode == "read-incoming") normal_exit();
   if (mode == "read-wait-quit") {
     while (!std::filesystem::exists(home + "/go")) usleep(1000);
-    newmbox(folder, true);
+    newmbox(reader, folder, true);
     std::fprintf(stdout, "new=%d\n", reader.folder.message_count);
     for (int i = 1; i <= reader.folder.message_count; ++i)
       reader.folder.message(i)->status_changed = 1;

@@ -82,7 +82,7 @@ class ReaderPopFetch : public ScreenFixture {
     // and keeps the ids of fetched messages beside the profile: the test's own.
     setenv("ORV_PROFILE", dir.file("WINORV.INI").c_str(), 1);
     orv_test::write_file(reader_paths.incoming_mailbox, "");
-    newmbox(reader_paths.incoming_mailbox, false);
+    newmbox(shared_reader(), reader_paths.incoming_mailbox, false);
   }
   void TearDown() override {
     unsetenv("ORV_PROFILE");
@@ -92,8 +92,8 @@ class ReaderPopFetch : public ScreenFixture {
   // The 'z' command, then what the folder box does after a command: read what has arrived.
   void fetch_command() {
     dispatch_command(shared_reader(), 'z');  // TRANSITIONAL
-    if (folder_file_size(folder_state) != folder_state.mailfile_size)
-      newmbox(folder_state.folder_name, true);
+    if (folder_file_size(shared_reader().screen, folder_state) != folder_state.mailfile_size)
+      newmbox(reader, folder_state.folder_name, true);
   }
 
   bool screen_shown(std::string_view text) const {

@@ -324,7 +324,7 @@ class ThreadKeys : public Dispatch {
     open(path);
     reader.options.sortby = SORT_THREADS;
     sort_messages(reader, reader.folder.message_count, false);
-    ASSERT_TRUE(threads_shown());
+    ASSERT_TRUE(threads_shown(reader));
     reader.options.resolve = 1;
   }
   std::string saved_subjects(const std::string& file) {
@@ -384,7 +384,7 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    set_all_threads(false);
+    set_all_threads(reader, false);
     reader.screen.clear_error();
     reader.folder.current = r.current;
     run(r.keys);
@@ -392,11 +392,11 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
     EXPECT_EQ(reader.screen.error_text, r.error);
   }
   // Collapsed, 'j' passes over the hidden replies.
-  EXPECT_TRUE(thread_collapsed(0));
+  EXPECT_TRUE(thread_collapsed(shared_reader(), 0));
   run("j");
   EXPECT_EQ(reader.folder.current, 4);
 
-  set_all_threads(false);
+  set_all_threads(reader, false);
   reader.folder.current = 2;
   run("D");
   EXPECT_EQ(reader.screen.error_text, "3 messages marked for deletion.");

@@ -4,6 +4,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 
@@ -19,7 +20,7 @@ class PagerCommands : public ScreenFixture {
     terminal.screens.clear();
     terminal.type(keys);
     reader.folder.current = n;
-    return show_message(n);
+    return show_message(reader, n);
   }
   static bool has(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;

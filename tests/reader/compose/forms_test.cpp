@@ -7,6 +7,7 @@
 
 #include "reader/compose/returnadd.h"
 #include "reader/core/newmbox.h"
+#include "reader/core/reader.h"
 #include "reader/screen/messages.h"
 #include "tests/reader/compose/compose_fixture.h"
 
@@ -93,7 +94,7 @@ class FormReply : public Compose {
  protected:
   void open_folder(const std::string& text) {
     reset_folder();
-    newmbox(write_folder("forms", text), false);
+    newmbox(reader, write_folder("forms", text), false);
     reader.folder.current = 1;
   }
   std::string screens() const {

@@ -9,6 +9,7 @@
 #include "reader/compose/compose.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
+#include "reader/core/reader.h"
 #include "tests/reader/compose/compose_fixture.h"
 
 namespace orv {
@@ -41,12 +42,12 @@ class Scramble : public Compose {
   std::string read_back(const std::string& key) {
     set_front_end(&compose_front);
     reset_folder();
-    newmbox(reader.options.sentmail.expanded, false);
+    newmbox(reader, reader.options.sentmail.expanded, false);
     terminal.keys.clear();
     terminal.screens.clear();
     terminal.type(key + "\ri");
     reader.folder.current = 1;
-    show_message(1);
+    show_message(reader, 1);
     prompt_screen = terminal.screens.size() > key.size() ? terminal.screens[key.size()] : "";
     return terminal.screens.back();
   }

@@ -1,13 +1,12 @@
 #pragma once
 // A scratch home for folder-reading tests: user "joe", an incoming mailbox path, a temp
-// directory for the private copy, and a fresh folder state.
+// directory for the private copy, and a fresh reader.
 
 #include <filesystem>
 #include <string>
 
-#include "reader/config/options.h"
-#include "reader/core/folder_state.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -15,23 +14,20 @@ namespace orv {
 class FolderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_folder();
-    reader_paths = ReaderPaths{};
-    reader_paths.user_name = "joe";
-    reader_paths.home_dir = dir.path();
-    reader_paths.mail_home = dir.path();
-    reader_paths.incoming_mailbox = dir.file("incoming");
-    options = Options{};
-    options.sortby = SORT_MAILBOX;  // newmbox sorts: the tests read the index in file order
-    options.tmpdir.expanded = dir.path() + "/tmp/";
+    reader.paths.user_name = "joe";
+    reader.paths.home_dir = dir.path();
+    reader.paths.mail_home = dir.path();
+    reader.paths.incoming_mailbox = dir.file("incoming");
+    reader.options.sortby = SORT_MAILBOX;  // newmbox sorts: the tests read the index in file order
+    reader.options.tmpdir.expanded = dir.path() + "/tmp/";
     std::filesystem::create_directories(dir.path() + "/tmp");
-    headers_per_page = 25;
+    reader.headers_per_page = 25;
   }
   void TearDown() override { reset_folder(); }
 
-  static void reset_folder() {
-    folder_state.mail_file.reset();
-    folder_state = FolderState{};
+  void reset_folder() {
+    reader.folder.mail_file.reset();
+    reader.folder = FolderState{};
   }
 
   std::string write_folder(const std::string& name, const std::string& bytes) {
@@ -40,6 +36,7 @@ class FolderFixture : public ::testing::Test {
     return path;
   }
 
+  Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
 };
 

@@ -12,6 +12,9 @@
 namespace orv {
 namespace {
 
+// The temporary file is named by the process id; the task number is only its fallback.
+constexpr int no_task = 0;
+
 namespace fs = std::filesystem;
 
 int files_in(const std::string& dir) {
@@ -29,7 +32,7 @@ TEST(FolderRewrite, RewritesTheFolderInPlaceFromTheKeptPart) {
   ASSERT_EQ(stat(folder.c_str(), &before), 0);
 
   // Through the symbolic link, as a user whose folder is one.
-  FolderRewrite rewrite(dir.file("symlink"));
+  FolderRewrite rewrite(dir.file("symlink"), no_task);
   ASSERT_TRUE(rewrite.lock_and_check(int64_t(before.st_size)));
   ASSERT_TRUE(rewrite.create_temp(10));
   EXPECT_EQ(fs::path(rewrite.temp_name()).parent_path(), dir.path());
@@ -54,30 +57,30 @@ TEST(FolderRewrite, AGrownOrChangedFolderOrAHeldLockIsRefused) {
   orv_test::write_file(folder, "old\n");
   FolderPrint print = take_folder_print(folder, 4);
   ASSERT_TRUE(print.known);
-  EXPECT_EQ(FolderRewrite(folder).lock_and_check(print), FolderRewrite::Check::unchanged);
+  EXPECT_EQ(FolderRewrite(folder, no_task).lock_and_check(print), FolderRewrite::Check::unchanged);
 
   orv_test::write_file(folder, "old\nappended\n");
-  EXPECT_EQ(FolderRewrite(folder).lock_and_check(print), FolderRewrite::Check::grown);
+  EXPECT_EQ(FolderRewrite(folder, no_task).lock_and_check(print), FolderRewrite::Check::grown);
   // The same size, other bytes: another reader rewrote it.
   orv_test::write_file(folder, "new\n");
-  EXPECT_EQ(FolderRewrite(folder).lock_and_check(print), FolderRewrite::Check::changed);
+  EXPECT_EQ(FolderRewrite(folder, no_task).lock_and_check(print), FolderRewrite::Check::changed);
   orv_test::write_file(folder, "ol");
-  EXPECT_EQ(FolderRewrite(folder).lock_and_check(print), FolderRewrite::Check::changed);
+  EXPECT_EQ(FolderRewrite(folder, no_task).lock_and_check(print), FolderRewrite::Check::changed);
   // The same bytes in another file, renamed over the folder.
   orv_test::write_file(dir.file("other"), "old\n");
   fs::rename(dir.file("other"), folder);
-  EXPECT_EQ(FolderRewrite(folder).lock_and_check(print), FolderRewrite::Check::changed);
+  EXPECT_EQ(FolderRewrite(folder, no_task).lock_and_check(print), FolderRewrite::Check::changed);
 
   print = take_folder_print(folder, 4);
   platform::MailboxLock spooler;
   ASSERT_TRUE(spooler.acquire(folder));
-  EXPECT_EQ(FolderRewrite(folder, std::chrono::milliseconds(100)).lock_and_check(print),
+  EXPECT_EQ(FolderRewrite(folder, no_task, std::chrono::milliseconds(100)).lock_and_check(print),
             FolderRewrite::Check::locked);
   spooler.release();
-  EXPECT_EQ(FolderRewrite(folder, std::chrono::milliseconds(100)).lock_and_check(print),
+  EXPECT_EQ(FolderRewrite(folder, no_task, std::chrono::milliseconds(100)).lock_and_check(print),
             FolderRewrite::Check::unchanged);
   // A folder that does not exist yet counts as empty.
-  EXPECT_TRUE(FolderRewrite(dir.file("missing")).lock_and_check(0));
+  EXPECT_TRUE(FolderRewrite(dir.file("missing"), no_task).lock_and_check(0));
 }
 
 TEST(FolderRewrite, AnAbandonedRewriteLeavesNoTemporaryFile) {
@@ -85,7 +88,7 @@ TEST(FolderRewrite, AnAbandonedRewriteLeavesNoTemporaryFile) {
   std::string folder = dir.file("folder");
   orv_test::write_file(folder, "old\n");
   {
-    FolderRewrite rewrite(folder);
+    FolderRewrite rewrite(folder, no_task);
     ASSERT_TRUE(rewrite.create_temp());
     rewrite.out().puts("half");
   }
@@ -236,7 +239,7 @@ TEST(FolderRewrite, ATemporaryFileInTheTempDirectoryIsFinishedFromToo) {
   EXPECT_EQ(fs::path(elsewhere).parent_path(), dir.file("tmp"));
   orv_test::write_file(folder, "kept|old\n");
   {
-    FolderRewrite rewrite(folder);
+    FolderRewrite rewrite(folder, no_task);
     ASSERT_TRUE(rewrite.lock_and_check(9));
     ASSERT_TRUE(rewrite.create_temp_elsewhere(elsewhere, 5));
     rewrite.out().puts("new\n");

@@ -55,7 +55,7 @@ class IndexLine : public ScreenFixture {};
 TEST_F(IndexLine, FormatTable) {
   for (const LineCase& c : line_cases) {
     SCOPED_TRACE(c.name);
-    startup_flags.arrow_cursor = c.arrow;
+    reader.startup_flags.arrow_cursor = c.arrow;
     MessageHeader h;
     h.status = c.status;
     h.content_kind = c.kind;
@@ -64,7 +64,7 @@ TEST_F(IndexLine, FormatTable) {
     h.set(HeaderField::day, c.day);
     h.set(HeaderField::subject, c.subject);
     std::string line;
-    build_index_line(line, h, c.number, c.is_current, c.who, c.shows_recipient);
+    build_index_line(reader, line, h, c.number, c.is_current, c.who, c.shows_recipient);
     EXPECT_EQ(line, c.expected);
   }
 }
@@ -76,17 +76,17 @@ TEST_F(IndexLine, LongSubjectIsCutTo37CharactersAt80Columns) {
   h.set(HeaderField::day, "9");
   h.set(HeaderField::subject, long_subject);
   std::string line;
-  build_index_line(line, h, 1, false, "a", false);
+  build_index_line(reader, line, h, 1, false, "a", false);
   EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 37));
-  COLUMNS = 100;
-  build_index_line(line, h, 1, false, "a", false);
+  reader.screen.columns = 100;
+  build_index_line(reader, line, h, 1, false, "a", false);
   EXPECT_EQ(line.substr(line.find("(3)") + 7), long_subject.substr(0, 57));
-  // A list of its own width, whatever COLUMNS says: the extra columns go to the subject.
-  COLUMNS = 80;
+  // A list of its own width, whatever the screen says: the extra columns go to the subject.
+  reader.screen.columns = 80;
   const std::string longer = long_subject + " " + long_subject;
   h.set(HeaderField::subject, longer);
   for (int columns : {80, 120}) {
-    build_index_line(line, h, 1, false, "a", false, columns);
+    build_index_line(reader, line, h, 1, false, "a", false, columns);
     EXPECT_EQ(line.substr(line.find("(3)") + 7), longer.substr(0, size_t(columns - 43)));
     EXPECT_EQ(line.size(), size_t(columns));
   }
@@ -99,7 +99,7 @@ TEST_F(IndexLine, WideSubjectIsCutByColumnsNeverInAHalfCharacter) {
   for (int i = 0; i < 20; ++i) wide += "語";
   h.set(HeaderField::subject, wide);
   std::string line;
-  build_index_line(line, h, 1, false, "a", false);
+  build_index_line(reader, line, h, 1, false, "a", false);
   std::string eighteen;
   for (int i = 0; i < 18; ++i) eighteen += "語";
   // 37 columns: eighteen characters of two, and a blank where the nineteenth does not fit.
@@ -123,58 +123,62 @@ TEST(StatusLetters, FirstMatchWinsInEachColumn) {
       {FORM_LETTER, " F"},
       {TAGGED | VISIBLE, "  "},
   };
-  for (const Row& r : rows) EXPECT_STREQ(status_letters(r.status), r.letters) << r.status;
+  for (const Row& r : rows) EXPECT_EQ(status_letters(r.status), r.letters) << r.status;
 }
 
 class IndexTitle : public ScreenFixture {};
 
 TEST_F(IndexTitle, CountsMessagesAndTheLimit) {
-  folder_state.folder_name = dir.file("work");
-  folder_state.folder_type = ORDINARY_FOLDER;
-  options.maildir.expanded = dir.path();
-  folder_state.message_count = 1;
-  EXPECT_EQ(index_title(), "Folder is '=work' with 1 message [ORV IBM-PC Windows v1 PL0]");
-  folder_state.message_count = 2;
-  EXPECT_EQ(index_title(), "Folder is '=work' with 2 messages [ORV IBM-PC Windows v1 PL0]");
-  folder_state.message_count = 10;
-  folder_state.selected = 3;
-  EXPECT_EQ(index_title(), "Folder is '=work' with 3 shown out of 10 [ORV IBM-PC Windows v1 PL0]");
-  folder_state.selected = 0;
-  folder_state.folder_type = INCOMING_MAILBOX;
-  folder_state.message_count = 0;
-  EXPECT_EQ(index_title(), "Mailbox is '=work' with 0 messages [ORV IBM-PC Windows v1 PL0]");
-  set_index_title();
-  EXPECT_EQ(front.caption, index_title());
+  reader.folder.folder_name = dir.file("work");
+  reader.folder.folder_type = ORDINARY_FOLDER;
+  reader.options.maildir.expanded = dir.path();
+  reader.folder.message_count = 1;
+  EXPECT_EQ(index_title(reader), "Folder is '=work' with 1 message [ORV IBM-PC Windows v1 PL0]");
+  reader.folder.message_count = 2;
+  EXPECT_EQ(index_title(reader), "Folder is '=work' with 2 messages [ORV IBM-PC Windows v1 PL0]");
+  reader.folder.message_count = 10;
+  reader.folder.selected = 3;
+  EXPECT_EQ(index_title(reader),
+            "Folder is '=work' with 3 shown out of 10 [ORV IBM-PC Windows v1 PL0]");
+  reader.folder.selected = 0;
+  reader.folder.folder_type = INCOMING_MAILBOX;
+  reader.folder.message_count = 0;
+  EXPECT_EQ(index_title(reader), "Mailbox is '=work' with 0 messages [ORV IBM-PC Windows v1 PL0]");
+  set_index_title(reader);
+  EXPECT_EQ(front.caption, index_title(reader));
 }
 
 TEST_F(IndexTitle, ShortFolderNames) {
-  options.maildir.expanded = "c:\\mail";
-  reader_paths.home_dir = "c:\\home\\joe";
-  EXPECT_EQ(short_folder_name("c:\\mail/work"), "=work");
-  EXPECT_EQ(short_folder_name("c:\\mailwork"), "=work");                   // a plain prefix test
-  EXPECT_EQ(short_folder_name("c:\\home\\joe\\Mail\\old"), "~/Mail/old");  // as Linux writes it
-  EXPECT_EQ(short_folder_name("c:\\mail\\sub\\box"), "=sub/box");
-  EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");
-  options.maildir.expanded = "";
-  EXPECT_EQ(short_folder_name("c:\\mail/work"), platform::drive_directory('c') + "/mail/work");
-  reader_paths.home_dir = "/";
-  EXPECT_EQ(short_folder_name("/var/mail/joe"), "/var/mail/joe");  // a one-character home
+  reader.options.maildir.expanded = "c:\\mail";
+  reader.paths.home_dir = "c:\\home\\joe";
+  EXPECT_EQ(short_folder_name(reader, "c:\\mail/work"), "=work");
+  EXPECT_EQ(short_folder_name(reader, "c:\\mailwork"), "=work");  // a plain prefix test
+  EXPECT_EQ(short_folder_name(reader, "c:\\home\\joe\\Mail\\old"),
+            "~/Mail/old");  // as Linux writes it
+  EXPECT_EQ(short_folder_name(reader, "c:\\mail\\sub\\box"), "=sub/box");
+  EXPECT_EQ(short_folder_name(reader, "/var/mail/joe"), "/var/mail/joe");
+  reader.options.maildir.expanded = "";
+  EXPECT_EQ(short_folder_name(reader, "c:\\mail/work"),
+            platform::drive_directory('c') + "/mail/work");
+  reader.paths.home_dir = "/";
+  EXPECT_EQ(short_folder_name(reader, "/var/mail/joe"), "/var/mail/joe");  // a one-character home
 }
 
 class Menu : public ScreenFixture {};
 
 TEST_F(Menu, RowsByUserLevelWithColoursOff) {
-  show_menu();
-  EXPECT_EQ(terminal.row(LINES - 7),
+  show_menu(reader);
+  EXPECT_EQ(terminal.row(reader.screen.lines - 7),
             "You can use any of the following commands by pressing the first character;");
-  EXPECT_EQ(terminal.row(LINES - 6),
+  EXPECT_EQ(terminal.row(reader.screen.lines - 6),
             "d)elete or u)ndelete mail, m)ail a message, r)eply or f)orward mail, q)uit");
-  EXPECT_EQ(terminal.row(LINES - 5), "o)ptions, To read a message, press return.       ?) = help");
-  options.userlevel = 1;
-  show_menu();
-  EXPECT_EQ(terminal.row(LINES - 7),
+  EXPECT_EQ(terminal.row(reader.screen.lines - 5),
+            "o)ptions, To read a message, press return.       ?) = help");
+  reader.options.userlevel = 1;
+  show_menu(reader);
+  EXPECT_EQ(terminal.row(reader.screen.lines - 7),
             "!)=run DOS command, ?)=help, n)=set current to message n, /)=search pattern");
-  EXPECT_EQ(terminal.row(LINES - 5),
+  EXPECT_EQ(terminal.row(reader.screen.lines - 5),
             "n)ext, o)ptions, p)rint, q)uit, r)eply, s)ave, t)ag, u)ndelete, e(x)it");
 }
 
@@ -183,62 +187,62 @@ class PageArithmetic : public ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     open(write_folder("f", make_folder(25)));
-    headers_per_page = 10;
+    reader.headers_per_page = 10;
   }
   void limit_to(std::initializer_list<int> visible) {
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      folder_state.message(i)->status &= ~VISIBLE;
-    for (int n : visible) folder_state.message(n)->status |= VISIBLE;
-    folder_state.selected = static_cast<int>(visible.size());
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      reader.folder.message(i)->status &= ~VISIBLE;
+    for (int n : visible) reader.folder.message(n)->status |= VISIBLE;
+    reader.folder.selected = static_cast<int>(visible.size());
   }
 };
 
 TEST_F(PageArithmetic, PagesFollowTheMessage) {
-  ASSERT_EQ(folder_state.message_count, 25);
-  folder_state.header_page = 7;
-  EXPECT_TRUE(fix_header_page());
-  EXPECT_EQ(folder_state.header_page, 2);
-  EXPECT_FALSE(fix_header_page());
-  folder_state.header_page = -1;
-  EXPECT_TRUE(fix_header_page());
-  EXPECT_EQ(folder_state.header_page, 0);
+  ASSERT_EQ(reader.folder.message_count, 25);
+  reader.folder.header_page = 7;
+  EXPECT_TRUE(fix_header_page(reader));
+  EXPECT_EQ(reader.folder.header_page, 2);
+  EXPECT_FALSE(fix_header_page(reader));
+  reader.folder.header_page = -1;
+  EXPECT_TRUE(fix_header_page(reader));
+  EXPECT_EQ(reader.folder.header_page, 0);
 
-  EXPECT_EQ(page_of_message(10), 1);
-  EXPECT_EQ(page_of_message(11), 2);
-  EXPECT_EQ(folder_state.header_page, 1);
-  EXPECT_EQ(page_of_message(25), 2);
-  EXPECT_EQ(folder_state.header_page, 2);
-  EXPECT_EQ(page_of_message(1), 2);
-  EXPECT_EQ(folder_state.header_page, 0);
+  EXPECT_EQ(page_of_message(reader, 10), 1);
+  EXPECT_EQ(page_of_message(reader, 11), 2);
+  EXPECT_EQ(reader.folder.header_page, 1);
+  EXPECT_EQ(page_of_message(reader, 25), 2);
+  EXPECT_EQ(reader.folder.header_page, 2);
+  EXPECT_EQ(page_of_message(reader, 1), 2);
+  EXPECT_EQ(reader.folder.header_page, 0);
 
   // message_on_page counts from 0 on the page: 0..9 on the first page.
-  EXPECT_TRUE(message_on_page(9));
-  EXPECT_FALSE(message_on_page(10));
+  EXPECT_TRUE(message_on_page(reader, 9));
+  EXPECT_FALSE(message_on_page(reader, 10));
 }
 
 TEST_F(PageArithmetic, LimitCountsVisibleMessages) {
   limit_to({3, 12, 20});
-  EXPECT_EQ(visible_number(2), 0);
-  EXPECT_EQ(visible_number(12), 2);
-  EXPECT_EQ(visible_number(25), 3);
-  EXPECT_EQ(visible_number(0), 0);
-  EXPECT_EQ(message_of_visible(1), 2);
-  EXPECT_EQ(message_of_visible(3), 19);
-  EXPECT_EQ(message_of_visible(4), 26);
-  headers_per_page = 2;
-  EXPECT_EQ(page_of_message(20), 2);  // third visible: second page
-  EXPECT_EQ(folder_state.header_page, 1);
-  EXPECT_EQ(page_of_message(3), 2);
-  EXPECT_EQ(folder_state.header_page, 0);
+  EXPECT_EQ(visible_number(reader, 2), 0);
+  EXPECT_EQ(visible_number(reader, 12), 2);
+  EXPECT_EQ(visible_number(reader, 25), 3);
+  EXPECT_EQ(visible_number(reader, 0), 0);
+  EXPECT_EQ(message_of_visible(reader, 1), 2);
+  EXPECT_EQ(message_of_visible(reader, 3), 19);
+  EXPECT_EQ(message_of_visible(reader, 4), 26);
+  reader.headers_per_page = 2;
+  EXPECT_EQ(page_of_message(reader, 20), 2);  // third visible: second page
+  EXPECT_EQ(reader.folder.header_page, 1);
+  EXPECT_EQ(page_of_message(reader, 3), 2);
+  EXPECT_EQ(reader.folder.header_page, 0);
 }
 
 TEST_F(PageArithmetic, EmptyFolderWithNoLines) {
   reset_folder();
-  headers_per_page = 0;
-  folder_state.header_page = 3;
-  EXPECT_TRUE(fix_header_page());
-  EXPECT_EQ(folder_state.header_page, 0);
-  EXPECT_EQ(page_of_message(0), 1);
+  reader.headers_per_page = 0;
+  reader.folder.header_page = 3;
+  EXPECT_TRUE(fix_header_page(reader));
+  EXPECT_EQ(reader.folder.header_page, 0);
+  EXPECT_EQ(page_of_message(reader, 0), 1);
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ struct Summary {
   bool operator==(const Summary&) const = default;
 };
 
-std::vector<Summary> summarise() {
+std::vector<Summary> summarise(const FolderState& folder) {
   std::vector<Summary> out;
-  for (int i = 1; i <= folder_state.message_count; ++i) {
-    const MessageHeader& m = *folder_state.message(i);
+  for (int i = 1; i <= folder.message_count; ++i) {
+    const MessageHeader& m = *folder.message(i);
     out.push_back({std::string(m.from()), std::string(m.subject()), std::string(m.dayname()),
                    std::string(m.month()), std::string(m.day()), std::string(m.year()),
                    std::string(m.time()), m.lines, m.time_sent});
@@ -35,9 +35,9 @@ std::vector<Summary> summarise() {
 }
 
 // The first line of message n as read back from the file the reader works on.
-std::string line_at_offset(int n) {
-  auto& file = *folder_state.mail_file;
-  file.seek(folder_state.message(n)->offset, SEEK_SET);
+std::string line_at_offset(const FolderState& folder, int n) {
+  auto& file = *folder.mail_file;
+  file.seek(folder.message(n)->offset, SEEK_SET);
   std::string line;
   file.gets(line, 600);
   return line;
@@ -48,14 +48,14 @@ using CorpusFolder = FolderFixture;
 TEST_F(CorpusFolder, LfAndCrLfTwinsGiveTheSameIndex) {
   ORV_REQUIRE_CORPUS();
   std::string dir_ = orv_test::corpus_dir() + "/mbox/";
-  newmbox(dir_ + "list-archive.mbox", false);
-  ASSERT_EQ(folder_state.message_count, 45);
-  EXPECT_EQ(folder_state.folder_type, ORDINARY_FOLDER);
-  auto lf = summarise();
+  newmbox(reader, dir_ + "list-archive.mbox", false);
+  ASSERT_EQ(reader.folder.message_count, 45);
+  EXPECT_EQ(reader.folder.folder_type, ORDINARY_FOLDER);
+  auto lf = summarise(reader.folder);
   reset_folder();
-  newmbox(dir_ + "list-archive-crlf.mbox", false);
-  ASSERT_EQ(folder_state.message_count, 45);
-  auto crlf = summarise();
+  newmbox(reader, dir_ + "list-archive-crlf.mbox", false);
+  ASSERT_EQ(reader.folder.message_count, 45);
+  auto crlf = summarise(reader.folder);
   for (size_t i = 0; i < lf.size(); ++i) EXPECT_EQ(lf[i], crlf[i]) << "message " << i + 1;
 
   // Spot checks against the folder's text.
@@ -74,61 +74,64 @@ TEST_F(CorpusFolder, LfAndCrLfTwinsGiveTheSameIndex) {
   for (const auto& s : lf) total += s.lines;
   EXPECT_EQ(total, 3348);  // every line of the file belongs to a message
   // Status: RO everywhere: nothing new or unread.
-  for (int i = 1; i <= 45; ++i) EXPECT_EQ(folder_state.message(i)->status & (NEW | UNREAD), 0) << i;
+  for (int i = 1; i <= 45; ++i)
+    EXPECT_EQ(reader.folder.message(i)->status & (NEW | UNREAD), 0) << i;
 }
 
 TEST_F(CorpusFolder, OffsetsPointAtTheSeparatorLines) {
   ORV_REQUIRE_CORPUS();
-  newmbox(orv_test::corpus_dir() + "/mbox/list-archive-crlf.mbox", false);
-  ASSERT_EQ(folder_state.message_count, 45);
-  for (int n = 1; n <= 45; ++n) EXPECT_EQ(line_at_offset(n).substr(0, 5), "From ") << n;
-  EXPECT_EQ(folder_state.mailfile_size, 138582);
+  newmbox(reader, orv_test::corpus_dir() + "/mbox/list-archive-crlf.mbox", false);
+  ASSERT_EQ(reader.folder.message_count, 45);
+  for (int n = 1; n <= 45; ++n)
+    EXPECT_EQ(line_at_offset(reader.folder, n).substr(0, 5), "From ") << n;
+  EXPECT_EQ(reader.folder.mailfile_size, 138582);
 }
 
 TEST_F(CorpusFolder, IncomingMailboxIsReadThroughATextModePrivateCopy) {
   ORV_REQUIRE_CORPUS();
   std::string bytes = orv_test::read_file(orv_test::corpus_dir() + "/mbox/list-archive.mbox");
   write_folder("incoming", bytes);
-  newmbox(reader_paths.incoming_mailbox, false);
-  ASSERT_EQ(folder_state.message_count, 45);
-  EXPECT_EQ(folder_state.folder_type, INCOMING_MAILBOX);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  ASSERT_EQ(reader.folder.message_count, 45);
+  EXPECT_EQ(reader.folder.folder_type, INCOMING_MAILBOX);
   // Shown in DOS form: "\tmp\orv-test-...\tmp\mbincoming".
   EXPECT_TRUE(
-      folder_state.temp_file_name.ends_with("\\tmp\\mbincoming." + std::to_string(getpid())))
-      << folder_state.temp_file_name;
-  EXPECT_EQ(folder_state.mailfile_size, int64_t(bytes.size()));
+      reader.folder.temp_file_name.ends_with("\\tmp\\mbincoming." + std::to_string(getpid())))
+      << reader.folder.temp_file_name;
+  EXPECT_EQ(reader.folder.mailfile_size, int64_t(bytes.size()));
   // The copy is a text file: every line feed is CR LF on disk.
   std::string copy =
       orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid()));
   std::string expected;
   for (char c : bytes) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(copy, expected);
-  for (int n = 1; n <= 45; ++n) EXPECT_EQ(line_at_offset(n).substr(0, 5), "From ") << n;
+  for (int n = 1; n <= 45; ++n)
+    EXPECT_EQ(line_at_offset(reader.folder, n).substr(0, 5), "From ") << n;
   // Incoming mail is new unless its Status: says otherwise; here it was all read.
-  EXPECT_EQ(folder_state.message(1)->status, VISIBLE);
+  EXPECT_EQ(reader.folder.message(1)->status, VISIBLE);
 }
 
 using Newmbox = FolderFixture;
 
 TEST_F(Newmbox, EmptyOrMissingFolderGivesNoMessagesAndNoError) {
   std::string empty = write_folder("empty", "");
-  newmbox(empty, false);
-  EXPECT_EQ(folder_state.message_count, 0);
-  EXPECT_EQ(folder_state.current, 0);
-  newmbox(dir.file("missing"), false);
-  EXPECT_EQ(folder_state.message_count, 0);
-  EXPECT_EQ(folder_state.mailfile_size, 0);
+  newmbox(reader, empty, false);
+  EXPECT_EQ(reader.folder.message_count, 0);
+  EXPECT_EQ(reader.folder.current, 0);
+  newmbox(reader, dir.file("missing"), false);
+  EXPECT_EQ(reader.folder.message_count, 0);
+  EXPECT_EQ(reader.folder.mailfile_size, 0);
 }
 
 TEST_F(Newmbox, FileThatIsNotAFolderIsRefusedAndThePreviousFolderReadAgain) {
   std::string good = write_folder("good", "From joe Mon Jan  4 10:00:00 1993\nSubject: hi\n\nx\n");
   std::string bad = write_folder("bad", "Dear diary,\nFrom joe Mon Jan  4 10:00:00 1993\n");
-  newmbox(good, false);
-  ASSERT_EQ(folder_state.message_count, 1);
-  newmbox(bad, false);
-  EXPECT_EQ(folder_state.folder_name, good);
-  EXPECT_EQ(folder_state.message_count, 1);
-  EXPECT_EQ(folder_state.message(1)->subject(), "hi");
+  newmbox(reader, good, false);
+  ASSERT_EQ(reader.folder.message_count, 1);
+  newmbox(reader, bad, false);
+  EXPECT_EQ(reader.folder.folder_name, good);
+  EXPECT_EQ(reader.folder.message_count, 1);
+  EXPECT_EQ(reader.folder.message(1)->subject(), "hi");
 }
 
 TEST_F(Newmbox, AFileThatIsNoFolderIsNamedInTheErrorText) {
@@ -139,10 +142,10 @@ TEST_F(Newmbox, AFileThatIsNoFolderIsNamedInTheErrorText) {
   for (const std::string& before : {std::string(), good}) {
     SCOPED_TRACE(before.empty() ? "first folder" : "after a folder");
     reset_folder();
-    if (!before.empty()) newmbox(before, false);
-    newmbox(bad, false);
-    EXPECT_EQ(error_text, bad + " is not in mail folder format. I can't read it!!");
-    EXPECT_EQ(folder_state.message_count, before.empty() ? 0 : 1);
+    if (!before.empty()) newmbox(reader, before, false);
+    newmbox(reader, bad, false);
+    EXPECT_EQ(reader.screen.error_text, bad + " is not in mail folder format. I can't read it!!");
+    EXPECT_EQ(reader.folder.message_count, before.empty() ? 0 : 1);
   }
 }
 
@@ -170,21 +173,21 @@ TEST_F(Newmbox, AFolderChangedOtherThanAtItsEndIsReadAgainFromTheStart) {
     for (const Row& r : rows) {
       SCOPED_TRACE(std::string(r.name) + (incoming ? ", the incoming mailbox" : ""));
       reset_folder();
-      std::string path = incoming ? reader_paths.incoming_mailbox : dir.file("folder");
+      std::string path = incoming ? reader.paths.incoming_mailbox : dir.file("folder");
       orv_test::write_file(path, one + two);
-      newmbox(path, false);
-      ASSERT_EQ(folder_state.message_count, 2);
-      folder_state.message(1)->status |= DELETED;
+      newmbox(reader, path, false);
+      ASSERT_EQ(reader.folder.message_count, 2);
+      reader.folder.message(1)->status |= DELETED;
       orv_test::write_file(path, r.now);
-      newmbox(path, true);
-      EXPECT_EQ(folder_state.message_count, r.count);
+      newmbox(reader, path, true);
+      EXPECT_EQ(reader.folder.message_count, r.count);
       // A full scan forgets the marks; an add-new scan keeps them.
-      EXPECT_EQ((folder_state.message(1)->status & DELETED) != 0, !r.changed);
-      EXPECT_EQ(
-          error_text.find("was changed by another program; reading it again.") != std::string::npos,
-          r.changed)
-          << error_text;
-      EXPECT_EQ(folder_state.mailfile_size, int64_t(r.now.size()));
+      EXPECT_EQ((reader.folder.message(1)->status & DELETED) != 0, !r.changed);
+      EXPECT_EQ(reader.screen.error_text.find(
+                    "was changed by another program; reading it again.") != std::string::npos,
+                r.changed)
+          << reader.screen.error_text;
+      EXPECT_EQ(reader.folder.mailfile_size, int64_t(r.now.size()));
     }
   }
 }
@@ -194,77 +197,77 @@ TEST_F(Newmbox, IncomingMailIsNewAndTheFirstNewMessageIsCurrent) {
                "From a Mon Jan  4 10:00:00 1993\nStatus: RO\n\none\n"
                "From b Mon Jan  4 11:00:00 1993\nStatus: O\n\ntwo\n"
                "From c Mon Jan  4 12:00:00 1993\n\nthree\n");
-  newmbox(reader_paths.incoming_mailbox, false);
-  ASSERT_EQ(folder_state.message_count, 3);
-  EXPECT_EQ(folder_state.message(1)->status, VISIBLE);
-  EXPECT_EQ(folder_state.message(2)->status, VISIBLE | UNREAD);
-  EXPECT_EQ(folder_state.message(3)->status, VISIBLE | NEW | UNREAD);
-  EXPECT_EQ(folder_state.current, 3);
-  EXPECT_EQ(folder_state.message(2)->mailx_status(), "O");
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  ASSERT_EQ(reader.folder.message_count, 3);
+  EXPECT_EQ(reader.folder.message(1)->status, VISIBLE);
+  EXPECT_EQ(reader.folder.message(2)->status, VISIBLE | UNREAD);
+  EXPECT_EQ(reader.folder.message(3)->status, VISIBLE | NEW | UNREAD);
+  EXPECT_EQ(reader.folder.current, 3);
+  EXPECT_EQ(reader.folder.message(2)->mailx_status(), "O");
 }
 
 TEST_F(Newmbox, TwentySixMessagesGrowTheIndexToFiftySlots) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += "From a Mon Jan  4 10:00:00 1993\n\nbody\n";
   std::string path = write_folder("f", text);
-  newmbox(path, false);
-  EXPECT_EQ(folder_state.message_count, 25);
-  EXPECT_EQ(folder_state.max_headers, 25);
+  newmbox(reader, path, false);
+  EXPECT_EQ(reader.folder.message_count, 25);
+  EXPECT_EQ(reader.folder.max_headers, 25);
   text += "From a Mon Jan  4 10:00:00 1993\n\nbody\n";
   write_folder("f", text);
-  newmbox(path, false);
-  EXPECT_EQ(folder_state.message_count, 26);
-  EXPECT_EQ(folder_state.max_headers, 50);
-  EXPECT_EQ(folder_state.headers.size(), 50u);
-  EXPECT_EQ(folder_state.headers[26], nullptr);  // new slots start empty
+  newmbox(reader, path, false);
+  EXPECT_EQ(reader.folder.message_count, 26);
+  EXPECT_EQ(reader.folder.max_headers, 50);
+  EXPECT_EQ(reader.folder.headers.size(), 50u);
+  EXPECT_EQ(reader.folder.headers[26], nullptr);  // new slots start empty
 }
 
 TEST_F(Newmbox, AddNewScanReadsOnlyWhatWasAppendedToTheIncomingMailbox) {
   std::string first = "From a Mon Jan  4 10:00:00 1993\nSubject: one\n\nbody\n";
   write_folder("incoming", first);
-  newmbox(reader_paths.incoming_mailbox, false);
-  ASSERT_EQ(folder_state.message_count, 1);
-  folder_state.message(1)->status |= DELETED;  // index state that a rescan would lose
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  ASSERT_EQ(reader.folder.message_count, 1);
+  reader.folder.message(1)->status |= DELETED;  // index state that a rescan would lose
   std::string second = "From b Tue Jan  5 10:00:00 1993\nSubject: two\n\nbody\nmore\n";
   write_folder("incoming", first + second);
-  newmbox(reader_paths.incoming_mailbox, true);
-  ASSERT_EQ(folder_state.message_count, 2);
-  EXPECT_TRUE(folder_state.message(1)->status & DELETED);
-  EXPECT_EQ(folder_state.message(1)->lines, 4);
-  EXPECT_EQ(folder_state.message(2)->subject(), "two");
-  EXPECT_EQ(folder_state.message(2)->lines, 5);
-  EXPECT_EQ(folder_state.mailfile_size, int64_t(first.size() + second.size()));
-  EXPECT_EQ(line_at_offset(2), "From b Tue Jan  5 10:00:00 1993\n");
-  EXPECT_EQ(folder_state.current, 1);  // an add-new scan keeps the current message
+  newmbox(reader, reader.paths.incoming_mailbox, true);
+  ASSERT_EQ(reader.folder.message_count, 2);
+  EXPECT_TRUE(reader.folder.message(1)->status & DELETED);
+  EXPECT_EQ(reader.folder.message(1)->lines, 4);
+  EXPECT_EQ(reader.folder.message(2)->subject(), "two");
+  EXPECT_EQ(reader.folder.message(2)->lines, 5);
+  EXPECT_EQ(reader.folder.mailfile_size, int64_t(first.size() + second.size()));
+  EXPECT_EQ(line_at_offset(reader.folder, 2), "From b Tue Jan  5 10:00:00 1993\n");
+  EXPECT_EQ(reader.folder.current, 1);  // an add-new scan keeps the current message
 }
 
 TEST_F(Newmbox, CopyWaitsForAnAppendHoldingTheMailboxLock) {
   std::string first = "From a Mon Jan  4 10:00:00 1993\n\none\n";
   write_folder("incoming", first);
   platform::MailboxLock writer;
-  ASSERT_TRUE(writer.acquire(reader_paths.incoming_mailbox));
+  ASSERT_TRUE(writer.acquire(reader.paths.incoming_mailbox));
   std::thread appender([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     write_folder("incoming", first + "From b Mon Jan  4 11:00:00 1993\n\ntwo\n");
     writer.release();
   });
-  newmbox(reader_paths.incoming_mailbox, false);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
   appender.join();
-  EXPECT_EQ(folder_state.message_count, 2);
+  EXPECT_EQ(reader.folder.message_count, 2);
 }
 
 TEST_F(Newmbox, CrLfAndLongLinesInTheIncomingMailboxCopyAsTextLines) {
   std::string long_line(1200, 'y');
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" +
                                long_line + "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast");
-  newmbox(reader_paths.incoming_mailbox, false);
-  ASSERT_EQ(folder_state.message_count, 2);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  ASSERT_EQ(reader.folder.message_count, 2);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())),
             "From a Mon Jan  4 10:00:00 1993\r\nSubject: s\r\n\r\nbody\r\n" + long_line +
                 "\r\nFrom b Mon Jan  4 11:00:00 1993\r\n\r\nlast\r\n");
-  EXPECT_EQ(folder_state.message(1)->lines, 7);  // the long line counts as three
-  EXPECT_EQ(line_at_offset(2), "From b Mon Jan  4 11:00:00 1993\n");
-  EXPECT_EQ(folder_state.message(2)->lines, 3);
+  EXPECT_EQ(reader.folder.message(1)->lines, 7);  // the long line counts as three
+  EXPECT_EQ(line_at_offset(reader.folder, 2), "From b Mon Jan  4 11:00:00 1993\n");
+  EXPECT_EQ(reader.folder.message(2)->lines, 3);
 }
 
 TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
@@ -277,16 +280,16 @@ TEST_F(Newmbox, LargeCrLfMailboxCopiesLikeItsLfTwin) {
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   write_folder("incoming", crlf);
-  newmbox(reader_paths.incoming_mailbox, false);
-  ASSERT_EQ(folder_state.message_count, 20);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  ASSERT_EQ(reader.folder.message_count, 20);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())), crlf);
   for (int n = 1; n <= 20; ++n) {
-    EXPECT_EQ(line_at_offset(n), "From a Mon Jan  4 10:00:00 1993\n") << n;
-    EXPECT_EQ(folder_state.message(n)->lines, 73) << n;
+    EXPECT_EQ(line_at_offset(reader.folder, n), "From a Mon Jan  4 10:00:00 1993\n") << n;
+    EXPECT_EQ(reader.folder.message(n)->lines, 73) << n;
   }
   reset_folder();
   write_folder("incoming", lf);
-  newmbox(reader_paths.incoming_mailbox, false);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/tmp/mbincoming." + std::to_string(getpid())), crlf);
 }
 
@@ -296,8 +299,8 @@ TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
   // Something left under the copy's name, here a link to another file, is not written through.
   std::string victim = write_folder("victim", "keep me\n");
   std::filesystem::create_symlink(victim, copy);
-  newmbox(reader_paths.incoming_mailbox, false);
-  EXPECT_EQ(folder_state.message_count, 1);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
+  EXPECT_EQ(reader.folder.message_count, 1);
   EXPECT_EQ(orv_test::read_file(victim), "keep me\n");
   EXPECT_FALSE(std::filesystem::is_symlink(copy));
   auto perms = std::filesystem::status(copy).permissions();
@@ -308,12 +311,12 @@ TEST_F(Newmbox, PrivateCopyIsMadeAfreshForTheUserOnly) {
 TEST_F(Newmbox, LeavingTheIncomingMailboxRemovesItsPrivateCopy) {
   write_folder("incoming", "From a Mon Jan  4 10:00:00 1993\n\none\n");
   std::string other = write_folder("other", "From a Mon Jan  4 10:00:00 1993\n\none\n");
-  newmbox(reader_paths.incoming_mailbox, false);
+  newmbox(reader, reader.paths.incoming_mailbox, false);
   std::string copy = dir.path() + "/tmp/mbincoming." + std::to_string(getpid());
   EXPECT_TRUE(std::filesystem::exists(copy));
-  newmbox(other, false);
+  newmbox(reader, other, false);
   EXPECT_FALSE(std::filesystem::exists(copy));
-  EXPECT_EQ(folder_state.temp_file_name, "");
+  EXPECT_EQ(reader.folder.temp_file_name, "");
 }
 
 class MeterLog : public MeterWindow {
@@ -331,9 +334,9 @@ TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
   std::string path = write_folder("f",
                                   "From a Mon Jan  4 10:00:00 1993\n\nx\n"
                                   "From b Mon Jan  4 10:00:00 1993\n\nx\n");
-  newmbox(path, false);
+  newmbox(reader, path, false);
   std::string first = port.take();
-  // Row LINES-2, then the count rewritten at column 17 (four cells back from the text's end).
+  // Row lines-2, then the count rewritten at column 17 (four cells back from the text's end).
   EXPECT_NE(first.find("\033[24;1H\033[KReading message: 0   \b\b\b\b1"), std::string::npos)
       << first;
   EXPECT_TRUE(first.ends_with("2")) << first;
@@ -341,7 +344,7 @@ TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
   EXPECT_TRUE(meter.log.ends_with("close;"));
   EXPECT_FALSE(meter_view().open);
   meter.log.clear();
-  newmbox(path, false);  // a later scan names the folder on the bottom row
+  newmbox(reader, path, false);  // a later scan names the folder on the bottom row
   std::string later = port.take();
   EXPECT_NE(later.find("Reading in " + path + ", message: 0   "), std::string::npos);
   set_meter_window(nullptr);
@@ -351,24 +354,25 @@ TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
   RecordingPort port;
   port.type("\r");
   std::string bad = write_folder("bad", "Dear diary,\n");
-  newmbox(bad, false);
+  newmbox(reader, bad, false);
   std::string out = port.take();
   EXPECT_NE(out.find(bad + " is not in mail folder format. I can't read it!!"), std::string::npos);
   EXPECT_NE(out.find("Press return to continue: "), std::string::npos);
   EXPECT_EQ(port.keys_read, 1);
-  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_EQ(reader.folder.message_count, 0);
 }
 
 // Each running reader has a copy of its own (named by its process), so that two readers of
 // one mailbox never share one.
 TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {
-  reader_paths.user_name = "joe";
-  options.tmpdir.expanded = "c:\\orv\\tmp\\";
+  Reader& reader = fresh_reader();
+  reader.paths.user_name = "joe";
+  reader.options.tmpdir.expanded = "c:\\orv\\tmp\\";
   std::string own = "." + std::to_string(getpid());
-  EXPECT_EQ(private_copy_name("c:\\mail\\work"), "c:\\orv\\tmp\\mbwork" + own);
-  EXPECT_EQ(private_copy_name("/var/mail/mbox"), "c:\\orv\\tmp\\mbjoe" + own);
-  EXPECT_EQ(private_copy_name("/home/joe/.inbox"), "c:\\orv\\tmp\\mbjoe" + own);
-  EXPECT_EQ(private_copy_name("c:\\INBOX\\inbox"), "c:\\orv\\tmp\\mbjoe" + own);
+  EXPECT_EQ(private_copy_name(reader, "c:\\mail\\work"), "c:\\orv\\tmp\\mbwork" + own);
+  EXPECT_EQ(private_copy_name(reader, "/var/mail/mbox"), "c:\\orv\\tmp\\mbjoe" + own);
+  EXPECT_EQ(private_copy_name(reader, "/home/joe/.inbox"), "c:\\orv\\tmp\\mbjoe" + own);
+  EXPECT_EQ(private_copy_name(reader, "c:\\INBOX\\inbox"), "c:\\orv\\tmp\\mbjoe" + own);
 }
 
 }  // namespace

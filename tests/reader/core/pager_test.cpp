@@ -18,8 +18,8 @@ class Pager : public ScreenFixture {
     terminal.keys.clear();
     terminal.screens.clear();
     terminal.type(keys);
-    folder_state.current = n;
-    return show_message(n);
+    reader.folder.current = n;
+    return show_message(reader, n);
   }
   std::string all_screens() const {
     std::string s;
@@ -47,7 +47,7 @@ TEST_F(Pager, ShortMessageHasOnlyTheCommandPrompt) {
 
 TEST_F(Pager, TitleLine) {
   open(write_folder("f", make_message(1, 1) + make_message(2, 1)));
-  folder_state.message(2)->status |= DELETED;
+  reader.folder.message(2)->status |= DELETED;
   show(2, "i");
   std::string title = terminal.row(1);
   EXPECT_TRUE(title.starts_with("[deleted] 2/2  From Sender 2")) << title;
@@ -58,9 +58,9 @@ TEST_F(Pager, TitleLine) {
 }
 
 TEST_F(Pager, SubjectAddresseeAndNotesWhenTheirHeadersAreWeeded) {
-  add_weed_words("Subject: To:");
+  add_weed_words(reader.options.weedout, "Subject: To:");
   open(write_folder("f", make_message(1, 1)));
-  folder_state.message(1)->status |= PRIVATE | URGENT | EXPIRED;
+  reader.folder.message(1)->status |= PRIVATE | URGENT | EXPIRED;
   show(1, "i");
   std::string subject = "Subject 1";
   EXPECT_EQ(terminal.row(2), std::string((80 - subject.size()) / 2, ' ') + subject);
@@ -82,7 +82,7 @@ TEST_F(Pager, NotesTable) {
   };
   open(write_folder("f", make_message(1, 1)));
   for (const Row& r : rows) {
-    folder_state.message(1)->status = r.status;
+    reader.folder.message(1)->status = r.status;
     show(1, "i");
     EXPECT_EQ(terminal.row(4), r.note);
   }
@@ -95,7 +95,7 @@ TEST_F(Pager, BodyLinesAreShownAsTheyAre) {
                              "before\nFrom here on it is a body\nafter\x1a"
                              "Z\n" +
                              std::string(600, 'w') + "\nlast\n" + make_message(2, 0)));
-  ASSERT_EQ(folder_state.message_count, 2);
+  ASSERT_EQ(reader.folder.message_count, 2);
   show(1, "i");
   std::string screen = all_screens();
   EXPECT_TRUE(has(screen, "before\nFrom here on it is a body\nafter^ZZ\n")) << screen;
@@ -126,8 +126,8 @@ TEST_F(Pager, EncodedHeadersAndAQuotedPrintableBodyShowTheirCharacters) {
       "en here.\n"
       "=46rom the team: =E6=97=A5=E6=9C=AC\n";
   open(write_folder("f", m));
-  ASSERT_EQ(folder_state.message_count, 1);
-  EXPECT_EQ(folder_state.message(1)->content_kind, PLAIN_TEXT);
+  ASSERT_EQ(reader.folder.message_count, 1);
+  EXPECT_EQ(reader.folder.message(1)->content_kind, PLAIN_TEXT);
   show(1, "i");
   const std::string& screen = terminal.screens.at(0);
   EXPECT_TRUE(terminal.row(1).starts_with("Message 1/1  From Björn Müller")) << screen;
@@ -140,7 +140,7 @@ TEST_F(Pager, EncodedHeadersAndAQuotedPrintableBodyShowTheirCharacters) {
   EXPECT_FALSE(has(screen, "=C3")) << screen;
   EXPECT_EQ(platform::text::text_width(terminal.row(1)), 80) << terminal.row(1);
   // The folder keeps its bytes.
-  EXPECT_EQ(orv_test::read_file(folder_state.folder_name), m);
+  EXPECT_EQ(orv_test::read_file(reader.folder.folder_name), m);
 }
 
 // A header whose encoded words are split over folded lines (a character cut between two of
@@ -200,7 +200,7 @@ TEST_F(Pager, FormLetterShowsItsSecondAndFourthSections) {
   std::string form = make_message(1, 0, "Content-Type: mailform") +
                      "intro\n***\nfirst shown\n***\nhidden part\n***\nlast shown\n";
   open(write_folder("f", form));
-  ASSERT_TRUE(folder_state.message(1)->status & FORM_LETTER);
+  ASSERT_TRUE(reader.folder.message(1)->status & FORM_LETTER);
   show(1, "i");
   std::string screen = terminal.screens.at(0);
   EXPECT_TRUE(terminal.row(1).starts_with("Form 1/1")) << terminal.row(1);
@@ -215,7 +215,7 @@ TEST_F(Pager, FormLetterShowsItsSecondAndFourthSections) {
     ++rules;
   EXPECT_EQ(rules, 3u);
   // Without weeding the form is shown whole.
-  show_message_unweeded(1);
+  show_message_unweeded(reader, 1);
   EXPECT_TRUE(has(terminal.screens.back(), "hidden part"));
 }
 
@@ -227,12 +227,12 @@ TEST_F(Pager, MorePromptsByUserLevel) {
       " 42 lines more (you've seen 36%)",
   };
   for (int level = 0; level < 3; ++level) {
-    options.userlevel = level;
+    reader.options.userlevel = level;
     EXPECT_EQ(show(1, "i"), 0);
     ASSERT_EQ(terminal.screens.size(), 1u);
     EXPECT_EQ(QueuedTerminal::last_line(terminal.screens[0]), level_prompts[level]);
   }
-  options.userlevel = 0;
+  reader.options.userlevel = 0;
   show(2, "i");
   EXPECT_EQ(QueuedTerminal::last_line(terminal.screens.at(0)),
             " There is 1 line left (96%). Press <space> for more, or 'i' to return.");
@@ -253,7 +253,7 @@ TEST_F(Pager, SpaceGivesAScreenEnterOneLine) {
 }
 
 TEST_F(Pager, ClearingModeStartsEachPageOnAClearScreen) {
-  options.clear_pages = 1;
+  reader.options.clear_pages = 1;
   open(write_folder("f", make_message(1, 60)));
   show(1, " i");
   ASSERT_GE(terminal.screens.size(), 2u);
@@ -313,13 +313,13 @@ TEST_F(Pager, MultiMediaMessageGoesToTheViewer) {
   std::string mime =
       make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + "R0lGODlh\n";
   open(write_folder("f", mime + make_message(2, 1)));
-  ASSERT_EQ(folder_state.message(1)->content_kind, NEEDS_MIME_VIEWER);
+  ASSERT_EQ(reader.folder.message(1)->content_kind, NEEDS_MIME_VIEWER);
   front.multimedia = 1;
   EXPECT_EQ(show(1, ""), 0);
-  EXPECT_EQ(error_text, "");
+  EXPECT_EQ(reader.screen.error_text, "");
   ASSERT_EQ(front.questions, std::vector<std::string>{"QUERYBOX"});
   ASSERT_EQ(front.viewed.size(), 1u);
-  EXPECT_EQ(front.viewed[0], mime_temp_file_name());
+  EXPECT_EQ(front.viewed[0], mime_temp_file_name(reader.options.tmpdir.expanded));
   EXPECT_TRUE(front.viewed[0].ends_with("\\tarvo.tmp"));
   std::string expected = mime.substr(mime.find('\n') + 1);
   EXPECT_EQ(front.viewed_text, expected);
@@ -348,7 +348,7 @@ TEST_F(Pager, LongLinesReachTheViewerWhole) {
   body += std::string(511 * 128, 'c') + "\r\nlast\n";
   std::string mime = make_message(1, 0, "MIME-Version: 1.0\nContent-Type: image/gif") + body;
   open(write_folder("f", mime + make_message(2, 1)));
-  ASSERT_EQ(folder_state.message_count, 2);
+  ASSERT_EQ(reader.folder.message_count, 2);
   front.multimedia = 1;
   EXPECT_EQ(show(1, ""), 0);
   ASSERT_EQ(front.viewed.size(), 1u);
@@ -369,7 +369,7 @@ TEST_F(Pager, LongLinesReachTheViewerWhole) {
 TEST_F(Pager, TheLineAfterALongOneIsShownAndTheMessageEndsThere) {
   open(write_folder(
       "f", make_message(1, 0) + std::string(511 * 128, 'c') + "\r\nlast\n" + make_message(2, 0)));
-  ASSERT_EQ(folder_state.message_count, 2);
+  ASSERT_EQ(reader.folder.message_count, 2);
   show(1, std::string(60, ' '));
   std::string screen = all_screens();
   EXPECT_TRUE(has(screen, "\nlast\n"));
@@ -381,7 +381,8 @@ TEST_F(Pager, ViewerTempFileIsNotWrittenThroughALink) {
   open(write_folder("f", mime));
   std::string victim = dir.file("victim");
   orv_test::write_file(victim, "keep me");
-  std::string temp = RecordingFrontEnd::platform_path(mime_temp_file_name());
+  std::string temp =
+      RecordingFrontEnd::platform_path(mime_temp_file_name(reader.options.tmpdir.expanded));
   ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
   front.multimedia = 1;
   show(1, "");
@@ -393,8 +394,8 @@ TEST_F(Pager, PgpAndPemAreAskedAndShownAsText) {
   std::string pgp = make_message(1, 0) + "-----BEGIN PGP MESSAGE-----\nhQEMA\n";
   std::string pem = make_message(2, 0) + "-----BEGIN PRIVACY-ENHANCED MESSAGE-----\nxyz\n";
   open(write_folder("f", pgp + pem));
-  ASSERT_EQ(folder_state.message(1)->content_kind, PGP_BLOCK);
-  ASSERT_EQ(folder_state.message(2)->content_kind, PEM_BLOCK);
+  ASSERT_EQ(reader.folder.message(1)->content_kind, PGP_BLOCK);
+  ASSERT_EQ(reader.folder.message(2)->content_kind, PEM_BLOCK);
   for (int answer : {0, 2}) {
     front.pgp = answer;
     front.questions.clear();
@@ -421,7 +422,7 @@ class CorpusPager : public Pager {
 
 TEST_F(CorpusPager, WeedsReceivedLinesAndTheirContinuations) {
   ORV_REQUIRE_CORPUS();
-  ASSERT_EQ(folder_state.message_count, 45);
+  ASSERT_EQ(reader.folder.message_count, 45);
   show(24, "i");
   std::string screen = terminal.screens.at(0);
   EXPECT_TRUE(terminal.row(1).starts_with("Message 24/45  From Cristy")) << terminal.row(1);
@@ -433,15 +434,15 @@ TEST_F(CorpusPager, WeedsReceivedLinesAndTheirContinuations) {
   EXPECT_TRUE(has(screen, "Subject: Re: your mail"));
   EXPECT_TRUE(has(screen, "so it's hard to keep track..."));
   EXPECT_EQ(QueuedTerminal::last_line(screen), " Command ('i' to return to index):");
-  EXPECT_EQ(folder_state.message(24)->status & (NEW | UNREAD), 0);
+  EXPECT_EQ(reader.folder.message(24)->status & (NEW | UNREAD), 0);
 }
 
 TEST_F(CorpusPager, PagesThroughALongMessage) {
   ORV_REQUIRE_CORPUS();
   int longest = 1;
-  for (int n = 1; n <= folder_state.message_count; ++n)
-    if (folder_state.message(n)->lines > folder_state.message(longest)->lines) longest = n;
-  const int total = folder_state.message(longest)->lines;
+  for (int n = 1; n <= reader.folder.message_count; ++n)
+    if (reader.folder.message(n)->lines > reader.folder.message(longest)->lines) longest = n;
+  const int total = reader.folder.message(longest)->lines;
   ASSERT_GT(total, 200);
   front.multimedia = 0;
   show(longest, std::string(40, ' ') + "i");
@@ -482,30 +483,30 @@ TEST_F(CorpusPager, LongLinesAreCutAt80Columns) {
 }
 
 TEST(WeedList, WordsMarkersAndBlanks) {
-  options = Options{};
-  load_default_weeds();
-  ASSERT_EQ(options.weedout.size(), 12u);
-  EXPECT_EQ(options.weedout.back(), "*end-of-defaults*");
-  add_weed_words("X-Foo:, \"X-Bar:\"\t'Old_Header:' *end-of-user-headers* X-Baz:");
-  ASSERT_EQ(options.weedout.size(), 15u);
-  EXPECT_EQ(options.weedout[12], "X-Foo:");
-  EXPECT_EQ(options.weedout[14], "Old Header:");
-  EXPECT_TRUE(weeded("Old Header: 1"));
-  EXPECT_TRUE(weeded("Received: from x"));
-  EXPECT_TRUE(weeded("*end-of-defaults* is matched like any entry"));
-  EXPECT_FALSE(weeded("X-Baz: not added"));
-  EXPECT_FALSE(weeded("received: case counts"));
+  std::vector<std::string> weeds;
+  load_default_weeds(weeds);
+  ASSERT_EQ(weeds.size(), 12u);
+  EXPECT_EQ(weeds.back(), "*end-of-defaults*");
+  add_weed_words(weeds, "X-Foo:, \"X-Bar:\"\t'Old_Header:' *end-of-user-headers* X-Baz:");
+  ASSERT_EQ(weeds.size(), 15u);
+  EXPECT_EQ(weeds[12], "X-Foo:");
+  EXPECT_EQ(weeds[14], "Old Header:");
+  EXPECT_TRUE(weeded(weeds, "Old Header: 1"));
+  EXPECT_TRUE(weeded(weeds, "Received: from x"));
+  EXPECT_TRUE(weeded(weeds, "*end-of-defaults* is matched like any entry"));
+  EXPECT_FALSE(weeded(weeds, "X-Baz: not added"));
+  EXPECT_FALSE(weeded(weeds, "received: case counts"));
 }
 
 TEST(WeedListDeathTest, The151stEntryEndsTheProgram) {
-  options = Options{};
-  load_default_weeds();
+  std::vector<std::string> weeds;
+  load_default_weeds(weeds);
   std::string words;
   for (int i = 0; i < 138; ++i) words += "X-" + std::to_string(i) + ": ";
-  add_weed_words(words);
-  ASSERT_EQ(options.weedout.size(), 150u);
+  add_weed_words(weeds, words);
+  ASSERT_EQ(weeds.size(), 150u);
   // The words go to the terminal window, which a test has not got: only the end is seen.
-  EXPECT_EXIT(add_weed_words("X-One-Too-Many:"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(add_weed_words(weeds, "X-One-Too-Many:"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ namespace orv {
 namespace {
 
 // Every field of every record, and what the scan leaves in the folder state.
-std::vector<std::string> index_lines() {
-  const FolderState& f = folder_state;
+std::vector<std::string> index_lines(const FolderState& f) {
   std::vector<std::string> out;
   char buf[256];
   std::snprintf(buf, sizeof buf, "messages %d size %lld current %d slots %d/%zu page %d",
@@ -194,7 +193,7 @@ std::vector<Fixture> fixtures() {
 class PartsScan : public FolderFixture {
  protected:
   void TearDown() override {
-    parallel_scan_settings = ParallelScanSettings{};
+    reader.scan_settings = ParallelScanSettings{};
     FolderFixture::TearDown();
   }
 
@@ -205,22 +204,22 @@ class PartsScan : public FolderFixture {
     for (char c : name) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
     std::filesystem::create_directories(dir.file("folders"));
     std::string path = write_folder("folders/" + safe + (incoming ? ".in" : ""), bytes);
-    if (incoming) reader_paths.incoming_mailbox = path;
+    if (incoming) reader.paths.incoming_mailbox = path;
     return path;
   }
 
   Scan read(const std::string& path, int threads, int64_t min_part) {
     reset_folder();
-    parallel_scan_settings.threads = threads;
-    parallel_scan_settings.min_part_bytes = min_part;
-    newmbox(path, false);
+    reader.scan_settings.threads = threads;
+    reader.scan_settings.min_part_bytes = min_part;
+    newmbox(reader, path, false);
     Scan s;
-    s.parts = last_scan_parts;
-    EXPECT_EQ(folder_state.folder_type,
-              path == reader_paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER);
-    s.index = index_lines();
-    if (folder_state.folder_type == INCOMING_MAILBOX) {
-      std::string copy = platform::native_path(folder_state.temp_file_name);
+    s.parts = reader.last_scan_parts;
+    EXPECT_EQ(reader.folder.folder_type,
+              path == reader.paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER);
+    s.index = index_lines(reader.folder);
+    if (reader.folder.folder_type == INCOMING_MAILBOX) {
+      std::string copy = platform::native_path(reader.folder.temp_file_name);
       EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
       s.copy = orv_test::read_file(copy);
     }
@@ -293,17 +292,17 @@ TEST_F(PartsScan, RecordsAreReusedInTheirSlotsAfterALargerFolder) {
   std::string small = place("small", messages(30, plain_body), false);
   Scan base_small = sequential(small);
   // Read the larger folder first, then the smaller one in parts over its slots.
-  parallel_scan_settings = {1, 8, 4};
+  reader.scan_settings = {1, 8, 4};
   reset_folder();
-  newmbox(big, false);
-  MessageHeader* first = folder_state.headers[0].get();
-  MessageHeader* beyond = folder_state.headers[60].get();
-  newmbox(small, false);
-  ASSERT_GT(last_scan_parts, 1);
-  EXPECT_EQ(folder_state.headers[0].get(), first);
-  EXPECT_EQ(folder_state.headers[60].get(), beyond);
-  EXPECT_EQ(folder_state.headers.size(), 100u);  // the larger folder's 100 slots stay
-  std::vector<std::string> index = index_lines();
+  newmbox(reader, big, false);
+  MessageHeader* first = reader.folder.headers[0].get();
+  MessageHeader* beyond = reader.folder.headers[60].get();
+  newmbox(reader, small, false);
+  ASSERT_GT(reader.last_scan_parts, 1);
+  EXPECT_EQ(reader.folder.headers[0].get(), first);
+  EXPECT_EQ(reader.folder.headers[60].get(), beyond);
+  EXPECT_EQ(reader.folder.headers.size(), 100u);  // the larger folder's 100 slots stay
+  std::vector<std::string> index = index_lines(reader.folder);
   // Only the slot counts differ from a scan into a fresh index.
   index[0] = base_small.index[0];
   EXPECT_TRUE(index == base_small.index) << first_difference(base_small.index, index);
@@ -312,24 +311,24 @@ TEST_F(PartsScan, RecordsAreReusedInTheirSlotsAfterALargerFolder) {
 TEST_F(PartsScan, ProgressEndsWithTheMessageCount) {
   RecordingPort port;
   std::string path = place("progress", messages(60, plain_body), false);
-  parallel_scan_settings = {1, 8, 4};
-  newmbox(path, false);
-  ASSERT_GT(last_scan_parts, 1);
+  reader.scan_settings = {1, 8, 4};
+  newmbox(reader, path, false);
+  ASSERT_GT(reader.last_scan_parts, 1);
   std::string out = port.take();
   EXPECT_NE(out.find("Reading message: 0   "), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with("60")) << out;
 }
 
 TEST_F(PartsScan, PartCountFollowsSizeAndThreads) {
-  parallel_scan_settings = {100, 8, 0};
-  EXPECT_EQ(scan_parts_for(99), 1);
-  EXPECT_EQ(scan_parts_for(250),
+  reader.scan_settings = {100, 8, 0};
+  EXPECT_EQ(scan_parts_for(reader.scan_settings, 99), 1);
+  EXPECT_EQ(scan_parts_for(reader.scan_settings, 250),
             std::min(2, std::max<int>(1, std::thread::hardware_concurrency())));
-  parallel_scan_settings = {100, 8, 3};
-  EXPECT_EQ(scan_parts_for(100000), 3);
-  EXPECT_EQ(scan_parts_for(250), 2);
-  parallel_scan_settings = {100, 2, 0};
-  EXPECT_LE(scan_parts_for(100000), 2);
+  reader.scan_settings = {100, 8, 3};
+  EXPECT_EQ(scan_parts_for(reader.scan_settings, 100000), 3);
+  EXPECT_EQ(scan_parts_for(reader.scan_settings, 250), 2);
+  reader.scan_settings = {100, 2, 0};
+  EXPECT_LE(scan_parts_for(reader.scan_settings, 100000), 2);
 }
 
 // Where the terminal output goes in a child that ends the program.
@@ -339,13 +338,13 @@ class StderrPort : public RecordingPort {
 };
 
 // Reads the incoming mailbox `path` with the copy limited to `limit` bytes.
-void read_with_file_limit(const std::string& path, int threads, rlim_t limit) {
+void read_with_file_limit(Reader& reader, const std::string& path, int threads, rlim_t limit) {
   StderrPort port;
-  parallel_scan_settings = {1, 8, threads};
+  reader.scan_settings = {1, 8, threads};
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit size_limit{limit, limit};
   setrlimit(RLIMIT_FSIZE, &size_limit);
-  newmbox(path, false);
+  newmbox(reader, path, false);
 }
 
 TEST_F(PartsScan, ACopyThatCannotBeWrittenIsReported) {
@@ -354,7 +353,7 @@ TEST_F(PartsScan, ACopyThatCannotBeWrittenIsReported) {
   for (int n = 1; n <= 300; ++n) bytes += message(n, big_body(n));
   std::string path = place("incoming", bytes, true);
   for (int threads : {1, 4}) {
-    EXPECT_EXIT(read_with_file_limit(path, threads, 50000), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(read_with_file_limit(reader, path, threads, 50000), ::testing::ExitedWithCode(1),
                 "Write to tempfile .* failed!!")
         << threads << " threads";
   }

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "reader/config/options.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -17,17 +17,17 @@ class Paths : public ::testing::Test {
     ::setenv("ORVTESTDIR", "/srv/orv", 1);
     ::setenv("ORVSLASH", "/srv/", 1);
     ::unsetenv("NOSUCH");
-    reader_paths = ReaderPaths{};
-    reader_paths.orv_dir = "c:\\orv";
-    reader_paths.user_name = "joe";
-    reader_paths.home_dir = "c:\\home\\joe";
-    reader_paths.incoming_mailbox = "c:\\mail\\joe";
-    options = Options{};
-    options.maildir.expanded = "c:\\mail";
-    options.receivedmail.expanded = "c:\\home\\joe\\received";
-    options.sentmail.expanded = "c:\\home\\joe\\sent";
-    options.messagesep = "--\n";
+    reader.paths.orv_dir = "c:\\orv";
+    reader.paths.user_name = "joe";
+    reader.paths.home_dir = "c:\\home\\joe";
+    reader.paths.incoming_mailbox = "c:\\mail\\joe";
+    reader.options.maildir.expanded = "c:\\mail";
+    reader.options.receivedmail.expanded = "c:\\home\\joe\\received";
+    reader.options.sentmail.expanded = "c:\\home\\joe\\sent";
+    reader.options.messagesep = "--\n";
   }
+
+  Reader& reader = fresh_reader();
 };
 
 TEST_F(Paths, ExpandEnvPath) {
@@ -82,16 +82,16 @@ TEST_F(Paths, ExpandFolderName) {
   };
   for (const auto& r : rows) {
     std::string name = r.in;
-    ASSERT_TRUE(expand_folder_name(name, true)) << r.in;
+    ASSERT_TRUE(expand_folder_name(reader, name, true)) << r.in;
     EXPECT_EQ(name, r.out) << r.in;
-    EXPECT_EQ(save_target.plain_file, r.plain_file) << r.in;
+    EXPECT_EQ(reader.save_target.plain_file, r.plain_file) << r.in;
   }
-  EXPECT_EQ(save_target.separator, std::optional<std::string>("--\n"));
+  EXPECT_EQ(reader.save_target.separator, std::optional<std::string>("--\n"));
 }
 
 TEST_F(Paths, FolderNameWithAnUnsetVariableFails) {
   std::string name = "$NOSUCH/box";
-  EXPECT_FALSE(expand_folder_name(name, true));
+  EXPECT_FALSE(expand_folder_name(reader, name, true));
 }
 
 TEST_F(Paths, DefaultMailboxPath) {

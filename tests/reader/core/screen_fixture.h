@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/config/options.h"
-#include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "reader/core/weed.h"
 #include "reader/screen/colours.h"
 #include "reader/screen/messages.h"
@@ -117,15 +115,13 @@ class ScreenFixture : public FolderFixture {
  protected:
   void SetUp() override {
     FolderFixture::SetUp();
-    startup_flags = StartupFlags{};
-    load_default_weeds();
-    version_string = "IBM-PC Windows v1 PL0";
-    LINES = 25;
-    COLUMNS = 80;
-    colour_roles = ColourRoles{};
-    colour_roles.colours_off = true;
-    init_terminal();
-    clear_error();
+    load_default_weeds(reader.options.weedout);
+    reader.version_string = "IBM-PC Windows v1 PL0";
+    reader.screen.lines = 25;
+    reader.screen.columns = 80;
+    reader.screen.colours.colours_off = true;
+    reader.screen.init_terminal();
+    reader.screen.clear_error();
     previous_port = set_terminal_port(&terminal);
     previous_front = set_front_end(&front);
   }
@@ -134,7 +130,7 @@ class ScreenFixture : public FolderFixture {
     set_front_end(previous_front);
     FolderFixture::TearDown();
   }
-  void open(const std::string& path) { newmbox(path, false); }
+  void open(const std::string& path) { newmbox(reader, path, false); }
 
   QueuedTerminal terminal;
   RecordingFrontEnd front;

@@ -43,25 +43,25 @@ std::string refs(const std::string& names) {
 class Threads : public FolderFixture {
  protected:
   void open_sorted(const std::string& text, int sortby, const std::string& name = "folder") {
-    options.sortby = sortby;
-    newmbox(write_folder(name, text), false);  // which sorts the index
+    reader.options.sortby = sortby;
+    newmbox(reader, write_folder(name, text), false);  // which sorts the index
   }
   void resort(int sortby) {
-    options.sortby = sortby;
-    sort_messages(shared_reader(), folder_state.message_count, false);
+    reader.options.sortby = sortby;
+    sort_messages(reader, reader.folder.message_count, false);
   }
   // The index as names, each after dots for its depth in the tree.
   std::string tree() {
     std::string out;
-    for (int i = 1; i <= folder_state.message_count; ++i) {
+    for (int i = 1; i <= reader.folder.message_count; ++i) {
       if (!out.empty()) out += ' ';
-      out += std::string(thread_view.links[size_t(i - 1)].depth, '.');
+      out += std::string(reader.thread_view.links[size_t(i - 1)].depth, '.');
       out += name_of(i);
     }
     return out;
   }
   std::string name_of(int n) {
-    std::string_view from = folder_state.message(n)->from();
+    std::string_view from = reader.folder.message(n)->from();
     return std::string(from.substr(0, from.find('@')));
   }
 };
@@ -131,7 +131,7 @@ TEST_F(Threads, TreesFromReferencesInReplyToAndSubjects) {
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.name);
     open_sorted(c.folder, SORT_THREADS);
-    ASSERT_TRUE(threads_shown());
+    ASSERT_TRUE(threads_shown(reader));
     EXPECT_EQ(tree(), c.tree);
   }
 }
@@ -145,7 +145,7 @@ TEST_F(Threads, ReverseOrderPutsTheNewestThreadFirstAndKeepsRepliesInOrder) {
   EXPECT_EQ(tree(), "c a .b ..d");
   // Any other order leaves the tree unused.
   resort(SORT_SENT);
-  EXPECT_FALSE(threads_shown());
+  EXPECT_FALSE(threads_shown(reader));
 }
 
 // A thousand replies, each to the one before, with References folded over many lines and longer
@@ -165,14 +165,14 @@ TEST_F(Threads, AThousandMessageThread) {
     text = message("n" + std::to_string(i), 1, h) + text;
   }
   open_sorted(text, SORT_THREADS);
-  ASSERT_EQ(folder_state.message_count, 1000);
+  ASSERT_EQ(reader.folder.message_count, 1000);
   for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(thread_view.links[size_t(i)].depth, uint32_t(i)) << i;
+    ASSERT_EQ(reader.thread_view.links[size_t(i)].depth, uint32_t(i)) << i;
     ASSERT_EQ(name_of(i + 1), "n" + std::to_string(i));
   }
-  EXPECT_EQ(thread_view.links[0].thread_size, 1000);
+  EXPECT_EQ(reader.thread_view.links[0].thread_size, 1000);
   // The deepest line keeps its arrow inside the columns it is given.
-  EXPECT_EQ(tree_prefix(thread_view.links, 999, false, 17), std::string(14, ' ') + "`->");
+  EXPECT_EQ(tree_prefix(reader.thread_view.links, 999, false, 17), std::string(14, ' ') + "`->");
 }
 
 TEST(ThreadIds, CollectorKeepsTheLastIdsThroughFoldsAndParts) {
@@ -231,49 +231,49 @@ TEST_F(Threads, CollapseNavigationAndWholeThreads) {
                   message("e", 5, id("e")),
               SORT_THREADS);
   ASSERT_EQ(tree(), "a .b ..c d e");
-  EXPECT_EQ(next_thread(1), 3);
-  EXPECT_EQ(next_thread(4), -1);
-  EXPECT_EQ(previous_thread(4), 3);
-  EXPECT_EQ(previous_thread(2), -1);
-  EXPECT_EQ(thread_parent(2), 1);
-  EXPECT_EQ(thread_parent(0), -1);
-  EXPECT_EQ(thread_root(2), 0);
-  EXPECT_EQ(thread_end(1), 3);
+  EXPECT_EQ(next_thread(reader, 1), 3);
+  EXPECT_EQ(next_thread(reader, 4), -1);
+  EXPECT_EQ(previous_thread(reader, 4), 3);
+  EXPECT_EQ(previous_thread(reader, 2), -1);
+  EXPECT_EQ(thread_parent(reader, 2), 1);
+  EXPECT_EQ(thread_parent(reader, 0), -1);
+  EXPECT_EQ(thread_root(reader, 2), 0);
+  EXPECT_EQ(thread_end(reader, 1), 3);
 
-  EXPECT_TRUE(toggle_thread(2));
-  EXPECT_TRUE(hidden_in_thread(1));
-  EXPECT_FALSE(hidden_in_thread(0));
-  EXPECT_EQ(hidden_replies(0), 2);
-  EXPECT_EQ(thread_decoration(0, 17), "[+2] ");
-  EXPECT_FALSE(toggle_thread(3));  // one message: nothing to collapse
-  EXPECT_FALSE(toggle_thread(0));
-  EXPECT_FALSE(any_thread_collapsed());
-  set_all_threads(true);
-  EXPECT_TRUE(thread_collapsed(0));
-  EXPECT_FALSE(thread_collapsed(3));
-  set_all_threads(false);
-  EXPECT_FALSE(any_thread_collapsed());
+  EXPECT_TRUE(toggle_thread(reader, 2));
+  EXPECT_TRUE(hidden_in_thread(reader, 1));
+  EXPECT_FALSE(hidden_in_thread(reader, 0));
+  EXPECT_EQ(hidden_replies(reader, 0), 2);
+  EXPECT_EQ(thread_decoration(reader, 0, 17), "[+2] ");
+  EXPECT_FALSE(toggle_thread(reader, 3));  // one message: nothing to collapse
+  EXPECT_FALSE(toggle_thread(reader, 0));
+  EXPECT_FALSE(any_thread_collapsed(reader));
+  set_all_threads(reader, true);
+  EXPECT_TRUE(thread_collapsed(reader, 0));
+  EXPECT_FALSE(thread_collapsed(reader, 3));
+  set_all_threads(reader, false);
+  EXPECT_FALSE(any_thread_collapsed(reader));
 
   // A collapsed thread stays collapsed when new mail is read in and the index sorted again,
   // and across another order (the folder is put in mailbox order to be written back).
-  toggle_thread(0);
-  std::string folder = folder_state.folder_name;
+  toggle_thread(reader, 0);
+  std::string folder = reader.folder.folder_name;
   {
     std::ofstream more(folder, std::ios::app);
     more << message("f", 6, id("f") + refs("a"));
   }
-  newmbox(folder, true);  // sorts the index again, by threads
+  newmbox(reader, folder, true);  // sorts the index again, by threads
   ASSERT_EQ(tree(), "d e a .b ..c .f");
-  EXPECT_TRUE(thread_collapsed(2));
-  EXPECT_EQ(hidden_replies(2), 3);
+  EXPECT_TRUE(thread_collapsed(reader, 2));
+  EXPECT_EQ(hidden_replies(reader, 2), 3);
   resort(SORT_MAILBOX);
-  EXPECT_FALSE(threads_shown());
+  EXPECT_FALSE(threads_shown(reader));
   resort(SORT_THREADS);
-  EXPECT_TRUE(thread_collapsed(2));
+  EXPECT_TRUE(thread_collapsed(reader, 2));
   // Another folder starts with every thread open.
   open_sorted(message("a", 1, id("a")) + message("b", 2, id("b") + refs("a")), SORT_THREADS,
               "other");
-  EXPECT_FALSE(any_thread_collapsed());
+  EXPECT_FALSE(any_thread_collapsed(reader));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/core/reader.h"
 #include "tests/reader/ops/ops_fixture.h"
 
 namespace orv {
@@ -351,7 +352,7 @@ TEST_F(CopyMessage, FolderCopyWritesWhatTheMessageByMessageCopyWrites) {
   for (const auto& kind : folder_kinds()) {
     std::string path = kind.incoming ? reader.paths.incoming_mailbox : dir.file("folder");
     orv_test::write_file(path, kind.bytes);
-    newmbox(path, false);
+    newmbox(reader, path, false);
     ASSERT_GE(reader.folder.message_count, 2) << kind.name;
     for (int i = 1; i <= reader.folder.message_count; ++i) {
       reader.folder.message(i)->status = std::array<uint16_t, 3>{0, UNREAD, NEW | UNREAD}[i % 3];

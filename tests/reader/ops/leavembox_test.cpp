@@ -7,6 +7,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/folder_state.h"
+#include "reader/core/reader.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/envelope_line.h"
 #include "tests/reader/ops/ops_fixture.h"
@@ -21,7 +22,7 @@ class LeaveFolder : public OpsFixture {
   int count_in(const std::string& path) {
     FolderState keep = std::move(reader.folder);
     reader.folder = FolderState{};
-    newmbox(path, false);
+    newmbox(reader, path, false);
     int n = reader.folder.message_count;
     reader.folder.mail_file.reset();
     reader.folder = std::move(keep);
@@ -34,7 +35,7 @@ class LeaveFolder : public OpsFixture {
 TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one", "two"}, read_status));
-  newmbox(inbox, false);
+  newmbox(reader, inbox, false);
   ASSERT_EQ(reader.folder.folder_type, INCOMING_MAILBOX);
   ASSERT_EQ(reader.folder.message_count, 2);
   answers() = {'y'};
@@ -67,7 +68,7 @@ TEST_F(LeaveFolder, QuittingTheMailboxStoresReadMessagesWhenTheUserSaysYes) {
 TEST_F(LeaveFolder, OneReadMessageStoredIsReportedInTheSingular) {
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one"}, read_status) + simple_folder({"new"}));
-  newmbox(inbox, false);
+  newmbox(reader, inbox, false);
   ASSERT_EQ(reader.folder.message_count, 2);
   answers() = {'y', 'y'};  // move the read one; keep the unread one
   EXPECT_EQ(leave_folder(reader, false, true, true), 1);
@@ -81,7 +82,7 @@ TEST_F(LeaveFolder, OneReadMessageStoredIsReportedInTheSingular) {
 TEST_F(LeaveFolder, RefusingTheMoveKeepsUnreadMailWithoutAnotherQuestion) {
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"old"}, read_status) + simple_folder({"new"}));
-  newmbox(inbox, false);
+  newmbox(shared_reader(), inbox, false);
   answers() = {'n'};
   EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   EXPECT_EQ(asked().size(), 1u);
@@ -160,7 +161,7 @@ TEST_F(LeaveFolder, AMixedFolderKeepsEveryMessageWhenItsMiddleOneIsDeleted) {
     EXPECT_EQ(leave_folder(reader, false, false, true), 1);
     reader.folder.mail_file.reset();
     reader.folder = FolderState{};
-    newmbox(path, false);
+    newmbox(reader, path, false);
     ASSERT_EQ(reader.folder.message_count, 2);
     EXPECT_EQ(reader.folder.message(1)->subject(), "one");
     EXPECT_EQ(reader.folder.message(2)->subject(), "three");
@@ -268,7 +269,7 @@ TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
   orv_test::write_file(received(), "\x01\x01\nSubject: kept\n\nx\n\x01\x01\n");
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one"}, read_status));
-  newmbox(inbox, false);
+  newmbox(shared_reader(), inbox, false);
   answers() = {'y'};
   EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   std::string bytes = orv_test::read_file(received());
@@ -281,7 +282,7 @@ TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
 TEST_F(LeaveFolder, ResynchronisingKeepsNewMessagesNewAndReadsTheFolderAgain) {
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one", "two", "three"}));
-  newmbox(inbox, false);
+  newmbox(reader, inbox, false);
   ASSERT_EQ(reader.folder.message_count, 3);
   mark_deleted(3);
   answers() = {'y'};
@@ -351,7 +352,7 @@ namespace {
 std::vector<std::string> messages_of(Reader& reader, const std::string& path) {
   FolderState keep = std::move(reader.folder);
   reader.folder = FolderState{};
-  newmbox(path, false);
+  newmbox(reader, path, false);
   std::vector<std::string> messages;
   std::string out_path = path + ".message";
   for (int i = 1; i <= reader.folder.message_count; ++i) {
@@ -414,7 +415,7 @@ TEST_F(LeaveFolder, AFolderReadAndLeftReadsBackWithTheSameMessages) {
       orv_test::write_file(path, r.bytes);
       std::vector<std::string> before = messages_of(reader, path);
       ASSERT_EQ(int(before.size()), r.count);
-      newmbox(path, false);
+      newmbox(reader, path, false);
       ASSERT_EQ(reader.folder.message_count, r.count);
       // Read and quit: the incoming mailbox keeps them, as 'Q' with no questions does.
       for (int i = 1; i <= reader.folder.message_count; ++i)
@@ -449,7 +450,7 @@ TEST_F(LeaveFolder, AFolderMadeReadOnlyIsLeftIntact) {
     std::string bytes = simple_folder({"one", "two"}, read_status);
     std::string path = incoming ? reader.paths.incoming_mailbox : dir.file("folders/f");
     orv_test::write_file(path, bytes);
-    newmbox(path, false);
+    newmbox(reader, path, false);
     ASSERT_EQ(reader.folder.message_count, 2);
     std::filesystem::permissions(path, std::filesystem::perms(0444));
     mark_deleted(1);
@@ -525,7 +526,7 @@ TEST_F(LeaveFolder, ARewriteThatCouldNotBeFinishedIsNeverWrittenOver) {
   orv_test::write_file(path, bytes);
   // Not a rewrite this program can finish: it stays, and so does the folder.
   orv_test::write_file(path + ".snd", "ORV-REWRITE broken\n");
-  newmbox(path, false);
+  newmbox(reader, path, false);
   EXPECT_NE(reader.screen.error_text.find("Couldn't finish the rewrite of " + path),
             std::string::npos)
       << reader.screen.error_text;

@@ -93,7 +93,7 @@ class OpsFixture : public FolderFixture {
   // Writes `bytes` as a folder and opens it.
   std::string open_folder(const std::string& name, const std::string& bytes) {
     std::string path = write_folder(name, bytes);
-    newmbox(path, false);
+    newmbox(shared_reader(), path, false);
     return path;
   }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "reader/core/paths.h"
+#include "reader/core/reader.h"
 #include "tests/reader/ops/ops_fixture.h"
 #include "tests/support/text_shape.h"
 
@@ -73,7 +74,7 @@ TEST_F(SaveMessages, ThreeTaggedToANewFolderReadBackTheSame) {
   std::string bytes = orv_test::read_file(target_native("work"));
   EXPECT_EQ(orv_test::count_shape(bytes, separator_line), 3);
   reset_folder();
-  newmbox(target_native("work"), false);
+  newmbox(reader, target_native("work"), false);
   ASSERT_EQ(reader.folder.message_count, 3);
   EXPECT_EQ(reader.folder.message(1)->subject(), "one");
   EXPECT_EQ(reader.folder.message(3)->subject(), "three");
@@ -143,7 +144,7 @@ TEST_F(SaveMessages, BodyLinesBeginningFromAreQuotedInAFromFolderOnly) {
   reset_folder();
   std::string path = write_folder(
       "folders/source", "From a@b Mon Jan  4 10:00:00 1993\nSubject: s\n\nFrom my point of view\n");
-  newmbox(path, false);
+  newmbox(reader, path, false);
   ASSERT_EQ(reader.folder.message_count, 1);
   reader.folder.current = 1;
   orv_test::write_file(target_native("ctla"), "\x01\x01\nSubject: old\n\nold\n\x01\x01\n");
@@ -242,7 +243,7 @@ TEST_F(SaveMessages, TheEndOfInputTakesNoSuggestion) {
 }
 
 TEST_F(SaveMessages, HelpTextForTheOperation) {
-  EXPECT_EQ(save_help_text(reader.options, false),
+  EXPECT_EQ(save_help_text(reader, false),
             "\n\r\n\rEnter: <nothing> to not copy your messages"
             "\n\r       '>' to copy your messages to your \"received\" folder (=received)"
             "\n\r       '<' to copy your messages to your \"sent\" folder (=sent)"
