@@ -143,7 +143,7 @@ std::string index_title(Reader& reader) {
   return title;
 }
 
-void set_index_title(Reader& reader) { front_end().set_caption(index_title(reader)); }
+void set_index_title(Reader& reader) { reader.front_end().set_caption(index_title(reader)); }
 
 void show_menu(Reader& reader) {
   reader.screen.write_colour(ColourRole::menu);
@@ -178,7 +178,7 @@ void show_index_screen(Reader& reader) {
   reader.screen.clear_screen();
   set_index_title(reader);
   reader.folder.last_header_page = -1;
-  front_end().repaint_index();
+  reader.front_end().repaint_index();
   if (menu_on(reader)) show_menu(reader);
 }
 

@@ -201,8 +201,8 @@ bool write_mime_temp_file(Reader& reader, const MessageHeader& h, const std::str
 
 // Handles the header's end for a MIME, PGP or PEM message. True when the viewer took over.
 bool hand_over_special(Reader& reader, const MessageHeader& h, int& state) {
-  if (state == 2 && ask_pgp() != 2) state = 0;
-  if (state == 3 && ask_pem() != 3) state = 0;
+  if (state == 2 && ask_pgp(reader) != 2) state = 0;
+  if (state == 3 && ask_pem(reader) != 3) state = 0;
   if (state == 0) return false;
   platform::DosFile& in = *reader.folder.mail_file;
   int64_t resume = in.tell();
@@ -214,7 +214,7 @@ bool hand_over_special(Reader& reader, const MessageHeader& h, int& state) {
     return false;
   }
   if (state == 1) {
-    view_with_mime_viewer(name);
+    view_with_mime_viewer(reader, name);
     return true;
   }
   if (state == 2) decode_pgp(name);
@@ -314,14 +314,14 @@ bool show_openpgp_message(Reader& reader, const MessageHeader& h, int n, bool we
     if (key == 0) key = openpgp_status_line(reader, status);
   if (key == 0) key = pager_text(reader, "\n");
   if (key == 0 && reading.for_viewer) {
-    if (std::getenv("NOTARVO") == nullptr && ask_multimedia() == 1) {
+    if (std::getenv("NOTARVO") == nullptr && ask_multimedia(reader) == 1) {
       // The clear text exists only in this private file, and only while the viewer runs.
       std::string name = mime_temp_file_name(reader.options.tmpdir.expanded);
       platform::remove_file(name);
       auto out = platform::DosFile::create_exclusive(name, true);
       bool written = out && out->puts(reading.viewer_message) && out->close();
       out.reset();
-      if (written) view_with_mime_viewer(name);
+      if (written) view_with_mime_viewer(reader, name);
       platform::remove_file(name);
       if (!written)
         reader.screen.show_error("Couldn't write the message to %s for the MIME viewer.",
@@ -489,7 +489,7 @@ int show_message_with(Reader& reader, int n, bool weeding) {
   int state = 0;
   if (!as_text && std::getenv("NOTARVO") == nullptr &&
       (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(reader.folder, h)) &&
-      ask_multimedia() == 1)
+      ask_multimedia(reader) == 1)
     state = 1;
   if (h.content_kind == PGP_BLOCK) state = 2;
   if (h.content_kind == PEM_BLOCK) state = 3;
@@ -533,9 +533,9 @@ void pager_title(Reader& reader, int page) {
   if (!reader.pager.rebuild_title || h == nullptr) return;
   bool shows_to = false;
   std::string middle = title_middle(reader, *h, shows_to);
-  front_end().set_terminal_caption(three_part_line(reader,
-                                                   title_left(reader, *h, reader.folder.current),
-                                                   middle, printf_string("  Page %d", page)));
+  reader.front_end().set_terminal_caption(
+      three_part_line(reader, title_left(reader, *h, reader.folder.current), middle,
+                      printf_string("  Page %d", page)));
 }
 
 bool format_screen_line(std::string_view& cursor, std::string& out, int width) {
@@ -721,11 +721,11 @@ bool content_type_of_message(const FolderState& folder, const MessageHeader& h) 
   return false;
 }
 
-int ask_multimedia() { return front_end().ask_multimedia(); }
-int ask_pgp() { return front_end().ask_pgp(); }
-int ask_pem() { return front_end().ask_pem(); }
-int view_with_mime_viewer(const std::string& file) {
-  return front_end().view_with_mime_viewer(file);
+int ask_multimedia(Reader& reader) { return reader.front_end().ask_multimedia(); }
+int ask_pgp(Reader& reader) { return reader.front_end().ask_pgp(); }
+int ask_pem(Reader& reader) { return reader.front_end().ask_pem(); }
+int view_with_mime_viewer(Reader& reader, const std::string& file) {
+  return reader.front_end().view_with_mime_viewer(file);
 }
 int decode_pgp(const std::string& /*file*/) { return 0; }
 int decode_pem(const std::string& /*file*/) { return 0; }

@@ -39,10 +39,10 @@ bool format_screen_line(std::string_view& cursor_r, std::string& out_r, int widt
 bool content_type_of_message(const FolderState& folder, const MessageHeader& header);
 
 // The dialogs and the viewer, through the front end.
-int ask_multimedia();
-int ask_pgp();
-int ask_pem();
-int view_with_mime_viewer(const std::string& file);
+int ask_multimedia(Reader& reader);
+int ask_pgp(Reader& reader);
+int ask_pem(Reader& reader);
+int view_with_mime_viewer(Reader& reader, const std::string& file);
 // Not handled in this build: the text is shown unchanged.
 int decode_pgp(const std::string& file);
 int decode_pem(const std::string& file);

@@ -18,9 +18,9 @@ int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 using platform::text::ascii_lower;
 
-std::string sender_key(const MessageHeader& m) {
+std::string sender_key(Reader& reader, const MessageHeader& m) {
   std::string out;
-  address_tail(shared_reader(), m.from(), out, m.to());
+  address_tail(reader, m.from(), out, m.to());
   return out;
 }
 std::string subject_key(const MessageHeader& m) {
@@ -38,14 +38,14 @@ int compare_received(const MessageHeader& a, const MessageHeader& b) {
 int compare_bytes(const std::string& a, const std::string& b) { return sign(a.compare(b)); }
 
 // The comparison for the absolute sort code.
-int compare_by(int code, const MessageHeader& a, const MessageHeader& b) {
+int compare_by(Reader& reader, int code, const MessageHeader& a, const MessageHeader& b) {
   switch (code) {
     case SORT_SENT:
       return sign(a.time_sent - b.time_sent);
     case SORT_RECEIVED:
       return sign(compare_received(a, b));
     case SORT_FROM:
-      return compare_bytes(sender_key(a), sender_key(b));
+      return compare_bytes(sender_key(reader, a), sender_key(reader, b));
     case SORT_LINES:
       return sign(int64_t(a.lines) - b.lines);
     case SORT_SUBJECT:
@@ -61,7 +61,8 @@ int compare_by(int code, const MessageHeader& a, const MessageHeader& b) {
 }
 
 // Puts the first `count` records in thread order and shows their tree.
-void sort_into_threads(FolderState& f, int count, bool newest_first) {
+void sort_into_threads(Reader& reader, int count, bool newest_first) {
+  FolderState& f = reader.folder;
   std::vector<const MessageHeader*> records(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) records[size_t(i)] = f.headers[size_t(i)].get();
   ThreadOrder threads = thread_messages(records, newest_first);
@@ -72,10 +73,10 @@ void sort_into_threads(FolderState& f, int count, bool newest_first) {
   ++f.order_changes;
   // The tree describes the whole index; a part of it sorted alone has none to show.
   if (count != f.message_count) {
-    clear_thread_view(shared_reader());
+    clear_thread_view(reader);
     return;
   }
-  set_thread_view(shared_reader(), std::move(threads.links), f.order_changes);
+  set_thread_view(reader, std::move(threads.links), f.order_changes);
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ std::string_view skip_reply_prefixes(std::string_view subject) {
   return subject.substr(i);
 }
 
-int16_t compare_messages(int code, const MessageHeader& a, const MessageHeader& b) {
-  int r = compare_by(code < 0 ? -code : code, a, b);
+int16_t compare_messages(Reader& reader, int code, const MessageHeader& a, const MessageHeader& b) {
+  int r = compare_by(reader, code < 0 ? -code : code, a, b);
   return int16_t(code < 0 ? -r : r);
 }
 
@@ -112,7 +113,7 @@ void sort_messages(Reader& reader, int count, bool announce) {
   int abs_sortby = sortby < 0 ? -sortby : sortby;
   if (abs_sortby != SORT_THREADS) clear_thread_view(reader);
   if (count > 0 && abs_sortby == SORT_THREADS) {
-    sort_into_threads(f, count, sortby < 0);
+    sort_into_threads(reader, count, sortby < 0);
   } else if (count > 1) {
     int code = sortby;
     int abs_code = code < 0 ? -code : code;
@@ -132,7 +133,7 @@ void sort_messages(Reader& reader, int count, bool announce) {
       const MessageHeader& m = *e.record;
       switch (abs_code) {
         case SORT_FROM:
-          e.key = sender_key(m);
+          e.key = sender_key(reader, m);
           break;
         case SORT_SUBJECT:
           e.key = subject_key(m);

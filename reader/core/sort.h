@@ -18,7 +18,7 @@ struct Reader;
 // Sorts the first `count` entries of the open folder's index by the sortby option; the current
 // message stays current.
 void sort_messages(Reader& reader, int count, bool announce);
-int16_t compare_messages(int code, const MessageHeader& a, const MessageHeader& b);
+int16_t compare_messages(Reader& reader, int code, const MessageHeader& a, const MessageHeader& b);
 // The name of sort code `code`. form 0: padded to 24 characters; 10: short (the options file);
 // any other: long.
 std::string sort_name(int code, int form);

@@ -87,9 +87,9 @@ TEST_F(OpsFixture, SortedOrderAgreesWithTheRecordComparison) {
       options.sortby = code * sign;
       sort_messages(shared_reader(), folder_state.message_count, false);
       for (int i = 1; i < folder_state.message_count; ++i)
-        ASSERT_LE(
-            compare_messages(code * sign, *folder_state.message(i), *folder_state.message(i + 1)),
-            0)
+        ASSERT_LE(compare_messages(reader, code * sign, *reader.folder.message(i),
+                                   *reader.folder.message(i + 1)),
+                  0)
             << "messages " << i << " and " << i + 1;
     }
   }
@@ -131,9 +131,9 @@ TEST_F(SortMessages, ReplyPrefixesCompareEqual) {
   MessageHeader a, b;
   a.set(HeaderField::subject, "Re: Re: lunch");
   b.set(HeaderField::subject, "lunch");
-  EXPECT_EQ(compare_messages(SORT_SUBJECT, a, b), 0);
+  EXPECT_EQ(compare_messages(reader, SORT_SUBJECT, a, b), 0);
   b.set(HeaderField::subject, "apples");
-  EXPECT_LT(compare_messages(-SORT_SUBJECT, a, b), 0);
+  EXPECT_LT(compare_messages(reader, -SORT_SUBJECT, a, b), 0);
 }
 
 // Encoded words sort by what they say, not by their "=?" form.
