@@ -9,7 +9,7 @@
 
 namespace platform::text {
 
-inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // `s` with its ASCII capitals turned to small letters.
 inline std::string ascii_lower(std::string_view s) {

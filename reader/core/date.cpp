@@ -6,7 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
+
+using platform::text::ascii_lower;
+using platform::text::equal_ascii_blind;
 
 namespace {
 
@@ -36,29 +41,19 @@ int to_number(std::string_view s) {
   return n;
 }
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 }  // namespace
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
 
 int month_number(std::string_view name) {
   if (name.size() < 3) return -1;
   // Three letters packed into one number, compared with the table's; most words tried here
   // are weekdays and years, so the cheap test matters.
-  auto key = [](char a, char b, char c) {
-    return (uint32_t(uint8_t(lower_ascii(a))) << 16) | (uint32_t(uint8_t(lower_ascii(b))) << 8) |
-           uint32_t(uint8_t(lower_ascii(c)));
+  constexpr auto key = [](char a, char b, char c) {
+    return (uint32_t(uint8_t(ascii_lower(a))) << 16) | (uint32_t(uint8_t(ascii_lower(b))) << 8) |
+           uint32_t(uint8_t(ascii_lower(c)));
   };
-  static const std::array<uint32_t, 12> keys = [&] {
+  static constexpr std::array<uint32_t, 12> keys = [&] {
     std::array<uint32_t, 12> k{};
     for (int m = 0; m < 12; ++m)
       k[m] = key(month_names[m][0], month_names[m][1], month_names[m][2]);
@@ -83,9 +78,9 @@ int days_in_month(int month, int year) {
 
 bool zone_offset(std::string_view name, int& minutes_r) {
   if (name.empty()) return false;
-  char first = lower_ascii(name[0]);
+  char first = ascii_lower(name[0]);
   for (const auto& z : zones) {
-    if (z.name[0] == first && same_letters(z.name, name)) {
+    if (z.name[0] == first && equal_ascii_blind(z.name, name)) {
       minutes_r = z.minutes;
       return true;
     }
@@ -146,7 +141,7 @@ bool scan_month_first(const Words& words, size_t i, ScannedDate& date_r) {
   // An optional zone, one word or two ("met dst"); an unknown zone word counts as 0.
   if (i < words.size() && !all_digits(words[i])) {
     int minutes = 0;
-    if (i + 1 < words.size() && same_letters(words[i + 1], "dst")) {
+    if (i + 1 < words.size() && equal_ascii_blind(words[i + 1], "dst")) {
       char two[16];
       size_t n = std::min<size_t>(words[i].size(), 11);
       std::memcpy(two, words[i].data(), n);

@@ -22,9 +22,6 @@ int days_in_month(int month, int year);
 // name is not in the table.
 bool zone_offset(std::string_view name, int& minutes_r);
 
-// ASCII case-blind equality.
-bool same_letters(std::string_view a, std::string_view b);
-
 // True for a non-empty word of decimal digits only.
 bool all_digits(std::string_view word);
 

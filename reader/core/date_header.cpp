@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/ascii_case.h"
 #include "reader/core/date.h"
 
 namespace orv {
@@ -51,7 +52,7 @@ bool parse_date_header(std::string_view value, MessageHeader& header, HeaderDraf
       zone_length = text.copy(zone_text, 11);
     } else if (!z.empty() && z[0] != '(') {
       zone_length = z.copy(zone_text, 11);
-      if (same_letters(w[i + 5], "dst") && zone_length + 4 <= 11) {
+      if (platform::text::equal_ascii_blind(w[i + 5], "dst") && zone_length + 4 <= 11) {
         std::memcpy(zone_text + zone_length, " dst", 4);
         zone_length += 4;
       }

@@ -17,6 +17,7 @@
 // interest ('F', 0x01, '[', '-').
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -234,7 +235,11 @@ class FolderLineSplitter {
   }
 
   bool keep_held_returns_and_ctrl_z() {
-    static const std::string returns(4096, '\r');
+    static constexpr std::array<char, 4096> returns = [] {
+      std::array<char, 4096> all{};
+      all.fill('\r');
+      return all;
+    }();
     while (held_returns_ > 0) {
       size_t n = std::min(held_returns_, returns.size());
       if (!keep(returns.data(), n)) return false;
