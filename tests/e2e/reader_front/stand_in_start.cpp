@@ -8,10 +8,7 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
-#include "reader/screen/colours.h"
-#include "reader/screen/screen.h"
 
 namespace orv_test {
 
