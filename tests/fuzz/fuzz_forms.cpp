@@ -12,6 +12,7 @@
 
 #include "reader/compose/compose.h"
 #include "reader/compose/forms.h"
+#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   orv::Reader& reader = orv_fuzz::fresh_reader_at_home();
   reader.options.editor = {"none", "none"};
+  reader.options.sortby = orv::SORT_MAILBOX;  // the form stays message 1, the next message 2
   reader.screen.lines = 25;
   reader.screen.columns = 80;
   reader.screen.colours.colours_off = true;

@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.options.receivedmail.expanded = dir + "/folders/received";
   reader.options.sentmail.expanded = dir + "/folders/sent";
   reader.options.alwaysdelete = 1;
+  // newmbox sorts the index; the checks below take a message's end from the next one's start,
+  // so the index must stay in the order of the file.
+  reader.options.sortby = orv::SORT_MAILBOX;
   reader.headers_per_page = 25;
   const std::string path = orv_fuzz::scratch_file("folders/folder");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
