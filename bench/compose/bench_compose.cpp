@@ -28,8 +28,8 @@
 #include "reader/core/front_end.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ struct NullPort : orv::TerminalPort {
 }  // namespace
 
 int main(int argc, char** argv) {
-  orv::Reader& reader = orv::shared_reader();  // TRANSITIONAL: the state the old names still set
+  // TRANSITIONAL: the shared reader, which newmbox still reads.
+  orv::Reader& reader = orv::shared_reader();
   long megabytes = 50;
   long rounds = 9;
   std::string spool;
@@ -119,21 +120,22 @@ int main(int argc, char** argv) {
   long folder_bytes = long(std::filesystem::file_size(folder));
 
   NullPort port;
-  orv::set_terminal_port(&port);
+  reader.screen.port = &port;
+  orv::route_standard_output(&port);
   SendingFrontEnd front;
-  orv::set_front_end(&front);
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = work;
-  orv::reader_paths.host_full_name = "bench.example";
-  orv::reader_paths.spool_dir = spool;
-  orv::reader_paths.bin_dir = work;
-  orv::options.tmpdir = {work + "/tmp/", work + "/tmp/"};
-  orv::options.popserver = "relay.example";
-  orv::options.editor = {"none", "none"};
-  orv::options.prefix = "> ";
-  orv::headers_per_page = 25;
-  orv::newmbox(orv::shared_reader(), folder, false);
-  orv::folder_state.current = 1;
+  reader.front = &front;
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = work;
+  reader.paths.host_full_name = "bench.example";
+  reader.paths.spool_dir = spool;
+  reader.paths.bin_dir = work;
+  reader.options.tmpdir = {work + "/tmp/", work + "/tmp/"};
+  reader.options.popserver = "relay.example";
+  reader.options.editor = {"none", "none"};
+  reader.options.prefix = "> ";
+  reader.headers_per_page = 25;
+  orv::newmbox(reader, folder, false);
+  reader.folder.current = 1;
 
   long before_kb = peak_kb();
   Times compose, copy, compose_cpu, copy_cpu;

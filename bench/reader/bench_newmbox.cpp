@@ -21,7 +21,6 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/parallel_scan.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -47,22 +46,23 @@ double seconds_of(const std::string& command) {
 int run_one(const std::string& mode, const std::string& folder, const std::string& work,
             int threads) {
   using namespace orv;
-  parallel_scan_settings.threads = threads;
-  reader_paths.user_name = "bench";
-  reader_paths.home_dir = work;
-  reader_paths.mail_home = work + "/none";
-  options.tmpdir.expanded = work + "/tmp/";
+  Reader reader;
+  reader.scan_settings.threads = threads;
+  reader.paths.user_name = "bench";
+  reader.paths.home_dir = work;
+  reader.paths.mail_home = work + "/none";
+  reader.options.tmpdir.expanded = work + "/tmp/";
   fs::create_directories(work + "/tmp");
-  reader_paths.incoming_mailbox = mode == "incoming" ? folder : work + "/not-the-folder";
+  reader.paths.incoming_mailbox = mode == "incoming" ? folder : work + "/not-the-folder";
   long rss_before = status_kb("VmRSS:");
   size_t heap_before = mallinfo2().uordblks;
   auto t0 = Clock::now();
-  newmbox(shared_reader(), folder, false);
+  newmbox(reader, folder, false);
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   long peak = status_kb("VmHWM:");
   size_t heap_after = mallinfo2().uordblks;
-  std::printf("%.3f %d %ld %zu %d\n", secs, folder_state.message_count, peak - rss_before,
-              heap_after - heap_before, last_scan_parts);
+  std::printf("%.3f %d %ld %zu %d\n", secs, reader.folder.message_count, peak - rss_before,
+              heap_after - heap_before, reader.last_scan_parts);
   return 0;
 }
 

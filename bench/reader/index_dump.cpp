@@ -13,7 +13,6 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +23,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string mode = argv[1], folder = argv[2], work = argv[3];
-  reader_paths.user_name = "dump";
-  reader_paths.home_dir = work;
-  reader_paths.mail_home = work + "/none";
-  options.tmpdir.expanded = work + "/tmp/";
+  Reader& reader = shared_reader();  // TRANSITIONAL: newmbox reads the shared reader
+  reader.paths.user_name = "dump";
+  reader.paths.home_dir = work;
+  reader.paths.mail_home = work + "/none";
+  reader.options.tmpdir.expanded = work + "/tmp/";
   fs::create_directories(work + "/tmp");
-  reader_paths.incoming_mailbox = mode == "incoming" ? folder : work + "/not-the-folder";
-  newmbox(shared_reader(), folder, false);
-  const FolderState& f = folder_state;
+  reader.paths.incoming_mailbox = mode == "incoming" ? folder : work + "/not-the-folder";
+  newmbox(reader, folder, false);
+  const FolderState& f = reader.folder;
   std::printf("messages %d size %lld current %d\n", f.message_count, (long long)f.mailfile_size,
               f.current);
   for (int i = 1; i <= f.message_count; ++i) {

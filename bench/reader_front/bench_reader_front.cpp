@@ -26,10 +26,8 @@
 #include "reader/core/index_screen.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
 #include "reader/frontend/folder_box.h"
-#include "reader/screen/screen.h"
 #include "resources/embedded.h"
 
 namespace fs = std::filesystem;
@@ -54,24 +52,24 @@ long status_kb(const char* key) {
 }
 
 // The start-up the folder box runs: the paths of a scratch home, then the folder read.
-int bench_start(orv::Reader&, int, char**, char**) {
+int bench_start(orv::Reader& reader, int, char**, char**) {
   using namespace orv;
-  version_string = std::string(version_name) + " PL0";
-  reader_paths.user_name = "bench";
-  reader_paths.home_dir = work_dir;
-  reader_paths.mail_home = work_dir + "/none";
-  reader_paths.incoming_mailbox = work_dir + "/not-the-folder";
-  options.maildir.expanded = work_dir + "/folders";
-  options.tmpdir.expanded = work_dir + "/tmp/";
+  reader.version_string = std::string(version_name) + " PL0";
+  reader.paths.user_name = "bench";
+  reader.paths.home_dir = work_dir;
+  reader.paths.mail_home = work_dir + "/none";
+  reader.paths.incoming_mailbox = work_dir + "/not-the-folder";
+  reader.options.maildir.expanded = work_dir + "/folders";
+  reader.options.tmpdir.expanded = work_dir + "/tmp/";
   fs::create_directories(work_dir + "/folders");
   fs::create_directories(work_dir + "/tmp");
-  load_default_weeds(shared_reader().options.weedout);
-  init_terminal();
-  LINES = 25;
-  COLUMNS = 80;
-  headers_per_page = LINES;
+  load_default_weeds(reader.options.weedout);
+  reader.screen.init_terminal();
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
+  reader.headers_per_page = reader.screen.lines;
   auto t0 = Clock::now();
-  newmbox(shared_reader(), folder_path, false);
+  newmbox(reader, folder_path, false);
   newmbox_seconds = since(t0);
   return 1;
 }
@@ -108,25 +106,25 @@ int main(int argc, char** argv) {
   // Start-up: the folder read, then the Folders, Messages and Commands lists filled.
   auto t0 = Clock::now();
   std::vector<std::string> args = {"winorv"};
-  orv::Reader& reader = orv::shared_reader();  // TRANSITIONAL: until start-up makes its own
+  orv::Reader reader;
   orv::FolderBox box(reader, args, bench_start);
   platform::win::run_pending_messages();
   double start_seconds = since(t0);
-  int count = orv::folder_state.message_count;
+  int count = reader.folder.message_count;
   double fill_seconds = start_seconds - newmbox_seconds;
   long rss_after_start = status_kb("VmRSS:");
 
   // The refill after a new scan: the list makes its lines when it shows them.
   t0 = Clock::now();
-  ++orv::folder_state.read_count;  // as a scan would: the lines must all be built again
+  ++reader.folder.read_count;  // as a scan would: the lines must all be built again
   box.after_command();
   double refill_seconds = since(t0);
 
   // First to last with 'j', each as a folder-box command.
-  orv::folder_state.current = 1;
+  reader.folder.current = 1;
   t0 = Clock::now();
   int moves = 0;
-  while (orv::folder_state.current < count && moves != most_moves) {
+  while (reader.folder.current < count && moves != most_moves) {
     orv::dispatch_command(reader, 'j');
     box.after_command();
     ++moves;
@@ -134,7 +132,7 @@ int main(int argc, char** argv) {
   double j_seconds = since(t0);
 
   // A tag set and cleared: two commands that change a line each.
-  orv::folder_state.current = count / 2;
+  reader.folder.current = count / 2;
   t0 = Clock::now();
   for (int i = 0; i < 1000; ++i) {
     orv::dispatch_command(reader, 't');
@@ -154,7 +152,7 @@ int main(int argc, char** argv) {
               j_seconds, moves, j_seconds * 1e6 / std::max(moves, 1));
   std::printf("  't' on one message           %.3f s for 1000 commands (%.1f us a command)\n",
               tag_seconds, tag_seconds * 1e3);
-  std::printf("  current at the end           %d, list selection %d\n", orv::folder_state.current,
+  std::printf("  current at the end           %d, list selection %d\n", reader.folder.current,
               platform::win::list_selection(box.hwnd(), orv::MESSAGES_LIST) + 1);
   std::printf("  memory: %ld MB after start-up (%ld MB before), peak %ld MB\n",
               rss_after_start / 1024, rss_start / 1024, peak_kb / 1024);

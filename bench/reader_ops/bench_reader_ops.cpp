@@ -29,12 +29,10 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/sort.h"
 #include "reader/ops/copy_message.h"
 #include "reader/ops/leavembox.h"
 #include "reader/ops/pattern.h"
-#include "reader/screen/messages.h"
 
 extern char** environ;
 
@@ -94,16 +92,16 @@ void row(const char* what, double ours, long ours_kb, const char* tool, double t
 
 // What the rewrite writes, to a file beside the folder, without flushing it to disk: the
 // copying alone.
-double copy_every_message(const std::string& to) {
+double copy_every_message(const orv::FolderState& folder, const std::string& to) {
   using namespace orv;
   auto t = Clock::now();
   auto out = platform::DosFile::create_exclusive(to, true);
   if (!out) return -1;
   {
-    FolderCopy copy(*folder_state.mail_file, *out, "\r\n");
-    for (int i = 1; i <= folder_state.message_count; ++i) {
+    FolderCopy copy(*folder.mail_file, *out, "\r\n");
+    for (int i = 1; i <= folder.message_count; ++i) {
       copy.put("\x01\x01\r\n");
-      copy.copy(*folder_state.message(i), "", false, false, true);
+      copy.copy(*folder.message(i), "", false, false, true);
       copy.put("\x01\x01\r\n");
     }
     copy.finish();
@@ -114,20 +112,20 @@ double copy_every_message(const std::string& to) {
 
 // Leaves the folder after reading its last message only, and prints what that cost beside
 // the floor: the changed tail written and flushed by dd.
-void leave_after_reading_the_last(const std::string& folder) {
+void leave_after_reading_the_last(orv::Reader& reader, const std::string& folder) {
   using namespace orv;
-  newmbox(shared_reader(), folder, false);
-  int64_t size = folder_state.mailfile_size;
-  MessageHeader& last = *folder_state.message(folder_state.message_count);
+  newmbox(reader, folder, false);
+  int64_t size = reader.folder.mailfile_size;
+  MessageHeader& last = *reader.folder.message(reader.folder.message_count);
   int64_t tail_offset = last.offset;
   last.status &= uint16_t(~(NEW | UNREAD));
   last.status_changed = 1;  // as the pager marks a message it shows
   auto t = Clock::now();
-  int left = leave_folder(shared_reader(), false, true, false);
+  int left = leave_folder(reader, false, true, false);
   double leave_s = seconds_since(t);
   platform::FileStat st;
   int64_t after = platform::stat_file(folder, st) ? int64_t(st.size) : -1;
-  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), folder_state.message_count,
+  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), reader.folder.message_count,
               static_cast<long long>(size));
   row(("leave, last message read (result " + std::to_string(left) + ")").c_str(), leave_s,
       self_peak_kb(), nullptr, 0, 0);
@@ -150,9 +148,9 @@ void leave_after_reading_the_last(const std::string& folder) {
   std::remove((tail + ".dd").c_str());
   row("  dd conv=fsync of the changed tail", dd_s, dd_kb, nullptr, 0, 0);
   std::printf("  leave / dd %.2f\n", dd_s > 0 ? leave_s / dd_s : 0.0);
-  std::printf("after leaving: %s\n\n", error_text.c_str());
-  folder_state.mail_file.reset();
-  folder_state = FolderState{};
+  std::printf("after leaving: %s\n\n", reader.screen.error_text.c_str());
+  reader.folder.mail_file.reset();
+  reader.folder = FolderState{};
 }
 
 }  // namespace
@@ -165,17 +163,18 @@ int main(int argc, char** argv) {
   using namespace orv;
   std::string folder = argv[1], word = argv[2];
   std::string dir = folder.substr(0, folder.find_last_of('/'));
-  reader_paths.user_name = "bench";
-  reader_paths.home_dir = dir;
-  reader_paths.mail_home = dir + "/nowhere";
-  reader_paths.incoming_mailbox = dir + "/incoming";
-  options.tmpdir.expanded = dir + "/";
-  options.sortby = SORT_MAILBOX;
-  options.alwaysdelete = 1;
+  Reader reader;
+  reader.paths.user_name = "bench";
+  reader.paths.home_dir = dir;
+  reader.paths.mail_home = dir + "/nowhere";
+  reader.paths.incoming_mailbox = dir + "/incoming";
+  reader.options.tmpdir.expanded = dir + "/";
+  reader.options.sortby = SORT_MAILBOX;
+  reader.options.alwaysdelete = 1;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
-  set_front_end(&front);
+  reader.front = &front;
 
-  leave_after_reading_the_last(folder);
+  leave_after_reading_the_last(reader, folder);
 
   // The tools run first, while this process is still small: a started program's peak memory
   // counts what it shared with this one before it began.
@@ -189,42 +188,42 @@ int main(int argc, char** argv) {
   std::remove((folder + ".dd").c_str());
 
   auto t = Clock::now();
-  newmbox(shared_reader(), folder, false);
+  newmbox(reader, folder, false);
   double read_s = seconds_since(t);
-  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), folder_state.message_count,
-              static_cast<long long>(folder_state.mailfile_size));
+  std::printf("folder %s: %d messages, %lld bytes\n", folder.c_str(), reader.folder.message_count,
+              static_cast<long long>(reader.folder.mailfile_size));
   row("read the folder (newmbox)", read_s, self_peak_kb(), nullptr, 0, 0);
 
   const int codes[] = {SORT_SENT,    SORT_RECEIVED, SORT_FROM,   SORT_LINES,
                        SORT_SUBJECT, SORT_STATUS,   SORT_MAILBOX};
   for (int sign : {1, -1}) {
     for (int code : codes) {
-      options.sortby = sign * code;
-      folder_state.current = folder_state.message_count / 2;
+      reader.options.sortby = sign * code;
+      reader.folder.current = reader.folder.message_count / 2;
       t = Clock::now();
-      sort_messages(shared_reader(), folder_state.message_count, false);
-      std::string what = "sort by " + sort_name(options.sortby, 1);
+      sort_messages(reader, reader.folder.message_count, false);
+      std::string what = "sort by " + sort_name(reader.options.sortby, 1);
       row(what.c_str(), seconds_since(t), self_peak_kb(), nullptr, 0, 0);
     }
   }
-  options.sortby = SORT_MAILBOX;
-  sort_messages(shared_reader(), folder_state.message_count, false);
+  reader.options.sortby = SORT_MAILBOX;
+  sort_messages(reader, reader.folder.message_count, false);
 
-  folder_state.current = 1;
+  reader.folder.current = 1;
   t = Clock::now();
-  bool found = search_text(shared_reader(), word);
+  bool found = search_text(reader, word);
   double search_s = seconds_since(t);
   std::string what = std::string("'/' '/' search (") + (found ? "found in " : "not found, at ") +
-                     std::to_string(folder_state.current) + ")";
+                     std::to_string(reader.folder.current) + ")";
   row(what.c_str(), search_s, self_peak_kb(), "grep -F -i -c", grep_s, grep_kb);
   std::string copy_name = folder + ".copy";
-  double copy_s = copy_every_message(copy_name);
+  double copy_s = copy_every_message(reader.folder, copy_name);
   std::remove(copy_name.c_str());
   row("copy every message, not flushed", copy_s, self_peak_kb(), "cp", cp_s, cp_kb);
-  folder_state.message(1)->status |= DELETED;
+  reader.folder.message(1)->status |= DELETED;
   t = Clock::now();
   double cpu_before = self_cpu_seconds();
-  int left = leave_folder(shared_reader(), false, true, false);
+  int left = leave_folder(reader, false, true, false);
   double leave_s = seconds_since(t);
   double leave_cpu = self_cpu_seconds() - cpu_before;
   std::string leave_what = "leave, 1 deleted (result " + std::to_string(left) + ")";
@@ -243,6 +242,6 @@ int main(int argc, char** argv) {
   // The kernel's part counts too: the flush writes the pages out in this process, and letting go
   // of the old folder frees its blocks.
   std::printf("leaving used %.3f s of processor time, the kernel's included\n", leave_cpu);
-  std::printf("after leaving: %s\n", error_text.c_str());
+  std::printf("after leaving: %s\n", reader.screen.error_text.c_str());
   return 0;
 }

@@ -18,7 +18,6 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
 
@@ -27,16 +26,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double median_seconds(int rounds, int code) {
+double median_seconds(orv::Reader& reader, int rounds, int code) {
   using namespace orv;
   std::vector<double> took;
   for (int r = 0; r < rounds; ++r) {
     // From mailbox order each time, so every round does the same work.
-    options.sortby = SORT_MAILBOX;
-    sort_messages(shared_reader(), folder_state.message_count, false);
-    options.sortby = code;
+    reader.options.sortby = SORT_MAILBOX;
+    sort_messages(reader, reader.folder.message_count, false);
+    reader.options.sortby = code;
     auto t0 = Clock::now();
-    sort_messages(shared_reader(), folder_state.message_count, false);
+    sort_messages(reader, reader.folder.message_count, false);
     took.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
   std::sort(took.begin(), took.end());
@@ -55,27 +54,28 @@ int main(int argc, char** argv) {
   int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::string work = fs::temp_directory_path() / ("bench-threads-" + std::to_string(getpid()));
   fs::create_directories(work + "/tmp");
-  reader_paths.user_name = "bench";
-  reader_paths.home_dir = work;
-  reader_paths.mail_home = work + "/none";
-  reader_paths.incoming_mailbox = work + "/not-the-folder";
-  options.tmpdir.expanded = work + "/tmp/";
-  options.sortby = SORT_MAILBOX;
+  Reader reader;
+  reader.paths.user_name = "bench";
+  reader.paths.home_dir = work;
+  reader.paths.mail_home = work + "/none";
+  reader.paths.incoming_mailbox = work + "/not-the-folder";
+  reader.options.tmpdir.expanded = work + "/tmp/";
+  reader.options.sortby = SORT_MAILBOX;
 
   auto t0 = Clock::now();
-  newmbox(shared_reader(), folder, false);
+  newmbox(reader, folder, false);
   double open = std::chrono::duration<double>(Clock::now() - t0).count();
-  int n = folder_state.message_count;
+  int n = reader.folder.message_count;
 
-  double by_date = median_seconds(rounds, -SORT_SENT);
-  double by_subject = median_seconds(rounds, SORT_SUBJECT);
+  double by_date = median_seconds(reader, rounds, -SORT_SENT);
+  double by_subject = median_seconds(reader, rounds, SORT_SUBJECT);
   size_t heap_before = mallinfo2().uordblks;
-  double by_thread = median_seconds(rounds, -SORT_THREADS);
+  double by_thread = median_seconds(reader, rounds, -SORT_THREADS);
   size_t view_bytes = mallinfo2().uordblks - heap_before;
 
   int threads = 0, replies = 0, largest = 0;
   uint32_t deepest = 0;
-  for (const ThreadLink& l : thread_view.links) {
+  for (const ThreadLink& l : reader.thread_view.links) {
     if (l.depth == 0) {
       ++threads;
       largest = std::max(largest, l.thread_size);

@@ -1,15 +1,15 @@
 #pragma once
-// The front end the reader's fuzz targets install: an input that makes the reader end (a header
-// block running into the end of a message) ends only that input, by ProgramExit. And the home
-// those targets read and write in.
+// The front end the reader's fuzz targets give their reader: an input that makes the reader end
+// (a header block running into the end of a message) ends only that input, by ProgramExit. And
+// the home those targets read and write in.
 
 #include <filesystem>
 #include <string>
 
-#include "reader/config/options.h"
 #include "reader/core/front_end.h"
-#include "reader/core/reader_state.h"
+#include "reader/core/reader.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv_fuzz {
 
@@ -18,24 +18,45 @@ class ExitThrowingFrontEnd : public orv::FrontEnd {
   void program_ending(int code) override { throw ProgramExit{code}; }
 };
 
-// Makes one the reader's front end for the rest of the process.
-inline void install_exit_throwing_front_end() {
+// Makes that front end `reader`'s (one for the process: it holds nothing).
+inline void install_exit_throwing_front_end(orv::Reader& reader) {
   static ExitThrowingFrontEnd front;
-  orv::set_front_end(&front);
+  reader.front = &front;
 }
 
-// The isolated environment, that front end, and user joe at home in the scratch directory
-// (incoming mailbox `joe`, temporary files in `tmp/`); returns the directory.
-inline const std::string& set_up_reader_home() {
+// Once per process: the isolated environment and the scratch home's directories; returns the
+// directory.
+inline const std::string& prepare_reader_home() {
   isolate_environment();
-  install_exit_throwing_front_end();
   const std::string& dir = scratch_dir();
   std::filesystem::create_directories(dir + "/tmp");
-  orv::reader_paths.user_name = "joe";
-  orv::reader_paths.home_dir = dir;
-  orv::reader_paths.mail_home = dir;
-  orv::reader_paths.incoming_mailbox = dir + "/joe";
-  orv::options.tmpdir.expanded = dir + "/tmp/";
+  return dir;
+}
+
+// `reader` with that front end, as user joe at home in the scratch directory (incoming
+// mailbox `joe`, temporary files in `tmp/`).
+inline void set_reader_home(orv::Reader& reader) {
+  install_exit_throwing_front_end(reader);
+  const std::string& dir = scratch_dir();
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = dir;
+  reader.paths.mail_home = dir;
+  reader.paths.incoming_mailbox = dir + "/joe";
+  reader.options.tmpdir.expanded = dir + "/tmp/";
+}
+
+// A fresh reader at that home, for one input.
+inline orv::Reader& fresh_reader_at_home() {
+  orv::Reader& reader = orv::fresh_reader();
+  set_reader_home(reader);
+  return reader;
+}
+
+// TRANSITIONAL, for the targets that still keep one reader for every input: the home prepared
+// and the fresh reader set there once.
+inline const std::string& set_up_reader_home() {
+  const std::string& dir = prepare_reader_home();
+  set_reader_home(orv::fresh_reader());
   return dir;
 }
 

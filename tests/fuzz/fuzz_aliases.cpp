@@ -42,16 +42,10 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
-// TRANSITIONAL: the shared reader, which the fuzz support's set-up still reaches by the old names.
-orv::Reader& reader = orv::shared_reader();
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv_fuzz::install_exit_throwing_front_end();
-  reader.paths.user_name = "joe";
-  reader.paths.home_dir = orv_fuzz::scratch_file("home");
   return 0;
 }
 
@@ -59,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  orv::Reader& reader = orv::fresh_reader();
+  orv_fuzz::install_exit_throwing_front_end(reader);
+  reader.paths.user_name = "joe";
+  reader.paths.home_dir = orv_fuzz::scratch_file("home");
   const std::string home = reader.paths.home_dir;
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);

@@ -12,10 +12,12 @@
 
 #include "reader/compose/compose.h"
 #include "reader/compose/forms.h"
+#include "reader/config/options.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -37,8 +39,6 @@ class TypedKeys : public orv::TerminalPort {
 };
 
 TypedKeys terminal;
-// TRANSITIONAL: the shared reader, which the fuzz support's set-up still reaches by the old names.
-orv::Reader& reader = orv::shared_reader();
 // Made of a character the typed keys never hold, so that no answer, however edited, spells it.
 constexpr std::string_view next_message_text = "TEXT#OF#THE#NEXT#MESSAGE";
 
@@ -61,13 +61,8 @@ void check_field_line(std::string_view line, std::string_view answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::set_up_reader_home();
-  reader.options.editor = {"none", "none"};
-  reader.screen.lines = 25;
-  reader.screen.columns = 80;
-  reader.screen.colours.colours_off = true;
-  reader.screen.init_terminal();
-  orv::set_terminal_port(&terminal);
+  orv_fuzz::prepare_reader_home();
+  orv::route_standard_output(&terminal);  // the terminal drops what is printed
   return 0;
 }
 
@@ -86,6 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
 
+  orv::Reader& reader = orv_fuzz::fresh_reader_at_home();
+  reader.options.editor = {"none", "none"};
+  reader.options.sortby = orv::SORT_MAILBOX;  // the form stays message 1, the next message 2
+  reader.screen.lines = 25;
+  reader.screen.columns = 80;
+  reader.screen.colours.colours_off = true;
+  reader.screen.init_terminal();
+  reader.screen.port = &terminal;
   const std::string folder = orv_fuzz::scratch_file("folder");
   const std::string kept = reader.options.tmpdir.expanded + "tmpmail.tmp";
   std::filesystem::remove(kept);
@@ -95,15 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            std::string(body) +
                            "\n\nFrom g@x.example Mon Jan  4 10:00:00 1993\nSubject: next\n\n" +
                            std::string(next_message_text) + "\n");
-  reader.folder.mail_file.reset();
-  reader.folder = orv::FolderState{};
-  reader.compose_headers = orv::ComposeHeaders{};
-  reader.message_kept = false;
   terminal.keys = std::string(typed);
   std::erase(terminal.keys, '#');
   terminal.at = 0;
   try {
-    orv::newmbox(folder, false);
+    orv::newmbox(reader, folder, false);
     reader.folder.current = 1;
     // The front end answers every About-to-Send with Cancel: the reply stays as the kept
     // message, where it can be read.

@@ -17,19 +17,14 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/ops/leavembox.h"
-#include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-// TRANSITIONAL: the reader the rest of the reader's code still reaches by its old names.
-orv::Reader& reader = orv::shared_reader();
-
-void reset_folder() {
+void reset_folder(orv::Reader& reader) {
   reader.folder.mail_file.reset();
   reader.folder = orv::FolderState{};
 }
@@ -67,27 +62,31 @@ bool copy_may_read_otherwise(std::string_view folder, int64_t from, int64_t to) 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& dir = orv_fuzz::set_up_reader_home();
+  const std::string& dir = orv_fuzz::prepare_reader_home();
   std::filesystem::create_directories(dir + "/folders");
-  reader.options.maildir.expanded = dir + "/folders";
-  reader.options.receivedmail.expanded = dir + "/folders/received";
-  reader.options.sentmail.expanded = dir + "/folders/sent";
-  reader.options.alwaysdelete = 1;
-  reader.headers_per_page = 25;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
+  orv::Reader& reader = orv_fuzz::fresh_reader_at_home();
+  const std::string& dir = orv_fuzz::scratch_dir();
+  reader.options.maildir.expanded = dir + "/folders";
+  reader.options.receivedmail.expanded = dir + "/folders/received";
+  reader.options.sentmail.expanded = dir + "/folders/sent";
+  reader.options.alwaysdelete = 1;
+  // newmbox sorts the index; the checks below take a message's end from the next one's start,
+  // so the index must stay in the order of the file.
+  reader.options.sortby = orv::SORT_MAILBOX;
+  reader.headers_per_page = 25;
   const std::string path = orv_fuzz::scratch_file("folders/folder");
   orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  reset_folder();
   std::vector<std::string> kept, kept_text;
   try {
-    orv::newmbox(path, false);
+    orv::newmbox(reader, path, false);
     if (reader.folder.folder_type != orv::ORDINARY_FOLDER || reader.folder.message_count == 0) {
-      reset_folder();
+      reset_folder(reader);
       return 0;
     }
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -109,16 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       orv_fuzz::fail("leaving the folder was not done (" + std::to_string(left) +
                      "): " + reader.screen.error_text);
   } catch (const orv_fuzz::ProgramExit&) {
-    reset_folder();
+    reset_folder(reader);
     return 0;
   }
-  reset_folder();
+  reset_folder(reader);
   if (kept.empty()) {
     ORV_FUZZ_CHECK(!std::filesystem::exists(path), "a folder with every message deleted was kept");
     return 0;
   }
   try {
-    orv::newmbox(orv::shared_reader(), path, false);
+    orv::newmbox(reader, path, false);
   } catch (const orv_fuzz::ProgramExit&) {
     orv_fuzz::fail("the rewritten folder cannot be read");
   }
@@ -126,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 1; i <= reader.folder.message_count; ++i)
     back.push_back(
         kept.size() >= size_t(i) && kept[i - 1] == "*" ? "*" : identity(*reader.folder.message(i)));
-  reset_folder();
+  reset_folder(reader);
   if (back != kept) {
     for (size_t i = 0; i < std::max(kept.size(), back.size()); ++i) {
       if (i < kept.size() && i < back.size() && kept[i] == back[i]) continue;

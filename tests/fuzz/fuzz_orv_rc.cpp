@@ -17,17 +17,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   orv_fuzz::isolate_environment();
-  orv_fuzz::install_exit_throwing_front_end();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
-  // The reader's pieces the reading touches; its front end (the exit thrower) stays.
-  orv::Reader& reader = orv::shared_reader();
-  reader.options = orv::Options{};
-  reader.startup_flags = orv::StartupFlags{};
-  reader.paths = orv::ReaderPaths{};
+  orv::Reader& reader = orv::fresh_reader();
+  orv_fuzz::install_exit_throwing_front_end(reader);
   reader.paths.user_name = "joe";
   reader.paths.home_dir = orv_fuzz::scratch_dir();
   reader.paths.incoming_mailbox = orv_fuzz::scratch_file("joe");

@@ -6,22 +6,33 @@
 #include <string>
 
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
 #include "reader/screen/text_screen.h"
 
 namespace orv {
 
+// What a recording port stands for: a screen's port only, or also the window the process's
+// standard output goes to (terminal_print.h), as the reader's own terminal window is.
+enum class PortOutput { screen_only, screen_and_standard_output };
+
 class RecordingPort : public TerminalPort {
  public:
-  // The port of `screen` while it lives.
-  explicit RecordingPort(TextScreen& screen) : screen_(&screen), previous_(screen.port) {
+  // The port of `screen` (and, as `shown` says, of the standard output) while it lives.
+  explicit RecordingPort(TextScreen& screen, PortOutput shown = PortOutput::screen_only)
+      : screen_(&screen), previous_(screen.port) {
     screen.port = this;
+    if (shown == PortOutput::screen_and_standard_output) {
+      routes_standard_output_ = true;
+      previous_route_ = route_standard_output(this);
+    }
   }
-  // TRANSITIONAL: the port of the shared screen and of the process's standard output, for
-  // tests of units not yet passed a screen.
+  // TRANSITIONAL: the port of the shared screen and of the process's standard output, for the
+  // tests in tests/reader/core until they are converted; to go with set_terminal_port.
   RecordingPort() : previous_(set_terminal_port(this)) {}
   ~RecordingPort() override {
     if (screen_) {
       screen_->port = previous_;
+      if (routes_standard_output_) route_standard_output(previous_route_);
     } else {
       set_terminal_port(previous_);
     }
@@ -61,6 +72,8 @@ class RecordingPort : public TerminalPort {
  private:
   TextScreen* screen_ = nullptr;
   TerminalPort* previous_;
+  bool routes_standard_output_ = false;
+  TerminalPort* previous_route_ = nullptr;
 };
 
 }  // namespace orv

@@ -20,7 +20,6 @@
 #include "reader/core/reader_state.h"
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
-#include "reader/screen/messages.h"
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
 #include "tests/reader/core/screen_fixture.h"

@@ -8,10 +8,7 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/paths.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/weed.h"
-#include "reader/screen/colours.h"
-#include "reader/screen/screen.h"
 
 namespace orv_test {
 
@@ -52,7 +49,7 @@ int stand_in_start(orv::Reader& reader, int argc, char** argv, char** /*envp*/) 
   } else if (!expand_folder_name(reader, folder, false)) {
     return 0;
   }
-  newmbox(shared_reader(), folder, false);
+  newmbox(reader, folder, false);
   return 1;
 }
 

@@ -25,10 +25,9 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/core/sort.h"
 #include "reader/ops/leavembox.h"
-#include "reader/screen/messages.h"
+#include "tests/reader/reader_fixture.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace orv;
-  Reader& reader = shared_reader();
+  Reader& reader = fresh_reader();
   std::string home = argv[1], folder = argv[2], mode = argv[3];
   reader.paths.user_name = "joe";
   reader.paths.home_dir = home;
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   reader.options.alwaysstore = mode == "move-incoming" ? 1 : 0;
   reader.options.sortby = -SORT_SENT;
   ReaderFrontEnd front;  // the index sorted as the reader sorts it
-  set_front_end(&front);
+  reader.front = &front;
   newmbox(reader, folder, false);
   std::fprintf(stdout, "read=%d\n", reader.folder.message_count);
   std::fflush(stdout);

@@ -16,7 +16,6 @@
 #include "reader/config/options.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/core/reader_state.h"
 #include "reader/ops/pop_fetch.h"
 #include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
@@ -75,14 +74,14 @@ class ReaderPopFetch : public ScreenFixture {
     ScreenFixture::SetUp();
     ORV_REQUIRE_SERVERS(servers);
     user = "joe" + std::to_string(::getpid());
-    reader_paths.user_name = user;
-    reader_paths.bin_dir = orv_test::bin_dir() + "/";
+    reader.paths.user_name = user;
+    reader.paths.bin_dir = orv_test::bin_dir() + "/";
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // pop3 must leave nothing where it runs
     // and keeps the ids of fetched messages beside the profile: the test's own.
     setenv("ORV_PROFILE", dir.file("WINORV.INI").c_str(), 1);
-    orv_test::write_file(reader_paths.incoming_mailbox, "");
-    newmbox(shared_reader(), reader_paths.incoming_mailbox, false);
+    orv_test::write_file(reader.paths.incoming_mailbox, "");
+    newmbox(reader, reader.paths.incoming_mailbox, false);
   }
   void TearDown() override {
     unsetenv("ORV_PROFILE");
@@ -91,9 +90,9 @@ class ReaderPopFetch : public ScreenFixture {
   }
   // The 'z' command, then what the folder box does after a command: read what has arrived.
   void fetch_command() {
-    dispatch_command(shared_reader(), 'z');  // TRANSITIONAL
-    if (folder_file_size(shared_reader().screen, folder_state) != folder_state.mailfile_size)
-      newmbox(reader, folder_state.folder_name, true);
+    dispatch_command(reader, 'z');
+    if (folder_file_size(reader.screen, reader.folder) != reader.folder.mailfile_size)
+      newmbox(reader, reader.folder.folder_name, true);
   }
 
   bool screen_shown(std::string_view text) const {
@@ -118,29 +117,29 @@ TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing
   fetch_command();
   watch.finish();
   EXPECT_TRUE(screen_shown("POP Server Setup"));
-  EXPECT_EQ(folder_state.message_count, 300);
-  EXPECT_EQ(folder_state.message(300)->subject(), "Fetched 300");
+  EXPECT_EQ(reader.folder.message_count, 300);
+  EXPECT_EQ(reader.folder.message(300)->subject(), "Fetched 300");
   EXPECT_EQ(maildrop_count(servers, user), 0);
-  EXPECT_NE(orv_test::read_file(reader_paths.incoming_mailbox).find("Body of message 17."),
+  EXPECT_NE(orv_test::read_file(reader.paths.incoming_mailbox).find("Body of message 17."),
             std::string::npos);
   EXPECT_TRUE(watch.pop3_seen()) << "pop3 ran too briefly to be watched";
   EXPECT_FALSE(watch.secret_seen());
   // Kept for the session, in no option that a save would write.
   EXPECT_EQ(reader.pop_password, servers.pop3_password);
-  EXPECT_EQ(options.popsignature, "");
+  EXPECT_EQ(reader.options.popsignature, "");
 
   fill_maildrop(servers, user, {message(301)});
   terminal.screens.clear();
   fetch_command();
   EXPECT_FALSE(screen_shown("POP Server Setup"));
-  EXPECT_EQ(folder_state.message_count, 301);
+  EXPECT_EQ(reader.folder.message_count, 301);
   EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));
 }
 
 TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
   fill_maildrop(servers, user, {message(1)});
-  options.popserver = servers.pop3;
-  options.popsignature = scramble("not-the-password");
+  reader.options.popserver = servers.pop3;
+  reader.options.popsignature = scramble("not-the-password");
   terminal.type(" ");  // the key that returns to the reader
   fetch_command();
   EXPECT_TRUE(screen_shown("Pop returned the following error message:"));
@@ -148,9 +147,10 @@ TEST_F(ReaderPopFetch, WrongPasswordShowsWhatPop3Reported) {
   EXPECT_TRUE(screen_shown("not accepted"));  // pop3's own words, from its error file
   EXPECT_FALSE(std::filesystem::exists(dir.file("pop.err")));
   // Shown (its words above), then removed from the reader's temporary directory.
-  EXPECT_FALSE(std::filesystem::exists(platform::native_path(options.tmpdir.expanded + "pop.err")));
+  EXPECT_FALSE(
+      std::filesystem::exists(platform::native_path(reader.options.tmpdir.expanded + "pop.err")));
   EXPECT_EQ(maildrop_count(servers, user), 1);
-  EXPECT_EQ(folder_state.message_count, 0);
+  EXPECT_EQ(reader.folder.message_count, 0);
 }
 
 // The profile's POP3 choices reach pop3: STLS with the test CA works, and a certificate that
@@ -160,25 +160,25 @@ TEST_F(ReaderPopFetch, ProfileChoosesTlsForTheFetch) {
   const char* unknown_ca = std::getenv("ORV_TEST_TLS_UNKNOWN_CA");
   if (ca_file == nullptr || unknown_ca == nullptr) GTEST_SKIP() << "no TLS test servers";
   user += "tls";  // a maildrop of its own
-  reader_paths.user_name = user;
+  reader.paths.user_name = user;
   fill_maildrop(servers, user, {message(1)});
   orv_test::write_file(dir.file("WINORV.INI"), "[" + user + "]\nPopSecurity=starttls\nCAFile=" +
                                                    std::string(ca_file) + "\n");
-  options.popserver = servers.pop3;
-  options.popsignature = scramble(servers.pop3_password);
+  reader.options.popserver = servers.pop3;
+  reader.options.popsignature = scramble(servers.pop3_password);
   fetch_command();
-  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(reader.folder.message_count, 1);
   EXPECT_EQ(maildrop_count(servers, user), 0);
 
   fill_maildrop(servers, user, {message(2)});
   orv_test::write_file(dir.file("WINORV.INI"),
                        "[" + user + "]\nPopSecurity=tls\nCAFile=" + std::string(ca_file) + "\n");
-  options.popserver = unknown_ca;
+  reader.options.popserver = unknown_ca;
   terminal.type(" ");
   fetch_command();
   EXPECT_TRUE(screen_shown("TLS: certificate of 127.0.0.1 not trusted: self-signed certificate"));
   EXPECT_EQ(maildrop_count(servers, user), 1);
-  EXPECT_EQ(folder_state.message_count, 1);
+  EXPECT_EQ(reader.folder.message_count, 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "reader/core/reader.h"
 #include "reader/core/sort.h"
 #include "reader/core/thread_view.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/key_names.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 

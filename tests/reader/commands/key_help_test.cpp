@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reader/core/help_screens.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/key_names.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 

@@ -85,7 +85,7 @@ class Startup : public ::testing::Test {
       {"HOME", dir.path() + "/login-home"},
   };
   std::string home;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
 
 TEST_F(Startup, KnownUserReadsTheProfileOptionsAndTheIncomingMailbox) {
@@ -255,7 +255,7 @@ TEST_F(Startup, ZeroSwitchWithoutMailEnds) {
 TEST(CheckForMail, States) {
   Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   EXPECT_EQ(check_for_mail(reader, dir.file("missing")), MailCheck::none);
   EXPECT_EQ(port.take(), "You have no mail.\n\r");
   orv_test::write_file(dir.file("one"), "\n");
@@ -281,7 +281,7 @@ TEST(CheckForMail, APopIntervalFetchesInsteadOfLookingIntoTheFile) {
   pw::reset_window_system();
   pw::use_headless();
   orv_test::ScratchDir dir;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   reader.options.poptime = 5;
   reader.options.tmpdir.expanded = dir.path() + "/";
   orv_test::write_file(dir.file("fwd"), "Forward to ann@elsewhere\r\n");

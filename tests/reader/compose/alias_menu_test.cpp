@@ -7,7 +7,6 @@
 
 #include "reader/compose/aliasdb.h"
 #include "reader/config/options.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 

@@ -8,7 +8,6 @@
 #include "reader/compose/newalias.h"
 #include "reader/core/alias_file_format.h"
 #include "reader/core/reader_state.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
@@ -21,10 +20,10 @@ class AliasDb : public ::testing::Test {
   Reader& reader = fresh_reader();
 
   void SetUp() override {
-    reader_paths = ReaderPaths{};
+    reader.paths = ReaderPaths{};
     reader.paths.home_dir = home.path();
     reload_alias_database(reader.aliases);
-    clear_error();
+    reader.screen.clear_error();
   }
   void TearDown() override { reload_alias_database(reader.aliases); }
 
@@ -39,7 +38,7 @@ class AliasDb : public ::testing::Test {
   }
 
   orv_test::ScratchDir home;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
 
 TEST_F(AliasDb, LookupsFromATable) {
@@ -84,7 +83,7 @@ TEST_F(AliasDb, LookupsFromATable) {
   EXPECT_EQ(get_alias_address(reader, "staff", false).value_or(""), "!anne,host!bob,staff2");
 
   // Two aliases naming each other: cut after 12 levels, the word comes back as typed.
-  clear_error();
+  reader.screen.clear_error();
   EXPECT_EQ(expand("ping"), "ping");
   EXPECT_EQ(reader.screen.error_text, "Error expanding \"ping\" - probable alias definition loop.");
 }

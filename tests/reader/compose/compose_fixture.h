@@ -53,7 +53,7 @@ class Compose : public ScreenFixture {
 
   void SetUp() override {
     ScreenFixture::SetUp();
-    set_front_end(&compose_front);
+    reader.front = &compose_front;
     ::setenv("ORV", dir.path().c_str(), 1);
     reader.paths.host_name = "myhost";
     reader.paths.host_full_name = "myhost.example.org";
@@ -68,10 +68,6 @@ class Compose : public ScreenFixture {
     reader.message_kept = false;
     forward_in_progress = false;
     compose_front.details = HeaderFields{};
-  }
-  void TearDown() override {
-    set_front_end(previous_front);
-    ScreenFixture::TearDown();
   }
 
   // An editor that appends `text` to the file it is given.

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "reader/compose/compose.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/compose/compose_fixture.h"
 
 namespace orv {

@@ -12,7 +12,6 @@
 #include "reader/compose/recipients.h"
 #include "reader/config/options.h"
 #include "reader/ops/copy_message.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/compose/compose_fixture.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/support/text_shape.h"

@@ -182,7 +182,7 @@ TEST_F(FormReply, BadFormsSendNothing) {
       {"no body", "From f@x Mon Jan  4 10:00:00 1993\n" + header, "No form in this message!?"},
   };
   for (const Row& row : rows) {
-    clear_error();
+    reader.screen.clear_error();
     open_folder(row.folder);
     terminal.keys.clear();
     EXPECT_FALSE(form_reply(reader, "f@x.example", "Re: s")) << row.name;

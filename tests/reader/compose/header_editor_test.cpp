@@ -10,7 +10,6 @@
 #include "reader/compose/expiry.h"
 #include "reader/core/expires.h"
 #include "reader/core/message_header.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/compose/compose_fixture.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
@@ -216,8 +215,8 @@ TEST_F(HeaderEditor, ExpiryAnswers) {
                                 : bottom.find_first_not_of(' ')),
               row.message)
         << row.answer;
-    move_cursor(reader.screen.lines - 1, 0);
-    clear_to_eol();
+    reader.screen.move_cursor(reader.screen.lines - 1, 0);
+    reader.screen.clear_to_eol();
   }
 }
 
@@ -240,10 +239,10 @@ TEST_F(HeaderEditor, UserHeaderRules) {
       {"X\tNote: hello", false, "", "You can't have white space imbedded in the header name!"},
   };
   for (const Row& row : rows) {
-    clear_error();
-    move_cursor(reader.screen.lines - 1, 0);
-    clear_to_eol();
-    put_line(user_header_row, 0, "old line");
+    reader.screen.clear_error();
+    reader.screen.move_cursor(reader.screen.lines - 1, 0);
+    reader.screen.clear_to_eol();
+    reader.screen.put_line(user_header_row, 0, "old line");
     std::string line = row.line;
     check_user_header(reader.screen, line);
     EXPECT_EQ(line, row.kept ? row.line : "") << row.line;

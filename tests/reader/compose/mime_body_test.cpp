@@ -7,7 +7,6 @@
 #include "reader/compose/compose.h"
 #include "reader/config/options.h"
 #include "reader/ops/copy_message.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 
@@ -61,7 +60,7 @@ class ExtendedMode : public ScreenFixture {
 
   void SetUp() override {
     ScreenFixture::SetUp();
-    set_front_end(&composer);
+    reader.front = &composer;
     reader.paths.host_name = "myhost";
     reader.paths.host_full_name = "myhost.example.org";
     reader.paths.spool_dir = dir.path() + "/spool";

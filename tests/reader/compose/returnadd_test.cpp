@@ -4,7 +4,6 @@
 
 #include "reader/config/options.h"
 #include "reader/ops/return_address.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/reader_fixture.h"
 

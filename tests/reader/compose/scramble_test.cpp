@@ -40,7 +40,7 @@ class Scramble : public Compose {
   // The pager's view of the one message of the sent folder, `key` typed at its prompt; the
   // key prompt as it was before Return is in `prompt_screen`.
   std::string read_back(const std::string& key) {
-    set_front_end(&compose_front);
+    reader.front = &compose_front;
     reset_folder();
     newmbox(reader, reader.options.sentmail.expanded, false);
     terminal.keys.clear();

@@ -15,8 +15,11 @@
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/sort.h"
+// TRANSITIONAL: sort_test (tests/reader/core) still reads error_text by its old name, declared
+// there; to go when it reads reader.screen.error_text.
 #include "reader/screen/messages.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/reader/core/folder_fixture.h"
 #include "tests/reader/reader_fixture.h"
 
@@ -77,13 +80,17 @@ class OpsFixture : public FolderFixture {
     reader.options.sentmail.expanded = dir.path() + "/folders/sent";
     reader.options.userlevel = 1;  // no folder listing before the prompt unless a test asks for it
     reader.options.sortby = SORT_MAILBOX;
-    previous_port_ = set_terminal_port(&terminal);
-    previous_front_ = set_front_end(&front_);
+    // The terminal is the reader's window: its screen's port and where standard output goes.
+    previous_port_ = reader.screen.port;
+    reader.screen.port = &terminal;
+    previous_route_ = route_standard_output(&terminal);
+    reader.front = &front_;
     reader.screen.clear_error();
   }
   void TearDown() override {
-    set_terminal_port(previous_port_);
-    set_front_end(previous_front_);
+    reader.screen.port = previous_port_;
+    route_standard_output(previous_route_);
+    reader.front = nullptr;
     FolderFixture::TearDown();
   }
 
@@ -103,7 +110,7 @@ class OpsFixture : public FolderFixture {
  private:
   OpsFrontEnd front_;
   TerminalPort* previous_port_ = nullptr;
-  FrontEnd* previous_front_ = nullptr;
+  TerminalPort* previous_route_ = nullptr;
 };
 
 // A folder of plain messages "From a@b ..." with the given subjects, one body line each.

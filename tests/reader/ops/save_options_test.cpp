@@ -15,7 +15,6 @@
 #include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
-#include "reader/screen/messages.h"
 #include "tests/reader/ops/saved_environment.h"
 #include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
@@ -57,7 +56,7 @@ class SaveOptions : public ::testing::Test {
   SavedEnvironment environment{"ORV", "EDITOR", "VISUAL", "PAGER", "SHELL", "TMPDIR"};
   Reader& reader = fresh_reader();
   orv_test::ScratchDir dir;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
 
 TEST_F(SaveOptions, EveryKindOfValueReadsBackTheSame) {
@@ -236,7 +235,7 @@ TEST_F(SaveOptions, SavedFileReplacesTheOldOneWithABackup) {
   std::string saved = without_crs(orv_test::read_file(rc()));
   EXPECT_NE(saved.find("# The editor.\neditor = ed\n"), std::string::npos);
   EXPECT_EQ(orv_test::read_file(dir.path() + "/joe/orvrc.old"), "editor = old\n");
-  EXPECT_EQ(read_options_file(shared_reader(), rc()), true);
+  EXPECT_EQ(read_options_file(reader, rc()), true);
   struct stat st;
   ASSERT_EQ(::stat(rc().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the scrambled POP password
