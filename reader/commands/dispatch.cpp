@@ -390,8 +390,8 @@ void toggle_tag(Reader& reader, IndexCommandRun&) { toggle_tag_current(reader); 
 void redraw(Reader&, IndexCommandRun& run) { run.flags.redraw = true; }
 void no_command(Reader&, IndexCommandRun&) {}
 void exit_unchanged(Reader& reader, IndexCommandRun&) { exit_without_changes(reader); }
-[[noreturn]] void exit_quickly(Reader&, IndexCommandRun&) { quick_exit(); }
-[[noreturn]] void end_of_input(Reader&, IndexCommandRun&) { normal_exit(); }
+[[noreturn]] void exit_quickly(Reader& reader, IndexCommandRun&) { quick_exit(reader); }
+[[noreturn]] void end_of_input(Reader& reader, IndexCommandRun&) { normal_exit(reader); }
 
 void search_folder(Reader& reader, IndexCommandRun& run) {
   if (search_pattern(reader))
@@ -496,7 +496,7 @@ void edit_options(Reader& reader, IndexCommandRun& run) {
       set_page(run, reader);
       break;
     case -1:
-      quick_exit();
+      quick_exit(reader);
   }
   run.flags.redraw = true;
 }

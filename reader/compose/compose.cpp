@@ -113,7 +113,7 @@ void write_current_message_file(Reader& reader) {
   std::string name = home_file(reader.paths, "readmsg");
   auto out = create_fresh(name);
   if (!out) return;
-  note_temp_file_made(name);
+  note_temp_file_made(reader, name);
   const FolderState& folder = reader.folder;
   if (folder.current >= 1) {
     const MessageHeader* h = folder.message(folder.current);
@@ -658,7 +658,7 @@ bool append_signature(Reader& reader, const ComposeHeaders& h, platform::DosFile
   const std::string& file = remote ? opts.remotesignature.expanded : opts.localsignature.expanded;
   if (file.empty()) return false;
   if (opts.sigdashes) out.puts("\n-- \n");
-  append_file(out, file);
+  append_file(reader, out, file);
   return true;
 }
 

@@ -132,7 +132,7 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
   terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
   terminal_printf("curpos = %ld\n\r", long(offset));
   close_meter();
-  write_failure_exit();
+  write_failure_exit(shared_reader());
 }
 
 void report_not_a_folder() {
@@ -268,7 +268,7 @@ int64_t file_size(std::string_view name) {
     terminal_fprintf(stderr, "Bytes(%s) - failed!\n",
                      platform::native_path(std::string(name)).c_str());
     read_key();
-    emergency_exit();
+    emergency_exit(shared_reader());
   }
   return int64_t(st.size);
 }
@@ -288,7 +288,7 @@ int read_headers(bool add_new_only) {
       terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
                       platform::native_path(f.folder_name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
   } else {
     folder = std::move(f.mail_file);
@@ -311,7 +311,7 @@ int read_headers(bool add_new_only) {
     } else {
       platform::remove_file(f.temp_file_name);
       copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
-      if (copy) note_temp_file_made(f.temp_file_name);
+      if (copy) note_temp_file_made(shared_reader(), f.temp_file_name);
     }
     if (!copy) {
       int err = errno;
@@ -319,7 +319,7 @@ int read_headers(bool add_new_only) {
                                    : "\n\rCouldn't open file %s for use as temp file.\n\r",
                       platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
     copy_offset = add_new_only ? copy->size() : 0;
   }
@@ -333,7 +333,7 @@ int read_headers(bool add_new_only) {
                       platform::native_path(f.folder_name).c_str());
       report_errno(err);
       close_meter();
-      emergency_exit();
+      emergency_exit(shared_reader());
     }
     folder->seek(f.mailfile_size, SEEK_SET);
     start = f.mailfile_size;
@@ -359,7 +359,7 @@ int read_headers(bool add_new_only) {
       terminal_printf("\n\rClose on folder %s failed!!\n\r",
                       platform::native_path(f.folder_name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
     f.print = take_folder_print(f.folder_name, folder_end);
     lock.release();
@@ -368,7 +368,7 @@ int read_headers(bool add_new_only) {
       terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
                       platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
     f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
     if (!f.mail_file) {
@@ -376,7 +376,7 @@ int read_headers(bool add_new_only) {
       terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
                       platform::native_path(f.temp_file_name).c_str());
       report_errno(err);
-      normal_exit();
+      normal_exit(shared_reader());
     }
   } else {
     folder->seek(0, SEEK_END);
@@ -433,12 +433,12 @@ int newmbox(std::string_view name_in, bool add_new_only) {
     if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
         platform::file_exists(f.temp_file_name)) {
       f.mail_file.reset();
-      forget_temp_file(f.temp_file_name);
+      forget_temp_file(shared_reader(), f.temp_file_name);
       if (!platform::remove_file(f.temp_file_name)) {
         terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
                         platform::native_path(f.temp_file_name).c_str(),
                         error_name_of(errno).c_str());
-        quick_exit();
+        quick_exit(shared_reader());
       }
     }
 
@@ -482,7 +482,7 @@ int newmbox(std::string_view name_in, bool add_new_only) {
       terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
                       platform::native_path(name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
     if (type == INCOMING_MAILBOX) {
       stream.reset();  // read_headers opens it under the lock

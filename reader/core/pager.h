@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "reader/core/message_header.h"
+#include "reader/core/pager_state.h"
 
 namespace orv {
 
@@ -46,14 +47,6 @@ int decode_pem(const std::string& file);
 // "%s\tarvo.tmp" in the temp directory.
 std::string mime_temp_file_name();
 
-// Pager state, for tests.
-struct PagerState {
-  int lines_left = 0;
-  int total_lines = 0;
-  int lines_shown = 0;
-  int page = 1;
-  bool rebuild_title = true;
-};
 extern PagerState& pager_state;
 
 }  // namespace orv

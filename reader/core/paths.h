@@ -10,9 +10,10 @@
 // "~/name", "~user", "$NAME/rest", and the whole names "!" (incoming mailbox), ">" (received
 // folder) and "<" (sent folder). Returns false when a $NAME has no value.
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "reader/core/save_target.h"
 
 namespace orv {
 
@@ -25,12 +26,6 @@ bool expand_folder_name(std::string& name, bool interactive);
 // dropped), expanded.
 std::string default_mailbox_path(std::string_view directory, std::string_view file);
 
-// What the save command writes to: set by expand_folder_name (a folder, or a plain file with
-// the messagesep text after each message).
-struct SaveTarget {
-  bool plain_file = false;
-  std::optional<std::string> separator;
-};
 extern SaveTarget& save_target;
 
 }  // namespace orv
