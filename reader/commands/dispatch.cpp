@@ -46,7 +46,9 @@ bool arrow_on(const Reader& reader) {
   return reader.startup_flags.arrow_cursor > 0 || reader.options.arrow != 0;
 }
 
-void announce(std::string_view title, ScreenHookCode code) { front_end().screen_hook(title, code); }
+void announce(Reader& reader, std::string_view title, ScreenHookCode code) {
+  reader.front_end().screen_hook(title, code);
+}
 
 void set_page(IndexCommandRun& run, const Reader& reader) {
   if (page_of_message(reader.folder.current) == 2) run.flags.page_changed = true;
@@ -293,7 +295,7 @@ constexpr std::string_view display_title = "Display message";
 
 // 'h': with weeding off the pager shows what a plain display does, and the title says so.
 void display_with_headers(Reader& reader, IndexCommandRun& run) {
-  announce(reader.options.weed ? headers_title : display_title, HOOK_HEADERS);
+  announce(reader, reader.options.weed ? headers_title : display_title, HOOK_HEADERS);
   if (no_current(reader)) {
     reader.screen.set_error("No mail to read!");
     return;
@@ -913,7 +915,7 @@ void run_key(Reader& reader, IndexCommandRun& run) {
     reader.screen.set_error("Unknown command. Use '?' for help.");
     return;
   }
-  if (command->screen == announced) announce(command->title, command->hook);
+  if (command->screen == announced) announce(reader, command->title, command->hook);
   if (command->echo) {
     reader.screen.write_char(run.key);
     run.flags.redraw = true;
@@ -1097,7 +1099,7 @@ void dispatch_command(Reader& reader, int key) {
   run_key(reader, run);
   if (run.flags.redraw) show_index_screen();
   correct_current(reader);
-  if (run.flags.page_changed) front_end().repaint_index();
+  if (run.flags.page_changed) reader.front_end().repaint_index();
   if (run.flags.menu_redraw) redraw_menu(reader);
 }
 

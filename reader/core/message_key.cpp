@@ -54,8 +54,4 @@ void restart_scrambler(Reader& reader) { restart_key_stream(reader.cipher); }
 
 void scramble_line(Reader& reader, std::string& line) { cipher_line(line, reader.cipher); }
 
-void prompt_for_shared_key(bool encrypting) { prompt_for_key(shared_reader(), encrypting); }
-
-void scramble_shared_line(std::string& line) { scramble_line(shared_reader(), line); }
-
 }  // namespace orv

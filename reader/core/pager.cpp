@@ -22,6 +22,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/front_end.h"
 #include "reader/core/header_display.h"
+#include "reader/core/message_key.h"
 #include "reader/core/mime_kind.h"
 #include "reader/core/openpgp_reading.h"
 #include "reader/core/reader_state.h"
@@ -353,7 +354,7 @@ int show_message_with(int n, bool weeding) {
                error_name_of(errno).c_str());
     return 0;
   }
-  if (h.encrypted) prompt_for_shared_key(false);
+  if (h.encrypted) prompt_for_key(shared_reader(), false);
 
   pager_start(h.lines);
   clear_screen();
@@ -376,7 +377,7 @@ int show_message_with(int n, bool weeding) {
       unscrambling = text == "[encode]";
       return 0;
     }
-    if (unscrambling) scramble_shared_line(text);
+    if (unscrambling) scramble_line(shared_reader(), text);
     if (!platform::text::is_valid_utf8(text)) text = valid_utf8(text);
     if (form && weeding) {
       if (text.starts_with("***")) {

@@ -45,11 +45,6 @@ struct ReaderPaths {
 // reader.h itself includes and so cannot include it back.
 struct Reader;
 Reader& shared_reader();
-// TRANSITIONAL: the shared reader's scrambler (message_key.h, which defines them) for the
-// pager, which reader.h includes (PagerState) and so cannot reach the reader's members; they go
-// when the pager is passed its reader and PagerState has a header of its own.
-void prompt_for_shared_key(bool encrypting);
-void scramble_shared_line(std::string& line);
 
 extern StartupFlags& startup_flags;
 // The running program's task number (names its "snd" temp file).

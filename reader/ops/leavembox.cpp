@@ -83,9 +83,10 @@ int count_undecided(const FolderState& f, Pred wanted) {
 }
 
 // The answer to one leaving question: the default, or the user's when asking.
-int answer(bool asking, bool default_yes, const char* template_name, const std::string& question) {
+int answer(Reader& reader, bool asking, bool default_yes, const char* template_name,
+           const std::string& question) {
   if (!asking) return default_yes ? 'y' : 'n';
-  return front_end().ask_yes_no(template_name, question);
+  return reader.front_end().ask_yes_no(template_name, question);
 }
 
 bool abandons(int key) { return key == 'q' || key == 'Q' || key == escape_key; }
@@ -257,7 +258,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
 
   auto is_deleted = [](const MessageHeader& m) { return (m.status & DELETED) != 0; };
   if (int n = count_undecided(f, is_deleted)) {
-    int key = answer(asking, reader.options.alwaysdelete, "DELBOX",
+    int key = answer(reader, asking, reader.options.alwaysdelete, "DELBOX",
                      std::string("Delete message") + plural(n) + "? (y/n) ");
     if (abandons(key)) return false;
     if (key == 'y') decide(f, DELETE, is_deleted);
@@ -271,7 +272,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
   bool refused_move = false;
   if (int n = count_undecided(f, is_read)) {
     int key =
-        answer(asking, reader.options.alwaysstore, "RECBOX",
+        answer(reader, asking, reader.options.alwaysstore, "RECBOX",
                std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
     if (abandons(key)) return false;
     decide(f, key == 'y' ? STORE : KEEP, is_read);
@@ -281,7 +282,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
     decide(f, KEEP, any);
   } else if (int n = count_undecided(f, any)) {
     int key =
-        answer(asking, reader.options.alwayskeep, "KEEPBOX",
+        answer(reader, asking, reader.options.alwayskeep, "KEEPBOX",
                std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
     if (abandons(key)) return false;
     decide(f, key == 'n' ? STORE : KEEP, any);
