@@ -46,7 +46,9 @@ bool arrow_on(const Reader& reader) {
   return reader.startup_flags.arrow_cursor > 0 || reader.options.arrow != 0;
 }
 
-void announce(std::string_view title, ScreenHookCode code) { front_end().screen_hook(title, code); }
+void announce(Reader& reader, std::string_view title, ScreenHookCode code) {
+  reader.front_end().screen_hook(title, code);
+}
 
 void set_page(IndexCommandRun& run, Reader& reader) {
   if (page_of_message(reader, reader.folder.current) == 2) run.flags.page_changed = true;
@@ -272,7 +274,7 @@ void save_thread(Reader& reader, IndexCommandRun& run) {
 
 void quit_command(Reader& reader, IndexCommandRun& run) {
   bool quick = run.key == 'Q';
-  if (folder_file_size(reader.screen, reader.folder) != reader.folder.mailfile_size) {
+  if (folder_file_size(reader, reader.folder) != reader.folder.mailfile_size) {
     reader.screen.set_error(quick ? "New Mail!  Quick Quit cancelled..."
                                   : "New Mail!  Quit cancelled...");
     return;
@@ -295,7 +297,7 @@ constexpr std::string_view display_title = "Display message";
 
 // 'h': with weeding off the pager shows what a plain display does, and the title says so.
 void display_with_headers(Reader& reader, IndexCommandRun& run) {
-  announce(reader.options.weed ? headers_title : display_title, HOOK_HEADERS);
+  announce(reader, reader.options.weed ? headers_title : display_title, HOOK_HEADERS);
   if (no_current(reader)) {
     reader.screen.set_error("No mail to read!");
     return;
@@ -392,8 +394,8 @@ void toggle_tag(Reader& reader, IndexCommandRun&) { toggle_tag_current(reader); 
 void redraw(Reader&, IndexCommandRun& run) { run.flags.redraw = true; }
 void no_command(Reader&, IndexCommandRun&) {}
 void exit_unchanged(Reader& reader, IndexCommandRun&) { exit_without_changes(reader); }
-[[noreturn]] void exit_quickly(Reader&, IndexCommandRun&) { quick_exit(); }
-[[noreturn]] void end_of_input(Reader&, IndexCommandRun&) { normal_exit(); }
+[[noreturn]] void exit_quickly(Reader& reader, IndexCommandRun&) { quick_exit(reader); }
+[[noreturn]] void end_of_input(Reader& reader, IndexCommandRun&) { normal_exit(reader); }
 
 void search_folder(Reader& reader, IndexCommandRun& run) {
   if (search_pattern(reader))
@@ -498,7 +500,7 @@ void edit_options(Reader& reader, IndexCommandRun& run) {
       set_page(run, reader);
       break;
     case -1:
-      quick_exit();
+      quick_exit(reader);
   }
   run.flags.redraw = true;
 }
@@ -915,7 +917,7 @@ void run_key(Reader& reader, IndexCommandRun& run) {
     reader.screen.set_error("Unknown command. Use '?' for help.");
     return;
   }
-  if (command->screen == announced) announce(command->title, command->hook);
+  if (command->screen == announced) announce(reader, command->title, command->hook);
   if (command->echo) {
     reader.screen.write_char(run.key);
     run.flags.redraw = true;
@@ -992,11 +994,11 @@ bool screen_hook_is_silent(int code) {
   return false;
 }
 
-int64_t folder_file_size(TextScreen& screen, const FolderState& folder) {
+int64_t folder_file_size(Reader& reader, const FolderState& folder) {
   platform::FileStat st;
   if (folder.folder_type == INCOMING_MAILBOX && !platform::stat_file(folder.folder_name, st))
     return 0;
-  return file_size(screen, folder.folder_name);
+  return file_size(reader, folder.folder_name);
 }
 
 void delete_current(Reader& reader, bool set_only) {
@@ -1099,7 +1101,7 @@ void dispatch_command(Reader& reader, int key) {
   run_key(reader, run);
   if (run.flags.redraw) show_index_screen(reader);
   correct_current(reader);
-  if (run.flags.page_changed) front_end().repaint_index();
+  if (run.flags.page_changed) reader.front_end().repaint_index();
   if (run.flags.menu_redraw) redraw_menu(reader);
 }
 

@@ -11,7 +11,6 @@ namespace orv {
 
 struct FolderState;
 struct Reader;
-struct TextScreen;
 
 void dispatch_command(Reader& reader, int key);
 
@@ -24,6 +23,6 @@ void show_message_list_debug(Reader& reader);
 void show_message_debug(Reader& reader);
 
 // Size of the folder's file now; an incoming mailbox that does not exist counts as empty.
-[[nodiscard]] int64_t folder_file_size(TextScreen& screen, const FolderState& folder);
+[[nodiscard]] int64_t folder_file_size(Reader& reader, const FolderState& folder);
 
 }  // namespace orv

@@ -72,7 +72,7 @@ void settle_user_and_paths(Reader& reader) {
       reader_login(reader.front_end().startup_dialog_owner(), known_user, p.home_dir, p.orv_dir);
   if (p.user_name.empty()) {
     p.user_name = env.value("USER");
-    if (p.user_name.empty()) end_program(1);
+    if (p.user_name.empty()) end_program(reader, 1);
   }
 
   // An installed reader finds its package directory beside its own bin directory.
@@ -151,7 +151,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
   if (!folder.empty()) {
     if (!expand_folder_name(reader, folder, false)) {
       reader.screen.set_raw(false);
-      end_program(0);
+      end_program(reader, 0);
     }
   } else {
     folder = p.incoming_mailbox;
@@ -159,7 +159,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
 
   if (f.zero_exit && check_for_mail(reader, folder) != MailCheck::present) {
     reader.screen.set_raw(false);
-    end_program(0);
+    end_program(reader, 0);
   }
 
   if (!f.send_only) {
@@ -205,7 +205,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
 int reader_main(Reader& reader, int argc, char** argv, char** envp) {
   reader.environment = Environment::of(envp);
   std::string address_list;
-  std::string folder = parse_arguments(reader.startup_flags, argc, argv, address_list);
+  std::string folder = parse_arguments(reader, argc, argv, address_list);
   initialize_reader(reader, folder);
 
   std::string poptime = reader.environment.value("POPTIME");
@@ -218,7 +218,7 @@ int reader_main(Reader& reader, int argc, char** argv, char** envp) {
   if (reader.startup_flags.send_only > 0) {
     reader.screen.put_centred(1, "Send only mode [ORV " + reader.version_string + "]");
     (void)send_message(reader, address_list, "", reader.startup_flags.batch_subject, true, false);
-    normal_exit();
+    normal_exit(reader);
   }
   if (reader.startup_flags.check_only) {
     std::string expanded;
@@ -226,7 +226,7 @@ int reader_main(Reader& reader, int argc, char** argv, char** envp) {
     // Formatted as a header whose name is as long as "Expands to" is.
     expanded = format_address_header(expanded, int(std::string_view("Expands to: ").size()) - 2);
     terminal_printf("Expands to: %s\n", expanded.c_str());
-    normal_exit();
+    normal_exit(reader);
   }
   reader.screen.lines = 25;
   reader.screen.columns = 80;

@@ -113,7 +113,7 @@ void write_current_message_file(Reader& reader) {
   std::string name = home_file(reader.paths, "readmsg");
   auto out = create_fresh(name);
   if (!out) return;
-  note_temp_file_made(name);
+  note_temp_file_made(reader, name);
   const FolderState& folder = reader.folder;
   if (folder.current >= 1) {
     const MessageHeader* h = folder.message(folder.current);
@@ -658,7 +658,7 @@ bool append_signature(Reader& reader, const ComposeHeaders& h, platform::DosFile
   const std::string& file = remote ? opts.remotesignature.expanded : opts.localsignature.expanded;
   if (file.empty()) return false;
   if (opts.sigdashes) out.puts("\n-- \n");
-  append_file(out, file);
+  append_file(reader, out, file);
   return true;
 }
 
@@ -700,7 +700,7 @@ int confirm_send(Reader& reader, Composition& composition, const std::string& pa
   HeaderFields fields = fields_of(h);
   fields.sign = composition.openpgp_sign ? 1 : 0;
   fields.encrypt = composition.openpgp_encrypt ? 1 : 0;
-  int answer = front_end().verify_send(fields);
+  int answer = reader.front_end().verify_send(fields);
   int result = answer == 1 ? 's' : answer == 321 ? 'e' : answer == 322 ? 'h' : 'f';
   if (result == 'f') {
     if (reader.startup_flags.send_only > 0) {
@@ -942,7 +942,8 @@ bool recall_kept_message(Reader& reader, Composition& composition, int include_o
 }
 
 // The attribution line and the current message, quoted with the prefix when it is edited.
-void include_current_message(Reader& reader, platform::DosFile& file, bool edit) {
+void include_current_message(Reader& reader, const Composition& composition,
+                             platform::DosFile& file, bool edit) {
   const Options& opts = reader.options;
   const MessageHeader* m = reader.folder.message(reader.folder.current);
   if (!opts.attribution.empty() && m) {
@@ -950,11 +951,11 @@ void include_current_message(Reader& reader, platform::DosFile& file, bool edit)
     size_t mark = attribution.find("%s");
     if (mark != std::string::npos) attribution.replace(mark, 2, m->from());
     file.puts(attribution + "\n");
-  } else if (forward_in_progress) {
+  } else if (composition.forwarding) {
     file.puts("Forwarded message:\n");
   }
   copy_message(reader, edit ? opts.prefix : "", file, opts.noheader != 0, false, false,
-               FromLines::as_is, forward_in_progress);
+               FromLines::as_is, composition.forwarding);
 }
 
 // A new message file: the filled-in form, or the message replied to or forwarded, and the
@@ -981,17 +982,17 @@ bool start_message_file(Reader& reader, const Composition& composition, int incl
     return true;
   }
   if (include_original != INCLUDE_NOTHING) {
-    include_current_message(reader, *file, edit);
+    include_current_message(reader, composition, *file, edit);
     if (edit) message.has_content = true;
   }
   // In Extended Mode the composer writes the message file anew: a forwarded message waits in a
   // file of its own.
-  if (composition.extended_mode && forward_in_progress && include_original == INCLUDE_CURRENT) {
+  if (composition.extended_mode && composition.forwarding && include_original == INCLUDE_CURRENT) {
     message.forward_path = temp_file(reader.options, "tmpfwd.tmp");
     auto forwarded = create_fresh(message.forward_path);
     if (forwarded)
       copy_message(reader, "", *forwarded, false, false, false, FromLines::as_is,
-                   forward_in_progress);
+                   composition.forwarding);
     file.reset();
     file = create_fresh(message.path);
     if (!forwarded || !forwarded->close() || !file) {
@@ -1025,7 +1026,7 @@ bool edit_step(Reader& reader, Composition& composition, const MessageFile& mess
   std::optional<std::string> before;
   if (first_edit) before = file_bytes(message.path);
   bool failed = composition.extended_mode
-                    ? (front_end().compose_with_mime_composer(message.path), false)
+                    ? (reader.front_end().compose_with_mime_composer(message.path), false)
                     : invoke_editor(reader, message.path, message.has_content);
   if (failed) {
     composition.message_kept = true;
@@ -1224,10 +1225,11 @@ void send_composed(Reader& reader, Composition& composition, const MessageFile& 
 
 }  // namespace
 
-ComposeOutcome compose_and_send(Reader& reader, int include_original, bool edit,
-                                bool extended_mode) {
+ComposeOutcome compose_and_send(Reader& reader, int include_original, bool edit, bool extended_mode,
+                                ComposeKind kind) {
   Composition composition(reader.compose_headers);
   composition.extended_mode = extended_mode;
+  composition.forwarding = kind == ComposeKind::forward;
   composition.openpgp_sign = reader.options.pgpsign != 0;
   composition.openpgp_encrypt = reader.options.pgpencrypt != 0;
   composition.message_kept = reader.message_kept;
@@ -1255,7 +1257,9 @@ ComposeOutcome compose_and_send(Reader& reader, int include_original, bool edit,
 }
 
 ComposeResult send_message(Reader& reader, std::string_view to, std::string_view cc,
-                           std::string_view subject, bool edit_initially, bool want_in_reply_to) {
+                           std::string_view subject, bool edit_initially, bool want_in_reply_to,
+                           ComposeKind kind) {
+  const bool forwarding = kind == ComposeKind::forward;
   ComposeHeaders& h = reader.compose_headers;
   h = ComposeHeaders{};
   h.to = std::string(to);
@@ -1263,11 +1267,10 @@ ComposeResult send_message(Reader& reader, std::string_view to, std::string_view
   h.subject = std::string(subject);
   HeaderFields fields = fields_of(h);
   const bool send_only = reader.startup_flags.send_only != 0;
-  fields.copy =
-      forward_in_progress || (!h.to.empty() && !send_only && reader.options.autocopy != 0);
-  fields.is_reply = !forward_in_progress && !h.to.empty() && !send_only;
+  fields.copy = forwarding || (!h.to.empty() && !send_only && reader.options.autocopy != 0);
+  fields.is_reply = !forwarding && !h.to.empty() && !send_only;
   fields.edit = edit_initially ? 2 : 0;
-  if (front_end().enter_details(fields) != 1) return ComposeResult::nothing_attempted;
+  if (reader.front_end().enter_details(fields) != 1) return ComposeResult::nothing_attempted;
   take_back(h.to, fields.to);
   take_back(h.subject, fields.subject);
   take_back(h.cc, fields.cc);
@@ -1279,7 +1282,7 @@ ComposeResult send_message(Reader& reader, std::string_view to, std::string_view
     h.references = references_of_reply(folder, folder.current);
   }
   ComposeOutcome outcome = compose_and_send(reader, fields.copy ? INCLUDE_CURRENT : INCLUDE_NOTHING,
-                                            fields.edit != 0, fields.extended_mode != 0);
+                                            fields.edit != 0, fields.extended_mode != 0, kind);
   reader.message_kept = outcome.message_kept;
   return outcome.result;
 }

@@ -27,9 +27,9 @@ enum class ComposeResult {
   cancelled = 102,        // the user cancelled at About to Send
 };
 
-// Set by forward around its send_message: the message is composed as a forward, and its copy
-// of the current message keeps the header less its delivery lines.
-extern bool forward_in_progress;
+// What a composition is: a message of its own (a new one, a reply), or a forward, which always
+// includes the current message, and whose copy of it keeps the header less its delivery lines.
+enum class ComposeKind { message, forward };
 
 enum IncludeOriginal { INCLUDE_NOTHING = 0, INCLUDE_CURRENT = 1, INCLUDE_FORM = 3 };
 
@@ -52,6 +52,7 @@ struct Composition {
   BodyShape sending_shape;       // what the header and body being written are labelled for
   BodyShape observed_shape;      // what copy_message_across found in the text it sent
   bool message_kept = false;     // the message file is kept for recall
+  bool forwarding = false;       // composed as a forward (ComposeKind::forward)
 };
 
 // What a composition leaves: its result, and whether its message file is kept for recall.
@@ -61,11 +62,13 @@ struct ComposeOutcome {
 };
 
 ComposeResult send_message(Reader& reader, std::string_view to, std::string_view cc,
-                           std::string_view subject, bool edit_initially, bool want_in_reply_to);
+                           std::string_view subject, bool edit_initially, bool want_in_reply_to,
+                           ComposeKind kind = ComposeKind::message);
 // One composition with the reader's header texts as they stand; `extended_mode` as the To
 // dialog chose it.
 [[nodiscard]] ComposeOutcome compose_and_send(Reader& reader, int include_original, bool edit,
-                                              bool extended_mode = false);
+                                              bool extended_mode = false,
+                                              ComposeKind kind = ComposeKind::message);
 
 // The header block: to a new file (`folder_copy` false) or appended to a folder with its
 // separator line and the Bcc header. Null after "Error %s encountered trying to write to %s.".

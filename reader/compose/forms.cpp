@@ -178,7 +178,7 @@ bool form_reply(Reader& reader, const std::string& return_address, const std::st
                       platform::errno_description(errno).c_str());
     return false;
   }
-  front_end().show_terminal_for("Reply to form letter");
+  reader.front_end().show_terminal_for("Reply to form letter");
   screen.set_raw(false);
   screen.clear_screen();
   while (lines.next(line)) {

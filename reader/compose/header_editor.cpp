@@ -207,7 +207,7 @@ int edit_user_header(TextScreen& screen, ComposeHeaders& h) {
 
 int edit_headers(Reader& reader, ComposeHeaders& h) {
   TextScreen& screen = reader.screen;
-  front_end().show_terminal_for("Edit Headers");
+  reader.front_end().show_terminal_for("Edit Headers");
   h.expanded_to = expanded_address_list(reader, h.to);
   h.expanded_cc = expanded_address_list(reader, h.cc);
   h.expanded_bcc = expanded_address_list(reader, h.bcc);

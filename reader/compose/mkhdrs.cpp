@@ -109,6 +109,8 @@ std::string format_address_header(std::string_view list, int name_length) {
 }
 
 std::string make_message_id(std::string_view host) {
+  // The process's random source, seeded once: nothing of the reader depends on its sequence,
+  // only that two ids of one second and one process differ.
   static std::mt19937_64 random{std::random_device{}()};
   platform::TaskEntry self;
   int process = platform::TaskFirst(self) ? self.process_id : 0;

@@ -17,8 +17,6 @@
 
 namespace orv {
 
-bool forward_in_progress = false;
-
 namespace {
 
 constexpr size_t joined_line_limit = 255;  // of a header line read
@@ -270,10 +268,8 @@ bool forward(Reader& reader) {
   const FolderState& f = reader.folder;
   const MessageHeader* m = f.message(f.current);
   if (!m) return false;
-  forward_in_progress = true;
-  ComposeResult result = send_message(reader, "", "", forward_subject(m->subject()), false, false);
-  forward_in_progress = false;
-  return result != ComposeResult::nothing_attempted;
+  return send_message(reader, "", "", forward_subject(m->subject()), false, false,
+                      ComposeKind::forward) != ComposeResult::nothing_attempted;
 }
 
 bool bounce(Reader& reader) {

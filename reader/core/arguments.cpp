@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "reader/core/exitprog.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -97,7 +98,8 @@ void print_version() {
   terminal_printf("\n\n");
 }
 
-std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string& address_list) {
+std::string parse_arguments(Reader& reader, int argc, char** argv, std::string& address_list) {
+  StartupFlags& f = reader.startup_flags;
   OptionScanner s;
   int letter;
   while ((letter = next_option(s, argc, argv, "?acd:f:hkKms:U:u:Vvwz")) != -1) {
@@ -105,7 +107,7 @@ std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string&
       case '?':
       case 'h':
         print_usage();
-        end_program(1);
+        end_program(reader, 1);
       case 'a':
         ++f.arrow_cursor;
         break;
@@ -140,7 +142,7 @@ std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string&
         break;
       case 'v':
         print_version();
-        end_program(1);
+        end_program(reader, 1);
       case 'w':
         f.warnings = 0;
         break;
@@ -158,7 +160,7 @@ std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string&
     size_t grown = address_list.size() + std::strlen(argv[i]) + (address_list.empty() ? 0 : 1);
     if (grown > 256) {
       terminal_printf("\n\rToo many addresses, or addresses too long!\n\r");
-      end_program(1);
+      end_program(reader, 1);
     }
     if (!address_list.empty()) address_list += ' ';
     address_list += argv[i];
@@ -168,7 +170,7 @@ std::string parse_arguments(StartupFlags& f, int argc, char** argv, std::string&
   f.address_list = address_list;
   if (!f.batch_subject.empty() && f.send_only == 0) {
     terminal_printf("\n\rDon't understand specifying a subject and no-one to send to!\n\r");
-    end_program(1);
+    end_program(reader, 1);
   }
   return f.requested_folder;
 }

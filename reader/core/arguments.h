@@ -3,14 +3,14 @@
 //
 // next_option returns the next option letter, '?' for an unknown letter or a missing argument
 // (reported on the error stream), or -1 at the end of the options. parse_arguments fills
-// `flags` and returns the requested folder; -h, -?, -v and the address and subject
-// errors end the program.
+// the reader's startup_flags and returns the requested folder; -h, -?, -v and the address and
+// subject errors end the program.
 
 #include <string>
 
-#include "reader/core/reader_state.h"
-
 namespace orv {
+
+struct Reader;
 
 struct OptionScanner {
   int next_index = 1;    // next argument to look at
@@ -22,8 +22,7 @@ struct OptionScanner {
 
 int next_option(OptionScanner& scanner, int argc, char** argv, const char* option_letters);
 
-std::string parse_arguments(StartupFlags& flags, int argc, char** argv,
-                            std::string& address_list_out);
+std::string parse_arguments(Reader& reader, int argc, char** argv, std::string& address_list_out);
 
 void print_usage();
 void print_version();

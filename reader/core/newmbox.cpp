@@ -134,7 +134,7 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
   terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
   terminal_printf("curpos = %ld\n\r", long(offset));
   close_meter();
-  write_failure_exit();
+  write_failure_exit(shared_reader());
 }
 
 void report_not_a_folder(Reader& reader) {
@@ -268,13 +268,13 @@ int folder_type_of(const ReaderPaths& paths, std::string_view name) {
   return name == paths.incoming_mailbox ? INCOMING_MAILBOX : ORDINARY_FOLDER;
 }
 
-int64_t file_size(TextScreen& screen, std::string_view name) {
+int64_t file_size(Reader& reader, std::string_view name) {
   platform::FileStat st;
   if (!platform::stat_file(name, st)) {
     terminal_fprintf(stderr, "Bytes(%s) - failed!\n",
                      platform::native_path(std::string(name)).c_str());
-    screen.read_key();
-    emergency_exit();
+    reader.screen.read_key();
+    emergency_exit(reader);
   }
   return int64_t(st.size);
 }
@@ -282,8 +282,8 @@ int64_t file_size(TextScreen& screen, std::string_view name) {
 namespace {
 
 // The private copy of the incoming mailbox, opened to be written from `offset_r` on.
-std::unique_ptr<platform::DosFile> open_private_copy(const FolderState& f, bool add_new_only,
-                                                     int64_t& offset_r) {
+std::unique_ptr<platform::DosFile> open_private_copy(Reader& reader, const FolderState& f,
+                                                     bool add_new_only, int64_t& offset_r) {
   // Binary, because CopyWriter makes the CR LF line ends of the text file itself. A full
   // scan makes the copy afresh and exclusively, readable by the user only: the temp
   // directory may be shared, and the copy holds the user's mail.
@@ -293,7 +293,7 @@ std::unique_ptr<platform::DosFile> open_private_copy(const FolderState& f, bool 
   } else {
     platform::remove_file(f.temp_file_name);
     copy = platform::DosFile::create_exclusive(f.temp_file_name, true);
-    if (copy) note_temp_file_made(f.temp_file_name);
+    if (copy) note_temp_file_made(reader, f.temp_file_name);
   }
   if (!copy) {
     int err = errno;
@@ -301,21 +301,21 @@ std::unique_ptr<platform::DosFile> open_private_copy(const FolderState& f, bool 
                                  : "\n\rCouldn't open file %s for use as temp file.\n\r",
                     platform::native_path(f.temp_file_name).c_str());
     report_errno(err);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   offset_r = add_new_only ? copy->size() : 0;
   return copy;
 }
 
 // Where an add-new scan starts: after what the last scan read.
-int64_t seek_to_new_mail(const FolderState& f, platform::DosFile& folder) {
+int64_t seek_to_new_mail(Reader& reader, const FolderState& f, platform::DosFile& folder) {
   if (!folder.seek(0, SEEK_END)) {
     int err = errno;
     terminal_printf("\n\rCouldn't seek to %ld (end of folder) in %s!\n\r", long(f.mailfile_size),
                     platform::native_path(f.folder_name).c_str());
     report_errno(err);
     close_meter();
-    emergency_exit();
+    emergency_exit(reader);
   }
   folder.seek(f.mailfile_size, SEEK_SET);
   return f.mailfile_size;
@@ -323,7 +323,7 @@ int64_t seek_to_new_mail(const FolderState& f, platform::DosFile& folder) {
 
 // After the scan of the incoming mailbox: the mailbox is closed and let go, the copy written
 // out and opened as the file the reader works on.
-void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> folder,
+void finish_incoming_scan(Reader& reader, FolderState& f, std::unique_ptr<platform::DosFile> folder,
                           platform::MailboxLock& lock, SequentialScan& scan,
                           platform::DosFile& copy) {
   f.mailfile_size = scan.folder_end;
@@ -332,7 +332,7 @@ void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> fol
     terminal_printf("\n\rClose on folder %s failed!!\n\r",
                     platform::native_path(f.folder_name).c_str());
     report_errno(err);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   f.print = take_folder_print(f.folder_name, scan.folder_end);
   lock.release();
@@ -341,7 +341,7 @@ void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> fol
     terminal_printf("\n\rClose on tempfile %s failed!!\n\r",
                     platform::native_path(f.temp_file_name).c_str());
     report_errno(err);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   f.mail_file = platform::DosFile::open(f.temp_file_name, "rt");
   if (!f.mail_file) {
@@ -349,7 +349,7 @@ void finish_incoming_scan(FolderState& f, std::unique_ptr<platform::DosFile> fol
     terminal_printf("\n\rAugh! Couldn't reopen %s as temp file.\n\r",
                     platform::native_path(f.temp_file_name).c_str());
     report_errno(err);
-    normal_exit();
+    normal_exit(reader);
   }
 }
 
@@ -384,7 +384,7 @@ int read_headers(Reader& reader, bool add_new_only) {
       terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
                       platform::native_path(f.folder_name).c_str());
       report_errno(err);
-      write_failure_exit();
+      write_failure_exit(shared_reader());
     }
   } else {
     folder = std::move(f.mail_file);
@@ -398,10 +398,10 @@ int read_headers(Reader& reader, bool add_new_only) {
 
   std::unique_ptr<platform::DosFile> copy;
   int64_t copy_offset = 0;
-  if (incoming) copy = open_private_copy(f, add_new_only, copy_offset);
+  if (incoming) copy = open_private_copy(reader, f, add_new_only, copy_offset);
 
   ScanProgress progress(reader, add_new_only, f.folder_name);
-  int64_t start = add_new_only ? seek_to_new_mail(f, *folder) : 0;
+  int64_t start = add_new_only ? seek_to_new_mail(reader, f, *folder) : 0;
 
   SequentialScan scan;
   reader.last_scan_parts = 1;
@@ -417,7 +417,7 @@ int read_headers(Reader& reader, bool add_new_only) {
   }
 
   if (incoming) {
-    finish_incoming_scan(f, std::move(folder), lock, scan, *copy);
+    finish_incoming_scan(reader, f, std::move(folder), lock, scan, *copy);
   } else {
     folder->seek(0, SEEK_END);
     f.mailfile_size = folder->tell();
@@ -443,13 +443,13 @@ std::string notice_naming(const char* format, const std::string& a, const std::s
   return text;
 }
 
-void remove_private_copy(FolderState& f) {
+void remove_private_copy(Reader& reader, FolderState& f) {
   f.mail_file.reset();
-  forget_temp_file(f.temp_file_name);
+  forget_temp_file(reader, f.temp_file_name);
   if (!platform::remove_file(f.temp_file_name)) {
     terminal_printf("Sorry, can't unlink the temp file %s [%s]!\n\r",
                     platform::native_path(f.temp_file_name).c_str(), error_name_of(errno).c_str());
-    quick_exit();
+    quick_exit(reader);
   }
 }
 
@@ -471,7 +471,8 @@ std::string recover_interrupted_rewrite(const std::string& temp_dir, const std::
 
 // Opens the folder for read_headers; false when there is no such file (the folder is then
 // empty).
-bool open_folder(FolderState& f, const std::string& name, int type, bool add_new_only) {
+bool open_folder(Reader& reader, FolderState& f, const std::string& name, int type,
+                 bool add_new_only) {
   f.mail_file.reset();
   std::unique_ptr<platform::DosFile> stream = platform::DosFile::open(name, "rb");
   if (!stream) {
@@ -487,7 +488,7 @@ bool open_folder(FolderState& f, const std::string& name, int type, bool add_new
     terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
                     platform::native_path(name).c_str());
     report_errno(err);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   if (type == INCOMING_MAILBOX) {
     stream.reset();  // read_headers opens it under the lock
@@ -525,7 +526,7 @@ int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
 
     if (previous_type == INCOMING_MAILBOX && !add_new_only && !f.temp_file_name.empty() &&
         platform::file_exists(f.temp_file_name))
-      remove_private_copy(f);
+      remove_private_copy(reader, f);
 
     bool same_folder = add_new_only && name == f.folder_name;
     f.folder_name = name;
@@ -543,7 +544,7 @@ int newmbox(Reader& reader, std::string_view name_in, bool add_new_only) {
       f.header_page = 0;
       f.print = FolderPrint{};
     }
-    if (!open_folder(f, name, type, add_new_only)) return done();
+    if (!open_folder(reader, f, name, type, add_new_only)) return done();
 
     int result = read_headers(reader, add_new_only);
     // Shown on the screen already; in the error text too, for the folder box's Info list.

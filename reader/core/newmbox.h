@@ -26,6 +26,6 @@ int folder_type_of(const ReaderPaths& paths, std::string_view name);
 std::string private_copy_name(Reader& reader, std::string_view name);
 
 // Size of a file by name; a file that cannot be examined ends the program.
-int64_t file_size(TextScreen& screen, std::string_view name);
+int64_t file_size(Reader& reader, std::string_view name);
 
 }  // namespace orv

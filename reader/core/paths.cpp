@@ -16,7 +16,7 @@ void expand_env_path(std::string& out, std::string_view in) {
   if (!expand_env_words(reader_paths, out, in, failed_word)) {
     terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
                      failed_word.c_str());
-    normal_exit();
+    normal_exit(shared_reader());
   }
 }
 

@@ -5,38 +5,36 @@
 #include <cstring>
 
 #include "reader/core/exitprog.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
 
 namespace {
-size_t total = 0;
 constexpr size_t header = alignof(std::max_align_t);  // holds the block's length
 }  // namespace
 
-void* dosmalloc(size_t n) {
+void* dosmalloc(Reader& reader, size_t n) {
   auto* block = static_cast<char*>(std::malloc(n + header));
   if (block == nullptr) {
     terminal_fprintf(stderr, "No memory in dosmalloc\nWanted %zu\n", n);
-    end_program(1);
+    end_program(reader, 1);
   }
   std::memcpy(block, &n, sizeof n);
-  total += n;
+  reader.allocated_bytes += n;
   return block + header;
 }
 
-void dosfree(void* p) {
+void dosfree(Reader& reader, void* p) {
   if (p == nullptr) {
     terminal_fprintf(stderr, "dosfree given a NULL pointer!\n");
-    end_program(1);
+    end_program(reader, 1);
   }
   char* block = static_cast<char*>(p) - header;
   size_t n;
   std::memcpy(&n, block, sizeof n);
-  total -= n;
+  reader.allocated_bytes -= n;
   std::free(block);
 }
-
-size_t dosmalloc_total() { return total; }
 
 }  // namespace orv

@@ -1,12 +1,14 @@
 #pragma once
-// Counting allocation wrappers: a failure ends the reader ("No memory in dosmalloc").
+// Counting allocation wrappers: the reader's allocated_bytes counts what is handed out and not
+// yet freed; a failure ends the reader ("No memory in dosmalloc").
 
 #include <cstddef>
 
 namespace orv {
 
-void* dosmalloc(size_t n);
-void dosfree(void* p);     // a null pointer ends the reader
-size_t dosmalloc_total();  // bytes handed out and not yet freed
+struct Reader;
+
+void* dosmalloc(Reader& reader, size_t n);
+void dosfree(Reader& reader, void* p);  // a null pointer ends the reader
 
 }  // namespace orv

@@ -46,10 +46,10 @@ bool ask_create(Reader& reader, const std::string& first, const std::string& sec
                                                platform::native_path(second));
 }
 
-void too_many_weeds(bool out_of_memory) {
+void too_many_weeds(Reader& reader, bool out_of_memory) {
   terminal_printf(out_of_memory ? "Too many weed headers! Out of memory!  Leaving...\n"
                                 : "Too many weed headers!  Leaving...\n");
-  end_program(1);
+  end_program(reader, 1);
 }
 
 // Tokens at tab, blank, comma and quotes, up to "*end-of-user-headers*".
@@ -68,9 +68,10 @@ void for_each_token(std::string_view text, Add add) {
   }
 }
 
-void add_weeds(Options& options, std::string_view text) {
+void add_weeds(Reader& reader, std::string_view text) {
+  Options& options = reader.options;
   for_each_token(text, [&](std::string_view token) {
-    if (options.weedout.size() >= weed_list_limit) too_many_weeds(false);
+    if (options.weedout.size() >= weed_list_limit) too_many_weeds(reader, false);
     std::string entry(token);
     for (char& c : entry) {
       if (c == '_') c = ' ';
@@ -256,8 +257,9 @@ bool apply_flag_option(Options& options, const std::string& key, std::string_vie
 }
 
 // True when the key was one of ours (the line then sets the continuation mode).
-bool apply(Options& options, const std::string& key, std::string_view value, int line_number,
+bool apply(Reader& reader, const std::string& key, std::string_view value, int line_number,
            Continuation& continuation) {
+  Options& options = reader.options;
   if (apply_path_option(options, key, value)) return true;
   for (const auto& t : text_keys) {
     if (key == t.key) {
@@ -294,7 +296,7 @@ bool apply(Options& options, const std::string& key, std::string_view value, int
     return true;
   }
   if (key == "weedout") {
-    add_weeds(options, value);
+    add_weeds(reader, value);
     continuation = Continuation::weed;
     return true;
   }
@@ -474,11 +476,11 @@ void read_option_line(Reader& reader, std::string_view line, int line_number,
 
   Continuation before = continuation;
   continuation = Continuation::none;
-  if (apply(reader.options, key, value, line_number, continuation)) return;
+  if (apply(reader, key, value, line_number, continuation)) return;
   continuation = before;
   std::string_view whole = line;
   if (continuation == Continuation::weed) {
-    add_weeds(reader.options, whole);
+    add_weeds(reader, whole);
   } else if (continuation == Continuation::alternatives) {
     add_alternatives(reader.options, whole);
   } else {
@@ -564,7 +566,7 @@ void finish_options(Reader& reader) {
                       o.maildir.expanded.c_str());
       terminal_printf(" \"batch mode\". Please run ORV in \"normal mode\" first.\n\r");
       reader.front_end().options_notice("batch: no folders", "Trace");
-      end_program(0);
+      end_program(reader, 0);
     }
     if (ask_create(reader, o.maildir.expanded, o.tmpdir.expanded)) {
       make_directories(o.maildir.expanded);
@@ -601,7 +603,7 @@ void read_options(Reader& reader) {
       terminal_printf("\rand set it up, but I can't in \"batch mode\".\n");
       terminal_printf("\rPlease run ORV in \"normal mode\" first.\n\r");
       reader.front_end().options_notice("Batch: no dir", "Trace");
-      end_program(0);
+      end_program(reader, 0);
     }
     if (ask_create(reader, path, reader.paths.incoming_mailbox)) {
       create_options_file(reader.paths, path);

@@ -3,7 +3,9 @@
 // options), the text screen, the open folder with its views, and what the pager and the save
 // command carry from one command to the next. Start-up makes it; commands are passed it.
 
+#include <cstddef>
 #include <ctime>
+#include <set>
 #include <string>
 
 #include "common/message_scrambler.h"
@@ -73,6 +75,12 @@ struct Reader {
   // The message scrambler's machine: set up from the key last asked for, stepping on as
   // "[encode]" lines are scrambled or unscrambled.
   CipherState cipher;
+
+  // The run's own bookkeeping: the temporary files it made, by the names it made them under
+  // (the exits remove these and no other), and the bytes dosmalloc has handed out and dosfree
+  // not yet taken back.
+  std::set<std::string> temp_files_made;
+  size_t allocated_bytes = 0;
 };
 
 // TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit

@@ -4,6 +4,7 @@
 
 #include "reader/config/options.h"
 #include "reader/core/exitprog.h"
+#include "reader/core/reader_state.h"
 #include "reader/screen/terminal_print.h"
 
 namespace orv {
@@ -36,7 +37,7 @@ void add_weed_words(std::vector<std::string>& weeds, std::string_view text) {
     if (word == "*end-of-user-headers*") return;
     if (weeds.size() >= weed_list_limit) {
       terminal_fprintf(stderr, "Too many weed headers!  Leaving...\n");
-      end_program(1);
+      end_program(shared_reader(), 1);
     }
     for (char& c : word)
       if (c == '_') c = ' ';

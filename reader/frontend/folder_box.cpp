@@ -85,7 +85,8 @@ FolderBox::FolderBox(Reader& reader, std::vector<std::string> arguments, ReaderS
                               return on_message(m, w, l);
                             });
   if (hwnd_ == 0) return;
-  previous_front_ = set_front_end(this);
+  previous_front_ = reader_.front;
+  reader_.front = this;
   meter_box_ = make_meter_box(hwnd_);
   set_meter_window(meter_box_.get());
   win::HMENU menu = win::GetSystemMenu(hwnd_, false);
@@ -103,7 +104,7 @@ FolderBox::~FolderBox() {
   meter_box_.reset();
   terminal_.reset();
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
-  set_front_end(previous_front_);
+  reader_.front = previous_front_;
 }
 
 bool FolderBox::on_message(win::UINT message, win::WPARAM wparam, win::LPARAM /*lparam*/) {
@@ -458,7 +459,7 @@ void FolderBox::open_folder(int position) {
     after_command();
     return;
   }
-  int left = leave_folder(shared_reader(), false, false, true);
+  int left = leave_folder(reader_, false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
     newmbox(shared_reader(), f.folder_name, true);
@@ -505,7 +506,7 @@ void FolderBox::screen_hook(std::string_view title, int code) {
 
 void FolderBox::make_terminal() {
   if (!terminal_ && hwnd_ != 0) {
-    terminal_ = OrvTerminal::create(hwnd_, terminal_rows, terminal_columns, this);
+    terminal_ = OrvTerminal::create(reader_.screen, hwnd_, terminal_rows, terminal_columns, this);
     // Sized now, for a question asked before any command has shown it.
     if (terminal_) fit_terminal();
   }
@@ -589,7 +590,7 @@ void FolderBox::after_command() {
   // A folder made by this command (a save to a new name) is listed at once.
   if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
-  if (!f.folder_name.empty() && folder_file_size(reader_.screen, f) != f.mailfile_size) {
+  if (!f.folder_name.empty() && folder_file_size(reader_, f) != f.mailfile_size) {
     info("New mail has arrived");
     win::InvalidateRect(hwnd_);
     newmbox(shared_reader(), f.folder_name, true);

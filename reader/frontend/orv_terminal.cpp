@@ -1,6 +1,7 @@
 #include "reader/frontend/orv_terminal.h"
 
 #include "platform/win/win.h"
+#include "reader/screen/terminal_print.h"
 
 namespace orv {
 
@@ -38,15 +39,16 @@ OrvTerminal* live_terminal = nullptr;
 
 }  // namespace
 
-std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int columns,
-                                                 TerminalKeeper* keeper) {
+std::unique_ptr<OrvTerminal> OrvTerminal::create(TextScreen& screen, win::HWND owner, int rows,
+                                                 int columns, TerminalKeeper* keeper) {
   {
     win::WindowClass window_class;
     window_class.name = terminal_class;
     window_class.icon = "ORVICON";
     window_class.proc = [](win::HWND hwnd, win::UINT message, win::WPARAM wparam,
                            win::LPARAM lparam) -> win::LRESULT {
-      // The window record keeps no pointer of ours; there is one terminal per program.
+      // The window record has no slot for a pointer of ours and the class procedure is
+      // registered once per program: it finds the one terminal through live_terminal.
       OrvTerminal* self = live_terminal;
       if (self == nullptr) return win::DefWindowProc(hwnd, message, wparam, lparam);
       if (self->hwnd_ == 0) self->hwnd_ = hwnd;
@@ -70,12 +72,18 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(win::HWND owner, int rows, int 
     live_terminal = nullptr;
     return nullptr;
   }
-  terminal->previous_port_ = set_terminal_port(terminal.get());
+  terminal->screen_ = &screen;
+  terminal->previous_port_ = screen.port;
+  screen.port = terminal.get();
+  terminal->previous_output_ = route_standard_output(terminal.get());
   return terminal;
 }
 
 OrvTerminal::~OrvTerminal() {
-  if (terminal_port() == this) set_terminal_port(previous_port_);
+  if (screen_ != nullptr && screen_->port == this) {
+    screen_->port = previous_port_;
+    route_standard_output(previous_output_);
+  }
   if (live_terminal == this) live_terminal = nullptr;
   if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
 }

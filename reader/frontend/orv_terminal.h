@@ -13,6 +13,7 @@
 #include "platform/win/win_types.h"
 #include "reader/screen/screen_buffer.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -26,8 +27,11 @@ class TerminalKeeper {
 
 class OrvTerminal : public TerminalPort, public ScreenBufferClient {
  public:
-  // Creates the window (hidden) owned by `owner`; null when the window system refuses.
-  static std::unique_ptr<OrvTerminal> create(platform::win::HWND owner, int rows, int columns,
+  // Creates the window (hidden) owned by `owner`; null when the window system refuses. The
+  // window becomes the port of `screen` and takes the process's standard output; both are put
+  // back as they were when it goes.
+  static std::unique_ptr<OrvTerminal> create(TextScreen& screen, platform::win::HWND owner,
+                                             int rows, int columns,
                                              TerminalKeeper* keeper = nullptr);
   ~OrvTerminal() override;
 
@@ -64,9 +68,11 @@ class OrvTerminal : public TerminalPort, public ScreenBufferClient {
 
   platform::win::HWND hwnd_ = 0;
   std::unique_ptr<ScreenBuffer> buffer_;
-  int slot_ = 0;          // 0 empty, a key, or -1 once the message loop has ended
-  int pending_scan_ = 0;  // the scan code that follows a 0 in the slot
+  int slot_ = 0;                  // 0 empty, a key, or -1 once the message loop has ended
+  int pending_scan_ = 0;          // the scan code that follows a 0 in the slot
+  TextScreen* screen_ = nullptr;  // whose port this is
   TerminalPort* previous_port_ = nullptr;
+  TerminalPort* previous_output_ = nullptr;
   TerminalKeeper* keeper_ = nullptr;
 };
 

@@ -308,7 +308,7 @@ void copy_message(Reader& reader, std::string_view prefix, platform::DosFile& de
       return;
     case CopyResult::write_failed:
       terminal_printf("\n\rWrite in copy_message failed\n\r");
-      write_failure_exit();
+      write_failure_exit(reader);
   }
 }
 

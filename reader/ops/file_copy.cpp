@@ -53,18 +53,18 @@ int copy_file(TextScreen& screen, std::string_view from, std::string_view to) {
   return 0;
 }
 
-int append_file(platform::DosFile& dest, std::string_view path) {
+int append_file(Reader& reader, platform::DosFile& dest, std::string_view path) {
   auto in = platform::DosFile::open(path, "r");
   if (!in) return 1;
   if (!copy_pieces(*in, dest)) {
     terminal_printf("\n\rWrite failed to tempfile in append\n\r");
     report_perror(path);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   if (!dest.flush()) {
     terminal_printf("\n\rClose failed on tempfile in append\n\r");
     report_perror(path);
-    write_failure_exit();
+    write_failure_exit(reader);
   }
   return 0;
 }

@@ -13,9 +13,11 @@
 
 namespace orv {
 
+struct Reader;
+
 inline constexpr size_t copy_piece_size = 2560;
 
 int copy_file(TextScreen& screen, std::string_view from, std::string_view to);
-int append_file(platform::DosFile& dest, std::string_view path);
+int append_file(Reader& reader, platform::DosFile& dest, std::string_view path);
 
 }  // namespace orv

@@ -83,9 +83,10 @@ int count_undecided(const FolderState& f, Pred wanted) {
 }
 
 // The answer to one leaving question: the default, or the user's when asking.
-int answer(bool asking, bool default_yes, const char* template_name, const std::string& question) {
+int answer(Reader& reader, bool asking, bool default_yes, const char* template_name,
+           const std::string& question) {
   if (!asking) return default_yes ? 'y' : 'n';
-  return front_end().ask_yes_no(template_name, question);
+  return reader.front_end().ask_yes_no(template_name, question);
 }
 
 bool abandons(int key) { return key == 'q' || key == 'Q' || key == escape_key; }
@@ -159,9 +160,9 @@ bool write_kept_messages(FolderState& f, platform::DosFile& out, int first, std:
   return copy.finish() && ok;
 }
 
-[[noreturn]] void copy_failed() {
+[[noreturn]] void copy_failed(Reader& reader) {
   terminal_printf("\n\rWrite in copy_message failed\n\r");
-  write_failure_exit();
+  write_failure_exit(reader);
 }
 
 // Appends [from, to) of the file `name` (to -1: its end) to `out`; false when that failed.
@@ -193,7 +194,7 @@ void rescue(Reader& reader, std::string folder, const FolderRewrite& rewrite) {
                     rewrite.temp_contents_end()) ||
       !out->close()) {
     reader.screen.set_error("Can't copy mailbox, system trouble!!!");
-    emergency_exit();
+    emergency_exit(reader);
   }
   reader.screen.show_error("Saved mail in %s.", platform::native_path(f.folder_name).c_str());
 }
@@ -257,7 +258,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
 
   auto is_deleted = [](const MessageHeader& m) { return (m.status & DELETED) != 0; };
   if (int n = count_undecided(f, is_deleted)) {
-    int key = answer(asking, reader.options.alwaysdelete, "DELBOX",
+    int key = answer(reader, asking, reader.options.alwaysdelete, "DELBOX",
                      std::string("Delete message") + plural(n) + "? (y/n) ");
     if (abandons(key)) return false;
     if (key == 'y') decide(f, DELETE, is_deleted);
@@ -271,7 +272,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
   bool refused_move = false;
   if (int n = count_undecided(f, is_read)) {
     int key =
-        answer(asking, reader.options.alwaysstore, "RECBOX",
+        answer(reader, asking, reader.options.alwaysstore, "RECBOX",
                std::string("Move read message") + plural(n) + " to \"received\" folder? (y/n) ");
     if (abandons(key)) return false;
     decide(f, key == 'y' ? STORE : KEEP, is_read);
@@ -281,7 +282,7 @@ bool decide_dispositions(Reader& reader, bool resyncing, bool asking) {
     decide(f, KEEP, any);
   } else if (int n = count_undecided(f, any)) {
     int key =
-        answer(asking, reader.options.alwayskeep, "KEEPBOX",
+        answer(reader, asking, reader.options.alwayskeep, "KEEPBOX",
                std::string("Keep unread message") + plural(n) + " in incoming mailbox? (y/n) ");
     if (abandons(key)) return false;
     decide(f, key == 'n' ? STORE : KEEP, any);
@@ -372,8 +373,9 @@ bool received_folder_appendable(TextScreen& screen, const std::string& move_to) 
 // takes no new files (a system mail directory), `elsewhere` in the temp directory. False when
 // neither may be made (the reason in the error text); a failure of another kind ends the
 // program.
-bool create_rewrite_temp(TextScreen& screen, FolderRewrite& rewrite, const std::string& elsewhere,
+bool create_rewrite_temp(Reader& reader, FolderRewrite& rewrite, const std::string& elsewhere,
                          int64_t keep, const std::string& move_to) {
+  TextScreen& screen = reader.screen;
   if (rewrite.create_temp(keep, move_to)) return true;
   int err = errno;
   bool refused = err == EACCES || err == EPERM || err == EROFS;
@@ -388,22 +390,23 @@ bool create_rewrite_temp(TextScreen& screen, FolderRewrite& rewrite, const std::
   std::snprintf(text, sizeof text, "Could not create temp file %s!",
                 platform::native_path(rewrite.temp_name()).c_str());
   screen.put_centred(screen.lines - 1, text);
-  emergency_exit();
+  emergency_exit(reader);
 }
 
 // The folder's new contents into the temporary file: the kept messages from `first_changed` on,
 // then the stored ones as the part moved to `move_to`. A failed write ends the program.
-void write_new_contents(FolderState& f, FolderRewrite& rewrite, const Counts& c, int first_changed,
+void write_new_contents(Reader& reader, FolderRewrite& rewrite, const Counts& c, int first_changed,
                         const std::string& move_to) {
+  FolderState& f = reader.folder;
   std::time_t now = std::time(nullptr);
   if (c.kept > 0 && !write_kept_messages(f, rewrite.out(), first_changed, now)) {
     rewrite.abandon();
-    copy_failed();
+    copy_failed(reader);
   }
   if (c.stored > 0 && (!rewrite.start_moved() ||
                        !write_stored_messages(f, rewrite.out(), received_form(move_to), now))) {
     rewrite.abandon();
-    copy_failed();
+    copy_failed(reader);
   }
 }
 
@@ -413,13 +416,13 @@ void write_new_contents(FolderState& f, FolderRewrite& rewrite, const Counts& c,
 void commit_rewrite(Reader& reader, FolderRewrite& rewrite) {
   FolderState& f = reader.folder;
   if (rewrite.commit()) return;
-  if (rewrite.temp_name().empty()) copy_failed();
+  if (rewrite.temp_name().empty()) copy_failed(reader);
   if (rewrite.folder_damaged()) {
     // The next start finishes the copy from the temporary file.
     terminal_printf("\n\rCouldn't modify folder %s; its new contents are in %s.\n\r",
                     platform::native_path(f.folder_name).c_str(),
                     platform::native_path(rewrite.temp_name()).c_str());
-    emergency_exit();
+    emergency_exit(reader);
   }
   rescue(reader, f.folder_name, rewrite);
   rewrite.abandon();
@@ -452,7 +455,7 @@ int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask) {
   Counts c = count_dispositions(f);
   if (c.kept + c.stored + c.deleted != f.message_count) {
     reader.screen.set_error("Something wrong in message counts! Folder unchanged.");
-    emergency_exit();
+    emergency_exit(reader);
   }
   bool status_changed = settle_status_changes(f, resyncing);
   if (c.deleted == 0 && c.stored == 0 && !status_changed && !resyncing) {
@@ -478,8 +481,8 @@ int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask) {
   int64_t keep = f.folder_type == INCOMING_MAILBOX  ? 0
                  : first_changed <= f.message_count ? f.message(first_changed)->offset
                                                     : f.mailfile_size;
-  if (rewriting && !create_rewrite_temp(reader.screen, rewrite, elsewhere, keep, move_to)) return 0;
-  write_new_contents(f, rewrite, c, first_changed, move_to);
+  if (rewriting && !create_rewrite_temp(reader, rewrite, elsewhere, keep, move_to)) return 0;
+  write_new_contents(reader, rewrite, c, first_changed, move_to);
 
   f.mail_file.reset();
   if (rewriting) {
@@ -494,7 +497,7 @@ int leave_folder(Reader& reader, bool resyncing, bool quitting, bool may_ask) {
 }
 
 void quit(Reader& reader, bool may_ask) {
-  if (leave_folder(reader, false, true, may_ask) != -1) normal_exit();
+  if (leave_folder(reader, false, true, may_ask) != -1) normal_exit(reader);
 }
 
 int resynchronise(Reader& reader) {
@@ -503,7 +506,7 @@ int resynchronise(Reader& reader) {
   if (cannot_open(f.folder_name, "rb")) {
     terminal_fprintf(stderr, "Can't open folder '%s' for reading!\n",
                      platform::native_path(f.folder_name).c_str());
-    normal_exit();
+    normal_exit(reader);
   }
   std::string name = f.folder_name;
   newmbox(shared_reader(), name, false);
@@ -584,7 +587,7 @@ int exit_without_changes(Reader& reader) {
     reader.screen.write_at_cursor("n%c", '\b');
     if (reader.screen.read_key() != 'y') return -1;
   }
-  normal_exit();
+  normal_exit(reader);
 }
 
 }  // namespace orv

@@ -70,7 +70,7 @@ void offer_to_untag(Reader& reader) {
     MessageHeader* m = f.message(i);
     if (m->status & TAGGED) {
       m->status &= uint16_t(~TAGGED);
-      front_end().redraw_index_line(i);
+      reader.front_end().redraw_index_line(i);
     }
   }
 }
@@ -107,7 +107,7 @@ bool mark_by_pattern(Reader& reader, int action) {
     } else {
       m->status &= uint16_t(~DELETED);
     }
-    front_end().redraw_index_line(i);
+    reader.front_end().redraw_index_line(i);
     ++count;
     if (i == f.current) current_changed = true;
   }

@@ -11,6 +11,7 @@
 #include "platform/process/win_exec.h"
 #include "platform/win/win.h"
 #include "reader/core/pmalloc.h"
+#include "reader/core/reader.h"
 
 namespace orv {
 
@@ -76,15 +77,15 @@ int16_t finish(TextScreen& screen, int handle, int& exit_status_r) {
 
 }  // namespace
 
-int16_t run_command(TextScreen& screen, std::string_view command_line) {
-  screen.clear_screen();
-  char* block = static_cast<char*>(dosmalloc(command_line.size() + 1));
+int16_t run_command(Reader& reader, std::string_view command_line) {
+  reader.screen.clear_screen();
+  char* block = static_cast<char*>(dosmalloc(reader, command_line.size() + 1));
   std::memcpy(block, command_line.data(), command_line.size());
   block[command_line.size()] = '\0';
   int handle = platform::WinExec(block, platform::kStartShowNormal);
-  dosfree(block);
+  dosfree(reader, block);
   int exit_status = 0;
-  return finish(screen, handle, exit_status);
+  return finish(reader.screen, handle, exit_status);
 }
 
 int16_t run_program(TextScreen& screen, const std::vector<std::string>& argv,

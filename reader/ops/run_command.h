@@ -15,7 +15,10 @@
 
 namespace orv {
 
-int16_t run_command(TextScreen& screen, std::string_view command_line);
+struct Reader;
+
+// The command line is copied into a block of dosmalloc's for the call.
+int16_t run_command(Reader& reader, std::string_view command_line);
 
 // The same start from ready words, with `environment` ("NAME=value") given to the child only.
 // `exit_status_r` receives the program's own exit status (-1 when it is not known).

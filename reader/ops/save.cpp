@@ -167,7 +167,7 @@ void mark_written(Reader& reader, const std::vector<int>& written, const std::st
       reader.screen.show_error("Message %d %s to folder %s.", i, is_save ? "saved" : "copied",
                                platform::native_path(name).c_str());
     }
-    if (!from_pager) front_end().redraw_index_line(i);
+    if (!from_pager) reader.front_end().redraw_index_line(i);
   }
 }
 

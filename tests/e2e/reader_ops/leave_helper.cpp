@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "error=%s\n", reader.screen.error_text.c_str());
     return 0;
   }
-  if (mode == "read-incoming") normal_exit();
+  if (mode == "read-incoming") normal_exit(reader);
   if (mode == "read-wait-quit") {
     while (!std::filesystem::exists(home + "/go")) usleep(1000);
     newmbox(reader, folder, true);

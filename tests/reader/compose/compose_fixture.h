@@ -66,7 +66,6 @@ class Compose : public ScreenFixture {
     reader.options.userlevel = 1;
     reader.options.editor = {"none", "none"};
     reader.message_kept = false;
-    forward_in_progress = false;
     compose_front.details = HeaderFields{};
   }
 

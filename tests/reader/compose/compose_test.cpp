@@ -446,15 +446,14 @@ TEST_F(Compose, AForwardIncludesTheMessageWithItsHeaderLessItsDeliveryLines) {
                     "From: Anne <a@x.example>\nSubject: notes\nStatus: RO\n\nThe notes.\n"));
   reader.folder.current = 1;
   compose_front.details.reset();
-  forward_in_progress = true;
-  send_message(reader, "", "", "notes (fwd)", false, false);
+  send_message(reader, "", "", "notes (fwd)", false, false, ComposeKind::forward);
   EXPECT_EQ(compose_front.shown_details.copy, 1);  // a forward includes the message
   EXPECT_FALSE(compose_front.shown_details.is_reply);
   HeaderFields f = compose_front.shown_details;
   f.to = "bob@x.example";
   compose_front.details = f;
-  ASSERT_EQ(send_message(reader, "", "", "notes (fwd)", false, false), ComposeResult::one_step);
-  forward_in_progress = false;
+  ASSERT_EQ(send_message(reader, "", "", "notes (fwd)", false, false, ComposeKind::forward),
+            ComposeResult::one_step);
   std::string sent = queued_data();
   EXPECT_NE(header_of(sent).find("Subject: notes (fwd)\n"), std::string::npos);
   std::string body = body_of(sent);

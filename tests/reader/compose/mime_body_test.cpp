@@ -156,9 +156,7 @@ TEST_F(ExtendedMode, AForwardSendsTheForwardedMessageAsAMessagePart) {
   for (const Row& row : rows) {
     std::filesystem::remove_all(reader.paths.spool_dir);
     composer.body = row.body;
-    forward_in_progress = true;
-    send_message(reader, "", "", "notes (fwd)", false, false);
-    forward_in_progress = false;
+    send_message(reader, "", "", "notes (fwd)", false, false, ComposeKind::forward);
     std::string sent = queued_data();
     std::erase(sent, '\r');
     size_t at = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader/core/reader_state.h"
+#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 
 namespace orv {
@@ -65,10 +66,11 @@ class ParseArguments : public ::testing::Test {
   std::string parse(std::vector<std::string> words) {
     Argv a(std::move(words));
     std::string list;
-    std::string folder = parse_arguments(startup_flags, a.argc(), a.argv(), list);
+    std::string folder = parse_arguments(reader, a.argc(), a.argv(), list);
     return folder;
   }
-  StartupFlags startup_flags;
+  Reader& reader = fresh_reader();
+  StartupFlags& startup_flags = reader.startup_flags;
   RecordingPort port;
 };
 

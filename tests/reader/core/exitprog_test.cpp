@@ -7,11 +7,15 @@
 
 #include "reader/config/options.h"
 #include "tests/reader/core/folder_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
-using Exits = FolderFixture;
+class Exits : public FolderFixture {
+ protected:
+  Reader& reader = fresh_reader();
+};
 
 // The exits remove the temporary files this run made, by the names made, and nothing else:
 // not a file of that kind's name that another run left, nor what the options name at exit.
@@ -20,22 +24,24 @@ TEST_F(Exits, ExitsRemoveOnlyTheFilesThisRunMade) {
   std::string left = dir.file("tmp/snd0"), forgotten = dir.file("tmp/mbold");
   std::filesystem::create_directories(dir.file("tmp"));
   for (const std::string& name : {made, copy, left, forgotten}) orv_test::write_file(name, "x");
-  options.tmpdir.expanded = dir.file("tmp/");
-  note_temp_file_made(made);
-  note_temp_file_made(copy);
-  note_temp_file_made(forgotten);
-  forget_temp_file(forgotten);
-  EXPECT_EXIT(quick_exit(), ::testing::ExitedWithCode(0), "");
+  reader.options.tmpdir.expanded = dir.file("tmp/");
+  note_temp_file_made(reader, made);
+  note_temp_file_made(reader, copy);
+  note_temp_file_made(reader, forgotten);
+  forget_temp_file(reader, forgotten);
+  Reader other;  // another reader's files are its own
+  note_temp_file_made(other, left);
+  EXPECT_EXIT(quick_exit(reader), ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(std::filesystem::exists(made));
-  EXPECT_EXIT(emergency_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(emergency_exit(reader), ::testing::ExitedWithCode(1), "");
   EXPECT_TRUE(std::filesystem::exists(copy));
-  EXPECT_EXIT(normal_exit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(normal_exit(reader), ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_TRUE(std::filesystem::exists(left));
   EXPECT_TRUE(std::filesystem::exists(forgotten));
   orv_test::write_file(made, "x");
-  EXPECT_EXIT(write_failure_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(write_failure_exit(reader), ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists(made));
 }
 
@@ -43,9 +49,9 @@ TEST_F(Exits, ExitsRemoveOnlyTheFilesThisRunMade) {
 // end the program once, not send the exit through the path rules' own exit again.
 TEST_F(Exits, NormalExitWithAHomeThatCannotBeExpandedStillEnds) {
   ::unsetenv("ORVNOSUCHHOME");
-  reader_paths.home_dir = "$ORVNOSUCHHOME/joe";
-  EXPECT_EXIT(normal_exit(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(write_failure_exit(), ::testing::ExitedWithCode(1), "");
+  reader.paths.home_dir = "$ORVNOSUCHHOME/joe";
+  EXPECT_EXIT(normal_exit(reader), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(write_failure_exit(reader), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST_F(FileCopy, AppendFileAddsToTheOpenStream) {
   orv_test::write_file(part, "appended\n");
   orv_test::write_file(dest_path, "first\n");
   auto dest = platform::DosFile::open(dest_path, "ab");
-  EXPECT_EQ(append_file(*dest, part), 0);
-  EXPECT_EQ(append_file(*dest, dir.file("missing")), 1);
+  EXPECT_EQ(append_file(reader, *dest, part), 0);
+  EXPECT_EQ(append_file(reader, *dest, dir.file("missing")), 1);
   dest->close();
   EXPECT_EQ(orv_test::read_file(dest_path), "first\nappended\n");
 }

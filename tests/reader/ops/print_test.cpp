@@ -196,7 +196,7 @@ TEST_F(OutsideCommands, NoPrintCommandSaysSo) {
 }
 
 TEST_F(OutsideCommands, RunCommandWaitsAndIgnoresTheProgramsOwnStatus) {
-  EXPECT_EQ(run_command(reader.screen, recorder + " " + dir.file("folder") + " two"), 0);
+  EXPECT_EQ(run_command(reader, recorder + " " + dir.file("folder") + " two"), 0);
   // The program has ended by the time run_command returns: its record is complete.
   std::string r = orv_test::read_file(record);
   EXPECT_EQ(r.rfind("[" + dir.file("folder") + "][two]\n", 0), 0u);
@@ -218,7 +218,7 @@ TEST_F(OutsideCommands, RunCommandKeepsDispatchingWindowMessagesWhileItWaits) {
   timer_ticks = 0;
   win::SetTimer(counter, 1, 20);
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(run_command(reader.screen, "sleep 0.4"), 0);
+  EXPECT_EQ(run_command(reader, "sleep 0.4"), 0);
   auto waited = std::chrono::steady_clock::now() - started;
   win::KillTimer(counter, 1);
   win::DestroyWindow(counter);
@@ -227,7 +227,7 @@ TEST_F(OutsideCommands, RunCommandKeepsDispatchingWindowMessagesWhileItWaits) {
 }
 
 TEST_F(OutsideCommands, RunCommandReportsAProgramThatCannotStart) {
-  EXPECT_EQ(run_command(reader.screen, dir.file("missing-program")), 2);
+  EXPECT_EQ(run_command(reader, dir.file("missing-program")), 2);
   EXPECT_EQ(reader.screen.error_text, "The command returned exit status 2.\n");
 }
 
