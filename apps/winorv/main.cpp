@@ -3,6 +3,6 @@
 #include "reader/frontend/folder_box.h"
 
 int main(int argc, char** argv) {
-  // TRANSITIONAL: the program's one reader is the shared one until start-up makes its own.
-  return orv::run_folder_box(orv::shared_reader(), argc, argv);
+  orv::Reader reader;  // the program's one reader, made by start-up from the environment
+  return orv::run_folder_box(reader, argc, argv);
 }

@@ -90,8 +90,7 @@ struct NullPort : orv::TerminalPort {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // TRANSITIONAL: the shared reader, which newmbox still reads.
-  orv::Reader& reader = orv::shared_reader();
+  orv::Reader reader;
   long megabytes = 50;
   long rounds = 9;
   std::string spool;

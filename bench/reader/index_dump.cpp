@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string mode = argv[1], folder = argv[2], work = argv[3];
-  Reader& reader = shared_reader();  // TRANSITIONAL: newmbox reads the shared reader
+  Reader reader;
   reader.paths.user_name = "dump";
   reader.paths.home_dir = work;
   reader.paths.mail_home = work + "/none";

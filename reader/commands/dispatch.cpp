@@ -30,7 +30,7 @@
 #include "reader/ops/return_address.h"
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -443,7 +443,7 @@ void no_folder_editing(Reader& reader, IndexCommandRun&) {
 }
 
 void one_key_help(Reader& reader, IndexCommandRun& run) {
-  if (key_help(reader.screen, HelpContext::index) == HelpEnd::help_file)
+  if (key_help(reader, HelpContext::index) == HelpEnd::help_file)
     run.flags.redraw = true;
   else
     run.flags.menu_redraw = true;

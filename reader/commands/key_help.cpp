@@ -4,7 +4,7 @@
 
 #include "reader/commands/command_table.h"
 #include "reader/core/help_screens.h"
-#include "reader/screen/keys.h"
+#include "reader/core/reader.h"
 #include "reader/screen/text_screen.h"
 
 namespace orv {
@@ -34,7 +34,8 @@ std::string key_help_text(HelpContext context, int key) {
   return std::string(text.empty() ? unknown_key : text);
 }
 
-HelpEnd key_help(TextScreen& screen, HelpContext context) {
+HelpEnd key_help(Reader& reader, HelpContext context) {
+  TextScreen& screen = reader.screen;
   int prompt_row;
   if (context == HelpContext::index) {
     screen.move_cursor(screen.lines - 5, 0);
@@ -57,7 +58,7 @@ HelpEnd key_help(TextScreen& screen, HelpContext context) {
     // Esc and Ctrl-C have no help of their own: they leave, as '.' does.
     if (key == '.' || key == escape_key || key == ctrl('C')) return HelpEnd::dot;
     if (key == '?') {
-      show_help_file(screen, context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
+      show_help_file(reader, context == HelpContext::index ? HELP_INDEX : HELP_PAGER);
       return HelpEnd::help_file;
     }
     screen.move_cursor(prompt_row + 1, 0);

@@ -6,6 +6,7 @@
 
 namespace orv {
 
+struct Reader;
 struct TextScreen;
 
 enum class HelpContext { index, pager };
@@ -16,6 +17,6 @@ enum class HelpEnd { dot, help_file };
 // The one-line explanation of `key` (a key code as read_key gives it) in `context`.
 [[nodiscard]] std::string key_help_text(HelpContext context, int key);
 
-HelpEnd key_help(TextScreen& screen, HelpContext context);
+HelpEnd key_help(Reader& reader, HelpContext context);
 
 }  // namespace orv

@@ -17,7 +17,7 @@
 #include "reader/ops/save.h"
 #include "reader/ops/shell.h"
 #include "reader/screen/colours.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -106,7 +106,7 @@ std::optional<int> save_or_copy(Reader& reader, int key) {
 }
 
 std::optional<int> one_key_help(Reader& reader, int) {
-  (void)key_help(reader.screen, HelpContext::pager);  // the menu below is redrawn either way
+  (void)key_help(reader, HelpContext::pager);  // the menu below is redrawn either way
   return ask_next_key;
 }
 

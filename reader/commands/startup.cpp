@@ -22,8 +22,8 @@
 #include "reader/core/paths.h"
 #include "reader/core/read_options.h"
 #include "reader/core/reader.h"
-#include "reader/screen/keys.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -89,12 +89,13 @@ void settle_user_and_paths(Reader& reader) {
     }
   }
   if (p.mail_home.empty()) p.mail_home = p.home_dir;
-  p.bin_dir = expand_env_path("$E\\bin\\");
+  p.bin_dir = expand_env_path(reader, "$E\\bin\\");
 
   if (!f.check_only) reader.screen.init_terminal();
 
   std::string mail = env.value("MAIL");
-  p.incoming_mailbox = !mail.empty() ? mail : default_mailbox_path(p.mail_home, p.user_name);
+  p.incoming_mailbox =
+      !mail.empty() ? mail : default_mailbox_path(reader, p.mail_home, p.user_name);
   if (p.spool_dir.empty()) p.spool_dir = p.home_dir + "\\spool";
 }
 
@@ -142,7 +143,7 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
   settle_options(reader);
 
   if (p.domain.empty()) {
-    p.domain = read_domain_file().substr(0, 256);
+    p.domain = read_domain_file(reader).substr(0, 256);
     if (!p.domain.empty() && p.domain[0] != '.') p.domain = "." + p.domain;
   }
   compose_host_full_name(p);

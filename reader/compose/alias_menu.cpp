@@ -16,9 +16,9 @@
 #include "reader/ops/address_words.h"
 #include "reader/ops/return_address.h"
 #include "reader/ops/run_command.h"
-#include "reader/screen/keys.h"
 #include "reader/screen/line_input.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -27,8 +27,8 @@ namespace {
 constexpr size_t alias_line_piece = 1029;
 constexpr size_t system_name_limit = 51;
 
-std::string alias_text_path(const ReaderPaths& paths) {
-  return expand_env_path(paths.home_dir + "/" + alias_text_name);
+std::string alias_text_path(Reader& reader) {
+  return expand_env_path(reader, reader.paths.home_dir + "/" + alias_text_name);
 }
 
 // The error text, also written on the screen at `row`.
@@ -161,7 +161,7 @@ int help_loop(Reader& reader) {
     int key = screen.read_key();
     if (key == '.' || key == -1) return 0;
     if (key == '?') {
-      show_help_file(reader.screen, HELP_ALIASES);
+      show_help_file(reader, HELP_ALIASES);
       if (reader.options.menu) show_menu_screen(screen);
       return 1;
     }
@@ -229,7 +229,7 @@ int ask_yes_no(TextScreen& screen, std::string_view question, int default_key) {
 
 int add_alias_line(Reader& reader, std::string_view name, std::string_view full_name,
                    std::string_view address) {
-  std::string path = alias_text_path(reader.paths);
+  std::string path = alias_text_path(reader);
   std::string shown = platform::native_path(path);
   auto out = platform::DosFile::open(path, "a", platform::private_file_mode);
   if (!out) {
@@ -248,7 +248,7 @@ int add_alias_line(Reader& reader, std::string_view name, std::string_view full_
 }
 
 int remove_alias_lines(Reader& reader, std::string_view name) {
-  const std::string path = alias_text_path(reader.paths);
+  const std::string path = alias_text_path(reader);
   const std::string temp = path + ".t";
   const std::string pattern = std::string(name) + " =";
   auto in = platform::DosFile::open(path, "r");
@@ -298,8 +298,8 @@ int remove_alias_lines(Reader& reader, std::string_view name) {
 void update_aliases(Reader& reader) {
   TextScreen& screen = reader.screen;
   screen.set_error("Updating aliases...");
-  std::string program = platform::native_path(expand_env_path("$E\\bin\\newalias"));
-  std::string home = platform::native_path(expand_env_path(reader.paths.home_dir));
+  std::string program = platform::native_path(expand_env_path(reader, "$E\\bin\\newalias"));
+  std::string home = platform::native_path(expand_env_path(reader, reader.paths.home_dir));
   int exit_status = -1;
   int started = run_program(screen, {program, "-h", home}, {}, exit_status);
   if (started != 0 || exit_status != 0) {
@@ -341,7 +341,7 @@ bool alias_current_message(Reader& reader) {
   if (!ask_line(screen, "Current message address aliased to: ", name)) return false;
   if (!name_is_free(reader, name)) return false;
   std::string suggestion;
-  address_tail(shared_reader(), h->from(), suggestion, h->to());
+  address_tail(reader, h->from(), suggestion, h->to());
   if (suggestion.find_first_of("!@") != std::string::npos) suggestion.clear();
   std::string full_name = suggestion;
   ask_line(screen, "Enter full name for " + name + ": ", full_name, line_input_limit, true);
@@ -406,7 +406,7 @@ int alias_menu(Reader& reader) {
         if (reader.options.menu) show_menu_screen(screen);
         break;
       case 'l':
-        show_text_file(reader.screen, alias_text_path(reader.paths));
+        show_text_file(reader.screen, alias_text_path(reader));
         ++redraw;
         if (reader.options.menu) show_menu_screen(screen);
         break;

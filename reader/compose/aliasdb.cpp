@@ -27,14 +27,15 @@ std::optional<std::string> record_of(const AliasDatabase& db, std::string_view n
   return db.data.substr(offset, std::min(end - offset, alias_data_record_limit));
 }
 
-std::string database_file(const std::string& home_dir, const char* name) {
-  return expand_env_path(home_dir + "/" + name);
+std::string database_file(Reader& reader, const char* name) {
+  return expand_env_path(reader, reader.paths.home_dir + "/" + name);
 }
 
 // Reads the files again when the hash file changed since they were read.
-void refresh(AliasDatabase& db, const std::string& home_dir) {
+void refresh(Reader& reader) {
+  AliasDatabase& db = reader.aliases;
   platform::FileStat st;
-  const std::string hash_path = database_file(home_dir, alias_hash_name);
+  const std::string hash_path = database_file(reader, alias_hash_name);
   bool present = platform::stat_file(hash_path, st);
   if (db.loaded && present && st.modified == db.modified && st.changed == db.changed) return;
   db = AliasDatabase{};
@@ -49,7 +50,7 @@ void refresh(AliasDatabase& db, const std::string& home_dir) {
     return;
   }
   // The data file is small (63 records of at most 511 characters): kept whole.
-  auto data = platform::DosFile::open(database_file(home_dir, alias_data_name), "rb");
+  auto data = platform::DosFile::open(database_file(reader, alias_data_name), "rb");
   if (!data) return;
   char block[8192];
   for (size_t n; (n = data->read(block, sizeof block)) > 0;) db.data.append(block, n);
@@ -129,13 +130,13 @@ std::optional<std::string> expand_alias(Reader& reader, std::string_view name, b
 }  // namespace
 
 std::optional<std::string> get_alias_address(Reader& reader, std::string_view name, bool mailing) {
-  refresh(reader.aliases, reader.paths.home_dir);
+  refresh(reader);
   return expand_alias(reader, name, mailing);
 }
 
 bool expand_address_list(Reader& reader, std::string_view typed_list, std::string& out_r) {
   out_r.clear();
-  refresh(reader.aliases, reader.paths.home_dir);  // once for the whole list
+  refresh(reader);  // once for the whole list
   int comment_depth = 0;
   bool expanded = false;
   std::string word;

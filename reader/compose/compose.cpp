@@ -57,8 +57,8 @@ std::string temp_file(const Options& options, std::string_view name) {
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '\\';
   return dir + std::string(name);
 }
-std::string home_file(const ReaderPaths& paths, std::string_view name) {
-  return default_mailbox_path(paths.home_dir, name);
+std::string home_file(Reader& reader, std::string_view name) {
+  return default_mailbox_path(reader, reader.paths.home_dir, name);
 }
 std::string shown_path(const std::string& path) { return platform::native_path(path); }
 
@@ -110,7 +110,7 @@ std::string separator_line(bool control_a, std::time_t now) {
 
 // "readmsg" in the home directory: the number of the current message, for the editor's use.
 void write_current_message_file(Reader& reader) {
-  std::string name = home_file(reader.paths, "readmsg");
+  std::string name = home_file(reader, "readmsg");
   auto out = create_fresh(name);
   if (!out) return;
   note_temp_file_made(reader, name);
@@ -462,9 +462,9 @@ std::string editor_command(std::string_view editor, std::string_view path) {
   return platform::command_with_file(editor, path);
 }
 
-std::string read_domain_file() {
+std::string read_domain_file(Reader& reader) {
   std::string domain;
-  if (auto in = platform::DosFile::open(expand_env_path("$E\\domain"), "r")) {
+  if (auto in = platform::DosFile::open(expand_env_path(reader, "$E\\domain"), "r")) {
     in->gets(domain, 255);
     while (!domain.empty() && (domain.back() == '\n' || domain.back() == '\r')) domain.pop_back();
   } else {
@@ -500,13 +500,13 @@ static std::string references_of_reply(const FolderState& folder, int n) {
   return reply_references(references, in_reply_to, m->message_id());
 }
 
-std::string in_reply_to_text(const FolderState& folder, int n) {
-  const MessageHeader* h = folder.message(n);
+std::string in_reply_to_text(Reader& reader, int n) {
+  const MessageHeader* h = reader.folder.message(n);
   if (!h) return {};
   std::string from(h->from());
   if (from.find('!') != std::string::npos) {
     std::string shortened;
-    address_tail(shared_reader(), from, shortened, "");
+    address_tail(reader, from, shortened, "");
     from = shortened;
   }
   std::string id(h->message_id());
@@ -518,7 +518,7 @@ std::string in_reply_to_text(const FolderState& folder, int n) {
 // The lines of "orvheaders" in the home directory, each backquoted command replaced by its
 // output.
 static std::string user_header_lines(Reader& reader) {
-  const std::string path = home_file(reader.paths, "orvheaders");
+  const std::string path = home_file(reader, "orvheaders");
   auto in = platform::DosFile::open(path, "r");
   std::string out;
   if (!in) return out;
@@ -704,7 +704,7 @@ int confirm_send(Reader& reader, Composition& composition, const std::string& pa
   int result = answer == 1 ? 's' : answer == 321 ? 'e' : answer == 322 ? 'h' : 'f';
   if (result == 'f') {
     if (reader.startup_flags.send_only > 0) {
-      if (append_locked(path, home_file(reader.paths, "dead.mai")))
+      if (append_locked(path, home_file(reader, "dead.mai")))
         reader.screen.show_error("Message saved in file \"$HOME/%s\".", "dead.mai");
       else
         reader.screen.set_error("Message not saved, Sorry.");
@@ -767,9 +767,9 @@ std::optional<std::string> outgoing_copy_folder(Reader& reader, const ComposeHea
     }
   }
   std::string folder = name;
-  expand_folder_name(shared_reader(), folder, true);
+  expand_folder_name(reader, folder, true);
   std::string sent = "<";
-  expand_folder_name(shared_reader(), sent, true);
+  expand_folder_name(reader, sent, true);
   if (choice == "=?" && !platform::file_exists(folder)) folder = sent;
   if (!cannot_open(folder, "a")) return folder;
   if (folder == sent) {
@@ -838,7 +838,7 @@ bool save_outgoing_copy(Reader& reader, Composition& composition, const std::str
 // letters besides the message file (which stays for recall).
 static void keep_unsent_text(Reader& reader, const std::string& message_path,
                              const std::string& data_path, int write_error) {
-  const std::string dead = home_file(reader.paths, "dead.mai");
+  const std::string dead = home_file(reader, "dead.mai");
   bool saved = append_locked(message_path, dead);
   reader.screen.show_error("Could not write %s (%s): the message was not sent. %s",
                            shown_path(data_path).c_str(), system_error(write_error).c_str(),
@@ -1278,7 +1278,7 @@ ComposeResult send_message(Reader& reader, std::string_view to, std::string_view
   h.expanded_cc = expanded_address_list(reader, h.cc);
   const FolderState& folder = reader.folder;
   if (fields.is_reply && want_in_reply_to && folder.current >= 1) {
-    h.in_reply_to = in_reply_to_text(folder, folder.current);
+    h.in_reply_to = in_reply_to_text(reader, folder.current);
     h.references = references_of_reply(folder, folder.current);
   }
   ComposeOutcome outcome = compose_and_send(reader, fields.copy ? INCLUDE_CURRENT : INCLUDE_NOTHING,

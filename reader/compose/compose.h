@@ -95,11 +95,11 @@ bool save_outgoing_copy(Reader& reader, Composition& composition, const std::str
 void add_user_headers(Reader& reader, platform::DosFile& out);
 
 // "<id>; from \"sender\" at Mon Day, Year Time" of message `n` (1-based).
-std::string in_reply_to_text(const FolderState& folder, int n);
+std::string in_reply_to_text(Reader& reader, int n);
 
 // The mail domain of the domain file "$E\domain" (with a leading '.'), else one from this
 // machine's host name.
-std::string read_domain_file();
+std::string read_domain_file(Reader& reader);
 
 // The editor command line for `path` ("%s" of the editor option replaced, else appended).
 std::string editor_command(std::string_view editor, std::string_view path);

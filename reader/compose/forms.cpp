@@ -8,7 +8,7 @@
 #include "platform/fs/dos_path.h"
 #include "reader/compose/compose.h"
 #include "reader/core/front_end.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 

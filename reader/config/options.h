@@ -97,8 +97,6 @@ struct Options {
   bool sentmail_from_file = false;
 };
 
-extern Options& options;
-
 enum class OptionKind : uint8_t {
   path,
   text,

@@ -44,6 +44,4 @@ struct FolderState {
   }
 };
 
-extern FolderState& folder_state;
-
 }  // namespace orv

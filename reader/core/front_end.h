@@ -65,9 +65,4 @@ class FrontEnd {
 // The front end that answers when a reader holds none: nothing shown, every question No.
 FrontEnd& no_front_end();
 
-// TRANSITIONAL: the shared reader's front end, and making `front` that (null restores the
-// default) returning the previous one; to go with shared_reader().
-FrontEnd& front_end();
-FrontEnd* set_front_end(FrontEnd* front);
-
 }  // namespace orv

@@ -7,8 +7,7 @@
 #include "reader/core/paths.h"
 #include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -18,8 +17,9 @@ constexpr size_t help_line_limit = 255;
 
 }  // namespace
 
-bool show_help_file(TextScreen& screen, int number) {
-  return show_text_file(screen, expand_env_path("$E/orv-help." + std::to_string(number)));
+bool show_help_file(Reader& reader, int number) {
+  return show_text_file(reader.screen,
+                        expand_env_path(reader, "$E/orv-help." + std::to_string(number)));
 }
 
 bool show_text_file(TextScreen& screen, const std::string& path) {

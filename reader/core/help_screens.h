@@ -9,11 +9,12 @@
 
 namespace orv {
 
+struct Reader;
 struct TextScreen;
 
 enum HelpFile { HELP_INDEX = 0, HELP_OPTIONS = 1, HELP_ALIASES = 2, HELP_PAGER = 3 };
 
-bool show_help_file(TextScreen& screen, int number);
+bool show_help_file(Reader& reader, int number);
 // Shows a text file page by page; "q" at a page prompt stops.
 bool show_text_file(TextScreen& screen, const std::string& path);
 

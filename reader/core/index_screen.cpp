@@ -14,7 +14,7 @@
 #include "reader/core/reader.h"
 #include "reader/core/thread_view.h"
 #include "reader/screen/colours.h"
-#include "reader/screen/screen.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -109,7 +109,7 @@ bool index_who(Reader& reader, const MessageHeader& header, std::string& who_r) 
   return address_tail(reader, header.from(), who_r, header.to());
 }
 
-std::string short_folder_name(const Reader& reader, std::string_view path) {
+std::string short_folder_name(Reader& reader, std::string_view path) {
   // Shown to the user, so with the separators of Linux paths.
   auto with_slashes = [](std::string_view text) {
     std::string out(text);
@@ -123,7 +123,8 @@ std::string short_folder_name(const Reader& reader, std::string_view path) {
     if (rest.starts_with('/') || rest.starts_with('\\')) rest.remove_prefix(1);
     return "=" + with_slashes(rest);
   }
-  std::string home = reader.paths.home_dir.empty() ? "" : expand_env_path(reader.paths.home_dir);
+  std::string home =
+      reader.paths.home_dir.empty() ? "" : expand_env_path(reader, reader.paths.home_dir);
   if (home.size() > 1 && path.starts_with(home))
     return "~" + with_slashes(path.substr(home.size()));
   return platform::native_path(path);

@@ -30,7 +30,7 @@ void build_index_line(Reader& reader, std::string& out_r, const MessageHeader& h
 bool index_who(Reader& reader, const MessageHeader& header, std::string& who_r);
 // The two status columns.
 std::string status_letters(uint16_t status);
-std::string short_folder_name(const Reader& reader, std::string_view path);
+std::string short_folder_name(Reader& reader, std::string_view path);
 
 // Clamps header_page to the last page; true when it changed.
 bool fix_header_page(Reader& reader);

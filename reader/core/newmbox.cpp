@@ -29,10 +29,8 @@
 #include "reader/core/reader.h"
 #include "reader/core/scan_sink.h"
 #include "reader/core/sort.h"
-#include "reader/screen/keys.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -126,7 +124,7 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
 
 // Reports a failed write to the private copy and ends the program; `offset` is the copy
 // offset of `line`.
-[[noreturn]] void copy_write_failed(const std::string& temp_file_name, int err,
+[[noreturn]] void copy_write_failed(Reader& reader, const std::string& temp_file_name, int err,
                                     std::string_view line, int64_t offset) {
   terminal_printf("\n\rWrite to tempfile %s failed!!\n\r",
                   platform::native_path(temp_file_name).c_str());
@@ -134,7 +132,7 @@ int64_t feed_folder(platform::DosFile& folder, int64_t start, Splitter& splitter
   terminal_printf(">> %s <<\n\r", std::string(line.substr(0, line.find('\n'))).c_str());
   terminal_printf("curpos = %ld\n\r", long(offset));
   close_meter();
-  write_failure_exit(shared_reader());
+  write_failure_exit(reader);
 }
 
 void report_not_a_folder(Reader& reader) {
@@ -187,7 +185,7 @@ SequentialScan scan_sequentially(Reader& reader, platform::DosFile& folder, int6
   splitter.finish();
   const auto& failure = sink.copy_failure();
   if (failure.failed)
-    copy_write_failed(f.temp_file_name, failure.error, failure.line, failure.offset);
+    copy_write_failed(reader, f.temp_file_name, failure.error, failure.line, failure.offset);
   if (sink.failed()) {
     result.not_a_folder = true;
     return result;
@@ -231,12 +229,13 @@ bool scan_in_parts_if_large(Reader& reader, platform::DosFile& folder, platform:
       result_r.not_a_folder = true;
       break;
     case PartsOutcome::copy_failed:  // reported, and the program ends there
-      copy_write_failed(reader.folder.temp_file_name, parts_result.error, parts_result.failed_line,
-                        parts_result.failed_offset);
+      copy_write_failed(reader, reader.folder.temp_file_name, parts_result.error,
+                        parts_result.failed_line, parts_result.failed_offset);
     case PartsOutcome::sequential:
       reader.last_scan_parts = 1;
       // A piece of the copy may have been written.
-      if (copy && !copy->truncate(0)) copy_write_failed(reader.folder.temp_file_name, errno, "", 0);
+      if (copy && !copy->truncate(0))
+        copy_write_failed(reader, reader.folder.temp_file_name, errno, "", 0);
       return false;
   }
   result_r.folder_end = parts_result.folder_end;
@@ -254,7 +253,7 @@ std::string private_copy_name(Reader& reader, std::string_view name) {
   // remove each other's copy.
   platform::TaskEntry self;
   int id = platform::TaskFirst(self) ? self.process_id : reader.task_number;
-  return default_mailbox_path(reader.options.tmpdir.expanded, "mb") + base + "." +
+  return default_mailbox_path(reader, reader.options.tmpdir.expanded, "mb") + base + "." +
          std::to_string(id);
 }
 
@@ -384,7 +383,7 @@ int read_headers(Reader& reader, bool add_new_only) {
       terminal_printf("\n\rfail on open in newmbox, open %s failed!!\n\r",
                       platform::native_path(f.folder_name).c_str());
       report_errno(err);
-      write_failure_exit(shared_reader());
+      write_failure_exit(reader);
     }
   } else {
     folder = std::move(f.mail_file);

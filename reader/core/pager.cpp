@@ -30,9 +30,7 @@
 #include "reader/core/weed.h"
 #include "reader/core/zone_text.h"
 #include "reader/screen/colours.h"
-#include "reader/screen/keys.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 

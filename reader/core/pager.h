@@ -50,6 +50,4 @@ int decode_pem(const std::string& file);
 // "%s\tarvo.tmp" in the temp directory.
 std::string mime_temp_file_name(std::string_view temp_dir);
 
-extern PagerState& pager_state;
-
 }  // namespace orv

@@ -25,10 +25,6 @@ struct ParallelScanSettings {
   int max_threads = 8;
   int threads = 0;  // 0: from the machine; else this many, for tests
 };
-extern ParallelScanSettings& parallel_scan_settings;
-
-// Parts the last full scan was read in; 1 when it was read from top to bottom.
-extern int& last_scan_parts;
 
 // How many parts a full scan of a folder of `size` bytes is read in; 1 means from top to bottom.
 int scan_parts_for(const ParallelScanSettings& settings, int64_t size);

@@ -6,27 +6,28 @@
 #include "reader/core/env_path.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/reader.h"
-#include "reader/screen/messages.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
-void expand_env_path(std::string& out, std::string_view in) {
+void expand_env_path(Reader& reader, std::string& out, std::string_view in) {
   std::string failed_word;
-  if (!expand_env_words(reader_paths, out, in, failed_word)) {
+  if (!expand_env_words(reader.paths, out, in, failed_word)) {
     terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
                      failed_word.c_str());
-    normal_exit(shared_reader());
+    normal_exit(reader);
   }
 }
 
-std::string expand_env_path(std::string_view in) {
+std::string expand_env_path(Reader& reader, std::string_view in) {
   std::string out;
-  expand_env_path(out, in);
+  expand_env_path(reader, out, in);
   return out;
 }
 
-std::string default_mailbox_path(std::string_view directory, std::string_view file) {
+std::string default_mailbox_path(Reader& reader, std::string_view directory,
+                                 std::string_view file) {
   std::string joined;
   if (!directory.empty()) {
     if (is_path_separator(directory.back())) directory.remove_suffix(1);
@@ -39,7 +40,7 @@ std::string default_mailbox_path(std::string_view directory, std::string_view fi
   } else {
     joined = std::string(file);
   }
-  return expand_env_path(joined);
+  return expand_env_path(reader, joined);
 }
 
 bool expand_folder_name(Reader& reader, std::string& name, bool interactive) {

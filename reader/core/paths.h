@@ -19,15 +19,13 @@ namespace orv {
 
 struct Reader;
 
-std::string expand_env_path(std::string_view in);
-void expand_env_path(std::string& out_r, std::string_view in);
+std::string expand_env_path(Reader& reader, std::string_view in);
+void expand_env_path(Reader& reader, std::string& out_r, std::string_view in);
 
 bool expand_folder_name(Reader& reader, std::string& name, bool interactive);
 
 // "%s\%s" of a directory (one trailing separator dropped) and a file (one leading slash
 // dropped), expanded.
-std::string default_mailbox_path(std::string_view directory, std::string_view file);
-
-extern SaveTarget& save_target;
+std::string default_mailbox_path(Reader& reader, std::string_view directory, std::string_view file);
 
 }  // namespace orv

@@ -24,9 +24,9 @@ enum class Continuation { none, weed, alternatives };
 
 using platform::text::ascii_lower;
 
-void set_path(PathOption& option, std::string_view value) {
+void set_path(Reader& reader, PathOption& option, std::string_view value) {
   option.raw = std::string(value);
-  option.expanded = expand_env_path(value);
+  option.expanded = expand_env_path(reader, value);
 }
 
 void make_directories(const std::string& path) {
@@ -155,7 +155,8 @@ constexpr FlagKey flag_keys[] = {
 };
 
 // Path options: true when `key` names one.
-bool apply_path_option(Options& options, const std::string& key, std::string_view value) {
+bool apply_path_option(Reader& reader, const std::string& key, std::string_view value) {
+  Options& options = reader.options;
   for (const auto& s : path_keys) {
     if (key != s.key) continue;
     PathOption& option = options.*(s.path);
@@ -163,11 +164,11 @@ bool apply_path_option(Options& options, const std::string& key, std::string_vie
       // Expansion drops a trailing separator, and every user of tmpdir appends a bare file
       // name to it: give it back, as the default has it.
       option.raw = std::string(value);
-      option.expanded = expand_env_path(value);
+      option.expanded = expand_env_path(reader, value);
       char last = option.expanded.empty() ? '\\' : option.expanded.back();
       if (last != '/' && last != '\\') option.expanded += '\\';
     } else {
-      set_path(option, value);
+      set_path(reader, option, value);
     }
     if (s.path == &Options::sentmail) options.sentmail_from_file = true;
     if (s.path == &Options::pager &&
@@ -260,7 +261,7 @@ bool apply_flag_option(Options& options, const std::string& key, std::string_vie
 bool apply(Reader& reader, const std::string& key, std::string_view value, int line_number,
            Continuation& continuation) {
   Options& options = reader.options;
-  if (apply_path_option(options, key, value)) return true;
+  if (apply_path_option(reader, key, value)) return true;
   for (const auto& t : text_keys) {
     if (key == t.key) {
       options.*(t.text) = std::string(value);
@@ -274,8 +275,8 @@ bool apply(Reader& reader, const std::string& key, std::string_view value, int l
       terminal_printf("\"signature\" used in obsolete way in .orv/orvrc file. Ignored!\n\r");
       terminal_printf("\t(Signature should specify the filename to use rather than on/off.)\n\r\n");
     } else {
-      set_path(options.localsignature, value);
-      set_path(options.remotesignature, value);
+      set_path(reader, options.localsignature, value);
+      set_path(reader, options.remotesignature, value);
     }
     return true;
   }
@@ -287,7 +288,7 @@ bool apply(Reader& reader, const std::string& key, std::string_view value, int l
     return true;
   }
   if (key == "receivedmail" || key == "mailbox") {
-    set_path(options.receivedmail, value);
+    set_path(reader, options.receivedmail, value);
     options.receivedmail_from_file = true;
     return true;
   }
@@ -326,20 +327,22 @@ bool apply(Reader& reader, const std::string& key, std::string_view value, int l
   return apply_flag_option(options, key, value);
 }
 
-std::string home_options_path(const ReaderPaths& paths) {
-  return expand_env_path(paths.home_dir + "/orv.rc");
+std::string home_options_path(Reader& reader) {
+  const ReaderPaths& paths = reader.paths;
+  return expand_env_path(reader, paths.home_dir + "/orv.rc");
 }
 
 bool readable(const std::string& path) { return platform::DosFile::open(path, "r") != nullptr; }
 
-void create_options_file(const ReaderPaths& paths, const std::string& path) {
-  make_directories(expand_env_path(paths.home_dir));
+void create_options_file(Reader& reader, const std::string& path) {
+  const ReaderPaths& paths = reader.paths;
+  make_directories(expand_env_path(reader, paths.home_dir));
   if (!readable(path)) {
     auto out = platform::DosFile::open(path, "w");
     if (!out) {
       terminal_printf("Failed to open %s for writing!\n", platform::native_path(path).c_str());
     } else {
-      auto templ = platform::DosFile::open(expand_env_path("$E\\orvrc.def"), "r");
+      auto templ = platform::DosFile::open(expand_env_path(reader, "$E\\orvrc.def"), "r");
       if (templ) {
         std::string line;
         while (line.clear(), templ->gets(line)) out->puts(line);
@@ -432,13 +435,13 @@ void set_option_defaults(Reader& reader) {
   o.editor = PathOption{editor, editor};
   // Temporary files go to a directory of the user's own, never the package directory.
   std::string tmp = platform::private_temp_directory(env.value("TMPDIR"));
-  if (tmp.empty()) tmp = expand_env_path(env.value_or("TMPDIR", "/tmp")) + '\\';
+  if (tmp.empty()) tmp = expand_env_path(reader, env.value_or("TMPDIR", "/tmp")) + '\\';
   o.tmpdir = PathOption{tmp, tmp};
   o.print = PathOption{"print %s", "print %s"};
-  std::string home = expand_env_path(reader.paths.home_dir);
-  std::string maildir = expand_env_path(home + "/folders");
+  std::string home = expand_env_path(reader, reader.paths.home_dir);
+  std::string maildir = expand_env_path(reader, home + "/folders");
   o.maildir = PathOption{maildir, maildir};
-  std::string calendar = expand_env_path(home + "/");
+  std::string calendar = expand_env_path(reader, home + "/");
   o.calendar = PathOption{calendar, calendar};
 }
 
@@ -573,7 +576,7 @@ void finish_options(Reader& reader) {
       make_directories(o.tmpdir.expanded);
     }
   }
-  std::string home = expand_env_path(reader.paths.home_dir);
+  std::string home = expand_env_path(reader, reader.paths.home_dir);
   if (!o.receivedmail_from_file) {
     std::string v = home + "\\received";
     o.receivedmail = PathOption{v, v};
@@ -593,7 +596,7 @@ void finish_options(Reader& reader) {
 void read_options(Reader& reader) {
   Options& o = reader.options;
   set_option_defaults(reader);
-  std::string path = home_options_path(reader.paths);
+  std::string path = home_options_path(reader);
   bool created = false;
   if (!platform::file_exists(path)) {
     if (reader.startup_flags.send_only) {
@@ -606,13 +609,13 @@ void read_options(Reader& reader) {
       end_program(reader, 0);
     }
     if (ask_create(reader, path, reader.paths.incoming_mailbox)) {
-      create_options_file(reader.paths, path);
+      create_options_file(reader, path);
       created = true;
     }
   }
   if (!read_options_file(reader, path)) {
     terminal_printf("Warning: could not open new \"%s\"", platform::native_path(path).c_str());
-    std::string fallback = expand_env_path("$E/orvrc.def");
+    std::string fallback = expand_env_path(reader, "$E/orvrc.def");
     if (!read_options_file(reader, fallback)) {
       terminal_printf("\nWarning: could not open \"%s\"", platform::native_path(fallback).c_str());
       terminal_printf("\nUsing default parameters.\n\r");

@@ -83,8 +83,4 @@ struct Reader {
   size_t allocated_bytes = 0;
 };
 
-// TRANSITIONAL: the one instance the old program-wide names still refer to, until every unit
-// is passed its reader. To be removed with the last of those names.
-Reader& shared_reader();
-
 }  // namespace orv

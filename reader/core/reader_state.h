@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "reader/screen/screen_size.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -41,30 +41,6 @@ struct ReaderPaths {
   std::string smtp_host;  // the profile's SmtpHost: the relay when no popserver is known
 };
 
-// TRANSITIONAL: the one reader the old names refer to (reader.h), declared here for units that
-// reader.h itself includes and so cannot include it back.
-struct Reader;
-Reader& shared_reader();
-
-extern StartupFlags& startup_flags;
-// The running program's task number (names its "snd" temp file).
-extern int& task_number;
-extern ReaderPaths& reader_paths;
-
-// Lines per index page (the screen size is in screen_size.h).
-extern int& headers_per_page;
-
-// "IBM-PC Windows v1 PL0", shown in the index title and the send-only banner.
-extern std::string& version_string;
 inline constexpr const char* version_name = "IBM-PC Windows v1";
-
-// When start-up last checked POP mail, and the POP interval from POPTIME (0 when unset).
-extern std::time_t& last_pop_check;
-extern int& pop_interval;
-
-// The index pointer: "->" with -a, else the standout sequences (has_standout set).
-extern std::string& index_pointer_start;
-extern std::string& index_pointer_end;
-extern bool& has_standout;
 
 }  // namespace orv

@@ -17,8 +17,6 @@ namespace orv {
 
 struct Reader;
 
-extern ThreadView& thread_view;
-
 // Installs the links of a thread sort of the open folder that is about to become order
 // `order_stamp`; threads collapsed before in the same folder are collapsed again.
 void set_thread_view(Reader& reader, std::vector<ThreadLink> links, int order_stamp);

@@ -26,7 +26,7 @@ bool weeded(const std::vector<std::string>& weeds, std::string_view line) {
   return false;
 }
 
-void add_weed_words(std::vector<std::string>& weeds, std::string_view text) {
+void add_weed_words(Reader& reader, std::vector<std::string>& weeds, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && is_word_break(text[i])) ++i;
@@ -37,7 +37,7 @@ void add_weed_words(std::vector<std::string>& weeds, std::string_view text) {
     if (word == "*end-of-user-headers*") return;
     if (weeds.size() >= weed_list_limit) {
       terminal_fprintf(stderr, "Too many weed headers!  Leaving...\n");
-      end_program(shared_reader(), 1);
+      end_program(reader, 1);
     }
     for (char& c : word)
       if (c == '_') c = ' ';

@@ -25,7 +25,7 @@
 #include "reader/frontend/mime_launch.h"
 #include "reader/frontend/orv_terminal.h"
 #include "reader/ops/leavembox.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 #include "resources/embedded.h"
 
 namespace orv {
@@ -49,7 +49,7 @@ void ensure_weed_defaults(Options& options) {
   for (const std::string& entry : options.weedout)
     if (entry == weed_defaults_marker) return;
   std::vector<std::string> user = std::move(options.weedout);
-  load_default_weeds(shared_reader().options.weedout);
+  load_default_weeds(options.weedout);
   options.weedout.insert(options.weedout.end(), user.begin(), user.end());
 }
 
@@ -364,9 +364,9 @@ void FolderBox::fill_messages() {
   // costs what the visible lines cost in any folder, and a new scan or order formats nothing.
   // Collapsed threads show their first message only.
   shown_positions_.clear();
-  if (any_thread_collapsed(shared_reader())) {
+  if (any_thread_collapsed(reader_)) {
     for (int i = 0; i < f.message_count; ++i)
-      if (!hidden_in_thread(shared_reader(), i)) shown_positions_.push_back(i);
+      if (!hidden_in_thread(reader_, i)) shown_positions_.push_back(i);
   }
   int lines =
       shown_positions_.empty() ? f.message_count : static_cast<int>(shown_positions_.size());
@@ -462,13 +462,13 @@ void FolderBox::open_folder(int position) {
   int left = leave_folder(reader_, false, false, true);
   if (left == -1) {
     // Leaving was abandoned: stay, and take in what has arrived meanwhile.
-    newmbox(shared_reader(), f.folder_name, true);
+    newmbox(reader_, f.folder_name, true);
     fill_messages();
     after_command();
     return;
   }
   summary_ = MessageSummary{};
-  newmbox(shared_reader(), name, false);
+  newmbox(reader_, name, false);
   fill_messages();
   after_command();
 }
@@ -593,7 +593,7 @@ void FolderBox::after_command() {
   if (!f.folder_name.empty() && folder_file_size(reader_, f) != f.mailfile_size) {
     info("New mail has arrived");
     win::InvalidateRect(hwnd_);
-    newmbox(shared_reader(), f.folder_name, true);
+    newmbox(reader_, f.folder_name, true);
     fill_messages();
     // A question of that scan brought the terminal up after the command had ended.
     if (brought_forward_ && nesting_ == 1) {

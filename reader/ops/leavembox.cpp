@@ -23,8 +23,8 @@
 #include "reader/ops/file_checks.h"
 #include "reader/ops/folder_directory_screen.h"
 #include "reader/ops/save.h"
-#include "reader/screen/keys.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -119,8 +119,8 @@ std::string summary(const Counts& c) {
   return text;
 }
 
-std::string emergency_folder_name(const ReaderPaths& paths) {
-  return expand_env_path(paths.home_dir) + "/emergncy.mbx";
+std::string emergency_folder_name(Reader& reader) {
+  return expand_env_path(reader, reader.paths.home_dir) + "/emergncy.mbx";
 }
 
 // The form of the received folder, from its first bytes; a new one is a mailbox.
@@ -187,7 +187,7 @@ bool append_range(platform::DosFile& out, const std::string& name, int64_t from,
 void rescue(Reader& reader, std::string folder, const FolderRewrite& rewrite) {
   FolderState& f = reader.folder;
   reader.screen.set_error("Couldn't modify folder!");
-  f.folder_name = emergency_folder_name(reader.paths);
+  f.folder_name = emergency_folder_name(reader);
   auto out = platform::DosFile::open(f.folder_name, "ab", platform::private_file_mode);
   if (!out || !append_range(*out, folder, 0, rewrite.keep()) ||
       !append_range(*out, rewrite.temp_name(), rewrite.temp_contents_offset(),
@@ -509,13 +509,13 @@ int resynchronise(Reader& reader) {
     normal_exit(reader);
   }
   std::string name = f.folder_name;
-  newmbox(shared_reader(), name, false);
+  newmbox(reader, name, false);
   return 1;
 }
 
 namespace {
 
-std::string change_folder_help(const Reader& reader) {
+std::string change_folder_help(Reader& reader) {
   std::string s = "\n\r\n\rEnter: <nothing> to not change to a new folder,";
   s += "\n\r       '!' to change to your incoming mailbox (";
   s += platform::native_path(reader.paths.incoming_mailbox);
@@ -556,7 +556,7 @@ int change_folder(Reader& reader) {
       continue;
     }
     name = answer;
-    if (!expand_folder_name(shared_reader(), name, true)) continue;
+    if (!expand_folder_name(reader, name, true)) continue;
     if (same_file_name(name, f.folder_name)) {
       reader.screen.set_error("Already reading that folder!");
       return redraw;

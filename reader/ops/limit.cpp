@@ -5,7 +5,7 @@
 #include "reader/core/folder_state.h"
 #include "reader/core/reader.h"
 #include "reader/ops/case_blind_match.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 

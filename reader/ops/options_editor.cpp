@@ -14,7 +14,7 @@
 #include "reader/core/reader.h"
 #include "reader/ops/save_options.h"
 #include "reader/screen/colours.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 
@@ -151,8 +151,9 @@ bool edit_in_place(TextScreen& screen, std::string& text, int row) {
   return true;
 }
 
-void edit_path(TextScreen& screen, PathOption& option, int row) {
-  if (edit_in_place(screen, option.raw, row)) option.expanded = expand_env_path(option.raw);
+void edit_path(Reader& reader, PathOption& option, int row) {
+  TextScreen& screen = reader.screen;
+  if (edit_in_place(screen, option.raw, row)) option.expanded = expand_env_path(reader, option.raw);
 }
 
 void edit_separator(TextScreen& screen, std::optional<std::string>& value, int row) {
@@ -233,7 +234,7 @@ void options_key_help(Reader& reader) {
     int key = screen.read_key();
     if (key == '.' || key == -1) break;
     if (key == '?') {
-      show_help_file(reader.screen, HELP_OPTIONS);
+      show_help_file(reader, HELP_OPTIONS);
       draw_screen(reader);
       return;
     }
@@ -280,23 +281,23 @@ int options_editor(Reader& reader, ResortFolder resort) {
         draw_screen(reader);
         break;
       case 'd':
-        edit_path(screen, o.pager, 3);
+        edit_path(reader, o.pager, 3);
         o.clear_pages = o.pager.expanded == "builtin+" || o.pager.expanded == "internal+";
         break;
       case 'e':
-        edit_path(screen, o.editor, 4);
+        edit_path(reader, o.editor, 4);
         break;
       case 'f':
-        edit_path(screen, o.maildir, 5);
+        edit_path(reader, o.maildir, 5);
         break;
       case 'o':
-        edit_path(screen, o.sentmail, 7);
+        edit_path(reader, o.sentmail, 7);
         break;
       case 'p':
-        edit_path(screen, o.print, 8);
+        edit_path(reader, o.print, 8);
         break;
       case 'c':
-        edit_path(screen, o.calendar, calendar_row);
+        edit_path(reader, o.calendar, calendar_row);
         break;
       case 'y':
         edit_in_place(screen, o.fullname, 9);

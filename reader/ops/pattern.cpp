@@ -13,7 +13,7 @@
 #include "reader/ops/case_blind_match.h"
 #include "reader/ops/message_lines.h"
 #include "reader/ops/text_search.h"
-#include "reader/screen/keys.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include "reader/core/reader.h"
 #include "reader/ops/pop_setup.h"
 #include "reader/ops/run_command.h"
-#include "reader/screen/keys.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 
 namespace orv {
 

@@ -69,7 +69,7 @@ std::string mailer_daemon_separator(std::time_t when) {
   return std::string("From mailer-daemon ") + text;
 }
 
-std::string save_help_text(const Reader& reader, bool is_save) {
+std::string save_help_text(Reader& reader, bool is_save) {
   const Options& o = reader.options;
   std::string verb = is_save ? "save" : "copy";
   std::string s = "\n\r\n\rEnter: <nothing> to not " + verb + " your message" + "s";

@@ -21,7 +21,7 @@ namespace orv {
 int16_t save_messages(Reader& reader, int& redraw_out_r, bool from_pager, bool is_save);
 
 // The help text of the save prompt for "save" or "copy".
-std::string save_help_text(const Reader& reader, bool is_save);
+std::string save_help_text(Reader& reader, bool is_save);
 
 // One message's step of the command: message n (1-based) made current for the copy, written
 // with a fresh Status: line, marked deleted when saving, untagged, and reported as "saved",

@@ -227,9 +227,9 @@ std::string options_file_text(const Reader& reader, const std::string& notes_pat
 }
 
 int save_options(Reader& reader) {
-  std::string path = expand_env_path(reader.paths.home_dir + "/orv.rc");
-  std::string backup = expand_env_path("$E\\$U\\orvrc.old");
-  std::string text = options_file_text(reader, expand_env_path("$E\\orvrc.inf"));
+  std::string path = expand_env_path(reader, reader.paths.home_dir + "/orv.rc");
+  std::string backup = expand_env_path(reader, "$E\\$U\\orvrc.old");
+  std::string text = options_file_text(reader, expand_env_path(reader, "$E\\orvrc.inf"));
 
   std::string fresh;
   auto out = create_beside(path, reader.task_number, fresh);

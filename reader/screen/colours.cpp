@@ -71,10 +71,4 @@ int TextScreen::write_menu_text(std::string_view text) {
   return 0;
 }
 
-// TRANSITIONAL forwarders to the shared screen.
-
-void default_colour_roles() { shared_text_screen().default_colour_roles(); }
-void write_colour(ColourRole role) { shared_text_screen().write_colour(role); }
-int write_menu_text(std::string_view text) { return shared_text_screen().write_menu_text(text); }
-
 }  // namespace orv

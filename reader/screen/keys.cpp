@@ -1,5 +1,3 @@
-#include "reader/screen/keys.h"
-
 #include "reader/screen/terminal_port.h"
 #include "reader/screen/text_screen.h"
 
@@ -59,11 +57,5 @@ int TextScreen::read_key() {
     return static_cast<unsigned char>(sequence[0]);
   }
 }
-
-// TRANSITIONAL forwarders to the shared screen.
-
-void raise_interrupt() { shared_text_screen().raise_interrupt(); }
-bool key_sequence_pending() { return shared_text_screen().key_sequence_pending(); }
-int read_key() { return shared_text_screen().read_key(); }
 
 }  // namespace orv

@@ -174,9 +174,4 @@ int TextScreen::line_input(std::string& buffer, int row, int column, bool append
   }
 }
 
-// TRANSITIONAL forwarder to the shared screen.
-int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden) {
-  return shared_text_screen().line_input(buffer, row, column, append_current, hidden);
-}
-
 }  // namespace orv

@@ -12,8 +12,4 @@ namespace orv {
 
 inline constexpr size_t line_input_limit = 256;
 
-// TRANSITIONAL: works on shared_text_screen(), for callers not yet passed a screen; it is
-// TextScreen::line_input.
-int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden);
-
 }  // namespace orv

@@ -1,5 +1,3 @@
-#include "reader/screen/messages.h"
-
 #include <cstdarg>
 
 #include "platform/text/printf_string.h"
@@ -28,21 +26,5 @@ void TextScreen::status_line(std::string_view text) {
   put_line(lines - 1, 0, text);
   clear_to_eol();
 }
-
-// TRANSITIONAL forwarders to the shared screen.
-
-void set_error(std::string_view text) { shared_text_screen().set_error(text); }
-
-void show_error(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string text = platform::text::vprintf_string(format, ap);
-  va_end(ap);
-  shared_text_screen().set_error(text);
-}
-
-void clear_error() { shared_text_screen().clear_error(); }
-void prompt_line(std::string_view text) { shared_text_screen().prompt_line(text); }
-void status_line(std::string_view text) { shared_text_screen().status_line(text); }
 
 }  // namespace orv

@@ -1,5 +1,3 @@
-#include "reader/screen/screen.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -282,58 +280,5 @@ int TextScreen::new_line() { return write_char('\n'); }
 int TextScreen::carriage_return() { return write_char('\r'); }
 
 void TextScreen::set_raw(bool on) { state.raw = on ? 1 : 0; }
-
-// TRANSITIONAL forwarders to the shared screen.
-
-void init_terminal() { shared_text_screen().init_terminal(); }
-const char* terminal_capability(std::string_view name) {
-  return shared_text_screen().capability(name);
-}
-int clear_screen() { return shared_text_screen().clear_screen(); }
-int move_cursor(int row, int column) { return shared_text_screen().move_cursor(row, column); }
-int write_char(int c) { return shared_text_screen().write_char(c); }
-int write_text(std::string_view text) { return shared_text_screen().write_text(text); }
-int put_line(int row, int column, std::string_view text) {
-  return shared_text_screen().put_line(row, column, text);
-}
-int put_line_fmt(int row, int column, const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string text = format_text(format, ap);
-  va_end(ap);
-  return shared_text_screen().put_line(row, column, text);
-}
-int write_at_cursor(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string text = format_text(format, ap);
-  va_end(ap);
-  TextScreen& screen = shared_text_screen();
-  return screen.put_line(screen.state.row, screen.state.column, text);
-}
-int put_centred(int row, std::string_view text) {
-  return shared_text_screen().put_centred(row, text);
-}
-int clear_to_eol() { return shared_text_screen().clear_to_eol(); }
-int clear_to_eos() { return shared_text_screen().clear_to_eos(); }
-int start_standout() { return shared_text_screen().start_standout(); }
-int end_standout() { return shared_text_screen().end_standout(); }
-int new_line() { return shared_text_screen().new_line(); }
-int carriage_return() { return shared_text_screen().carriage_return(); }
-void set_raw(bool on) { shared_text_screen().set_raw(on); }
-void write_raw(std::string_view text) { shared_text_screen().write_raw(text); }
-
-// TRANSITIONAL forwarders of terminal_port.h, here beside the others: that header's own unit is
-// below the screen's.
-
-TerminalPort* terminal_port() { return shared_text_screen().port; }
-
-TerminalPort* set_terminal_port(TerminalPort* port) {
-  TextScreen& screen = shared_text_screen();
-  TerminalPort* previous = screen.port;
-  screen.port = port;
-  route_standard_output(port);
-  return previous;
-}
 
 }  // namespace orv

@@ -20,11 +20,4 @@ class TerminalPort {
   virtual bool set_echo(bool on) = 0;
 };
 
-// TRANSITIONAL (defined in screen.cpp): the port of shared_text_screen(), for callers not yet
-// passed a screen.
-TerminalPort* terminal_port();
-// Makes `port` the shared screen's and the one the process's standard output goes to
-// (route_standard_output), and returns the shared screen's previous port.
-TerminalPort* set_terminal_port(TerminalPort* port);
-
 }  // namespace orv

@@ -91,9 +91,4 @@ struct TextScreen {
   int line_input(std::string& buffer, int row, int column, bool append_current, bool hidden);
 };
 
-// TRANSITIONAL: the screen of the one shared reader, which the free primitives of screen.h,
-// messages.h, colours.h, keys.h, line_input.h and terminal_port.h work on until every caller
-// is passed its screen.
-TextScreen& shared_text_screen();
-
 }  // namespace orv

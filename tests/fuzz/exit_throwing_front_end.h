@@ -9,7 +9,6 @@
 #include "reader/core/front_end.h"
 #include "reader/core/reader.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv_fuzz {
 
@@ -45,18 +44,10 @@ inline void set_reader_home(orv::Reader& reader) {
   reader.options.tmpdir.expanded = dir + "/tmp/";
 }
 
-// A fresh reader at that home, for one input.
-inline orv::Reader& fresh_reader_at_home() {
-  orv::Reader& reader = orv::fresh_reader();
-  set_reader_home(reader);
-  return reader;
-}
-
-// TRANSITIONAL, for the targets that still keep one reader for every input: the home prepared
-// and the fresh reader set there once.
-inline const std::string& set_up_reader_home() {
+// The home prepared, and `reader` (the one a target keeps for every input) set there.
+inline const std::string& set_up_reader_home(orv::Reader& reader) {
   const std::string& dir = prepare_reader_home();
-  set_reader_home(orv::fresh_reader());
+  set_reader_home(reader);
   return dir;
 }
 

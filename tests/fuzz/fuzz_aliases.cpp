@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  orv::Reader& reader = orv::fresh_reader();
+  orv::Reader reader;
   orv_fuzz::install_exit_throwing_front_end(reader);
   reader.paths.user_name = "joe";
   reader.paths.home_dir = orv_fuzz::scratch_file("home");

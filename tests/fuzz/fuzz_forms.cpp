@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
 
-  orv::Reader& reader = orv_fuzz::fresh_reader_at_home();
+  orv::Reader reader;
+  orv_fuzz::set_reader_home(reader);
   reader.options.editor = {"none", "none"};
   reader.options.sortby = orv::SORT_MAILBOX;  // the form stays message 1, the next message 2
   reader.screen.lines = 25;

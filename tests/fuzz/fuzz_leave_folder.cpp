@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
-  orv::Reader& reader = orv_fuzz::fresh_reader_at_home();
+  orv::Reader reader;
+  orv_fuzz::set_reader_home(reader);
   const std::string& dir = orv_fuzz::scratch_dir();
   reader.options.maildir.expanded = dir + "/folders";
   reader.options.receivedmail.expanded = dir + "/folders/received";

@@ -21,8 +21,11 @@
 
 namespace {
 
-// TRANSITIONAL: the reader the fuzz support's home was set up in.
-orv::Reader& fuzz_reader() { return orv::shared_reader(); }
+// The one reader every input is read with (its folder reset for each).
+orv::Reader& fuzz_reader() {
+  static orv::Reader reader;
+  return reader;
+}
 
 void reset_folder(orv::Reader& reader) {
   reader.folder.mail_file.reset();
@@ -71,7 +74,7 @@ Scan read(orv::Reader& reader, const std::string& path, int threads, int64_t min
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& dir = orv_fuzz::set_up_reader_home();
+  const std::string& dir = orv_fuzz::set_up_reader_home(fuzz_reader());
   std::filesystem::create_directories(dir + "/folders");
   fuzz_reader().headers_per_page = 25;
   return 0;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
-  orv::Reader& reader = orv::fresh_reader();
+  orv::Reader reader;
   orv_fuzz::install_exit_throwing_front_end(reader);
   reader.paths.user_name = "joe";
   reader.paths.home_dir = orv_fuzz::scratch_dir();
@@ -33,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::read_options_text(reader, std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  orv::load_default_weeds(orv::shared_reader().options.weedout);
   return 0;
 }

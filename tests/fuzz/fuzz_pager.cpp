@@ -17,6 +17,7 @@
 #include "reader/core/weed.h"
 #include "reader/screen/terminal_port.h"
 #include "tests/fuzz/exit_throwing_front_end.h"
+#include "reader/screen/terminal_print.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -38,8 +39,11 @@ class SpaceBar : public orv::TerminalPort {
 
 SpaceBar terminal;
 
-// TRANSITIONAL: the reader the fuzz support's home was set up in.
-orv::Reader& fuzz_reader() { return orv::shared_reader(); }
+// The one reader every input is read with (its folder reset for each).
+orv::Reader& fuzz_reader() {
+  static orv::Reader reader;
+  return reader;
+}
 
 void reset_folder(orv::Reader& reader) {
   reader.folder.mail_file.reset();
@@ -58,14 +62,15 @@ void format_at(std::string_view text, int width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::set_up_reader_home();
+  orv_fuzz::set_up_reader_home(fuzz_reader());
   orv::Reader& reader = fuzz_reader();
   reader.headers_per_page = 25;
   reader.screen.lines = 25;
   reader.screen.columns = 80;
   reader.screen.colours.colours_off = true;
   reader.screen.init_terminal();
-  orv::set_terminal_port(&terminal);
+  reader.screen.port = &terminal;
+  orv::route_standard_output(&terminal);
   return 0;
 }
 

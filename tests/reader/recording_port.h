@@ -26,16 +26,9 @@ class RecordingPort : public TerminalPort {
       previous_route_ = route_standard_output(this);
     }
   }
-  // TRANSITIONAL: the port of the shared screen and of the process's standard output, for the
-  // tests in tests/reader/core until they are converted; to go with set_terminal_port.
-  RecordingPort() : previous_(set_terminal_port(this)) {}
   ~RecordingPort() override {
-    if (screen_) {
-      screen_->port = previous_;
-      if (routes_standard_output_) route_standard_output(previous_route_);
-    } else {
-      set_terminal_port(previous_);
-    }
+    screen_->port = previous_;
+    if (routes_standard_output_) route_standard_output(previous_route_);
   }
 
   void put_char(char c) override { output += c; }

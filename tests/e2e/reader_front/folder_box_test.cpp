@@ -23,7 +23,6 @@
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -35,7 +34,7 @@ using orv::make_message;
 
 class FolderBoxTest : public ::testing::Test {
  protected:
-  Reader& reader = fresh_reader();
+  Reader reader;
   void SetUp() override {
     win::reset_window_system();
     win::use_headless();
@@ -367,7 +366,7 @@ TEST_F(FolderBoxTest, AFileThatIsNoFolderIsNamedInTheInfoList) {
   write_folder(home.file("Mail/notes"), "From - my notes\nmilk, eggs\n");
   start({"-f", "=notes"});
   std::string notes = "=notes";
-  ASSERT_TRUE(expand_folder_name(shared_reader(), notes, false));
+  ASSERT_TRUE(expand_folder_name(reader, notes, false));
   // Named by its Linux path.
   std::string said = home.file("Mail/notes") + " is not in mail folder format. I can't read it!!";
   EXPECT_EQ(reader.folder.message_count, 0);

@@ -7,7 +7,6 @@
 #include "reader/frontend/folder_box.h"
 #include "resources/embedded.h"
 #include "tests/e2e/reader_front/stand_in_start.h"
-#include "tests/reader/reader_fixture.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -15,5 +14,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  return orv::run_folder_box(orv::fresh_reader(), argc, argv, orv_test::stand_in_start);
+  orv::Reader reader;
+  return orv::run_folder_box(reader, argc, argv, orv_test::stand_in_start);
 }

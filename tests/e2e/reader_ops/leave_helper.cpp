@@ -27,7 +27,6 @@
 #include "reader/core/reader.h"
 #include "reader/core/sort.h"
 #include "reader/ops/leavembox.h"
-#include "tests/reader/reader_fixture.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace orv;
-  Reader& reader = fresh_reader();
+  Reader reader;
   std::string home = argv[1], folder = argv[2], mode = argv[3];
   reader.paths.user_name = "joe";
   reader.paths.home_dir = home;

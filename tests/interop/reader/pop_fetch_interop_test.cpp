@@ -20,7 +20,6 @@
 #include "reader/ops/pop_setup.h"
 #include "tests/interop/spooler/interop_servers.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -104,7 +103,6 @@ class ReaderPopFetch : public ScreenFixture {
   InteropServers servers;
   std::string user;
   std::filesystem::path old_cwd;
-  Reader& reader = fresh_reader();  // no POP password typed yet
 };
 
 TEST_F(ReaderPopFetch, FirstFetchAsksThenTheMailIsInTheIndexAndSecondAsksNothing) {

@@ -11,14 +11,12 @@
 #include "reader/core/thread_view.h"
 #include "reader/screen/key_names.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class Dispatch : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
   void open_messages(int count) {
     path = write_folder("folder", make_folder(count));
     open(path);
@@ -392,7 +390,7 @@ TEST_F(ThreadKeys, MovesDeletesAndRefusals) {
     EXPECT_EQ(reader.screen.error_text, r.error);
   }
   // Collapsed, 'j' passes over the hidden replies.
-  EXPECT_TRUE(thread_collapsed(shared_reader(), 0));
+  EXPECT_TRUE(thread_collapsed(reader, 0));
   run("j");
   EXPECT_EQ(reader.folder.current, 4);
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "reader/core/help_screens.h"
+#include "reader/core/reader.h"
 #include "reader/screen/key_names.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -63,7 +63,6 @@ TEST(KeyHelpText, EachContextFromATable) {
 
 class KeyHelp : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
   void SetUp() override {
     ScreenFixture::SetUp();
     ::setenv("ORV", dir.path().c_str(), 1);
@@ -75,7 +74,7 @@ class KeyHelp : public ScreenFixture {
 
 TEST_F(KeyHelp, IndexKeyHelpShowsEachKeyUntilTheDot) {
   terminal.type("d5.");
-  EXPECT_EQ(key_help(reader.screen, C::index), HelpEnd::dot);
+  EXPECT_EQ(key_help(reader, C::index), HelpEnd::dot);
   ASSERT_EQ(terminal.screens.size(), 3u);
   // The first screen: the title and instruction, the prompt two rows above the bottom.
   std::string first = terminal.screens[0];
@@ -89,12 +88,12 @@ TEST_F(KeyHelp, IndexKeyHelpShowsEachKeyUntilTheDot) {
 
 TEST_F(KeyHelp, PagerPromptRowAndTheUnknownI) {
   terminal.type("i.");
-  key_help(reader.screen, C::pager);
+  key_help(reader, C::pager);
   EXPECT_EQ(terminal.row(reader.screen.lines - 4), "Help for key:");
   EXPECT_NE(terminal.screens[1].find("i = Return to the index."), std::string::npos);
   terminal.screens.clear();
   terminal.type("i.");
-  key_help(reader.screen, C::index);
+  key_help(reader, C::index);
   EXPECT_NE(terminal.screens[1].find("Unknown command.  Use '?' for a list of commands."),
             std::string::npos);
 }
@@ -103,17 +102,17 @@ TEST_F(KeyHelp, QuestionMarkShowsTheContextsFileAndEnds) {
   help_file(0, "index help page\n");
   help_file(3, "pager help page\n");
   terminal.type("? ");
-  EXPECT_EQ(key_help(reader.screen, C::index), HelpEnd::help_file);
+  EXPECT_EQ(key_help(reader, C::index), HelpEnd::help_file);
   EXPECT_NE(terminal.screens.back().find("index help page"), std::string::npos);
   EXPECT_NE(terminal.screens.back().find("Press any key to return."), std::string::npos);
   terminal.type("? ");
-  EXPECT_EQ(key_help(reader.screen, C::pager), HelpEnd::help_file);
+  EXPECT_EQ(key_help(reader, C::pager), HelpEnd::help_file);
   EXPECT_NE(terminal.screens.back().find("pager help page"), std::string::npos);
 }
 
 TEST_F(KeyHelp, MissingFileEndsAsIfShown) {
   terminal.type("?");
-  EXPECT_EQ(key_help(reader.screen, C::index), HelpEnd::help_file);
+  EXPECT_EQ(key_help(reader, C::index), HelpEnd::help_file);
   EXPECT_EQ(reader.screen.error_text, "Couldn't open file " + dir.path() + "/orv-help.0.");
 }
 

@@ -6,14 +6,12 @@
 #include "reader/core/pager.h"
 #include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class PagerCommands : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
   // Shows message n with the keys queued; returns what show_message returned.
   int show(int n, std::string_view keys) {
     terminal.keys.clear();

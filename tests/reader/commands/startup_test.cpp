@@ -16,7 +16,6 @@
 #include "reader/commands/check_mail.h"
 #include "reader/config/options.h"
 #include "reader/core/reader.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -73,7 +72,7 @@ class Startup : public ::testing::Test {
     return reader_main(reader, int(words.size()), argv.data(), envp.data());
   }
 
-  Reader& reader = fresh_reader();
+  Reader reader;
   orv_test::ScratchDir dir;
   ProcessVariable profile{"ORV_PROFILE", dir.path() + "/WINORV.INI"};
   ProcessVariable login_home{"HOME", dir.path() + "/login-home"};
@@ -253,7 +252,7 @@ TEST_F(Startup, ZeroSwitchWithoutMailEnds) {
 }
 
 TEST(CheckForMail, States) {
-  Reader& reader = fresh_reader();
+  Reader reader;
   orv_test::ScratchDir dir;
   RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   EXPECT_EQ(check_for_mail(reader, dir.file("missing")), MailCheck::none);
@@ -277,7 +276,7 @@ TEST(CheckForMail, States) {
 // With a POP interval the server is asked instead: here none is set up, so the fetch ends at
 // the POP set-up screen, and the file itself is not looked into (no forwarding line).
 TEST(CheckForMail, APopIntervalFetchesInsteadOfLookingIntoTheFile) {
-  Reader& reader = fresh_reader();
+  Reader reader;
   pw::reset_window_system();
   pw::use_headless();
   orv_test::ScratchDir dir;

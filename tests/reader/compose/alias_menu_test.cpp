@@ -7,8 +7,8 @@
 
 #include "reader/compose/aliasdb.h"
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -16,8 +16,6 @@ namespace {
 // $E of the test: bin/newalias records each run, then runs the real builder.
 class AliasMenu : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     package = dir.path() + "/package";

@@ -7,8 +7,8 @@
 
 #include "reader/compose/newalias.h"
 #include "reader/core/alias_file_format.h"
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 class AliasDb : public ::testing::Test {
  protected:
-  Reader& reader = fresh_reader();
+  Reader reader;
 
   void SetUp() override {
     reader.paths = ReaderPaths{};

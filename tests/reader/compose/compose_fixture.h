@@ -12,9 +12,9 @@
 #include "common/spool_queue.h"
 #include "reader/compose/compose.h"
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "reader/ops/copy_message.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 
@@ -49,8 +49,6 @@ inline std::string without_crs(std::string text) {
 
 class Compose : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.front = &compose_front;

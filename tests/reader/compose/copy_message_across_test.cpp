@@ -5,7 +5,7 @@
 
 #include "platform/fs/dos_file.h"
 #include "reader/compose/compose.h"
-#include "tests/reader/reader_fixture.h"
+#include "reader/core/reader.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -32,7 +32,7 @@ std::string copied(const std::string& message, bool folder_copy) {
   auto in = platform::DosFile::open(dir.file("message"), "rb");
   auto out = platform::DosFile::create_exclusive(dir.file("out"), true);
   if (!in || !out) return "<cannot open>";
-  Reader& reader = fresh_reader();
+  Reader reader;
   Composition composition(reader.compose_headers);
   copy_message_across(reader, composition, *in, *out, folder_copy);
   out->close();

@@ -8,7 +8,7 @@
 #include "reader/compose/returnadd.h"
 #include "reader/core/newmbox.h"
 #include "reader/core/reader.h"
-#include "reader/screen/messages.h"
+#include "reader/screen/text_screen.h"
 #include "tests/reader/compose/compose_fixture.h"
 
 namespace orv {

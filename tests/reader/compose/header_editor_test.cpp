@@ -10,9 +10,9 @@
 #include "reader/compose/expiry.h"
 #include "reader/core/expires.h"
 #include "reader/core/message_header.h"
+#include "reader/core/reader.h"
 #include "tests/reader/compose/compose_fixture.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -54,8 +54,6 @@ TEST(DaysAhead, TheReaderTakesTheDateItWritesForAnExpiryDate) {
 
 class HeaderEditor : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.compose_headers = ComposeHeaders{};

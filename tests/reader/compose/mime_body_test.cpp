@@ -6,9 +6,9 @@
 
 #include "reader/compose/compose.h"
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "reader/ops/copy_message.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -56,8 +56,6 @@ struct ComposerFrontEnd : RecordingFrontEnd {
 
 class ExtendedMode : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.front = &composer;

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "reader/ops/return_address.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class ReplyCommands : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.paths.host_name = "myhost";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 
 namespace orv {
@@ -25,7 +25,8 @@ struct Argv {
 };
 
 TEST(NextOption, FollowsTheSingleLetterConvention) {
-  RecordingPort port;
+  TextScreen screen;
+  RecordingPort port{screen, PortOutput::screen_and_standard_output};
   struct Row {
     std::vector<std::string> args;
     std::string expected;  // letters, with =argument, ? for errors, | at the end
@@ -69,9 +70,9 @@ class ParseArguments : public ::testing::Test {
     std::string folder = parse_arguments(reader, a.argc(), a.argv(), list);
     return folder;
   }
-  Reader& reader = fresh_reader();
+  Reader reader;
   StartupFlags& startup_flags = reader.startup_flags;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
 
 TEST_F(ParseArguments, SwitchesSetTheirFlags) {
@@ -122,7 +123,8 @@ TEST_F(ParseArguments, AddressesUpTo256CharactersAreKept) {
 }
 
 TEST(UsageAndVersion, TextsAsPrinted) {
-  RecordingPort port;
+  TextScreen screen;
+  RecordingPort port{screen, PortOutput::screen_and_standard_output};
   print_usage();
   std::string usage = port.take();
   EXPECT_EQ(usage.substr(0, 47), "\nPossible Starting Arguments for ORV program:\n\n");

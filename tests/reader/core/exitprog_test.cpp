@@ -6,15 +6,14 @@
 #include <filesystem>
 
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/folder_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class Exits : public FolderFixture {
  protected:
-  Reader& reader = fresh_reader();
 };
 
 // The exits remove the temporary files this run made, by the names made, and nothing else:

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "reader/core/reader.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace orv {
@@ -36,7 +35,7 @@ class FolderFixture : public ::testing::Test {
     return path;
   }
 
-  Reader& reader = fresh_reader();
+  Reader reader;
   orv_test::ScratchDir dir;
 };
 

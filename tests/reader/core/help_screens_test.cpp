@@ -23,7 +23,7 @@ TEST_F(HelpScreens, PagesAFileAndQStops) {
   for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
   help_file(1, text);
   terminal.type("q");
-  EXPECT_TRUE(show_help_file(reader.screen, HELP_OPTIONS));
+  EXPECT_TRUE(show_help_file(reader, HELP_OPTIONS));
   ASSERT_EQ(terminal.screens.size(), 1u);  // the page prompt only: q stopped it
   const std::string& page = terminal.screens[0];
   EXPECT_NE(page.find("line 23\n"), std::string::npos);
@@ -36,7 +36,7 @@ TEST_F(HelpScreens, APageOfExactlyTheScreenShowsNoPagePrompt) {
   for (int i = 1; i <= reader.screen.lines - 3; ++i) text += "short " + std::to_string(i) + "\n";
   help_file(2, text);
   terminal.type(" ");
-  EXPECT_TRUE(show_help_file(reader.screen, HELP_ALIASES));
+  EXPECT_TRUE(show_help_file(reader, HELP_ALIASES));
   ASSERT_EQ(terminal.screens.size(), 1u);
   EXPECT_EQ(terminal.screens[0].find("Press <space>"), std::string::npos);
   EXPECT_NE(terminal.screens[0].find("Press any key to return."), std::string::npos);
@@ -47,7 +47,7 @@ TEST_F(HelpScreens, LongLinesCountTheRowsTheyFill) {
   for (int i = 1; i <= 13; ++i) text += std::string(100, 'x') + "\n";  // two rows each
   help_file(2, text);
   terminal.type(" q");
-  show_help_file(reader.screen, HELP_ALIASES);
+  show_help_file(reader, HELP_ALIASES);
   EXPECT_NE(terminal.screens[0].find("Press <space> to continue"), std::string::npos);
 }
 
@@ -56,7 +56,7 @@ TEST_F(HelpScreens, ShippedHelpFilesOpen) {
   for (int number : {HELP_INDEX, HELP_OPTIONS, HELP_ALIASES, HELP_PAGER}) {
     terminal.keys.assign(5, ' ');
     reader.screen.clear_error();
-    EXPECT_TRUE(show_help_file(reader.screen, number)) << number;
+    EXPECT_TRUE(show_help_file(reader, number)) << number;
     EXPECT_EQ(reader.screen.error_text, "") << number;
   }
 }

@@ -9,7 +9,7 @@
 
 #include "common/meter.h"
 #include "platform/fs/mailbox_lock.h"
-#include "reader/screen/messages.h"
+#include "reader/screen/text_screen.h"
 #include "tests/reader/core/folder_fixture.h"
 #include "tests/reader/recording_port.h"
 
@@ -328,7 +328,7 @@ class MeterLog : public MeterWindow {
 };
 
 TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   MeterLog meter;
   set_meter_window(&meter);
   std::string path = write_folder("f",
@@ -351,7 +351,7 @@ TEST_F(Newmbox, ProgressLineAndMeterWhileReading) {
 }
 
 TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   port.type("\r");
   std::string bad = write_folder("bad", "Dear diary,\n");
   newmbox(reader, bad, false);
@@ -365,7 +365,7 @@ TEST_F(Newmbox, NotAFolderIsReportedAndWaitsForAKey) {
 // Each running reader has a copy of its own (named by its process), so that two readers of
 // one mailbox never share one.
 TEST(PrivateCopyName, CommonMailboxNamesUseTheUserName) {
-  Reader& reader = fresh_reader();
+  Reader reader;
   reader.paths.user_name = "joe";
   reader.options.tmpdir.expanded = "c:\\orv\\tmp\\";
   std::string own = "." + std::to_string(getpid());

@@ -58,7 +58,7 @@ TEST_F(Pager, TitleLine) {
 }
 
 TEST_F(Pager, SubjectAddresseeAndNotesWhenTheirHeadersAreWeeded) {
-  add_weed_words(reader.options.weedout, "Subject: To:");
+  add_weed_words(reader, reader.options.weedout, "Subject: To:");
   open(write_folder("f", make_message(1, 1)));
   reader.folder.message(1)->status |= PRIVATE | URGENT | EXPIRED;
   show(1, "i");
@@ -483,11 +483,12 @@ TEST_F(CorpusPager, LongLinesAreCutAt80Columns) {
 }
 
 TEST(WeedList, WordsMarkersAndBlanks) {
+  Reader reader;
   std::vector<std::string> weeds;
   load_default_weeds(weeds);
   ASSERT_EQ(weeds.size(), 12u);
   EXPECT_EQ(weeds.back(), "*end-of-defaults*");
-  add_weed_words(weeds, "X-Foo:, \"X-Bar:\"\t'Old_Header:' *end-of-user-headers* X-Baz:");
+  add_weed_words(reader, weeds, "X-Foo:, \"X-Bar:\"\t'Old_Header:' *end-of-user-headers* X-Baz:");
   ASSERT_EQ(weeds.size(), 15u);
   EXPECT_EQ(weeds[12], "X-Foo:");
   EXPECT_EQ(weeds[14], "Old Header:");
@@ -499,14 +500,15 @@ TEST(WeedList, WordsMarkersAndBlanks) {
 }
 
 TEST(WeedListDeathTest, The151stEntryEndsTheProgram) {
+  Reader reader;
   std::vector<std::string> weeds;
   load_default_weeds(weeds);
   std::string words;
   for (int i = 0; i < 138; ++i) words += "X-" + std::to_string(i) + ": ";
-  add_weed_words(weeds, words);
+  add_weed_words(reader, weeds, words);
   ASSERT_EQ(weeds.size(), 150u);
   // The words go to the terminal window, which a test has not got: only the end is seen.
-  EXPECT_EXIT(add_weed_words(weeds, "X-One-Too-Many:"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(add_weed_words(reader, weeds, "X-One-Too-Many:"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

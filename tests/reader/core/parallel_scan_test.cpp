@@ -309,7 +309,7 @@ TEST_F(PartsScan, RecordsAreReusedInTheirSlotsAfterALargerFolder) {
 }
 
 TEST_F(PartsScan, ProgressEndsWithTheMessageCount) {
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
   std::string path = place("progress", messages(60, plain_body), false);
   reader.scan_settings = {1, 8, 4};
   newmbox(reader, path, false);
@@ -334,12 +334,14 @@ TEST_F(PartsScan, PartCountFollowsSizeAndThreads) {
 // Where the terminal output goes in a child that ends the program.
 class StderrPort : public RecordingPort {
  public:
+  explicit StderrPort(TextScreen& screen)
+      : RecordingPort(screen, PortOutput::screen_and_standard_output) {}
   void put_char(char c) override { std::fputc(c, stderr); }
 };
 
 // Reads the incoming mailbox `path` with the copy limited to `limit` bytes.
 void read_with_file_limit(Reader& reader, const std::string& path, int threads, rlim_t limit) {
-  StderrPort port;
+  StderrPort port(reader.screen);
   reader.scan_settings = {1, 8, threads};
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit size_limit{limit, limit};

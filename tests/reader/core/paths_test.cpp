@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "reader/core/reader.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -27,7 +26,7 @@ class Paths : public ::testing::Test {
     reader.options.messagesep = "--\n";
   }
 
-  Reader& reader = fresh_reader();
+  Reader reader;
 };
 
 TEST_F(Paths, ExpandEnvPath) {
@@ -44,16 +43,16 @@ TEST_F(Paths, ExpandEnvPath) {
       {"a/b c/d", "a\\b c/d"},  // only the first word's separators turn
       {"", ""},
   };
-  for (const auto& [in, out] : rows) EXPECT_EQ(expand_env_path(in), out) << in;
+  for (const auto& [in, out] : rows) EXPECT_EQ(expand_env_path(reader, in), out) << in;
   ::setenv("ORV", "d:\\pkg", 1);
-  EXPECT_EQ(expand_env_path("$E/x"), "d:\\pkg\\x");
-  EXPECT_EQ(expand_env_path("$D/x"), "d:\\x");
+  EXPECT_EQ(expand_env_path(reader, "$E/x"), "d:\\pkg\\x");
+  EXPECT_EQ(expand_env_path(reader, "$D/x"), "d:\\x");
 }
 
 TEST_F(Paths, UnsetVariableEndsTheProgram) {
   // The message goes to the terminal, which a death test cannot read; the exit code it can.
-  EXPECT_EXIT(expand_env_path("$NOSUCH/x"), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(expand_env_path("$Q/x"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(expand_env_path(reader, "$NOSUCH/x"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(expand_env_path(reader, "$Q/x"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Paths, ExpandFolderName) {
@@ -95,11 +94,11 @@ TEST_F(Paths, FolderNameWithAnUnsetVariableFails) {
 }
 
 TEST_F(Paths, DefaultMailboxPath) {
-  EXPECT_EQ(default_mailbox_path("c:\\mail\\", "/joe"), "c:\\mail\\joe");
-  EXPECT_EQ(default_mailbox_path("c:\\mail", ""), "c:\\mail");
-  EXPECT_EQ(default_mailbox_path("", "joe"), "joe");
-  EXPECT_EQ(default_mailbox_path("$E\\tmp\\", "mb"), "c:\\orv\\tmp\\mb");
-  EXPECT_EQ(default_mailbox_path("", ""), "");
+  EXPECT_EQ(default_mailbox_path(reader, "c:\\mail\\", "/joe"), "c:\\mail\\joe");
+  EXPECT_EQ(default_mailbox_path(reader, "c:\\mail", ""), "c:\\mail");
+  EXPECT_EQ(default_mailbox_path(reader, "", "joe"), "joe");
+  EXPECT_EQ(default_mailbox_path(reader, "$E\\tmp\\", "mb"), "c:\\orv\\tmp\\mb");
+  EXPECT_EQ(default_mailbox_path(reader, "", ""), "");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "platform/fs/dos_path.h"
 #include "reader/config/options.h"
 #include "reader/core/reader.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -71,11 +70,11 @@ class ReadOptions : public ::testing::Test {
     set_option_defaults(reader);
   }
 
-  Reader& reader = fresh_reader();
+  Reader reader;
   orv_test::ScratchDir dir;
   PackageDirectory package{dir.path()};
   CreationFrontEnd front;
-  RecordingPort port;
+  RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
 
 TEST_F(ReadOptions, EditorSpellingsAndSynonyms) {

@@ -13,10 +13,10 @@
 #include "reader/core/reader.h"
 #include "reader/core/weed.h"
 #include "reader/screen/colours.h"
-#include "reader/screen/messages.h"
-#include "reader/screen/screen.h"
 #include "reader/screen/screen_buffer.h"
 #include "reader/screen/terminal_port.h"
+#include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 #include "tests/reader/core/folder_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -122,20 +122,20 @@ class ScreenFixture : public FolderFixture {
     reader.screen.colours.colours_off = true;
     reader.screen.init_terminal();
     reader.screen.clear_error();
-    previous_port = set_terminal_port(&terminal);
-    previous_front = set_front_end(&front);
+    // The terminal window's part: the screen draws here, and so does the standard output.
+    reader.screen.port = &terminal;
+    previous_route = route_standard_output(&terminal);
+    reader.front = &front;
   }
   void TearDown() override {
-    set_terminal_port(previous_port);
-    set_front_end(previous_front);
+    route_standard_output(previous_route);
     FolderFixture::TearDown();
   }
   void open(const std::string& path) { newmbox(reader, path, false); }
 
   QueuedTerminal terminal;
   RecordingFrontEnd front;
-  TerminalPort* previous_port = nullptr;
-  FrontEnd* previous_front = nullptr;
+  TerminalPort* previous_route = nullptr;
 };
 
 // A small folder: message i has subject "Subject i" and `body_lines` body lines.

@@ -36,21 +36,21 @@ class SortMessages : public OpsFixture {
   void SetUp() override {
     OpsFixture::SetUp();
     open_folder("folder", sort_folder);
-    ASSERT_EQ(folder_state.message_count, 4);
+    ASSERT_EQ(reader.folder.message_count, 4);
     // Status words: A read, B deleted, C unread, D tagged.
     by_subject("apples")->status |= DELETED;
     by_subject("zebra")->status |= TAGGED;
   }
   MessageHeader* by_subject(std::string_view s) {
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      if (folder_state.message(i)->subject().find(s) != std::string_view::npos)
-        return folder_state.message(i);
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      if (reader.folder.message(i)->subject().find(s) != std::string_view::npos)
+        return reader.folder.message(i);
     return nullptr;
   }
   std::string order() {
     std::string out;
-    for (int i = 1; i <= folder_state.message_count; ++i) {
-      std::string_view s = folder_state.message(i)->subject();
+    for (int i = 1; i <= reader.folder.message_count; ++i) {
+      std::string_view s = reader.folder.message(i)->subject();
       out += s.find("lunch") != std::string_view::npos   ? 'A'
              : s == "apples"                             ? 'B'
              : s.find("March") != std::string_view::npos ? 'C'
@@ -79,14 +79,14 @@ TEST_F(OpsFixture, SortedOrderAgreesWithTheRecordComparison) {
                       i % 5 ? "O" : "", 1 + i % 6);
   }
   open_folder("many", folder);
-  ASSERT_EQ(folder_state.message_count, 300);
+  ASSERT_EQ(reader.folder.message_count, 300);
   for (int code :
        {SORT_SENT, SORT_RECEIVED, SORT_FROM, SORT_LINES, SORT_SUBJECT, SORT_STATUS, SORT_MAILBOX}) {
     for (int sign : {1, -1}) {
       SCOPED_TRACE(code * sign);
-      options.sortby = code * sign;
-      sort_messages(shared_reader(), folder_state.message_count, false);
-      for (int i = 1; i < folder_state.message_count; ++i)
+      reader.options.sortby = code * sign;
+      sort_messages(reader, reader.folder.message_count, false);
+      for (int i = 1; i < reader.folder.message_count; ++i)
         ASSERT_LE(compare_messages(reader, code * sign, *reader.folder.message(i),
                                    *reader.folder.message(i + 1)),
                   0)
@@ -107,23 +107,23 @@ TEST_F(SortMessages, EveryKeyBothWaysKeepingTheCurrentMessage) {
       {SORT_MAILBOX, "ABCD"},   {-SORT_MAILBOX, "DCBA"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(sort_name(options.sortby, 1) + " -> " + std::to_string(row.code));
+    SCOPED_TRACE(sort_name(reader.options.sortby, 1) + " -> " + std::to_string(row.code));
     MessageHeader* march = by_subject("March");
     for (int i = 1; i <= 4; ++i)
-      if (folder_state.message(i) == march) folder_state.current = i;
-    options.sortby = row.code;
-    sort_messages(shared_reader(), folder_state.message_count, true);
+      if (reader.folder.message(i) == march) reader.folder.current = i;
+    reader.options.sortby = row.code;
+    sort_messages(reader, reader.folder.message_count, true);
     EXPECT_EQ(order(), row.order);
-    EXPECT_EQ(folder_state.message(folder_state.current), march);
-    EXPECT_EQ(error_text, "");
+    EXPECT_EQ(reader.folder.message(reader.folder.current), march);
+    EXPECT_EQ(reader.screen.error_text, "");
   }
 }
 
 TEST_F(SortMessages, ApplyingAnOrderSetsTheOptionAndSorts) {
-  apply_sort_order(shared_reader(), -SORT_MAILBOX);
-  EXPECT_EQ(options.sortby, -SORT_MAILBOX);
+  apply_sort_order(reader, -SORT_MAILBOX);
+  EXPECT_EQ(reader.options.sortby, -SORT_MAILBOX);
   EXPECT_EQ(order(), "DCBA");
-  apply_sort_order(shared_reader(), SORT_MAILBOX);
+  apply_sort_order(reader, SORT_MAILBOX);
   EXPECT_EQ(order(), "ABCD");  // mailbox order gives back the order of the file
 }
 
@@ -145,20 +145,20 @@ TEST_F(OpsFixture, EncodedSubjectsAndSendersSortByTheirText) {
   open_folder("encoded", encoded("=?UTF-8?Q?Zo=C3=AB?= <z@x>", "=?UTF-8?Q?Zebra?=") +
                              encoded("Bert <b@x>", "mango") +
                              encoded("=?ISO-8859-1?Q?Andr=E9?= <a@x>", "=?utf-8?b?UmU6IGFwcGxl?="));
-  ASSERT_EQ(folder_state.message_count, 3);
-  auto order = [] {
+  ASSERT_EQ(reader.folder.message_count, 3);
+  auto order = [this] {
     std::string out;
-    for (int i = 1; i <= folder_state.message_count; ++i)
-      out += std::string(folder_state.message(i)->subject()) + ";";
+    for (int i = 1; i <= reader.folder.message_count; ++i)
+      out += std::string(reader.folder.message(i)->subject()) + ";";
     return out;
   };
-  options.sortby = SORT_SUBJECT;
-  sort_messages(shared_reader(), folder_state.message_count, false);
+  reader.options.sortby = SORT_SUBJECT;
+  sort_messages(reader, reader.folder.message_count, false);
   EXPECT_EQ(order(), "Re: apple;mango;Zebra;");
-  options.sortby = SORT_FROM;
-  sort_messages(shared_reader(), folder_state.message_count, false);
+  reader.options.sortby = SORT_FROM;
+  sort_messages(reader, reader.folder.message_count, false);
   EXPECT_EQ(order(), "Re: apple;mango;Zebra;");  // André, Bert, Zoë
-  EXPECT_EQ(folder_state.message(1)->from(), "André");
+  EXPECT_EQ(reader.folder.message(1)->from(), "André");
 }
 
 TEST(SkipReplyPrefixes, FromATable) {

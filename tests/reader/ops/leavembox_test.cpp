@@ -82,7 +82,7 @@ TEST_F(LeaveFolder, OneReadMessageStoredIsReportedInTheSingular) {
 TEST_F(LeaveFolder, RefusingTheMoveKeepsUnreadMailWithoutAnotherQuestion) {
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"old"}, read_status) + simple_folder({"new"}));
-  newmbox(shared_reader(), inbox, false);
+  newmbox(reader, inbox, false);
   answers() = {'n'};
   EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   EXPECT_EQ(asked().size(), 1u);
@@ -269,7 +269,7 @@ TEST_F(LeaveFolder, StoredMessagesGoIntoAControlAReceivedFolderFramed) {
   orv_test::write_file(received(), "\x01\x01\nSubject: kept\n\nx\n\x01\x01\n");
   const std::string& inbox = reader.paths.incoming_mailbox;
   orv_test::write_file(inbox, simple_folder({"one"}, read_status));
-  newmbox(shared_reader(), inbox, false);
+  newmbox(reader, inbox, false);
   answers() = {'y'};
   EXPECT_EQ(leave_folder(reader, false, true, true), 1);
   std::string bytes = orv_test::read_file(received());

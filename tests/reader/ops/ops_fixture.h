@@ -17,11 +17,11 @@
 #include "reader/core/sort.h"
 // TRANSITIONAL: sort_test (tests/reader/core) still reads error_text by its old name, declared
 // there; to go when it reads reader.screen.error_text.
-#include "reader/screen/messages.h"
+#include "reader/core/reader.h"
 #include "reader/screen/terminal_port.h"
 #include "reader/screen/terminal_print.h"
+#include "reader/screen/text_screen.h"
 #include "tests/reader/core/folder_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 
@@ -100,11 +100,10 @@ class OpsFixture : public FolderFixture {
   // Writes `bytes` as a folder and opens it.
   std::string open_folder(const std::string& name, const std::string& bytes) {
     std::string path = write_folder(name, bytes);
-    newmbox(shared_reader(), path, false);
+    newmbox(reader, path, false);
     return path;
   }
 
-  Reader& reader = fresh_reader();
   ScriptedTerminal terminal;
 
  private:

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
 #include "tests/reader/ops/saved_environment.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -28,7 +28,6 @@ class OptionsEditor : public ScreenFixture {
   }
 
   SavedEnvironment environment{"ORV"};
-  Reader& reader = fresh_reader();
 };
 
 TEST_F(OptionsEditor, TheScreenItShows) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "reader/config/options.h"
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
@@ -25,7 +25,6 @@ TEST(Scramble, IsItsOwnInverseAndLeavesTheRestAlone) {
 
 class PopSetup : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
 };
 
 TEST_F(PopSetup, AsksServerThenPasswordWithoutEcho) {

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/reader_fixture.h"
 
 namespace orv {
 namespace {
 
 class ReturnAddressOf : public ScreenFixture {
  protected:
-  Reader& reader = fresh_reader();
-
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.paths.host_name = "myhost";

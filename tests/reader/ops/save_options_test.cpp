@@ -16,7 +16,6 @@
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
 #include "tests/reader/ops/saved_environment.h"
-#include "tests/reader/reader_fixture.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -54,7 +53,7 @@ class SaveOptions : public ::testing::Test {
   std::string rc() const { return dir.path() + "/home/orv.rc"; }
 
   SavedEnvironment environment{"ORV", "EDITOR", "VISUAL", "PAGER", "SHELL", "TMPDIR"};
-  Reader& reader = fresh_reader();
+  Reader reader;
   orv_test::ScratchDir dir;
   RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
