@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/text/ascii_case.h"
 #include "platform/win/detail/model.h"
@@ -290,6 +291,17 @@ bool SetWindowText(HWND hwnd, std::string_view text) {
     detail::notify_changed(hwnd);
   }
   return true;
+}
+
+LPARAM SetWindowData(HWND hwnd, LPARAM data) {
+  Window* w = live(hwnd);
+  if (!w) return 0;
+  return std::exchange(w->user_data, data);
+}
+
+LPARAM GetWindowData(HWND hwnd) {
+  Window* w = live(hwnd);
+  return w ? w->user_data : 0;
 }
 
 std::string GetWindowText(HWND hwnd) {

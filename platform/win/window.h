@@ -43,6 +43,11 @@ bool IsIconic(HWND hwnd);
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
 bool SetWindowText(HWND hwnd, std::string_view text);
+// A word of the program's own kept with the window, typically the object behind it (set from
+// WM_CREATE's create_param, since one class procedure serves every window of the class);
+// SetWindowData returns the previous word, both give 0 for a window that is not there.
+LPARAM SetWindowData(HWND hwnd, LPARAM data);
+LPARAM GetWindowData(HWND hwnd);
 std::string GetWindowText(HWND hwnd);
 // Moves and sizes (client size in cells); sends WM_SIZE when the size changed.
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height);

@@ -153,6 +153,7 @@ struct Window {
   int caret = 0;               // edit: insertion point
 
   WindowProc proc;         // frame windows
+  LPARAM user_data = 0;    // the program's own word for the window (SetWindowData)
   DialogProc dialog_proc;  // dialogs
 };
 

@@ -199,7 +199,6 @@ void initialize_reader(Reader& reader, const std::string& requested_folder) {
   }
   if (f.send_only || f.check_only) return;
   reader.headers_per_page = reader.screen.lines;
-  // TRANSITIONAL: newmbox reads the shared reader until it is passed one.
   newmbox(reader, folder, false);
 }
 

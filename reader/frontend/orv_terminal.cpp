@@ -35,8 +35,6 @@ int scan_code(int virtual_key) {
   return 0;
 }
 
-OrvTerminal* live_terminal = nullptr;
-
 }  // namespace
 
 std::unique_ptr<OrvTerminal> OrvTerminal::create(TextScreen& screen, win::HWND owner, int rows,
@@ -47,9 +45,10 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(TextScreen& screen, win::HWND o
     window_class.icon = "ORVICON";
     window_class.proc = [](win::HWND hwnd, win::UINT message, win::WPARAM wparam,
                            win::LPARAM lparam) -> win::LRESULT {
-      // The window record has no slot for a pointer of ours and the class procedure is
-      // registered once per program: it finds the one terminal through live_terminal.
-      OrvTerminal* self = live_terminal;
+      // One class procedure serves every terminal window: each window keeps its terminal,
+      // given as the create parameter.
+      if (message == win::WM_CREATE) win::SetWindowData(hwnd, lparam);
+      auto* self = reinterpret_cast<OrvTerminal*>(win::GetWindowData(hwnd));
       if (self == nullptr) return win::DefWindowProc(hwnd, message, wparam, lparam);
       if (self->hwnd_ == 0) self->hwnd_ = hwnd;
       return self->on_message(message, wparam, lparam);
@@ -64,14 +63,10 @@ std::unique_ptr<OrvTerminal> OrvTerminal::create(TextScreen& screen, win::HWND o
   terminal->buffer_->set_font(CellFont{});
   terminal->buffer_->clear();
   terminal->buffer_->set_erase_background(true);
-  live_terminal = terminal.get();
-  terminal->hwnd_ = win::CreateWindow(terminal_class, "Orv Terminal",
-                                      win::WS_CAPTION | win::WS_SYSMENU | win::WS_BORDER, 0, 0,
-                                      columns, rows, owner);
-  if (terminal->hwnd_ == 0) {
-    live_terminal = nullptr;
-    return nullptr;
-  }
+  terminal->hwnd_ = win::CreateWindow(
+      terminal_class, "Orv Terminal", win::WS_CAPTION | win::WS_SYSMENU | win::WS_BORDER, 0, 0,
+      columns, rows, owner, "", reinterpret_cast<win::LPARAM>(terminal.get()));
+  if (terminal->hwnd_ == 0) return nullptr;
   terminal->screen_ = &screen;
   terminal->previous_port_ = screen.port;
   screen.port = terminal.get();
@@ -84,8 +79,10 @@ OrvTerminal::~OrvTerminal() {
     screen_->port = previous_port_;
     route_standard_output(previous_output_);
   }
-  if (live_terminal == this) live_terminal = nullptr;
-  if (hwnd_ != 0 && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+  if (hwnd_ != 0 && win::IsWindow(hwnd_)) {
+    win::SetWindowData(hwnd_, 0);  // its last messages find no terminal
+    win::DestroyWindow(hwnd_);
+  }
 }
 
 void OrvTerminal::show() {

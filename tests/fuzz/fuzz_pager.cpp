@@ -16,8 +16,8 @@
 #include "reader/core/reader.h"
 #include "reader/core/weed.h"
 #include "reader/screen/terminal_port.h"
-#include "tests/fuzz/exit_throwing_front_end.h"
 #include "reader/screen/terminal_print.h"
+#include "tests/fuzz/exit_throwing_front_end.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -85,6 +85,27 @@ TEST_F(FrameWindowTest, CreationShowHideAndTheirMessages) {
       << "registered twice";
 }
 
+TEST_F(FrameWindowTest, EachWindowKeepsTheWordItWasCreatedWith) {
+  // The way one class procedure tells its windows apart: the create parameter kept in WM_CREATE.
+  ASSERT_TRUE(RegisterClass({"Keeper", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                               if (m == WM_CREATE) SetWindowData(h, l);
+                               return DefWindowProc(h, m, w, l);
+                             }}));
+  HWND a = CreateWindow("Keeper", "a", WS_CAPTION, 0, 0, 10, 5, 0, "", 7);
+  HWND b = CreateWindow("Keeper", "b", WS_CAPTION, 0, 0, 10, 5, 0, "", 9);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  EXPECT_EQ(GetWindowData(a), 7);
+  EXPECT_EQ(GetWindowData(b), 9);
+  EXPECT_EQ(SetWindowData(a, 11), 7);
+  EXPECT_EQ(GetWindowData(a), 11);
+  EXPECT_EQ(GetWindowData(b), 9);
+  DestroyWindow(a);
+  EXPECT_EQ(GetWindowData(a), 0);
+  EXPECT_EQ(SetWindowData(a, 5), 0);
+  DestroyWindow(b);
+}
+
 TEST_F(FrameWindowTest, SystemMenuItemsInsertedByPositionAndChosen) {
   HWND w = CreateWindow("Term", "Multi-Media Mail Display", WS_VISIBLE, 0, 0, 40, 10);
   run_pending_messages();

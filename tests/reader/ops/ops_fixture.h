@@ -14,10 +14,8 @@
 #include "reader/commands/reader_front_end.h"
 #include "reader/core/exitprog.h"
 #include "reader/core/newmbox.h"
-#include "reader/core/sort.h"
-// TRANSITIONAL: sort_test (tests/reader/core) still reads error_text by its old name, declared
-// there; to go when it reads reader.screen.error_text.
 #include "reader/core/reader.h"
+#include "reader/core/sort.h"
 #include "reader/screen/terminal_port.h"
 #include "reader/screen/terminal_print.h"
 #include "reader/screen/text_screen.h"
