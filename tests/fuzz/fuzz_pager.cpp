@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   orv::load_default_weeds(reader.options.weedout);
   try {
-    orv::add_weed_words(reader.options.weedout, weeds);
+    orv::add_weed_words(reader, reader.options.weedout, weeds);
   } catch (const orv_fuzz::ProgramExit&) {
     return 0;  // more than the weed list holds ends the program
   }
