@@ -91,6 +91,7 @@ struct NullPort : orv::TerminalPort {
 
 int main(int argc, char** argv) {
   orv::Reader reader;
+  reader.environment = orv::Environment::of(nullptr);  // the one it was started with
   long megabytes = 50;
   long rounds = 9;
   std::string spool;

@@ -47,6 +47,7 @@ int run_one(const std::string& mode, const std::string& folder, const std::strin
             int threads) {
   using namespace orv;
   Reader reader;
+  reader.environment = Environment::of(nullptr);  // the one it was started with
   reader.scan_settings.threads = threads;
   reader.paths.user_name = "bench";
   reader.paths.home_dir = work;

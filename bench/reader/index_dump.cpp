@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   }
   std::string mode = argv[1], folder = argv[2], work = argv[3];
   Reader reader;
+  reader.environment = Environment::of(nullptr);  // the one it was started with
   reader.paths.user_name = "dump";
   reader.paths.home_dir = work;
   reader.paths.mail_home = work + "/none";

@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
   std::string folder = argv[1], word = argv[2];
   std::string dir = folder.substr(0, folder.find_last_of('/'));
   Reader reader;
+  reader.environment = Environment::of(nullptr);  // the one it was started with
   reader.paths.user_name = "bench";
   reader.paths.home_dir = dir;
   reader.paths.mail_home = dir + "/nowhere";

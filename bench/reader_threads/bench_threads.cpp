@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   std::string work = fs::temp_directory_path() / ("bench-threads-" + std::to_string(getpid()));
   fs::create_directories(work + "/tmp");
   Reader reader;
+  reader.environment = Environment::of(nullptr);  // the one it was started with
   reader.paths.user_name = "bench";
   reader.paths.home_dir = work;
   reader.paths.mail_home = work + "/none";

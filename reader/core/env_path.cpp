@@ -1,35 +1,30 @@
 #include "reader/core/env_path.h"
 
-#include <cstdlib>
-
+#include "reader/core/environment.h"
 #include "reader/core/reader_state.h"
 
 namespace orv {
 
 namespace {
 
-std::string expand_word(const ReaderPaths& paths, std::string_view word) {
+std::string expand_word(const ReaderPaths& paths, const Environment& environment,
+                        std::string_view word) {
   if (word.empty() || word[0] != '$') return word == "~" ? paths.home_dir : std::string(word);
-  const char* orv = std::getenv("ORV");
-  if (word.size() > 2) return env_value(std::string(word.substr(1)).c_str());
+  if (word.size() > 2) return environment.value(word.substr(1));
+  const std::string orv = environment.value("ORV");
   if (word == "$D") {
-    if (orv && orv[0] && orv[1] == ':') return std::string(1, orv[0]) + ":";
+    if (orv.size() >= 2 && orv[1] == ':') return std::string(1, orv[0]) + ":";
     return "c:";
   }
-  if (word == "$E") return orv ? orv : paths.orv_dir;
+  if (word == "$E") return environment.has("ORV") ? orv : paths.orv_dir;
   if (word == "$U") return paths.user_name;
   return {};
 }
 
 }  // namespace
 
-std::string env_value(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-bool expand_env_words(const ReaderPaths& paths, std::string& out, std::string_view in,
-                      std::string& failed_word_r) {
+bool expand_env_words(const ReaderPaths& paths, const Environment& environment, std::string& out,
+                      std::string_view in, std::string& failed_word_r) {
   out.clear();
   if (!in.empty() && is_path_separator(in[0])) out = in.size() > 1 && in[1] == '/' ? "//" : "/";
   size_t i = 0;
@@ -39,7 +34,7 @@ bool expand_env_words(const ReaderPaths& paths, std::string& out, std::string_vi
     while (i < in.size() && !is_path_separator(in[i])) ++i;
     if (i == start) break;
     std::string_view word = in.substr(start, i - start);
-    std::string value = expand_word(paths, word);
+    std::string value = expand_word(paths, environment, word);
     if (word[0] == '$' && value.empty()) {
       failed_word_r = std::string(word);
       return false;

@@ -312,7 +312,7 @@ bool show_openpgp_message(Reader& reader, const MessageHeader& h, int n, bool we
     if (key == 0) key = openpgp_status_line(reader, status);
   if (key == 0) key = pager_text(reader, "\n");
   if (key == 0 && reading.for_viewer) {
-    if (std::getenv("NOTARVO") == nullptr && ask_multimedia(reader) == 1) {
+    if (!reader.environment.has("NOTARVO") && ask_multimedia(reader) == 1) {
       // The clear text exists only in this private file, and only while the viewer runs.
       std::string name = mime_temp_file_name(reader.options.tmpdir.expanded);
       platform::remove_file(name);
@@ -485,7 +485,7 @@ int show_message_with(Reader& reader, int n, bool weeding) {
   // HTML and alternative mail read as text here rather than in the MIME viewer.
   std::optional<std::vector<std::string>> as_text = text_rendition_of(reader, h);
   int state = 0;
-  if (!as_text && std::getenv("NOTARVO") == nullptr &&
+  if (!as_text && !reader.environment.has("NOTARVO") &&
       (h.content_kind == NEEDS_MIME_VIEWER || content_type_of_message(reader.folder, h)) &&
       ask_multimedia(reader) == 1)
     state = 1;

@@ -13,7 +13,7 @@ namespace orv {
 
 void expand_env_path(Reader& reader, std::string& out, std::string_view in) {
   std::string failed_word;
-  if (!expand_env_words(reader.paths, out, in, failed_word)) {
+  if (!expand_env_words(reader.paths, reader.environment, out, in, failed_word)) {
     terminal_fprintf(stdout, "\n\rCan't expand environment variable '%s'.\n\r",
                      failed_word.c_str());
     normal_exit(reader);
@@ -75,7 +75,7 @@ bool expand_folder_name(Reader& reader, std::string& name, bool interactive) {
     size_t end = 1;
     while (end < name.size() && std::isalnum(static_cast<unsigned char>(name[end]))) ++end;
     std::string var = name.substr(1, end - 1);
-    std::string value = var.empty() ? std::string() : env_value(var.c_str());
+    std::string value = var.empty() ? std::string() : reader.environment.value(var);
     if (value.empty()) {
       if (interactive) {
         reader.screen.show_error("Don't know what the value of $%s is!", var.c_str());

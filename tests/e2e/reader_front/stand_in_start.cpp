@@ -19,8 +19,9 @@ std::string env(const char* name, const char* fallback) {
 }
 }  // namespace
 
-int stand_in_start(orv::Reader& reader, int argc, char** argv, char** /*envp*/) {
+int stand_in_start(orv::Reader& reader, int argc, char** argv, char** envp) {
   using namespace orv;
+  reader.environment = Environment::of(envp);
   std::string folder, user = env("USER", "user");
   for (int i = 1; i + 1 < argc; ++i) {
     std::string a = argv[i];

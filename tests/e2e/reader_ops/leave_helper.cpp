@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   }
   using namespace orv;
   Reader reader;
+  reader.environment = Environment::of(nullptr);  // the one it was started with
   std::string home = argv[1], folder = argv[2], mode = argv[3];
   reader.paths.user_name = "joe";
   reader.paths.home_dir = home;

@@ -65,7 +65,7 @@ class KeyHelp : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    ::setenv("ORV", dir.path().c_str(), 1);
+    reader.environment.variables["ORV"] = dir.path();
   }
   void help_file(int number, const std::string& text) {
     orv_test::write_file(dir.file("orv-help." + std::to_string(number)), text);

@@ -24,7 +24,7 @@ class AliasMenu : public ScreenFixture {
                                                         "/builder-runs\nexec " +
                                                         orv_test::bin_dir() + "/newalias \"$@\"\n");
     ::chmod((package + "/bin/newalias").c_str(), 0755);
-    ::setenv("ORV", package.c_str(), 1);
+    reader.environment.variables["ORV"] = package;
     reload_alias_database(reader.aliases);
   }
   void TearDown() override {

@@ -52,7 +52,7 @@ class Compose : public ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     reader.front = &compose_front;
-    ::setenv("ORV", dir.path().c_str(), 1);
+    reader.environment.variables["ORV"] = dir.path();
     reader.paths.host_name = "myhost";
     reader.paths.host_full_name = "myhost.example.org";
     reader.paths.spool_dir = dir.path() + "/spool";

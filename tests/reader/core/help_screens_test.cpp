@@ -11,7 +11,7 @@ class HelpScreens : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    ::setenv("ORV", dir.path().c_str(), 1);
+    reader.environment.variables["ORV"] = dir.path();
   }
   void help_file(int number, const std::string& text) {
     orv_test::write_file(dir.file("orv-help." + std::to_string(number)), text);
@@ -52,7 +52,7 @@ TEST_F(HelpScreens, LongLinesCountTheRowsTheyFill) {
 }
 
 TEST_F(HelpScreens, ShippedHelpFilesOpen) {
-  ::setenv("ORV", (orv_test::source_dir() + "/resources/winorv/package").c_str(), 1);
+  reader.environment.variables["ORV"] = orv_test::source_dir() + "/resources/winorv/package";
   for (int number : {HELP_INDEX, HELP_OPTIONS, HELP_ALIASES, HELP_PAGER}) {
     terminal.keys.assign(5, ' ');
     reader.screen.clear_error();

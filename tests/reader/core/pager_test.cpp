@@ -331,10 +331,9 @@ TEST_F(Pager, MultiMediaMessageGoesToTheViewer) {
   show(1, "i");
   EXPECT_EQ(front.questions.size(), 1u);
   EXPECT_TRUE(has(terminal.screens.at(0), "R0lGODlh"));
-  setenv("NOTARVO", "", 1);
+  reader.environment.variables["NOTARVO"] = "";
   front.questions.clear();
   show(1, "i");
-  unsetenv("NOTARVO");
   EXPECT_TRUE(front.questions.empty());
   EXPECT_TRUE(has(terminal.screens.at(0), "R0lGODlh"));
 }

@@ -12,10 +12,7 @@ namespace {
 class Paths : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::unsetenv("ORV");
-    ::setenv("ORVTESTDIR", "/srv/orv", 1);
-    ::setenv("ORVSLASH", "/srv/", 1);
-    ::unsetenv("NOSUCH");
+    reader.environment.variables = {{"ORVTESTDIR", "/srv/orv"}, {"ORVSLASH", "/srv/"}};
     reader.paths.orv_dir = "c:\\orv";
     reader.paths.user_name = "joe";
     reader.paths.home_dir = "c:\\home\\joe";
@@ -44,7 +41,7 @@ TEST_F(Paths, ExpandEnvPath) {
       {"", ""},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(expand_env_path(reader, in), out) << in;
-  ::setenv("ORV", "d:\\pkg", 1);
+  reader.environment.variables["ORV"] = "d:\\pkg";
   EXPECT_EQ(expand_env_path(reader, "$E/x"), "d:\\pkg\\x");
   EXPECT_EQ(expand_env_path(reader, "$D/x"), "d:\\x");
 }

@@ -36,33 +36,12 @@ class CreationFrontEnd : public FrontEnd {
   std::function<bool(const std::string&, const std::string&)> answer;
 };
 
-// $E of the path rules: the package directory, from the process's ORV (the path expansion
-// reads it for itself), set for the fixture's life and put back as it was.
-class PackageDirectory {
- public:
-  explicit PackageDirectory(const std::string& path) {
-    if (const char* was = std::getenv("ORV")) before_ = was;
-    ::setenv("ORV", path.c_str(), 1);
-  }
-  ~PackageDirectory() {
-    if (before_) {
-      ::setenv("ORV", before_->c_str(), 1);
-    } else {
-      ::unsetenv("ORV");
-    }
-  }
-  PackageDirectory(const PackageDirectory&) = delete;
-  PackageDirectory& operator=(const PackageDirectory&) = delete;
-
- private:
-  std::optional<std::string> before_;
-};
-
 class ReadOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The environment the reader started with: TMPDIR only (no EDITOR, PAGER or SHELL).
-    reader.environment.variables = {{"TMPDIR", dir.path()}};
+    // The environment the reader started with: TMPDIR and the package directory ORV ($E),
+    // no EDITOR, PAGER or SHELL.
+    reader.environment.variables = {{"TMPDIR", dir.path()}, {"ORV", dir.path()}};
     reader.front = &front;
     reader.paths.user_name = "joe";
     reader.paths.home_dir = dir.path() + "/home";
@@ -72,7 +51,6 @@ class ReadOptions : public ::testing::Test {
 
   Reader reader;
   orv_test::ScratchDir dir;
-  PackageDirectory package{dir.path()};
   CreationFrontEnd front;
   RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
 };
@@ -249,7 +227,7 @@ TEST_F(ReadOptions, ATemporaryDirectoryHoldingANulByteRemovesNothingAtTheExit) {
   std::filesystem::create_directories(dir.path() + "/usr/bin");
   std::filesystem::create_directory_symlink("usr/bin", dir.path() + "/bin");
   orv_test::write_file(dir.path() + "/usr/bin/sh", "#!");
-  ::unsetenv("ORV");
+  reader.environment.variables.erase("ORV");  // so that $E expands to nothing
   std::string text = "tmpdir "s + dir.path() + "/bin\0\nmaildir $E\n"s;
   EXPECT_EXIT(read_options_text(reader, text), ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/bin"));

@@ -7,7 +7,6 @@
 #include "reader/config/options.h"
 #include "reader/core/reader.h"
 #include "tests/reader/core/screen_fixture.h"
-#include "tests/reader/ops/saved_environment.h"
 
 namespace orv {
 namespace {
@@ -19,15 +18,13 @@ class OptionsEditor : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    ::setenv("ORV", dir.path().c_str(), 1);
+    reader.environment.variables["ORV"] = dir.path();
     resorts.clear();
   }
   int run(std::string_view keys) {
     terminal.type(keys);
     return options_editor(reader, &record_resort);
   }
-
-  SavedEnvironment environment{"ORV"};
 };
 
 TEST_F(OptionsEditor, TheScreenItShows) {

@@ -15,7 +15,6 @@
 #include "reader/core/reader.h"
 #include "reader/core/reader_state.h"
 #include "reader/ops/pop_setup.h"
-#include "tests/reader/ops/saved_environment.h"
 #include "tests/reader/recording_port.h"
 #include "tests/support/test_support.h"
 
@@ -31,9 +30,7 @@ std::string without_crs(std::string text) {
 class SaveOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ORV", dir.path().c_str(), 1);
-    for (const char* name : {"EDITOR", "VISUAL", "PAGER", "SHELL"}) ::unsetenv(name);
-    reader.environment.variables = {{"TMPDIR", dir.path()}};
+    reader.environment.variables = {{"TMPDIR", dir.path()}, {"ORV", dir.path()}};
     reader.paths.user_name = "joe";
     reader.paths.home_dir = dir.path() + "/home";
     std::filesystem::create_directories(dir.path() + "/home");
@@ -52,7 +49,6 @@ class SaveOptions : public ::testing::Test {
 
   std::string rc() const { return dir.path() + "/home/orv.rc"; }
 
-  SavedEnvironment environment{"ORV", "EDITOR", "VISUAL", "PAGER", "SHELL", "TMPDIR"};
   Reader reader;
   orv_test::ScratchDir dir;
   RecordingPort port{reader.screen, PortOutput::screen_and_standard_output};
@@ -212,7 +208,7 @@ TEST_F(SaveOptions, CommentsFromTheNotesFileWithoutCarriageReturns) {
 
 // The whole text, byte for byte, with comments from a small notes file with CR LF lines.
 TEST_F(SaveOptions, ExactBytesAgainstAFixture) {
-  ::setenv("ORV", "/orv", 1);
+  reader.environment.variables["ORV"] = "/orv";
   reader.paths.home_dir = "/home/joe";
   set_option_defaults(reader);
   reader.options.fullname = "Joe Public";
