@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/body_text.h"
+#include "platform/text/base64.h"
 
 namespace orv {
 
@@ -145,26 +146,14 @@ std::string quoted_printable(std::string_view body) {
   return out;
 }
 
+// Lines of 76 characters (57 bytes each), every one ended by a line feed.
 std::string base64(std::string_view bytes) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr size_t bytes_a_line = encoded_line_length / 4 * 3;
   std::string out;
-  size_t column = 0;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
-    column += 4;
-    if (column >= encoded_line_length) {
-      out += '\n';
-      column = 0;
-    }
+  for (size_t i = 0; i < bytes.size(); i += bytes_a_line) {
+    out += platform::text::encode_base64(bytes.substr(i, bytes_a_line));
+    out += '\n';
   }
-  if (column > 0) out += '\n';
   return out;
 }
 
