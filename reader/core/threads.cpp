@@ -4,6 +4,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/text/ascii_case.h"
+
 namespace orv {
 
 namespace {
@@ -18,17 +20,10 @@ uint64_t nonzero(uint64_t h) { return h == 0 ? 1 : h; }
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // The subject that replies and forwards share: without leading "Re:", "Fwd:", "Fw:" (any case,
 // "Re[2]:" too) and blanks, lower-cased. `was_reply` tells whether a prefix was taken off.
 std::string base_subject(std::string_view subject, bool& was_reply) {
-  std::string s = lower_ascii(subject);
+  std::string s = platform::text::ascii_lower(subject);
   std::string_view v = s;
   was_reply = false;
   for (;;) {
@@ -116,47 +111,68 @@ std::array<uint64_t, kept_references> ReferenceCollector::ids() const {
   return out;
 }
 
-ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, bool newest_first) {
-  const int32_t n = static_cast<int32_t>(messages.size());
-  std::vector<Container> c;
-  c.reserve(size_t(n) * 2);
-  std::unordered_map<uint64_t, int32_t> table;
-  table.reserve(size_t(n) * 2);
-  auto fresh = [&] {
-    c.emplace_back();
-    return static_cast<int32_t>(c.size() - 1);
-  };
-  auto container_of = [&](uint64_t id) {
-    auto [it, made] = table.try_emplace(id, static_cast<int32_t>(c.size()));
-    if (made) c.emplace_back();
+namespace {
+
+using Messages = std::vector<const MessageHeader*>;
+
+// Sent first: the earlier date, then the earlier place in the folder.
+bool sent_earlier(const Messages& messages, int32_t a, int32_t b) {
+  const MessageHeader& x = *messages[size_t(a)];
+  const MessageHeader& y = *messages[size_t(b)];
+  return x.time_sent != y.time_sent ? x.time_sent < y.time_sent : x.index_number < y.index_number;
+}
+
+// The containers of the id table: one for each message and each id its references name.
+class Containers {
+ public:
+  explicit Containers(size_t messages) {
+    all.reserve(messages * 2);
+    table_.reserve(messages * 2);
+  }
+  int32_t fresh() {
+    all.emplace_back();
+    return static_cast<int32_t>(all.size() - 1);
+  }
+  int32_t of_id(uint64_t id) {
+    auto [it, made] = table_.try_emplace(id, static_cast<int32_t>(all.size()));
+    if (made) all.emplace_back();
     return it->second;
-  };
+  }
   // Whether `a` is `x` or one of its ancestors. Only a container with children can be
   // anyone's ancestor, which keeps the walk off the common path.
-  auto above_or_same = [&](int32_t a, int32_t x) {
+  bool above_or_same(int32_t a, int32_t x) const {
     if (a == x) return true;
-    if (c[size_t(a)].children == 0) return false;
-    for (int32_t p = c[size_t(x)].parent; p >= 0; p = c[size_t(p)].parent)
+    if (all[size_t(a)].children == 0) return false;
+    for (int32_t p = all[size_t(x)].parent; p >= 0; p = all[size_t(p)].parent)
       if (p == a) return true;
     return false;
-  };
-  auto set_parent = [&](int32_t child, int32_t parent) {
-    if (c[size_t(child)].parent >= 0) --c[size_t(c[size_t(child)].parent)].children;
-    c[size_t(child)].parent = parent;
-    if (parent >= 0) ++c[size_t(parent)].children;
-  };
+  }
+  void set_parent(int32_t child, int32_t parent) {
+    if (all[size_t(child)].parent >= 0) --all[size_t(all[size_t(child)].parent)].children;
+    all[size_t(child)].parent = parent;
+    if (parent >= 0) ++all[size_t(parent)].children;
+  }
 
-  // 1. The id table: each message in its container, each References chain linked
-  // parent -> child where that makes no loop and does not move a child already placed.
-  std::vector<int32_t> container_of_message(static_cast<size_t>(n));
+  std::vector<Container> all;
+  std::vector<int32_t> of_message;  // the container of each message
+
+ private:
+  std::unordered_map<uint64_t, int32_t> table_;
+};
+
+// 1. The id table: each message in its container, each References chain linked
+// parent -> child where that makes no loop and does not move a child already placed.
+void link_references(const Messages& messages, Containers& c) {
+  const int32_t n = static_cast<int32_t>(messages.size());
+  c.of_message.assign(static_cast<size_t>(n), -1);
   for (int32_t i = 0; i < n; ++i) {
     const MessageHeader& m = *messages[size_t(i)];
     uint64_t id = message_id_hash(m.message_id());
-    int32_t self = id != 0 ? container_of(id) : fresh();
+    int32_t self = id != 0 ? c.of_id(id) : c.fresh();
     // A second message with the same id gets a container of its own, outside the table.
-    if (c[size_t(self)].message >= 0) self = fresh();
-    c[size_t(self)].message = i;
-    container_of_message[size_t(i)] = self;
+    if (c.all[size_t(self)].message >= 0) self = c.fresh();
+    c.all[size_t(self)].message = i;
+    c.of_message[size_t(i)] = self;
     int32_t previous = -1;
     for (uint64_t r : m.references) {
       if (r == 0) continue;
@@ -166,19 +182,24 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
         previous = -1;
         continue;
       }
-      int32_t ref = container_of(r);
-      if (previous >= 0 && c[size_t(ref)].parent < 0 && !above_or_same(ref, previous))
-        set_parent(ref, previous);
+      int32_t ref = c.of_id(r);
+      if (previous >= 0 && c.all[size_t(ref)].parent < 0 && !c.above_or_same(ref, previous))
+        c.set_parent(ref, previous);
       previous = ref;
     }
     // The message's own references outweigh what others implied about its parent; one that
     // names the message itself or its own descendant is cut.
-    set_parent(self, -1);
-    if (previous >= 0 && !above_or_same(self, previous)) set_parent(self, previous);
+    c.set_parent(self, -1);
+    if (previous >= 0 && !c.above_or_same(self, previous)) c.set_parent(self, previous);
   }
+}
 
-  // 2. Empty containers drop out: a message's parent becomes its nearest ancestor that holds
-  // a message, or the empty root of its tree.
+// 2. Empty containers drop out: a message's parent becomes its nearest ancestor that holds
+// a message, or the empty root of its tree. Returns each message's parent (a message index),
+// -1 for a root.
+std::vector<int32_t> message_parents(const Messages& messages, const Containers& containers) {
+  const std::vector<Container>& c = containers.all;
+  const int32_t n = static_cast<int32_t>(messages.size());
   const int32_t count = static_cast<int32_t>(c.size());
   std::vector<int32_t> target(size_t(count), -2);  // -2: not yet worked out
   std::vector<int32_t> path;
@@ -197,20 +218,15 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
   // resolved below.
   std::vector<int32_t> parent_of(size_t(n), -1);
   std::vector<int32_t> empty_root_first(size_t(count), -1);  // its earliest child message
-  auto earlier = [&](int32_t a, int32_t b) {
-    const MessageHeader& x = *messages[size_t(a)];
-    const MessageHeader& y = *messages[size_t(b)];
-    return x.time_sent != y.time_sent ? x.time_sent < y.time_sent : x.index_number < y.index_number;
-  };
   for (int32_t i = 0; i < n; ++i) {
-    int32_t p = c[size_t(container_of_message[size_t(i)])].parent;
+    int32_t p = c[size_t(containers.of_message[size_t(i)])].parent;
     if (p < 0) continue;
     int32_t t = target[size_t(p)];
     if (c[size_t(t)].message >= 0) {
       parent_of[size_t(i)] = c[size_t(t)].message;
     } else {
       int32_t& first = empty_root_first[size_t(t)];
-      if (first < 0 || earlier(i, first)) first = i;
+      if (first < 0 || sent_earlier(messages, i, first)) first = i;
       parent_of[size_t(i)] = -3 - t;  // an empty root, for now
     }
   }
@@ -220,37 +236,55 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
     int32_t first = empty_root_first[size_t(-3 - parent_of[size_t(i)])];
     parent_of[size_t(i)] = first == i ? -1 : first;
   }
+  return parent_of;
+}
 
-  // 3. A reply that carries no references (its subject says Re: or Fwd:) joins the thread of
-  // the same subject: the one whose first message is no reply (the earliest such), else the
-  // earliest. Messages that are no replies stay apart, however alike their subjects.
-  {
-    std::unordered_map<std::string, int32_t> by_subject;
-    std::vector<std::pair<int32_t, std::string>> strays;
-    std::vector<uint8_t> reply(size_t(n), 0);
-    for (int32_t i = 0; i < n; ++i) {
-      if (parent_of[size_t(i)] != -1) continue;
-      const MessageHeader& m = *messages[size_t(i)];
-      bool was_reply = false;
-      std::string base = base_subject(m.subject(), was_reply);
-      if (base.empty()) continue;
-      reply[size_t(i)] = was_reply;
-      auto [it, made] = by_subject.try_emplace(base, i);
-      if (!made) {
-        int32_t& chosen = it->second;
-        bool better = reply[size_t(chosen)] != reply[size_t(i)] ? !was_reply : earlier(i, chosen);
-        if (better) chosen = i;
-      }
-      if (was_reply && !has_references(m)) strays.emplace_back(i, std::move(base));
+// 3. A reply that carries no references (its subject says Re: or Fwd:) joins the thread of
+// the same subject: the one whose first message is no reply (the earliest such), else the
+// earliest. Messages that are no replies stay apart, however alike their subjects.
+void join_replies_by_subject(const Messages& messages, std::vector<int32_t>& parent_of) {
+  const int32_t n = static_cast<int32_t>(messages.size());
+  std::unordered_map<std::string, int32_t> by_subject;
+  std::vector<std::pair<int32_t, std::string>> strays;
+  std::vector<uint8_t> reply(size_t(n), 0);
+  for (int32_t i = 0; i < n; ++i) {
+    if (parent_of[size_t(i)] != -1) continue;
+    const MessageHeader& m = *messages[size_t(i)];
+    bool was_reply = false;
+    std::string base = base_subject(m.subject(), was_reply);
+    if (base.empty()) continue;
+    reply[size_t(i)] = was_reply;
+    auto [it, made] = by_subject.try_emplace(base, i);
+    if (!made) {
+      int32_t& chosen = it->second;
+      bool better = reply[size_t(chosen)] != reply[size_t(i)] ? !was_reply
+                                                              : sent_earlier(messages, i, chosen);
+      if (better) chosen = i;
     }
-    for (auto& [i, base] : strays) {
-      int32_t chosen = by_subject[base];
-      if (chosen != i) parent_of[size_t(i)] = chosen;
-    }
+    if (was_reply && !has_references(m)) strays.emplace_back(i, std::move(base));
   }
+  for (auto& [i, base] : strays) {
+    int32_t chosen = by_subject[base];
+    if (chosen != i) parent_of[size_t(i)] = chosen;
+  }
+}
 
-  // 4. Children in date order, threads by their newest message.
+// 4. The threads in the order they are shown: roots by their thread's newest message, each
+// message's children in date order.
+struct ThreadShape {
+  std::vector<int32_t> roots;    // in the order shown
+  std::vector<int32_t> replies;  // by parent, each parent's in date order
+  // Children of message i: replies[first_child[i] .. first_child[i + 1]).
+  std::vector<int32_t> first_child;
+  std::vector<int32_t> size;  // of the thread, by its root
+};
+
+ThreadShape shape_threads(const Messages& messages, const std::vector<int32_t>& parent_of,
+                          bool newest_first) {
+  const int32_t n = static_cast<int32_t>(messages.size());
+  ThreadShape shape;
   std::vector<int32_t> root_of(size_t(n), -1);
+  std::vector<int32_t> path;
   for (int32_t i = 0; i < n; ++i) {
     int32_t y = i;
     path.clear();
@@ -263,34 +297,36 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
     for (int32_t p : path) root_of[size_t(p)] = r;
   }
   std::vector<int64_t> newest(size_t(n), std::numeric_limits<int64_t>::min());
-  std::vector<int32_t> size(size_t(n), 0);
+  shape.size.assign(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {
     int32_t r = root_of[size_t(i)];
     newest[size_t(r)] = std::max(newest[size_t(r)], messages[size_t(i)]->time_sent);
-    ++size[size_t(r)];
+    ++shape.size[size_t(r)];
   }
-  std::vector<int32_t> roots, replies;
-  for (int32_t i = 0; i < n; ++i) (parent_of[size_t(i)] < 0 ? roots : replies).push_back(i);
-  std::sort(roots.begin(), roots.end(), [&](int32_t a, int32_t b) {
+  for (int32_t i = 0; i < n; ++i)
+    (parent_of[size_t(i)] < 0 ? shape.roots : shape.replies).push_back(i);
+  std::sort(shape.roots.begin(), shape.roots.end(), [&](int32_t a, int32_t b) {
     if (newest[size_t(a)] != newest[size_t(b)])
       return newest_first ? newest[size_t(a)] > newest[size_t(b)]
                           : newest[size_t(a)] < newest[size_t(b)];
-    return newest_first ? earlier(b, a) : earlier(a, b);
+    return newest_first ? sent_earlier(messages, b, a) : sent_earlier(messages, a, b);
   });
-  std::sort(replies.begin(), replies.end(), [&](int32_t a, int32_t b) {
+  std::sort(shape.replies.begin(), shape.replies.end(), [&](int32_t a, int32_t b) {
     if (parent_of[size_t(a)] != parent_of[size_t(b)])
       return parent_of[size_t(a)] < parent_of[size_t(b)];
-    return earlier(a, b);
+    return sent_earlier(messages, a, b);
   });
-  // Children of message i: replies[first_child[i] .. first_child[i + 1]).
-  std::vector<int32_t> first_child(size_t(n) + 1, 0);
-  for (int32_t r : replies) ++first_child[size_t(parent_of[size_t(r)]) + 1];
-  for (int32_t i = 0; i < n; ++i) first_child[size_t(i) + 1] += first_child[size_t(i)];
+  shape.first_child.assign(size_t(n) + 1, 0);
+  for (int32_t r : shape.replies) ++shape.first_child[size_t(parent_of[size_t(r)]) + 1];
+  for (int32_t i = 0; i < n; ++i) shape.first_child[size_t(i) + 1] += shape.first_child[size_t(i)];
+  return shape;
+}
 
-  // 5. Depth first, with a stack of our own: a thread may be thousands deep.
+// 5. Depth first, with a stack of our own: a thread may be thousands deep.
+ThreadOrder walk_threads(const ThreadShape& shape, size_t n) {
   ThreadOrder out;
-  out.order.reserve(size_t(n));
-  out.links.reserve(size_t(n));
+  out.order.reserve(n);
+  out.links.reserve(n);
   struct Step {
     int32_t message;
     int32_t parent_position;
@@ -298,29 +334,38 @@ ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, b
     bool last;
   };
   std::vector<Step> stack;
-  std::vector<int32_t> position_of(size_t(n), -1);
-  for (int32_t r : roots) {
+  for (int32_t r : shape.roots) {
     int32_t root_position = static_cast<int32_t>(out.order.size());
     stack.push_back({r, -1, 0, true});
     while (!stack.empty()) {
       Step s = stack.back();
       stack.pop_back();
       int32_t position = static_cast<int32_t>(out.order.size());
-      position_of[size_t(s.message)] = position;
       out.order.push_back(s.message);
       ThreadLink link;
       link.parent = s.parent_position;
       link.root = root_position;
       link.depth = s.depth;
       link.last_child = s.last;
-      link.thread_size = s.depth == 0 ? size[size_t(r)] : 1;
+      link.thread_size = s.depth == 0 ? shape.size[size_t(r)] : 1;
       out.links.push_back(link);
-      int32_t b = first_child[size_t(s.message)], e = first_child[size_t(s.message) + 1];
+      int32_t b = shape.first_child[size_t(s.message)];
+      int32_t e = shape.first_child[size_t(s.message) + 1];
       for (int32_t k = e - 1; k >= b; --k)
-        stack.push_back({replies[size_t(k)], position, s.depth + 1, k == e - 1});
+        stack.push_back({shape.replies[size_t(k)], position, s.depth + 1, k == e - 1});
     }
   }
   return out;
+}
+
+}  // namespace
+
+ThreadOrder thread_messages(const std::vector<const MessageHeader*>& messages, bool newest_first) {
+  Containers containers(messages.size());
+  link_references(messages, containers);
+  std::vector<int32_t> parent_of = message_parents(messages, containers);
+  join_replies_by_subject(messages, parent_of);
+  return walk_threads(shape_threads(messages, parent_of, newest_first), messages.size());
 }
 
 std::string tree_prefix(const std::vector<ThreadLink>& links, int position, bool utf8,
