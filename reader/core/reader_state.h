@@ -1,11 +1,8 @@
 #pragma once
-// Program-wide settings of the reader settled at start-up: the command-line switches, who the
-// user is and where the user's files live, and the screen size.
+// What start-up settles for a reader (members of Reader): the command-line switches, who the
+// user is and where the user's files live.
 
-#include <ctime>
 #include <string>
-
-#include "reader/screen/text_screen.h"
 
 namespace orv {
 
