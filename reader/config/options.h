@@ -1,5 +1,5 @@
 #pragma once
-// The option variables of the reader (program-wide, one instance: `options`), their kinds, and
+// The option variables of a reader (Reader::options), their kinds, and
 // the OptionTable that names the 56 options under which they are saved, in save-name order.
 
 #include <array>
