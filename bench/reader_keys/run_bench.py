@@ -70,7 +70,10 @@ class Reader:
         open(os.path.join(home, "mbox"), "w").close()
         env = {"HOME": home, "USER": "bench", "MAIL": os.path.join(home, "mbox"), "ORV": package,
                "ORV_PROFILE": os.path.join(scratch, "WINORV.INI"), "TEMP": os.path.join(home, "tmp"),
-               "MAILCAPS": os.path.join(home, "mailcap"), "TERM": "screen", "LANG": "C.UTF-8"}
+               "MAILCAPS": os.path.join(home, "mailcap"), "TERM": "screen", "LANG": "C.UTF-8",
+               # MIME messages are shown as text, as mutt shows them, not offered to the viewer:
+               # the question would stop a burst of keys at the first one.
+               "NOTARVO": "1"}
         start = time.monotonic()
         self.pane = tmux_pane.Pane([os.path.join(bin_dir, "winorv"), "-u", "bench", "-f", folder],
                                    env=env)
