@@ -323,8 +323,10 @@ def run_row(reader, before, key, literal, expected):
         return str(e)
 
 
-def run_chunk(size, rows):
-    """Runs rows one after another in one reader; a row that ends the reader gets a new one.
+def run_chunk(size, rows, first_keys=(), press_ahead=False):
+    """Runs rows one after another in one reader; a row that ends the reader gets a new one,
+    and each new reader is given `first_keys` before its first row. With `press_ahead` a row's
+    own keys are pressed without waiting for the pager between them (the Commands list's rows).
     Returns the failures as (row name, text)."""
     failures = []
     reader = None
@@ -332,6 +334,12 @@ def run_chunk(size, rows):
         for name, before, key, literal, expected in rows:
             if reader is None:
                 reader = Reader(*size)
+                before = list(first_keys) + before
+            if press_ahead:
+                for b in before:
+                    reader.press(b)
+                    time.sleep(0.05)
+                before = []
             failure = run_row(reader, before, key, literal, expected)
             if failure:
                 failures.append(("%dx%d %s" % (size[0], size[1], name), failure))
@@ -406,29 +414,11 @@ class CommandTable(unittest.TestCase):
 
 
 def run_commands_job(size, rows):
-    """run_chunk, except that the Commands list's rows press their keys without waiting for
-    the pager in between."""
+    """run_chunk; the Commands list's rows start from the Commands list and press their keys
+    without waiting for the pager in between."""
     if rows and rows[0][0].startswith("Commands list"):
-        failures = []
-        reader = None
-        try:
-            for name, before, key, literal, expected in rows:
-                if reader is None:
-                    reader = Reader(*size)
-                    before = ["Tab", "Tab"] + before  # from the Messages list to the Commands list
-                for b in before:
-                    reader.press(b)
-                    time.sleep(0.05)
-                failure = run_row(reader, [], key, literal, expected)
-                if failure:
-                    failures.append(("%dx%d %s" % (size[0], size[1], name), failure))
-                if failure or re.search(EXITED, reader.screen()):
-                    reader.close()
-                    reader = None
-        finally:
-            if reader is not None:
-                reader.close()
-        return failures
+        # From the Messages list to the Commands list.
+        return run_chunk(size, rows, first_keys=["Tab", "Tab"], press_ahead=True)
     return run_chunk(size, rows)
 
 
