@@ -274,7 +274,7 @@ void save_thread(Reader& reader, IndexCommandRun& run) {
 
 void quit_command(Reader& reader, IndexCommandRun& run) {
   bool quick = run.key == 'Q';
-  if (folder_file_size(reader, reader.folder) != reader.folder.mailfile_size) {
+  if (folder_file_size(reader) != reader.folder.mailfile_size) {
     reader.screen.set_error(quick ? "New Mail!  Quick Quit cancelled..."
                                   : "New Mail!  Quit cancelled...");
     return;
@@ -994,7 +994,8 @@ bool screen_hook_is_silent(int code) {
   return false;
 }
 
-int64_t folder_file_size(Reader& reader, const FolderState& folder) {
+int64_t folder_file_size(Reader& reader) {
+  const FolderState& folder = reader.folder;
   platform::FileStat st;
   if (folder.folder_type == INCOMING_MAILBOX && !platform::stat_file(folder.folder_name, st))
     return 0;

@@ -9,7 +9,6 @@
 
 namespace orv {
 
-struct FolderState;
 struct Reader;
 
 void dispatch_command(Reader& reader, int key);
@@ -22,7 +21,7 @@ void toggle_tag_current(Reader& reader);
 void show_message_list_debug(Reader& reader);
 void show_message_debug(Reader& reader);
 
-// Size of the folder's file now; an incoming mailbox that does not exist counts as empty.
-[[nodiscard]] int64_t folder_file_size(Reader& reader, const FolderState& folder);
+// Size of the open folder's file now; an incoming mailbox that does not exist counts as empty.
+[[nodiscard]] int64_t folder_file_size(Reader& reader);
 
 }  // namespace orv

@@ -590,7 +590,7 @@ void FolderBox::after_command() {
   // A folder made by this command (a save to a new name) is listed at once.
   if (folder_directory_stamp() != folders_stamp_) fill_folder_names();
   fill_messages();
-  if (!f.folder_name.empty() && folder_file_size(reader_, f) != f.mailfile_size) {
+  if (!f.folder_name.empty() && folder_file_size(reader_) != f.mailfile_size) {
     info("New mail has arrived");
     win::InvalidateRect(hwnd_);
     newmbox(reader_, f.folder_name, true);

@@ -90,7 +90,7 @@ class ReaderPopFetch : public ScreenFixture {
   // The 'z' command, then what the folder box does after a command: read what has arrived.
   void fetch_command() {
     dispatch_command(reader, 'z');
-    if (folder_file_size(reader, reader.folder) != reader.folder.mailfile_size)
+    if (folder_file_size(reader) != reader.folder.mailfile_size)
       newmbox(reader, reader.folder.folder_name, true);
   }
 
