@@ -44,6 +44,19 @@ inline void set_reader_home(orv::Reader& reader) {
   reader.options.tmpdir.expanded = dir + "/tmp/";
 }
 
+// The one reader of a target that reads every input with the same reader, its folder reset
+// for each (reset_folder).
+inline orv::Reader& kept_reader() {
+  static orv::Reader reader;
+  return reader;
+}
+
+// The reader with no folder open, as before the first.
+inline void reset_folder(orv::Reader& reader) {
+  reader.folder.mail_file.reset();
+  reader.folder = orv::FolderState{};
+}
+
 // The home prepared, and `reader` (the one a target keeps for every input) set there.
 inline const std::string& set_up_reader_home(orv::Reader& reader) {
   const std::string& dir = prepare_reader_home();

@@ -24,11 +24,6 @@
 
 namespace {
 
-void reset_folder(orv::Reader& reader) {
-  reader.folder.mail_file.reset();
-  reader.folder = orv::FolderState{};
-}
-
 std::string identity(const orv::MessageHeader& m) {
   return std::string(m.subject()) + "|" + std::string(m.message_id());
 }
@@ -87,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     orv::newmbox(reader, path, false);
     if (reader.folder.folder_type != orv::ORDINARY_FOLDER || reader.folder.message_count == 0) {
-      reset_folder(reader);
+      orv_fuzz::reset_folder(reader);
       return 0;
     }
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -109,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       orv_fuzz::fail("leaving the folder was not done (" + std::to_string(left) +
                      "): " + reader.screen.error_text);
   } catch (const orv_fuzz::ProgramExit&) {
-    reset_folder(reader);
+    orv_fuzz::reset_folder(reader);
     return 0;
   }
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   if (kept.empty()) {
     ORV_FUZZ_CHECK(!std::filesystem::exists(path), "a folder with every message deleted was kept");
     return 0;
@@ -126,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 1; i <= reader.folder.message_count; ++i)
     back.push_back(
         kept.size() >= size_t(i) && kept[i - 1] == "*" ? "*" : identity(*reader.folder.message(i)));
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   if (back != kept) {
     for (size_t i = 0; i < std::max(kept.size(), back.size()); ++i) {
       if (i < kept.size() && i < back.size() && kept[i] == back[i]) continue;

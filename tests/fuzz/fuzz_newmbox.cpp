@@ -21,17 +21,6 @@
 
 namespace {
 
-// The one reader every input is read with (its folder reset for each).
-orv::Reader& fuzz_reader() {
-  static orv::Reader reader;
-  return reader;
-}
-
-void reset_folder(orv::Reader& reader) {
-  reader.folder.mail_file.reset();
-  reader.folder = orv::FolderState{};
-}
-
 struct Scan {
   std::vector<std::string> index;
   std::string copy;
@@ -40,7 +29,7 @@ struct Scan {
 };
 
 Scan read(orv::Reader& reader, const std::string& path, int threads, int64_t min_part) {
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   reader.scan_settings.threads = threads;
   reader.scan_settings.min_part_bytes = min_part;
   Scan s;
@@ -74,16 +63,16 @@ Scan read(orv::Reader& reader, const std::string& path, int threads, int64_t min
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& dir = orv_fuzz::set_up_reader_home(fuzz_reader());
+  const std::string& dir = orv_fuzz::set_up_reader_home(orv_fuzz::kept_reader());
   std::filesystem::create_directories(dir + "/folders");
-  fuzz_reader().headers_per_page = 25;
+  orv_fuzz::kept_reader().headers_per_page = 25;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::take_held_terminal_output();  // what the input before printed, with no terminal to show it
   if (size < 1) return 0;
-  orv::Reader& reader = fuzz_reader();
+  orv::Reader& reader = orv_fuzz::kept_reader();
   bool incoming = data[0] & 1;
   int threads = 2 + (data[0] >> 1) % 7;
   std::string path = incoming ? reader.paths.incoming_mailbox : orv_fuzz::scratch_file("folders/f");
@@ -93,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv_fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   Scan parts = read(reader, path, threads, 1);
   ORV_FUZZ_CHECK(parts == sequential, "reading in parts differs from reading from top to bottom");
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   return 0;
 }

@@ -39,17 +39,6 @@ class SpaceBar : public orv::TerminalPort {
 
 SpaceBar terminal;
 
-// The one reader every input is read with (its folder reset for each).
-orv::Reader& fuzz_reader() {
-  static orv::Reader reader;
-  return reader;
-}
-
-void reset_folder(orv::Reader& reader) {
-  reader.folder.mail_file.reset();
-  reader.folder = orv::FolderState{};
-}
-
 void format_at(std::string_view text, int width) {
   std::string line;
   while (!text.empty()) {
@@ -62,8 +51,8 @@ void format_at(std::string_view text, int width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv_fuzz::set_up_reader_home(fuzz_reader());
-  orv::Reader& reader = fuzz_reader();
+  orv_fuzz::set_up_reader_home(orv_fuzz::kept_reader());
+  orv::Reader& reader = orv_fuzz::kept_reader();
   reader.headers_per_page = 25;
   reader.screen.lines = 25;
   reader.screen.columns = 80;
@@ -81,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (int width = 8; width <= 80; width += 9) format_at(message, width);
 
-  orv::Reader& reader = fuzz_reader();
+  orv::Reader& reader = orv_fuzz::kept_reader();
 
   orv::load_default_weeds(reader.options.weedout);
   try {
@@ -91,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string folder = orv_fuzz::scratch_file("folder");
   orv_fuzz::write_file(folder, "From joe Mon Jan  4 10:00:00 1993\n" + std::string(message));
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   try {
     orv::newmbox(reader, folder, false);
     for (int n = 1; n <= reader.folder.message_count && n <= 3; ++n) {
@@ -103,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const orv_fuzz::ProgramExit&) {
   }
-  reset_folder(reader);
+  orv_fuzz::reset_folder(reader);
   return 0;
 }
