@@ -5,7 +5,7 @@
 #include "reader/core/help_screens.h"
 #include "reader/core/reader.h"
 #include "reader/screen/key_names.h"
-#include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/core/help_file_fixture.h"
 
 namespace orv {
 namespace {
@@ -61,16 +61,7 @@ TEST(KeyHelpText, EachContextFromATable) {
   }
 }
 
-class KeyHelp : public ScreenFixture {
- protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    reader.environment.variables["ORV"] = dir.path();
-  }
-  void help_file(int number, const std::string& text) {
-    orv_test::write_file(dir.file("orv-help." + std::to_string(number)), text);
-  }
-};
+class KeyHelp : public HelpFileFixture {};
 
 TEST_F(KeyHelp, IndexKeyHelpShowsEachKeyUntilTheDot) {
   terminal.type("d5.");

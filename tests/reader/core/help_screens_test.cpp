@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/reader/core/screen_fixture.h"
+#include "tests/reader/core/help_file_fixture.h"
 
 namespace orv {
 namespace {
 
-class HelpScreens : public ScreenFixture {
- protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    reader.environment.variables["ORV"] = dir.path();
-  }
-  void help_file(int number, const std::string& text) {
-    orv_test::write_file(dir.file("orv-help." + std::to_string(number)), text);
-  }
-};
+class HelpScreens : public HelpFileFixture {};
 
 TEST_F(HelpScreens, PagesAFileAndQStops) {
   std::string text;
