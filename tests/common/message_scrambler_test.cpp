@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/scrambled_lines.h"
+
 namespace orv {
 namespace {
 
-CipherState machine(std::string_view key) {
-  CipherState state;
-  build_key_block(key, state);
-  set_up_cipher(state);
-  return state;
-}
-
-// The lines run through one machine from its set-up, in order.
-std::vector<std::string> run(std::string_view key, std::vector<std::string> lines) {
-  CipherState state = machine(key);
-  for (std::string& line : lines) cipher_line(line, state);
-  return lines;
-}
+using orv_test::scrambled_lines;
+using orv_test::scrambler_from;
 
 TEST(Cipher, EachLineScrambledAndUnscrambledGivesTheClearLine) {
   const std::vector<std::string> keys = {"secret", "", "a", "longer than eight", "~\x7f\xe9\x01"};
@@ -32,8 +23,8 @@ TEST(Cipher, EachLineScrambledAndUnscrambledGivesTheClearLine) {
                                           "[not a marker]",
                                           "tabs\tand ~ tildes\n"};
   for (const std::string& key : keys) {
-    std::vector<std::string> scrambled = run(key, lines);
-    EXPECT_EQ(run(key, scrambled), lines) << "key " << key;
+    std::vector<std::string> scrambled = scrambled_lines(key, lines);
+    EXPECT_EQ(scrambled_lines(key, scrambled), lines) << "key " << key;
     for (size_t l = 0; l < lines.size(); ++l) {
       ASSERT_EQ(scrambled[l].size(), lines[l].size());
       for (size_t i = 0; i < lines[l].size(); ++i) {
@@ -49,16 +40,16 @@ TEST(Cipher, EachLineScrambledAndUnscrambledGivesTheClearLine) {
 
 // Computed once by the independent implementation of cipher_vectors_test.py.
 TEST(Cipher, KnownOutputs) {
-  EXPECT_EQ(run("secret", {"Meet me at noon."})[0], "(s[1`f0.1hj9fk[b");
-  EXPECT_EQ(run("", {"an empty key is a key too"})[0], "k@)k?muYFeK_R-Ux%B0A/]^lI");
+  EXPECT_EQ(scrambled_lines("secret", {"Meet me at noon."})[0], "(s[1`f0.1hj9fk[b");
+  EXPECT_EQ(scrambled_lines("", {"an empty key is a key too"})[0], "k@)k?muYFeK_R-Ux%B0A/]^lI");
 }
 
 TEST(Cipher, OnlyTheFirstEightKeyCharactersCount) {
   const std::vector<std::string> lines = {"one line", "and another"};
-  EXPECT_EQ(run("abcdefgh", lines), run("abcdefghXYZ", lines));
-  EXPECT_EQ(run("abcdefgh", lines), run("abcdefgh-something-else", lines));
-  EXPECT_NE(run("abcdefgh", lines), run("abcdefgX", lines));
-  EXPECT_NE(run("abcdefgh", lines), run("Abcdefgh", lines));
+  EXPECT_EQ(scrambled_lines("abcdefgh", lines), scrambled_lines("abcdefghXYZ", lines));
+  EXPECT_EQ(scrambled_lines("abcdefgh", lines), scrambled_lines("abcdefgh-something-else", lines));
+  EXPECT_NE(scrambled_lines("abcdefgh", lines), scrambled_lines("abcdefgX", lines));
+  EXPECT_NE(scrambled_lines("abcdefgh", lines), scrambled_lines("Abcdefgh", lines));
 }
 
 TEST(Cipher, BytesOutsideTheAlphabetNeitherChangeNorStep) {
@@ -66,7 +57,7 @@ TEST(Cipher, BytesOutsideTheAlphabetNeitherChangeNorStep) {
       "a\t~\x7f\x80\xff\x01"
       "b\n";
   std::string plain = "ab";
-  CipherState one = machine("k"), two = machine("k");
+  CipherState one = scrambler_from("k"), two = scrambler_from("k");
   cipher_line(mixed, one);
   cipher_line(plain, two);
   EXPECT_EQ(mixed.substr(1, 6), "\t~\x7f\x80\xff\x01");
@@ -76,14 +67,14 @@ TEST(Cipher, BytesOutsideTheAlphabetNeitherChangeNorStep) {
 }
 
 TEST(Cipher, TheKeyStreamMovesOnFromLineToLine) {
-  std::vector<std::string> twice = run("k", {"same line", "same line"});
+  std::vector<std::string> twice = scrambled_lines("k", {"same line", "same line"});
   EXPECT_NE(twice[0], twice[1]);
   // A later line comes back only after the lines before it.
-  EXPECT_NE(run("k", {twice[1]})[0], "same line");
+  EXPECT_NE(scrambled_lines("k", {twice[1]})[0], "same line");
 }
 
 TEST(Cipher, RotorsStepLikeAnOdometer) {
-  CipherState state = machine("k");
+  CipherState state = scrambler_from("k");
   std::string line(94, 'q');
   cipher_line(line, state);
   EXPECT_EQ(state.position, (std::array<uint16_t, 4>{0, 1, 0, 0}));
@@ -95,7 +86,7 @@ TEST(Cipher, RotorsStepLikeAnOdometer) {
 
 TEST(Cipher, TablesArePermutationsAndTheReflectorPairsEverySymbol) {
   for (std::string key : {"", "secret", "\x80\x90\xa0\xff"}) {
-    CipherState state = machine(key);
+    CipherState state = scrambler_from(key);
     for (int k = 0; k < cipher_symbols; ++k) {
       EXPECT_NE(state.reflector[k], k) << key;
       EXPECT_EQ(state.reflector[state.reflector[k]], k) << key;
@@ -123,7 +114,7 @@ TEST(Cipher, RestartingTheKeyStreamRepeatsTheOutput) {
   restart_key_stream(state);
   cipher_line(second, state);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, run("again", {"a line"})[0]);
+  EXPECT_EQ(first, scrambled_lines("again", {"a line"})[0]);
 }
 
 }  // namespace

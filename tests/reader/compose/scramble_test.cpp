@@ -10,18 +10,13 @@
 #include "reader/core/newmbox.h"
 #include "reader/core/pager.h"
 #include "reader/core/reader.h"
+#include "tests/common/scrambled_lines.h"
 #include "tests/reader/compose/compose_fixture.h"
 
 namespace orv {
 namespace {
 
-std::vector<std::string> scrambled(std::string_view key, std::vector<std::string> lines) {
-  CipherState state;
-  build_key_block(key, state);
-  set_up_cipher(state);
-  for (std::string& line : lines) cipher_line(line, state);
-  return lines;
-}
+using orv_test::scrambled_lines;
 
 class Scramble : public Compose {
  protected:
@@ -69,8 +64,8 @@ const std::string body =
 
 TEST_F(Scramble, BracketedLinesAreScrambledInTheSentMessageAndTheCopyAlike) {
   send(body, "sesame");
-  std::vector<std::string> expected =
-      scrambled("sesame", {"First secret line.", "Second secret line.", "Third secret line."});
+  std::vector<std::string> expected = scrambled_lines(
+      "sesame", {"First secret line.", "Second secret line.", "Third secret line."});
   std::string want = "In the clear.\n[encode]\n" + expected[0] +
                      "\n[clear]\nBetween the brackets.\n[encode] and more on the marker line\n" +
                      expected[1] + "\n[a bracketed line stays clear]\n" + expected[2] +
@@ -98,12 +93,12 @@ TEST_F(Scramble, AScrambledLoneDotIsSentAsItIsAndReadsBack) {
   std::string key;
   for (int i = 0; i < 10000 && key.empty(); ++i) {
     std::string candidate = "k" + std::to_string(i);
-    if (scrambled(candidate, {"x"})[0] == ".") key = candidate;
+    if (scrambled_lines(candidate, {"x"})[0] == ".") key = candidate;
   }
   ASSERT_FALSE(key.empty());
   send("[encode]\nx\nafter it\n[clear]\n.\n", key);
   EXPECT_EQ(body_of(queued_data()),
-            "[encode]\n.\n" + scrambled(key, {"x", "after it"})[1] + "\n[clear]\n. \n");
+            "[encode]\n.\n" + scrambled_lines(key, {"x", "after it"})[1] + "\n[clear]\n. \n");
   std::string shown = read_back(key);
   EXPECT_NE(shown.find("\nx\nafter it\n"), std::string::npos) << shown;
 }
@@ -113,7 +108,7 @@ TEST_F(Scramble, DifferentKeysAreAskedForAgainBeforeAnythingIsSent) {
   details("anne@x.example", "Secrets");
   terminal.type("one\rtwo\rkey\rkey\r");
   ASSERT_EQ(send_message(reader, "", "", "", false, false), ComposeResult::edited_and_sent);
-  EXPECT_EQ(body_of(queued_data()), "[encode]\n" + scrambled("key", {"secret"})[0] + "\n");
+  EXPECT_EQ(body_of(queued_data()), "[encode]\n" + scrambled_lines("key", {"secret"})[0] + "\n");
 }
 
 }  // namespace

@@ -8,19 +8,13 @@
 #include "common/message_scrambler.h"
 #include "reader/core/reader.h"
 #include "reader/screen/text_screen.h"
+#include "tests/common/scrambled_lines.h"
 #include "tests/reader/core/screen_fixture.h"
 
 namespace orv {
 namespace {
 
-// The lines run through one machine set up from `key`, in order.
-std::vector<std::string> run(std::string_view key, std::vector<std::string> lines) {
-  CipherState state;
-  build_key_block(key, state);
-  set_up_cipher(state);
-  for (std::string& line : lines) cipher_line(line, state);
-  return lines;
-}
+using orv_test::scrambled_lines;
 
 class KeyPrompt : public ScreenFixture {};
 
@@ -40,7 +34,7 @@ TEST_F(KeyPrompt, KeysThatDifferAreAskedForAgainAndTheAgreedOneIsRemembered) {
   EXPECT_EQ(terminal.row(reader.screen.lines - 2), "");
   EXPECT_EQ(reader.screen.error_text, "");
   // The cipher is set up from it.
-  EXPECT_EQ(run("same", {"text"})[0], [this] {
+  EXPECT_EQ(scrambled_lines("same", {"text"})[0], [this] {
     std::string t = "text";
     cipher_line(t, reader.cipher);
     return t;
